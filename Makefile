@@ -1,0 +1,25 @@
+# The two commands a newcomer needs: `make run` and `make test`.
+PRESET ?= debug
+BUILD := build/$(PRESET)
+
+.PHONY: run test build setup bench clean
+
+setup:
+	@bash scripts/setup
+
+build: setup
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build --preset $(PRESET)
+
+run: build
+	@bash scripts/ejecutar
+
+test: setup
+	@bash scripts/probar
+
+bench:
+	@$(MAKE) --no-print-directory build PRESET=release
+	@build/release/bench/tarvo_bench
+
+clean:
+	rm -rf build

@@ -1,0 +1,61 @@
+#pragma once
+// The one application object: what every operation and worker shares.
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/app/senal_parada.h"
+#include "platform/bloqueo_instancia.h"
+#include "platform/ventana/contexto.h"
+
+namespace tarvo {
+
+namespace bd {
+class Pool;
+}
+
+class App {
+ public:
+  // `parada` may be null: then sleepOrStop just sleeps.
+  App(std::shared_ptr<SenalParada> parada, std::unique_ptr<BloqueoInstancia> bloqueo);
+  ~App();
+
+  // The window shell's context; null until start-up.
+  Contexto* ctx() const { return ctx_.load(); }
+  void fijarCtx(Contexto* c) { ctx_.store(c); }
+  // Emits to the page; does nothing before start-up.
+  void emitir(const std::string& nombre, const nlohmann::json& datos) const;
+
+  // The database handle may be replaced (relocation, restore) while others
+  // hold the previous one: readers keep their copy alive.
+  std::shared_ptr<bd::Pool> db() const;
+  void fijarDb(std::shared_ptr<bd::Pool> p);
+  std::string dbPath() const;
+  void fijarDbPath(std::string ruta);
+
+  std::string CurrentUserID() const;
+  void fijarCurrentUserID(std::string id);
+
+  void signalStop();
+  bool sleepOrStop(std::chrono::steady_clock::duration d) const;
+  const std::shared_ptr<SenalParada>& stopCh() const { return stopCh_; }
+
+  bool tieneBloqueo() const;
+  void cerrarBloqueo();
+
+ private:
+  std::atomic<Contexto*> ctx_{nullptr};
+  mutable std::mutex m_;
+  std::shared_ptr<bd::Pool> db_;
+  std::string CurrentUserID_;
+  std::string dbPath_;
+  std::shared_ptr<SenalParada> stopCh_;
+  std::once_flag stopOnce_;
+  std::unique_ptr<BloqueoInstancia> singleLock_;
+};
+
+}  // namespace tarvo

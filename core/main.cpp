@@ -1,0 +1,79 @@
+// The process entry: one instance per machine, then the window.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "core/app/app.h"
+#include "core/app/ciclo_vida.h"
+#include "core/operaciones.h"
+#include "platform/bloqueo_instancia.h"
+#include "platform/carpetas.h"
+#include "platform/mensaje.h"
+#include "platform/pagina_embebida.h"
+#include "platform/puente/operaciones.h"
+#include "platform/ventana/ventana.h"
+
+namespace {
+
+std::uint16_t puertoDeEntorno(const char* variable, std::uint16_t defecto) {
+  const char* v = std::getenv(variable);
+  if (!v || !*v) return defecto;
+  char* fin = nullptr;
+  long n = std::strtol(v, &fin, 10);
+  return (*fin == '\0' && n >= 0 && n <= 65535) ? static_cast<std::uint16_t>(n) : defecto;
+}
+
+// Ends the process without running destructors: tasks that outlive the
+// window (a slow closing backup, the update check) may still hold the App.
+[[noreturn]] void terminar(int codigo) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(codigo);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace tarvo;
+
+  bool saltarBloqueo = false;
+  for (int i = 0; i < argc; ++i)
+    if (std::strstr(argv[i], "binding")) saltarBloqueo = true;
+
+  std::unique_ptr<BloqueoInstancia> bloqueo;
+  if (!saltarBloqueo) {
+    auto b = BloqueoInstancia::tomar("127.0.0.1", puertoDeEntorno("TARVO_PUERTO_BLOQUEO", 39485));
+    if (!b) {
+      mostrarMensaje("Tarvo POS",
+                     "Tarvo POS ya se encuentra abierto en otra ventana. Por favor revisa tu barra de tareas.",
+                     IconoMensaje::Aviso);
+      terminar(0);
+    }
+    bloqueo = std::move(*b);
+  }
+
+  auto* app = new App(std::make_shared<SenalParada>(), std::move(bloqueo));
+
+  auto* ops = new puente::RegistroOperaciones();
+  registrarOperaciones(*ops, *app);
+
+  OpcionesVentana opciones;
+  opciones.puerto = puertoDeEntorno("TARVO_PUERTO", 39486);
+  if (auto conf = carpetaConfiguracionUsuario())
+    opciones.carpetaDatosWeb = (std::filesystem::path(*conf) / "TarvoPOS" / "webview").string();
+
+  GanchosVentana ganchos;
+  ganchos.alIniciar = [app](Contexto& c) { startup(*app, c); };
+  ganchos.antesDeCerrar = [app](Contexto&) { return beforeClose(*app); };
+  ganchos.alApagar = [app](Contexto&) { shutdown(*app); };
+
+  auto r = ejecutarVentana(opciones, ganchos, *ops, archivosPaginaEmbebida());
+  if (!r) std::fprintf(stderr, "Error: %s\n", r.error().mensaje.c_str());
+  app->cerrarBloqueo();
+  terminar(0);
+}

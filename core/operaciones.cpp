@@ -1,0 +1,22 @@
+// The core's operations towards the page.
+#include "core/operaciones.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "core/diagnostico/operaciones_prueba.h"
+
+namespace tarvo {
+
+void registrarOperacionesCore(puente::RegistroOperaciones& ops, App& app) {
+  (void)ops;
+  (void)app;
+}
+
+void registrarOperaciones(puente::RegistroOperaciones& ops, App& app) {
+  registrarOperacionesCore(ops, app);
+  if (const char* p = std::getenv("TARVO_OPERACIONES_PRUEBA"); p && std::string(p) == "1")
+    registrarOperacionesPrueba(ops, app);
+}
+
+}  // namespace tarvo

@@ -1,0 +1,13 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace tarvo {
+
+// `bytes` bytes from the cryptographic random source, as lower-case hex.
+std::string secretoAleatorioHex(std::size_t bytes);
+
+// A random (version 4) UUID as lower-case text.
+std::string nuevoUUID();
+
+}  // namespace tarvo
