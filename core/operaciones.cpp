@@ -5,12 +5,13 @@
 #include <string>
 
 #include "core/diagnostico/operaciones_prueba.h"
+#include "core/reposo/modo_reposo.h"
 
 namespace tarvo {
 
 void registrarOperacionesCore(puente::RegistroOperaciones& ops, App& app) {
-  (void)ops;
   (void)app;
+  ops.agregar("SetModoReposo", [](bool on) { SetModoReposo(on); });
 }
 
 void registrarOperaciones(puente::RegistroOperaciones& ops, App& app) {
