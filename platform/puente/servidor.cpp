@@ -86,6 +86,7 @@ void ServidorPuente::configurarRutas() {
   });
 
   s.Get("/api/operaciones", [this](const httplib::Request&, httplib::Response& res) {
+    if (!paginaConectada_.exchange(true)) logf("[Puente] Página conectada");
     res.set_content(Json(ops_.nombres()).dump(), "application/json");
   });
 

@@ -8,6 +8,7 @@
 // EventSource cannot set headers). A foreign Host or Origin is refused, so
 // neither other local programs nor web pages in a browser can reach the
 // operations.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -59,6 +60,7 @@ class ServidorPuente {
   BusEventos bus_;
   std::thread hilo_;
   std::uint16_t puerto_ = 0;
+  std::atomic<bool> paginaConectada_{false};
 };
 
 // Constant-time comparison of two secrets.

@@ -1,0 +1,78 @@
+// Starts the real executable headless and a Chromium page on it.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const RAIZ = path.resolve(import.meta.dirname, '../..');
+
+export function ejecutable() {
+  return process.env.TARVO_EJECUTABLE || path.join(RAIZ, 'build', process.env.PRESET || 'debug', 'bin', 'tarvo-pos');
+}
+
+function puertoLibre() {
+  return new Promise((resolve, reject) => {
+    const s = createServer();
+    s.once('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+export async function iniciarTerminal({ entorno = {} } = {}) {
+  const conf = mkdtempSync(path.join(tmpdir(), 'tarvo-e2e-'));
+  const bloqueo = await puertoLibre();
+  const hijo = spawn(ejecutable(), [], {
+    env: {
+      ...process.env,
+      XDG_CONFIG_HOME: conf,
+      TARVO_SIN_VENTANA: '1',
+      TARVO_PUERTO: '0',
+      TARVO_PUERTO_BLOQUEO: String(bloqueo),
+      ...entorno,
+    },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let errores = '';
+  hijo.stderr.on('data', (d) => { errores += d; });
+  const direccion = await new Promise((resolve, reject) => {
+    let salida = '';
+    const limite = setTimeout(() => reject(new Error(`el terminal no arrancó:\n${errores}`)), 20000);
+    hijo.stdout.on('data', (d) => {
+      salida += d;
+      const m = salida.match(/abre (http:\/\/127\.0\.0\.1:\d+)\/#secreto=([0-9a-f]+)/);
+      if (m) { clearTimeout(limite); resolve({ origen: m[1], secreto: m[2] }); }
+    });
+    hijo.once('exit', (c) => reject(new Error(`el terminal terminó (${c}):\n${errores}`)));
+  });
+  const cerrar = async () => {
+    if (hijo.exitCode === null) {
+      hijo.kill('SIGTERM');
+      await new Promise((r) => { hijo.once('exit', r); setTimeout(r, 8000); });
+    }
+    rmSync(conf, { recursive: true, force: true });
+  };
+  return { ...direccion, url: `${direccion.origen}/#secreto=${direccion.secreto}`, conf, cerrar, errores: () => errores };
+}
+
+export async function abrirNavegador() {
+  const perfil = mkdtempSync(path.join(tmpdir(), 'tarvo-chromium-'));
+  const contexto = await chromium.launchPersistentContext(perfil, {
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    viewport: { width: 1280, height: 800 },
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+  const cerrar = async () => {
+    await contexto.close();
+    rmSync(perfil, { recursive: true, force: true });
+  };
+  return { contexto, pagina: contexto.pages()[0] ?? await contexto.newPage(), cerrar };
+}
+
+export const ARTEFACTOS = path.join(RAIZ, 'artefactos');

@@ -1,0 +1,90 @@
+import { describe, expect, it, vi } from 'vitest';
+import { OPERACIONES_PUENTE, crearPuente } from './usePuenteApp.js';
+
+const SIN_ACTUALIZACION = {
+  current_version: '1.0.0', latest_version: '1.0.0', has_update: false,
+  download_url: '', title: '', changelog: [], mandatory: false,
+};
+
+// What each wrapper gives when the back end lacks the operation.
+const ESPERADO = {
+  GetConfig: ['valor', null], UpdateConfig: ['valor', null], SaveConfigBasica: ['valor', undefined],
+  SaveConfigApariencia: ['valor', undefined], GetPrinterConfig: ['valor', null], SavePrinterConfig: ['valor', undefined],
+  TestImpresora: ['falla', 'TestImpresora no disponible'], ObtenerImpresoras: ['valor', []],
+  GetEstacionesImpresion: ['valor', []], GetPantallasDigitales: ['valor', []],
+  SaveEstacionImpresion: ['falla', 'SaveEstacionImpresion no disponible'],
+  DeleteEstacionImpresion: ['falla', 'DeleteEstacionImpresion no disponible'],
+  AsignarEstacionACategoria: ['valor', undefined], SetCategoriaSeparaComanda: ['valor', undefined],
+  AsignarEstacionesCategorias: ['valor', undefined], AsignarEstacionAProducto: ['valor', undefined],
+  GetCategoriasParaEstaciones: ['valor', []], GetProductosParaEstaciones: ['valor', []],
+  TestImpresoraEstacion: ['falla', 'TestImpresoraEstacion no disponible'], ObtenerCatalogo: ['valor', []],
+  ObtenerMetodosPago: ['valor', ['Efectivo']], FinalizarVenta: ['falla', 'FinalizarVenta no disponible'],
+  ImprimirPrecuenta: ['valor', undefined], ObtenerMeseros: ['valor', []],
+  CrearMesero: ['falla', 'CrearMesero no disponible'], EliminarMesero: ['valor', undefined],
+  BuscarClienteCedula: ['valor', null], ObtenerCuentasPorCobrar: ['valor', []], MarcarCuentaPagada: ['valor', undefined],
+  ObtenerListasPrecios: ['valor', []],
+  AsignarListaPrecioCliente: ['falla', 'La asignación de tarifa no está disponible en esta versión del terminal.'],
+  SincronizarDesdeNube: ['valor', 'No disponible'], VincularTerminal: ['falla', 'VincularTerminal no disponible'],
+  ObtenerHistorialVentas: ['valor', []], ObtenerPropinasCaja: ['valor', null], ObtenerResumenVentasCierre: ['valor', {}],
+  CheckForUpdates: ['valor', SIN_ACTUALIZACION],
+  DownloadAndInstallUpdate: ['falla', 'DownloadAndInstallUpdate no disponible'],
+  GetAppVersion: ['valor', '1.0.0'], SetModoReposo: ['valor', undefined], ProcesarComandasEnVivo: ['valor', undefined],
+};
+
+async function comprobarDefecto(puente, op) {
+  const [tipo, esperado] = ESPERADO[op];
+  if (tipo === 'valor') await expect(puente[op]('x')).resolves.toEqual(esperado);
+  else await expect(puente[op]('x')).rejects.toThrow(esperado);
+}
+
+describe('usePuenteApp', () => {
+  it('envuelve exactamente las operaciones de la tabla', () => {
+    expect(Object.keys(OPERACIONES_PUENTE).sort()).toEqual(Object.keys(ESPERADO).sort());
+  });
+
+  it('sin back end: isAvailable es falso y cada operación da su valor por defecto', async () => {
+    const puente = crearPuente({});
+    expect(puente.isAvailable).toBe(false);
+    for (const op of Object.keys(ESPERADO)) await comprobarDefecto(puente, op);
+  });
+
+  it('con back end al que le falta una operación: solo esa cae en su defecto', async () => {
+    const win = { tarvo: { App: { GetConfig: vi.fn().mockResolvedValue({ sede_id: 's1' }) } } };
+    const puente = crearPuente(win);
+    expect(puente.isAvailable).toBe(true);
+    await expect(puente.GetConfig()).resolves.toEqual({ sede_id: 's1' });
+    await comprobarDefecto(puente, 'ObtenerMetodosPago');
+    await comprobarDefecto(puente, 'FinalizarVenta');
+  });
+
+  it('los defectos de lista son copias nuevas: un llamador no contamina al siguiente', async () => {
+    const puente = crearPuente({});
+    (await puente.ObtenerMetodosPago()).push('Zelle');
+    await expect(puente.ObtenerMetodosPago()).resolves.toEqual(['Efectivo']);
+  });
+
+  it('pasa todos los argumentos tal cual y busca el back end en el momento de la llamada', async () => {
+    const win = {};
+    const puente = crearPuente(win);
+    await expect(puente.UpdateConfig('a')).resolves.toBeNull();
+    const UpdateConfig = vi.fn().mockResolvedValue('ok');
+    win.tarvo = { App: { UpdateConfig } };
+    await puente.UpdateConfig('sede', 'url', 'key', 'token');
+    expect(UpdateConfig).toHaveBeenCalledWith('sede', 'url', 'key', 'token');
+  });
+
+  it('completa los argumentos ausentes que tienen defecto', async () => {
+    const GetProductosParaEstaciones = vi.fn().mockResolvedValue([]);
+    const DownloadAndInstallUpdate = vi.fn().mockResolvedValue(null);
+    const puente = crearPuente({ tarvo: { App: { GetProductosParaEstaciones, DownloadAndInstallUpdate } } });
+    await puente.GetProductosParaEstaciones();
+    await puente.DownloadAndInstallUpdate(undefined);
+    expect(GetProductosParaEstaciones).toHaveBeenCalledWith('');
+    expect(DownloadAndInstallUpdate).toHaveBeenCalledWith('');
+  });
+
+  it('VincularTerminal falla aunque el back end tuviera algo con ese nombre', async () => {
+    const puente = crearPuente({ tarvo: { App: { VincularTerminal: vi.fn() } } });
+    await expect(puente.VincularTerminal('x')).rejects.toThrow('VincularTerminal no disponible');
+  });
+});

@@ -1,0 +1,23 @@
+// Runs Vitest and prints its totals as "N passed, M failed".
+import { spawnSync } from 'node:child_process';
+import { readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+
+const frontend = path.resolve(import.meta.dirname, '../frontend');
+const informe = path.join(tmpdir(), `vitest-${process.pid}.json`);
+const r = spawnSync('npx', ['vitest', 'run', '--reporter=default', '--reporter=json', `--outputFile=${informe}`],
+  { cwd: frontend, stdio: 'inherit' });
+let pasaron = 0;
+let fallaron = 0;
+try {
+  const datos = JSON.parse(readFileSync(informe, 'utf8'));
+  pasaron = datos.numPassedTests;
+  fallaron = datos.numFailedTests + (datos.numFailedTestSuites || 0);
+  rmSync(informe, { force: true });
+} catch {
+  fallaron = 1;
+}
+if (r.status !== 0 && fallaron === 0) fallaron = 1;
+console.log(`vitest: ${pasaron} passed, ${fallaron} failed`);
+process.exit(fallaron ? 1 : 0);
