@@ -1,0 +1,223 @@
+#include "tools/nube_local/filtros.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace tarvo::nube_local {
+
+namespace {
+
+const std::vector<std::string> kOperadores = {"eq", "neq", "gt", "gte", "lt", "lte", "like", "in", "is"};
+
+bool esOperador(const std::string& op) {
+  return std::find(kOperadores.begin(), kOperadores.end(), op) != kOperadores.end();
+}
+
+// Splits at commas outside parentheses and double quotes.
+std::vector<std::string> partir(const std::string& s) {
+  std::vector<std::string> partes;
+  std::string actual;
+  int nivel = 0;
+  bool comillas = false;
+  for (char c : s) {
+    if (c == '"') comillas = !comillas;
+    if (!comillas && c == '(') ++nivel;
+    if (!comillas && c == ')') --nivel;
+    if (c == ',' && nivel == 0 && !comillas) {
+      partes.push_back(actual);
+      actual.clear();
+    } else {
+      actual.push_back(c);
+    }
+  }
+  partes.push_back(actual);
+  return partes;
+}
+
+std::string sinComillas(std::string s) {
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
+  return s;
+}
+
+// "op.valor" into a condition on `columna`.
+bool condicion(const std::string& columna, const std::string& expr, Condicion& c) {
+  auto punto = expr.find('.');
+  if (punto == std::string::npos) return false;
+  c.columna = columna;
+  c.operador = expr.substr(0, punto);
+  c.valor = expr.substr(punto + 1);
+  if (!esOperador(c.operador)) return false;
+  if (c.operador == "in" && (c.valor.size() < 2 || c.valor.front() != '(' || c.valor.back() != ')')) return false;
+  return true;
+}
+
+std::optional<double> numero(const std::string& s) {
+  double v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::string texto(const Json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_boolean()) return v.get<bool>() ? "true" : "false";
+  return v.dump();
+}
+
+bool comodin(const std::string& patron, const std::string& s, std::size_t i = 0, std::size_t j = 0) {
+  while (i < patron.size()) {
+    if (patron[i] == '*' || patron[i] == '%') {
+      for (std::size_t k = j; k <= s.size(); ++k)
+        if (comodin(patron, s, i + 1, k)) return true;
+      return false;
+    }
+    if (j >= s.size() || patron[i] != s[j]) return false;
+    ++i;
+    ++j;
+  }
+  return j == s.size();
+}
+
+// -1, 0, 1; numbers compare as numbers, everything else as text.
+int comparar(const Json& v, const std::string& valor) {
+  if (v.is_number()) {
+    if (auto n = numero(valor)) {
+      double a = v.get<double>();
+      return a < *n ? -1 : (a > *n ? 1 : 0);
+    }
+  }
+  std::string a = texto(v);
+  return a < valor ? -1 : (a > valor ? 1 : 0);
+}
+
+bool evaluar(const Json& fila, const Condicion& c) {
+  const Json* v = nullptr;
+  if (fila.is_object()) {
+    auto it = fila.find(c.columna);
+    if (it != fila.end()) v = &*it;
+  }
+  if (c.operador == "is") {
+    if (c.valor == "null") return !v || v->is_null();
+    if (!v || !v->is_boolean()) return false;
+    return v->get<bool>() == (c.valor == "true");
+  }
+  if (!v || v->is_null()) return false;
+  if (c.operador == "in") {
+    for (const auto& e : partir(c.valor.substr(1, c.valor.size() - 2)))
+      if (comparar(*v, sinComillas(e)) == 0) return true;
+    return false;
+  }
+  if (c.operador == "like") return comodin(c.valor, texto(*v));
+  int r = comparar(*v, c.valor);
+  if (c.operador == "eq") return r == 0;
+  if (c.operador == "neq") return r != 0;
+  if (c.operador == "gt") return r > 0;
+  if (c.operador == "gte") return r >= 0;
+  if (c.operador == "lt") return r < 0;
+  return r <= 0;  // lte
+}
+
+std::optional<std::size_t> entero(const std::string& s) {
+  std::size_t v = 0;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+std::optional<Consulta> interpretarConsulta(const Parametros& params, std::string& error) {
+  Consulta c;
+  for (const auto& [clave, valor] : params) {
+    if (clave == "on_conflict" || clave == "columns") continue;
+    if (clave == "select") {
+      for (auto& col : partir(valor))
+        if (!col.empty() && col != "*") c.columnas.push_back(col);
+    } else if (clave == "order") {
+      for (auto& parte : partir(valor)) {
+        Orden o;
+        auto punto = parte.find('.');
+        o.columna = parte.substr(0, punto);
+        o.descendente = punto != std::string::npos && parte.find("desc", punto) != std::string::npos;
+        c.orden.push_back(o);
+      }
+    } else if (clave == "limit" || clave == "offset") {
+      auto n = entero(valor);
+      if (!n) {
+        error = "\"" + clave + "\" no es un número: " + valor;
+        return std::nullopt;
+      }
+      (clave == "limit" ? c.limite : c.desde) = *n;
+    } else if (clave == "or") {
+      if (valor.size() < 2 || valor.front() != '(' || valor.back() != ')') {
+        error = "\"or\" mal formado: " + valor;
+        return std::nullopt;
+      }
+      std::vector<Condicion> grupo;
+      for (auto& parte : partir(valor.substr(1, valor.size() - 2))) {
+        auto punto = parte.find('.');
+        Condicion cond;
+        if (punto == std::string::npos || !condicion(parte.substr(0, punto), parte.substr(punto + 1), cond)) {
+          error = "\"or\" mal formado: " + parte;
+          return std::nullopt;
+        }
+        grupo.push_back(cond);
+      }
+      c.o.push_back(std::move(grupo));
+    } else {
+      Condicion cond;
+      if (!condicion(clave, valor, cond)) {
+        error = "filtro no reconocido: " + clave + "=" + valor;
+        return std::nullopt;
+      }
+      c.y.push_back(cond);
+    }
+  }
+  return c;
+}
+
+bool cumple(const Json& fila, const Consulta& c) {
+  for (const auto& cond : c.y)
+    if (!evaluar(fila, cond)) return false;
+  for (const auto& grupo : c.o)
+    if (std::none_of(grupo.begin(), grupo.end(), [&](const Condicion& cond) { return evaluar(fila, cond); }))
+      return false;
+  return true;
+}
+
+Json proyectar(const Json& fila, const std::vector<std::string>& columnas) {
+  if (columnas.empty()) return fila;
+  Json r = Json::object();
+  for (const auto& col : columnas) {
+    auto it = fila.find(col);
+    r[col] = it == fila.end() ? Json(nullptr) : *it;
+  }
+  return r;
+}
+
+Json aplicar(const std::vector<Json>& filas, const Consulta& c) {
+  std::vector<const Json*> elegidas;
+  for (const auto& f : filas)
+    if (cumple(f, c)) elegidas.push_back(&f);
+  if (!c.orden.empty()) {
+    std::stable_sort(elegidas.begin(), elegidas.end(), [&](const Json* a, const Json* b) {
+      for (const auto& o : c.orden) {
+        Json va = a->value(o.columna, Json(nullptr));
+        Json vb = b->value(o.columna, Json(nullptr));
+        if (va == vb) continue;
+        bool menor = va < vb;
+        return o.descendente ? !menor : menor;
+      }
+      return false;
+    });
+  }
+  Json r = Json::array();
+  std::size_t desde = c.desde.value_or(0);
+  for (std::size_t i = desde; i < elegidas.size(); ++i) {
+    if (c.limite && r.size() >= *c.limite) break;
+    r.push_back(proyectar(*elegidas[i], c.columnas));
+  }
+  return r;
+}
+
+}  // namespace tarvo::nube_local

@@ -1,0 +1,49 @@
+#pragma once
+// The subset of the REST filter syntax that the terminal sends:
+// `col=eq.v`, `neq.`, `gt.`, `gte.`, `lt.`, `lte.`, `like.` (with * as the
+// wildcard), `in.(a,b,"c,d")`, `is.null|true|false`, `or=(a.eq.1,b.gt.2)`,
+// plus `select`, `order` and `limit`. Parameters arrive already decoded.
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarvo::nube_local {
+
+using Json = nlohmann::json;
+using Parametros = std::vector<std::pair<std::string, std::string>>;
+
+struct Condicion {
+  std::string columna;
+  std::string operador;
+  std::string valor;
+};
+
+struct Orden {
+  std::string columna;
+  bool descendente = false;
+};
+
+struct Consulta {
+  std::vector<Condicion> y;                    // all must hold
+  std::vector<std::vector<Condicion>> o;       // each group: one must hold
+  std::vector<std::string> columnas;           // empty: all
+  std::vector<Orden> orden;
+  std::optional<std::size_t> limite;
+  std::optional<std::size_t> desde;
+};
+
+// Parses the query; the error names what was not understood, as the cloud's
+// 400 answer does. `on_conflict` and `columns` are not filters.
+std::optional<Consulta> interpretarConsulta(const Parametros& params, std::string& error);
+
+bool cumple(const Json& fila, const Consulta& c);
+
+// Filters, orders, limits and projects `filas` by `c`.
+Json aplicar(const std::vector<Json>& filas, const Consulta& c);
+
+Json proyectar(const Json& fila, const std::vector<std::string>& columnas);
+
+}  // namespace tarvo::nube_local

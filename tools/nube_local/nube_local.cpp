@@ -1,0 +1,413 @@
+#include "tools/nube_local/nube_local.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <random>
+
+#include "tools/nube_local/filtros.h"
+
+namespace tarvo::nube_local {
+
+namespace {
+
+std::string aleatorioHex(std::size_t bytes) {
+  static std::mutex m;
+  static std::mt19937_64 gen{std::random_device{}()};
+  static const char* hex = "0123456789abcdef";
+  std::lock_guard lk(m);
+  std::string r;
+  for (std::size_t i = 0; i < bytes; ++i) {
+    auto b = static_cast<unsigned>(gen() & 0xff);
+    r.push_back(hex[b >> 4]);
+    r.push_back(hex[b & 0xf]);
+  }
+  return r;
+}
+
+std::string minusculas(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool empiezaCon(std::string_view s, std::string_view prefijo) { return s.substr(0, prefijo.size()) == prefijo; }
+
+std::string error(std::string_view codigo, std::string_view mensaje) {
+  return Json{{"code", codigo}, {"message", mensaje}, {"details", nullptr}, {"hint", nullptr}}.dump();
+}
+
+// Two rows clash when they agree on every key column.
+bool mismaClave(const Json& a, const Json& b, const std::vector<std::string>& claves) {
+  for (const auto& k : claves) {
+    auto ia = a.find(k);
+    auto ib = b.find(k);
+    if (ia == a.end() || ib == b.end() || ia->is_null() || *ia != *ib) return false;
+  }
+  return !claves.empty();
+}
+
+std::vector<std::string> columnasDe(const std::string& lista) {
+  std::vector<std::string> r;
+  std::string actual;
+  for (char c : lista) {
+    if (c == ',') {
+      if (!actual.empty()) r.push_back(actual);
+      actual.clear();
+    } else if (c != ' ') {
+      actual.push_back(c);
+    }
+  }
+  if (!actual.empty()) r.push_back(actual);
+  return r;
+}
+
+}  // namespace
+
+std::string Solicitud::cabecera(std::string_view nombre) const {
+  std::string buscado = minusculas(std::string(nombre));
+  for (const auto& [n, v] : cabeceras)
+    if (minusculas(n) == buscado) return v;
+  return {};
+}
+
+Json Solicitud::json() const { return Json::parse(cuerpo, nullptr, false); }
+
+NubeLocal::NubeLocal(std::string clavePublica)
+    : clave_(clavePublica.empty() ? "nl-publica-" + aleatorioHex(16) : std::move(clavePublica)),
+      srv_(std::make_unique<httplib::Server>()) {}
+
+NubeLocal::~NubeLocal() { detener(); }
+
+Resultado<std::uint16_t> NubeLocal::iniciar(std::uint16_t puerto, const std::string& host) {
+  configurarRutas();
+  host_ = host;
+  if (puerto == 0) {
+    int p = srv_->bind_to_any_port(host);
+    if (p <= 0) return fallo("no se pudo abrir la nube local en " + host);
+    puerto_ = static_cast<std::uint16_t>(p);
+  } else {
+    if (!srv_->bind_to_port(host, puerto))
+      return fallo("no se pudo abrir la nube local en " + host + ":" + std::to_string(puerto) + " (¿puerto en uso?)");
+    puerto_ = puerto;
+  }
+  hilo_ = std::thread([this] { srv_->listen_after_bind(); });
+  for (int i = 0; i < 1000 && !srv_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  return puerto_;
+}
+
+void NubeLocal::detener() {
+  if (srv_) srv_->stop();
+  if (hilo_.joinable()) hilo_.join();
+}
+
+std::string NubeLocal::url() const { return "http://" + host_ + ":" + std::to_string(puerto_); }
+
+void NubeLocal::configurarRutas() {
+  auto& s = *srv_;
+  s.new_task_queue = [] { return new httplib::ThreadPool(16); };
+  s.set_tcp_nodelay(true);
+  s.set_keep_alive_timeout(1);
+  auto h = [this](const httplib::Request& req, httplib::Response& res) { atender(req, res); };
+  s.Get(".*", h);
+  s.Post(".*", h);
+  s.Patch(".*", h);
+  s.Delete(".*", h);
+  s.Put(".*", h);
+}
+
+void NubeLocal::atender(const httplib::Request& req, httplib::Response& res) {
+  Solicitud s;
+  s.metodo = req.method;
+  s.ruta = req.path;
+  if (auto q = req.target.find('?'); q != std::string::npos) s.consulta = req.target.substr(q + 1);
+  for (const auto& [n, v] : req.headers)
+    if (n != "REMOTE_ADDR" && n != "REMOTE_PORT" && n != "LOCAL_ADDR" && n != "LOCAL_PORT") s.cabeceras.emplace_back(n, v);
+  s.cuerpo = req.body;
+  {
+    std::lock_guard lk(m_);
+    registro_.push_back(s);
+  }
+
+  Falla f;
+  bool conFalla = tomarFalla(s.metodo, s.ruta, f);
+  if (conFalla && f.demora.count() > 0) std::this_thread::sleep_for(f.demora);
+  if (conFalla && f.cortarConexion) {
+    // The status line and headers go out, then the connection closes
+    // before the promised body: the client reads an early end of stream.
+    res.set_content_provider(
+        1024, "application/json", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+    return;
+  }
+  Respuesta r;
+  if (conFalla && f.estado != 0) {
+    r.estado = f.estado;
+    r.cuerpo = f.cuerpo;
+  } else {
+    r = despachar(s, req);
+  }
+  res.status = r.estado;
+  if (!r.cuerpo.empty() || r.estado != 204) res.set_content(r.cuerpo, r.tipo.c_str());
+}
+
+bool NubeLocal::tomarFalla(const std::string& metodo, const std::string& ruta, Falla& f) {
+  std::lock_guard lk(m_);
+  for (auto it = fallas_.begin(); it != fallas_.end(); ++it) {
+    const auto& [m, r] = it->first;
+    if ((m.empty() || m == metodo) && r == ruta) {
+      f = it->second;
+      if (it->second.veces > 0 && --it->second.veces == 0) fallas_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+NubeLocal::Respuesta NubeLocal::despachar(const Solicitud& s, const httplib::Request& req) {
+  static constexpr std::string_view kRpc = "/rest/v1/rpc/";
+  static constexpr std::string_view kRest = "/rest/v1/";
+  static constexpr std::string_view kPublico = "/storage/v1/object/public/";
+  if (s.ruta == "/auth/v1/token") return token(s, req);
+  if (empiezaCon(s.ruta, kPublico) && (s.metodo == "GET" || s.metodo == "HEAD"))
+    return almacenamiento(s.ruta.substr(kPublico.size()));
+  if (empiezaCon(s.ruta, kRest)) {
+    if (auto no = autorizar(s)) return *no;
+    if (empiezaCon(s.ruta, kRpc)) {
+      if (s.metodo != "POST") return {405, error("PGRST117", "Unsupported HTTP method")};
+      return rpc(s, s.ruta.substr(kRpc.size()));
+    }
+    std::string tabla = s.ruta.substr(kRest.size());
+    if (!tabla.empty() && tabla.find('/') == std::string::npos) return rest(s, tabla, req);
+  }
+  return {404, error("PGRST000", "ruta desconocida: " + s.ruta)};
+}
+
+std::optional<NubeLocal::Respuesta> NubeLocal::autorizar(const Solicitud& s) {
+  if (s.cabecera("apikey") != clave_) return Respuesta{401, error("PGRST301", "Invalid API key")};
+  std::string auth = s.cabecera("Authorization");
+  if (auth.empty()) return std::nullopt;
+  if (!empiezaCon(auth, "Bearer ")) return Respuesta{401, error("PGRST301", "Authorization mal formada")};
+  std::string t = auth.substr(7);
+  if (t == clave_) return std::nullopt;
+  std::lock_guard lk(m_);
+  if (vencidos_.count(t)) return Respuesta{401, error("PGRST301", "JWT expired")};
+  if (!accesos_.count(t)) return Respuesta{401, error("PGRST301", "JWT inválido")};
+  return std::nullopt;
+}
+
+NubeLocal::Respuesta NubeLocal::rest(const Solicitud& s, const std::string& tabla, const httplib::Request& req) {
+  Parametros params(req.params.begin(), req.params.end());
+  std::string mal;
+  auto consulta = interpretarConsulta(params, mal);
+  if (!consulta) return {400, error("PGRST100", mal)};
+  const std::string prefer = s.cabecera("Prefer");
+  const bool representacion = prefer.find("return=representation") != std::string::npos;
+
+  std::lock_guard lk(m_);
+  auto it = tablas_.find(tabla);
+  if (it == tablas_.end()) return {404, error("42P01", "relation \"public." + tabla + "\" does not exist")};
+  Tabla& t = it->second;
+
+  if (s.metodo == "GET") return {200, aplicar(t.filas, *consulta).dump()};
+
+  if (s.metodo == "POST") {
+    Json cuerpo = s.json();
+    if (cuerpo.is_object()) cuerpo = Json::array({cuerpo});
+    if (!cuerpo.is_array() || !std::all_of(cuerpo.begin(), cuerpo.end(), [](const Json& f) { return f.is_object(); }))
+      return {400, error("PGRST102", "cuerpo JSON inválido")};
+    std::vector<std::string> claves = t.claves;
+    if (auto oc = req.get_param_value("on_conflict"); !oc.empty()) claves = columnasDe(oc);
+    const bool fusionar = prefer.find("resolution=merge-duplicates") != std::string::npos;
+    const bool ignorar = prefer.find("resolution=ignore-duplicates") != std::string::npos;
+    // All or nothing, as one statement would be.
+    std::vector<Json> filas = t.filas;
+    Json escritas = Json::array();
+    for (const auto& nueva : cuerpo) {
+      auto existente = std::find_if(filas.begin(), filas.end(), [&](const Json& f) { return mismaClave(f, nueva, claves); });
+      if (existente == filas.end()) {
+        filas.push_back(nueva);
+        escritas.push_back(nueva);
+      } else if (fusionar) {
+        existente->update(nueva);
+        escritas.push_back(*existente);
+      } else if (!ignorar) {
+        return {409, error("23505", "duplicate key value violates unique constraint \"" + tabla + "_pkey\"")};
+      }
+    }
+    t.filas = std::move(filas);
+    if (representacion) return {201, escritas.dump()};
+    return {201, ""};
+  }
+
+  if (s.metodo == "PATCH" || s.metodo == "DELETE") {
+    Json cambios = s.metodo == "PATCH" ? s.json() : Json::object();
+    if (!cambios.is_object()) return {400, error("PGRST102", "cuerpo JSON inválido")};
+    Json tocadas = Json::array();
+    std::vector<Json> quedan;
+    for (auto& f : t.filas) {
+      if (!cumple(f, *consulta)) {
+        quedan.push_back(f);
+        continue;
+      }
+      if (s.metodo == "PATCH") {
+        f.update(cambios);
+        quedan.push_back(f);
+      }
+      tocadas.push_back(f);
+    }
+    t.filas = std::move(quedan);
+    if (representacion) return {200, tocadas.dump()};
+    return {204, ""};
+  }
+  return {405, error("PGRST117", "Unsupported HTTP method")};
+}
+
+NubeLocal::Respuesta NubeLocal::rpc(const Solicitud& s, const std::string& nombre) {
+  ManejadorRpc manejador;
+  {
+    std::lock_guard lk(m_);
+    if (auto it = rpcs_.find(nombre); it != rpcs_.end()) manejador = it->second;
+  }
+  if (!manejador) return {404, error("PGRST202", "Could not find the function public." + nombre)};
+  Json params = s.cuerpo.empty() ? Json::object() : s.json();
+  if (!params.is_object()) return {400, error("PGRST102", "cuerpo JSON inválido")};
+  // Outside the lock: handlers may read and write the tables.
+  RespuestaRpc r = manejador(params, s);
+  return {r.estado, r.cuerpo.dump()};
+}
+
+Json NubeLocal::nuevaSesion(const std::string& usuarioId, const std::string& correo) {
+  std::string acceso = "nl-acceso-" + aleatorioHex(16);
+  std::string refresco = "nl-refresco-" + aleatorioHex(16);
+  accesos_[acceso] = usuarioId;
+  refrescos_[refresco] = usuarioId;
+  return Json{{"access_token", acceso},
+              {"token_type", "bearer"},
+              {"expires_in", 3600},
+              {"refresh_token", refresco},
+              {"user", {{"id", usuarioId}, {"email", correo}}}};
+}
+
+NubeLocal::Respuesta NubeLocal::token(const Solicitud& s, const httplib::Request& req) {
+  auto invalido = [](std::string_view descripcion) {
+    return Respuesta{400, Json{{"error", "invalid_grant"}, {"error_description", descripcion}}.dump()};
+  };
+  if (s.cabecera("apikey") != clave_) return {401, Json{{"message", "Invalid API key"}}.dump()};
+  if (s.metodo != "POST") return {405, ""};
+  Json cuerpo = s.json();
+  if (!cuerpo.is_object()) return {400, Json{{"error", "invalid_request"}}.dump()};
+  std::string grant = req.get_param_value("grant_type");
+  std::lock_guard lk(m_);
+  if (grant == "password") {
+    std::string correo = minusculas(cuerpo.value("email", ""));
+    auto it = usuarios_.find(correo);
+    if (it == usuarios_.end() || it->second.contrasena != cuerpo.value("password", ""))
+      return invalido("Invalid login credentials");
+    return {200, nuevaSesion(it->second.id, correo).dump()};
+  }
+  if (grant == "refresh_token") {
+    auto it = refrescos_.find(cuerpo.value("refresh_token", ""));
+    if (it == refrescos_.end()) return invalido("Invalid Refresh Token: Refresh Token Not Found");
+    std::string id = it->second;
+    refrescos_.erase(it);  // each refresh token serves once
+    std::string correo;
+    for (const auto& [c, u] : usuarios_)
+      if (u.id == id) correo = c;
+    return {200, nuevaSesion(id, correo).dump()};
+  }
+  return {400, Json{{"error", "unsupported_grant_type"}}.dump()};
+}
+
+NubeLocal::Respuesta NubeLocal::almacenamiento(const std::string& ruta) {
+  std::lock_guard lk(m_);
+  auto it = objetos_.find(ruta);
+  if (it == objetos_.end())
+    return {404, Json{{"statusCode", "404"}, {"error", "not_found"}, {"message", "Object not found"}}.dump()};
+  return {200, it->second.datos, it->second.tipo};
+}
+
+void NubeLocal::crearTabla(const std::string& tabla, std::vector<std::string> claves) {
+  std::lock_guard lk(m_);
+  auto& t = tablas_[tabla];
+  t.claves = std::move(claves);
+}
+
+void NubeLocal::insertar(const std::string& tabla, const Json& filaOFilas) {
+  std::lock_guard lk(m_);
+  auto [it, nueva] = tablas_.try_emplace(tabla);
+  if (nueva) it->second.claves = {"id"};
+  if (filaOFilas.is_array()) {
+    for (const auto& f : filaOFilas) it->second.filas.push_back(f);
+  } else {
+    it->second.filas.push_back(filaOFilas);
+  }
+}
+
+std::vector<Json> NubeLocal::filas(const std::string& tabla) const {
+  std::lock_guard lk(m_);
+  auto it = tablas_.find(tabla);
+  return it == tablas_.end() ? std::vector<Json>{} : it->second.filas;
+}
+
+void NubeLocal::agregarUsuario(const std::string& correo, const std::string& contrasena, const std::string& id) {
+  std::lock_guard lk(m_);
+  usuarios_[minusculas(correo)] = Usuario{contrasena, id};
+}
+
+Sesion NubeLocal::emitirSesion(const std::string& usuarioId) {
+  std::lock_guard lk(m_);
+  Json s = nuevaSesion(usuarioId, "");
+  return Sesion{s["access_token"], s["refresh_token"], usuarioId};
+}
+
+void NubeLocal::expirarToken(const std::string& accessToken) {
+  std::lock_guard lk(m_);
+  accesos_.erase(accessToken);
+  vencidos_.insert(accessToken);
+}
+
+void NubeLocal::expirarTokens() {
+  std::lock_guard lk(m_);
+  for (const auto& [t, _] : accesos_) vencidos_.insert(t);
+  accesos_.clear();
+}
+
+void NubeLocal::registrarRpc(const std::string& nombre, ManejadorRpc manejador) {
+  std::lock_guard lk(m_);
+  rpcs_[nombre] = std::move(manejador);
+}
+
+void NubeLocal::ponerObjeto(const std::string& bucket, const std::string& nombre, std::string datos, std::string tipo) {
+  std::lock_guard lk(m_);
+  objetos_[bucket + "/" + nombre] = Objeto{std::move(datos), std::move(tipo)};
+}
+
+void NubeLocal::fallar(const std::string& metodo, const std::string& ruta, Falla f) {
+  std::lock_guard lk(m_);
+  fallas_.emplace_back(std::make_pair(metodo, ruta), std::move(f));
+}
+
+void NubeLocal::quitarFallas() {
+  std::lock_guard lk(m_);
+  fallas_.clear();
+}
+
+std::vector<Solicitud> NubeLocal::solicitudes() const {
+  std::lock_guard lk(m_);
+  return registro_;
+}
+
+std::vector<Solicitud> NubeLocal::solicitudes(const std::string& metodo, const std::string& ruta) const {
+  std::lock_guard lk(m_);
+  std::vector<Solicitud> r;
+  for (const auto& s : registro_)
+    if ((metodo.empty() || s.metodo == metodo) && s.ruta == ruta) r.push_back(s);
+  return r;
+}
+
+void NubeLocal::limpiarSolicitudes() {
+  std::lock_guard lk(m_);
+  registro_.clear();
+}
+
+}  // namespace tarvo::nube_local

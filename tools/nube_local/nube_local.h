@@ -1,0 +1,163 @@
+#pragma once
+// A stand-in for the hosted cloud, on a loopback port: in-memory tables under
+// /rest/v1/<tabla>, functions under /rest/v1/rpc/<nombre> that tests
+// register, password and refresh-token sign-in under /auth/v1/token, public
+// objects under /storage/v1/object/public/. It records every request and can
+// be told to fail route by route. A test and demo tool, not the product.
+//
+// REST and RPC requests need `apikey` with the publishable key; their bearer
+// is the key itself (no session) or a live access token. An expired or
+// unknown token is answered 401.
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/resultado.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace tarvo::nube_local {
+
+using Json = nlohmann::json;
+
+struct Solicitud {
+  std::string metodo;
+  std::string ruta;      // decoded path, without the query
+  std::string consulta;  // the query exactly as sent, without "?"
+  std::vector<std::pair<std::string, std::string>> cabeceras;
+  std::string cuerpo;
+
+  std::string cabecera(std::string_view nombre) const;  // "" when absent; any case
+  Json json() const;                                    // the body, or null
+};
+
+struct RespuestaRpc {
+  int estado = 200;
+  Json cuerpo;  // null is sent as "null"
+};
+
+using ManejadorRpc = std::function<RespuestaRpc(const Json& parametros, const Solicitud&)>;
+
+// What a route does instead of its normal answer, for the next `veces`
+// requests (-1: until removed). The delay comes first; then either the
+// connection is dropped, or `estado` (if not 0) is answered with `cuerpo`,
+// or the route answers normally, late.
+struct Falla {
+  int estado = 0;
+  std::string cuerpo;
+  std::chrono::milliseconds demora{0};
+  bool cortarConexion = false;
+  int veces = -1;
+};
+
+struct Sesion {
+  std::string access_token;
+  std::string refresh_token;
+  std::string usuario_id;
+};
+
+class NubeLocal {
+ public:
+  // An empty key draws a random one.
+  explicit NubeLocal(std::string clavePublica = {});
+  ~NubeLocal();
+  NubeLocal(const NubeLocal&) = delete;
+  NubeLocal& operator=(const NubeLocal&) = delete;
+
+  // Port 0 picks a free one. Returns the port once serving.
+  Resultado<std::uint16_t> iniciar(std::uint16_t puerto = 0, const std::string& host = "127.0.0.1");
+  void detener();
+
+  std::string url() const;  // "http://127.0.0.1:PORT"
+  const std::string& clave() const { return clave_; }
+
+  // Tables. `claves` is the primary key used when a write names no
+  // on_conflict (default: "id"). Inserting creates the table.
+  void crearTabla(const std::string& tabla, std::vector<std::string> claves = {"id"});
+  void insertar(const std::string& tabla, const Json& filaOFilas);
+  std::vector<Json> filas(const std::string& tabla) const;
+
+  // Sign-in.
+  void agregarUsuario(const std::string& correo, const std::string& contrasena, const std::string& id);
+  Sesion emitirSesion(const std::string& usuarioId);
+  void expirarToken(const std::string& accessToken);
+  void expirarTokens();  // every access token issued so far
+
+  void registrarRpc(const std::string& nombre, ManejadorRpc manejador);
+  void ponerObjeto(const std::string& bucket, const std::string& nombre, std::string datos,
+                   std::string tipo = "application/octet-stream");
+
+  // Faults by method ("" for any) and exact path ("/rest/v1/sedes").
+  void fallar(const std::string& metodo, const std::string& ruta, Falla f);
+  void quitarFallas();
+
+  std::vector<Solicitud> solicitudes() const;
+  std::vector<Solicitud> solicitudes(const std::string& metodo, const std::string& ruta) const;
+  void limpiarSolicitudes();
+
+ private:
+  struct Tabla {
+    std::vector<std::string> claves;
+    std::vector<Json> filas;
+  };
+  struct Usuario {
+    std::string contrasena;
+    std::string id;
+  };
+  struct Objeto {
+    std::string datos;
+    std::string tipo;
+  };
+  struct Respuesta {
+    int estado = 200;
+    std::string cuerpo;
+    std::string tipo = "application/json; charset=utf-8";
+  };
+
+  void configurarRutas();
+  void atender(const httplib::Request& req, httplib::Response& res);
+  Respuesta despachar(const Solicitud& s, const httplib::Request& req);
+  Respuesta rest(const Solicitud& s, const std::string& tabla, const httplib::Request& req);
+  Respuesta rpc(const Solicitud& s, const std::string& nombre);
+  Respuesta token(const Solicitud& s, const httplib::Request& req);
+  Respuesta almacenamiento(const std::string& ruta);
+  // Empty when the request may go on; else the 401 to answer.
+  std::optional<Respuesta> autorizar(const Solicitud& s);
+  Json nuevaSesion(const std::string& usuarioId, const std::string& correo);
+  bool tomarFalla(const std::string& metodo, const std::string& ruta, Falla& f);
+
+  std::string clave_;
+  std::unique_ptr<httplib::Server> srv_;
+  std::thread hilo_;
+  std::uint16_t puerto_ = 0;
+  std::string host_;
+
+  mutable std::mutex m_;
+  std::map<std::string, Tabla> tablas_;
+  std::map<std::string, Usuario> usuarios_;     // by e-mail
+  std::map<std::string, std::string> accesos_;  // live access token -> user id
+  std::set<std::string> vencidos_;
+  std::map<std::string, std::string> refrescos_;  // unused refresh token -> user id
+  std::map<std::string, ManejadorRpc> rpcs_;
+  std::map<std::string, Objeto> objetos_;  // "bucket/nombre"
+  std::vector<std::pair<std::pair<std::string, std::string>, Falla>> fallas_;
+  std::vector<Solicitud> registro_;
+};
+
+}  // namespace tarvo::nube_local
