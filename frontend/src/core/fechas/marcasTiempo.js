@@ -1,0 +1,66 @@
+// Timestamps from the back end read and shown in the company's zone.
+
+export const ZONA_PREDETERMINADA = 'America/Caracas';
+
+// SQLite's own UTC text and its "T" variant: no offset, so UTC.
+const SIN_OFFSET = /^(\d{4}-\d{2}-\d{2})[ T](\d{2}:\d{2}(?::\d{2}(?:\.\d+)?)?)$/;
+
+export function parsearFechaHora(valor) {
+  if (valor === null || valor === undefined) return null;
+  if (valor instanceof Date) return Number.isNaN(valor.getTime()) ? null : valor;
+  const texto = String(valor).trim();
+  if (!texto) return null;
+  const m = SIN_OFFSET.exec(texto);
+  if (m) {
+    const utc = new Date(`${m[1]}T${m[2]}Z`);
+    if (!Number.isNaN(utc.getTime())) return utc;
+  }
+  const fecha = new Date(texto);
+  return Number.isNaN(fecha.getTime()) ? null : fecha;
+}
+
+function esVacio(valor) {
+  return valor === null || valor === undefined || String(valor).trim() === '';
+}
+
+const FORMATO_FECHA_HORA = {
+  day: '2-digit',
+  month: '2-digit',
+  year: 'numeric',
+  hour: '2-digit',
+  minute: '2-digit',
+  hour12: true,
+};
+
+export function formatearFechaHora(valor, zona = ZONA_PREDETERMINADA, opciones = null) {
+  if (esVacio(valor)) return '-';
+  const fecha = parsearFechaHora(valor);
+  if (!fecha) return String(valor);
+  try {
+    return fecha.toLocaleString('es-VE', { ...(opciones ?? FORMATO_FECHA_HORA), timeZone: zona });
+  } catch {
+    // A zone the browser does not know.
+    return fecha.toLocaleString('es-VE');
+  }
+}
+
+const FORMATO_FECHA = { day: '2-digit', month: '2-digit', year: 'numeric' };
+
+export function formatearFecha(valor, zona = ZONA_PREDETERMINADA) {
+  if (esVacio(valor)) return '—';
+  const fecha = parsearFechaHora(valor);
+  if (!fecha) return String(valor).slice(0, 10);
+  try {
+    return fecha.toLocaleDateString('es-VE', { ...FORMATO_FECHA, timeZone: zona });
+  } catch {
+    return fecha.toLocaleDateString('es-VE', FORMATO_FECHA);
+  }
+}
+
+export function minutosTranscurridos(valor, ahora = Date.now()) {
+  const fecha = parsearFechaHora(valor);
+  if (!fecha) return 0;
+  const fin = ahora instanceof Date ? ahora.getTime() : Number(ahora);
+  const minutos = Math.round((fin - fecha.getTime()) / 60000);
+  return Number.isFinite(minutos) ? Math.max(0, minutos) : 0;
+}
