@@ -1,0 +1,35 @@
+// The toasts, bottom right, newest last.
+import { AlertCircle, CheckCircle2, Info, Loader2, X } from 'lucide-react';
+
+const ASPECTO = {
+  success: { Icono: CheckCircle2, clase: 'border-emerald-500/60 text-emerald-400' },
+  error: { Icono: AlertCircle, clase: 'border-red-500/60 text-red-400' },
+  info: { Icono: Info, clase: 'border-indigo-500/60 text-indigo-400' },
+  loading: { Icono: Loader2, clase: 'border-indigo-500/60 text-indigo-400' },
+};
+
+export default function ListaToasts({ toasts, onDismiss }) {
+  if (!toasts?.length) return null;
+  return (
+    <div className="pointer-events-none fixed right-4 bottom-4 z-[9000] flex w-80 flex-col gap-2" aria-live="polite">
+      {toasts.map((t) => {
+        const { Icono, clase } = ASPECTO[t.type] || ASPECTO.info;
+        return (
+          <div
+            key={t.id}
+            role={t.type === 'error' ? 'alert' : 'status'}
+            className={`pointer-events-auto flex items-start gap-3 rounded-xl border bg-elevado p-3 shadow-xl ${clase}`}
+          >
+            <Icono size={18} className={`mt-0.5 shrink-0 ${t.type === 'loading' ? 'animate-spin' : ''}`} />
+            <p className="min-w-0 flex-1 text-sm break-words text-texto">{t.message}</p>
+            {t.type !== 'loading' && (
+              <button type="button" aria-label="Cerrar aviso" onClick={() => onDismiss(t.id)} className="shrink-0 rounded p-0.5 text-suave hover:text-texto">
+                <X size={16} />
+              </button>
+            )}
+          </div>
+        );
+      })}
+    </div>
+  );
+}
