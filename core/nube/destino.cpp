@@ -1,0 +1,40 @@
+#include "core/nube/destino.h"
+
+namespace tarvo::nube {
+
+std::string recortar(std::string_view s) {
+  auto blanco = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  while (!s.empty() && blanco(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blanco(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+DestinoNube destinoNube(std::string_view supabaseUrl, std::string_view supabaseKey) {
+  DestinoNube d{recortar(supabaseUrl), recortar(supabaseKey)};
+  while (!d.url.empty() && d.url.back() == '/') d.url.pop_back();
+  return d;
+}
+
+Error errorNubeNoConfigurada() {
+  return Error{"error de red: nube no configurada (supabase_url o supabase_key vacío)", TipoError::Red};
+}
+
+std::string escaparConsulta(std::string_view valor) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string r;
+  r.reserve(valor.size());
+  for (unsigned char c : valor) {
+    bool libre = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+                 c == '.' || c == '~';
+    if (libre) {
+      r.push_back(static_cast<char>(c));
+    } else {
+      r.push_back('%');
+      r.push_back(kHex[c >> 4]);
+      r.push_back(kHex[c & 0xF]);
+    }
+  }
+  return r;
+}
+
+}  // namespace tarvo::nube

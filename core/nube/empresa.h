@@ -1,0 +1,55 @@
+#pragma once
+// The company ("empresa") of the terminal's branch, which many cloud reads
+// filter by: from the settings, else from a process-wide cache, else from
+// the cloud (the branch row, then the first profile the session may read).
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "core/nube/destino.h"
+#include "core/nube/peticion.h"
+#include "platform/http/cliente.h"
+#include "platform/resultado.h"
+
+namespace tarvo {
+class App;
+}
+
+namespace tarvo::nube {
+
+// Read and replaced whole under its own lock; never cleared.
+class CacheEmpresa {
+ public:
+  std::string leer() const;
+  void fijar(const std::string& empresaId);
+
+ private:
+  mutable std::mutex m_;
+  std::string empresa_;
+};
+
+CacheEmpresa& cacheEmpresaProceso();
+
+struct AccesoEmpresa {
+  DestinoNube destino;
+  std::function<std::string()> leerEmpresaId;                  // row 1's empresa_id, "" when none
+  std::function<void(const std::string&)> guardarEmpresaId;    // failures ignored
+  Renovar renovar;
+};
+
+// The caller keeps using `token` from here on, even on error: it may be a
+// renewed one.
+struct EmpresaYToken {
+  std::string empresa_id;
+  std::string token;
+  std::optional<Error> error;
+};
+
+EmpresaYToken resolverEmpresa(http::Cliente& cliente, const std::string& sedeId, const std::string& token,
+                              const AccesoEmpresa& acceso, CacheEmpresa& cache);
+
+// With the settings, the session renewal and the cache of the process.
+EmpresaYToken obtenerEmpresaYToken(App& app, http::Cliente& cliente, const std::string& sedeId,
+                                   const std::string& token);
+
+}  // namespace tarvo::nube

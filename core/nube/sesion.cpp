@@ -1,0 +1,55 @@
+#include "core/nube/sesion.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/nube/peticion.h"
+#include "platform/http/cliente.h"
+#include "platform/registro.h"
+
+namespace tarvo::nube {
+
+RenovadorSesion::RenovadorSesion(Reloj reloj, std::chrono::milliseconds timeout)
+    : reloj_(std::move(reloj)), timeout_(timeout) {}
+
+RenovadorSesion& renovadorProceso() {
+  static RenovadorSesion r;
+  return r;
+}
+
+Resultado<std::string> RenovadorSesion::renovar(const AccesoSesion& acceso) {
+  std::lock_guard lk(m_);
+  if (!ultimo_.empty() && reloj_() - guardadoEn_ < kReuso) return ultimo_;
+
+  std::string refresco = acceso.leerRefreshToken ? acceso.leerRefreshToken() : std::string();
+  if (refresco.empty()) return fallo("no hay refresh token configurado", TipoError::Autorizacion);
+
+  DestinoNube d = acceso.destino ? acceso.destino() : DestinoNube{};
+  if (!d.configurado()) return fallo(errorNubeNoConfigurada());
+
+  http::Cliente cliente(timeout_);
+  auto r = cliente.post(d.url + "/auth/v1/token?grant_type=refresh_token", cabecerasNube(d, {}, true),
+                        nlohmann::json{{"refresh_token", refresco}}.dump());
+  if (!r) return fallo(r.error());
+  if (r->estado != 200)
+    return fallo("error renovando token HTTP " + std::to_string(r->estado),
+                 r->estado >= 500 ? TipoError::Servidor : TipoError::Autorizacion);
+
+  auto cuerpo = nlohmann::json::parse(r->cuerpo, nullptr, false);
+  auto texto = [&](const char* clave) {
+    if (!cuerpo.is_object()) return std::string();
+    auto it = cuerpo.find(clave);
+    return it != cuerpo.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  std::string acceso_token = texto("access_token");
+  std::string nuevo_refresco = texto("refresh_token");
+  if (acceso_token.empty()) return fallo("no se recibió access_token al renovar", TipoError::Autorizacion);
+
+  ultimo_ = acceso_token;
+  guardadoEn_ = reloj_();
+  if (acceso.guardarSesion) acceso.guardarSesion(acceso_token);
+  if (!nuevo_refresco.empty() && acceso.guardarRefreshToken) acceso.guardarRefreshToken(nuevo_refresco);
+  logf("[Auth] Token de Supabase renovado exitosamente.");
+  return acceso_token;
+}
+
+}  // namespace tarvo::nube
