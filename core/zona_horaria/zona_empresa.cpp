@@ -1,5 +1,6 @@
 #include "core/zona_horaria/zona_empresa.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/zona_horaria/tabla_fija.h"
@@ -37,12 +38,17 @@ bool nombreZonaAceptable(std::string_view nombre) {
 
 namespace {
 
+// The database's own lookup throws for an unknown name; names that fall
+// through to the fixed table would pay for it on every stamp.
 const date::time_zone* buscarEnBase(std::string_view nombre) {
   if (!nombreZonaAceptable(nombre)) return nullptr;
   try {
-    return date::locate_zone(nombre);
+    const auto& zonas = date::get_tzdb().zones;  // sorted by name
+    auto it = std::lower_bound(zonas.begin(), zonas.end(), nombre,
+                               [](const date::time_zone& z, std::string_view n) { return z.name() < n; });
+    return (it != zonas.end() && it->name() == nombre) ? &*it : nullptr;
   } catch (const std::exception&) {
-    // Unknown name, or no zone database on this machine.
+    // No zone database on this machine.
     return nullptr;
   }
 }
