@@ -95,7 +95,7 @@ std::string causa(CURLcode codigo, long errnoSistema, const Receptor& r, std::ch
 }
 
 TipoError tipoDe(CURLcode codigo, const Receptor& r) {
-  if (codigo == CURLE_WRITE_ERROR && r.excedido) return TipoError::Servidor;
+  if ((codigo == CURLE_WRITE_ERROR && r.excedido) || codigo == CURLE_TOO_MANY_REDIRECTS) return TipoError::Servidor;
   if (codigo == CURLE_UNSUPPORTED_PROTOCOL || codigo == CURLE_URL_MALFORMAT) return TipoError::Validacion;
   return TipoError::Red;
 }
