@@ -38,7 +38,7 @@ TEST(NormalizarTimestampEmpresa, FormasConYSinOffsetEnLaZonaDeLaEmpresa) {
       // A bare date is midnight in the company zone.
       {"2026-12-14", "America/Caracas", "2026-12-14T00:00:00-04:00"},
       {"2026-07-01", "Europe/Madrid", "2026-07-01T00:00:00+02:00"},
-      {"2026-09-06", "America/Santiago", "2026-09-06T01:00:00-03:00"},
+      {"2019-09-08", "America/Santiago", "2019-09-08T01:00:00-03:00"},
       // Madrid follows its summer time; the fixed table does not.
       {"2026-01-15T12:00:00Z", "Europe/Madrid", "2026-01-15T13:00:00+01:00"},
       {"2026-07-15T12:00:00Z", "Europe/Madrid", "2026-07-15T14:00:00+02:00"},

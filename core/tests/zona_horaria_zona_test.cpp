@@ -75,13 +75,13 @@ TEST(ZonaEmpresa, MedianocheSaltadaPorElHorarioDeVeranoCaeEnElCambio) {
   // Chile moves its clocks from 24:00 to 01:00: local midnight does not exist.
   const auto z = loadEmpresaLocation("America/Santiago");
   ASSERT_FALSE(z.esFija());
-  const date::local_seconds medianoche{date::local_days{date::year{2026} / 9 / 6}.time_since_epoch()};
+  const date::local_seconds medianoche{date::local_days{date::year{2019} / 9 / 8}.time_since_epoch()};
   const auto utc = z.aUTC(medianoche);
-  EXPECT_EQ(utc, date::sys_seconds{sys_days{date::year{2026} / 9 / 6} + hours(4)});
+  EXPECT_EQ(utc, date::sys_seconds{sys_days{date::year{2019} / 9 / 8} + hours(4)});
   EXPECT_EQ(z.offsetEn(utc), hours(-3));
 
   const auto fija = loadEmpresaLocation("america/santiago");
-  EXPECT_EQ(fija.aUTC(medianoche), date::sys_seconds{sys_days{date::year{2026} / 9 / 6} + hours(4)});
+  EXPECT_EQ(fija.aUTC(medianoche), date::sys_seconds{sys_days{date::year{2019} / 9 / 8} + hours(4)});
 }
 
 }  // namespace
