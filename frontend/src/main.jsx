@@ -1,17 +1,21 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './index.css';
-import { instalarGuardas } from './core/raiz/guardas.js';
+import { instalarGuardas, reemplazarAlerta } from './core/raiz/guardas.js';
 import { conectarPuente } from './core/puente/conexion.js';
+import { avisoSistema } from './core/dialogos/confirmar.js';
 import PantallaPrincipal from './core/PantallaPrincipal.jsx';
+import HostDialogos from './core/dialogos/HostDialogos.jsx';
 
 instalarGuardas();
+reemplazarAlerta(avisoSistema);
 conectarPuente();
 
 createRoot(document.getElementById('root')).render(
   <StrictMode>
-    <div id="App" className="h-full">
+    <div id="App">
       <PantallaPrincipal />
+      <HostDialogos />
     </div>
   </StrictMode>,
 );

@@ -1,0 +1,76 @@
+// The header: menu, view tabs, rate, and the frame's actions.
+import { Bell, CircleHelp, Download, Menu, RefreshCw, ShoppingCart, User } from 'lucide-react';
+import SelectorTema from '../temas/SelectorTema.jsx';
+import { formatoTasa } from './tasa.js';
+
+const botonAccion = 'btn-tactile flex items-center gap-2 rounded-xl border border-borde bg-elevado px-3 py-2 text-sm font-semibold hover:border-indigo-500/60 disabled:opacity-60';
+
+export default function Cabecera({
+  pestanas, vista, onVista, cuentasAbiertas, tasa, infoActualizacion, onActualizar, sincronizando, onSincronizar,
+  onGuia, temaProps, alertasPago, onAlertas, cajero, onMenu, onCarrito, conBarra,
+}) {
+  const tasaTexto = formatoTasa(tasa);
+  return (
+    <header className={`flex shrink-0 items-center gap-2 px-3 py-2 lg:gap-3 lg:px-4 ${conBarra ? 'border-b border-borde bg-panel' : ''}`}>
+      <button type="button" aria-label="Menú Principal" onClick={onMenu} className="btn-tactile flex items-center gap-2 rounded-xl px-2 py-2 hover:bg-elevado">
+        <Menu size={22} />
+        <span className="hidden text-lg font-extrabold tracking-tight sm:inline">Tarvo POS</span>
+      </button>
+
+      <nav aria-label="Vistas" className="flex gap-1 rounded-xl border border-borde bg-pozo p-1">
+        {pestanas.map((p) => (
+          <button
+            key={p.id}
+            type="button"
+            aria-current={vista === p.id ? 'page' : undefined}
+            onClick={() => onVista(p.id)}
+            className={`btn-tactile flex items-center gap-2 rounded-lg px-3 py-1.5 text-sm font-semibold lg:px-4 ${vista === p.id ? 'bg-indigo-600 text-white shadow' : 'text-suave hover:text-texto'}`}
+          >
+            {p.etiqueta}
+            {p.id === 'mesas' && cuentasAbiertas > 0 && (
+              <span aria-label={`${cuentasAbiertas} cuentas abiertas`} className="rounded-full bg-amber-500 px-1.5 text-xs font-bold text-black">{cuentasAbiertas}</span>
+            )}
+          </button>
+        ))}
+      </nav>
+
+      <p title={`Tasa oficial de cambio en POS: Bs ${tasaTexto}`} className="hidden items-center gap-1.5 rounded-xl border border-borde bg-pozo px-3 py-2 text-sm md:flex">
+        <span className="text-suave">Tasa:</span>
+        <span className="font-bold text-emerald-400 tabular-nums">Bs {tasaTexto}</span>
+      </p>
+
+      <div className="ml-auto flex items-center gap-2">
+        {infoActualizacion?.has_update && (
+          <button type="button" title={`Nueva versión ${infoActualizacion.latest_version} disponible`} onClick={onActualizar} className={`${botonAccion} border-indigo-500/60 text-indigo-400`}>
+            <Download size={16} />
+            <span>{`Actualizar (v${infoActualizacion.latest_version})`}</span>
+          </button>
+        )}
+        <button type="button" title="Sincronizar métodos de pago, catálogo y configuración desde Tarvo Web" disabled={sincronizando} onClick={onSincronizar} className={botonAccion}>
+          <RefreshCw size={16} className={sincronizando ? 'animate-spin' : ''} />
+          <span className="hidden lg:inline">{sincronizando ? 'Sincronizando...' : 'Sincronizar'}</span>
+        </button>
+        <button type="button" title="Guía interactiva de esta pantalla (o presiona F1)" onClick={onGuia} className={botonAccion}>
+          <CircleHelp size={16} />
+          <span className="hidden lg:inline">Guía</span>
+        </button>
+        <SelectorTema {...temaProps} />
+        {alertasPago > 0 && (
+          <button type="button" aria-label={`Alertas de pago: ${alertasPago}`} onClick={onAlertas} className={`${botonAccion} border-amber-500/60 text-amber-400`}>
+            <Bell size={16} className="animate-pulse" />
+            <span>{alertasPago}</span>
+          </button>
+        )}
+        {cajero && (
+          <span className="hidden items-center gap-2 rounded-xl border border-borde bg-pozo px-3 py-2 text-sm font-semibold lg:flex">
+            <User size={16} className="text-indigo-400" />
+            {cajero.nombre}
+          </span>
+        )}
+        <button type="button" aria-label="Ver carrito" onClick={onCarrito} className={`${botonAccion} lg:hidden`}>
+          <ShoppingCart size={16} />
+        </button>
+      </div>
+    </header>
+  );
+}

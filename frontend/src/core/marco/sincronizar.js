@@ -1,0 +1,22 @@
+// The on-demand sync of the header and the side menu: pending sales up,
+// then the cloud's data down, then a reload of what the screen shows.
+import { objetoEnlazado } from '../puente/usePuenteApp.js';
+
+const esAvisoDeError = (t) => /⚠️|Error|pendientes/.test(t);
+
+export async function sincronizarAhora(puente, { recargar, mostrarAviso }) {
+  try {
+    let subida = '';
+    const enviar = objetoEnlazado()?.SincronizarVentasPendientes;
+    if (typeof enviar === 'function') {
+      try { subida = (await enviar()) ?? ''; } catch (e) { console.error('Error enviando ventas pendientes:', e); }
+    }
+    const bajada = (await puente.SincronizarDesdeNube()) ?? '';
+    await recargar();
+    const textos = [subida, bajada].map((t) => String(t)).filter((t) => t !== '');
+    const mensaje = textos.length ? textos.join('. ') : 'Datos sincronizados con Tarvo Web';
+    mostrarAviso(!(textos.length && esAvisoDeError(textos[0])), mensaje);
+  } catch (e) {
+    mostrarAviso(false, `Error al sincronizar: ${e?.message ?? e}`);
+  }
+}

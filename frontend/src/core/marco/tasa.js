@@ -1,0 +1,10 @@
+// The effective rate shown in the header: the official rate plus the local
+// adjustment, never below 1.
+
+export function tasaEfectiva(oficial, puntos) {
+  const suma = (Number(oficial) || 0) + (Number(puntos) || 0);
+  return suma > 1 ? suma : 1;
+}
+
+const FORMATO = new Intl.NumberFormat('es-VE', { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+export const formatoTasa = (n) => FORMATO.format(n);
