@@ -1,0 +1,225 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import PantallaPrincipal from './PantallaPrincipal.jsx';
+import HostDialogos from './dialogos/HostDialogos.jsx';
+
+const enlazado = {};
+const puente = {
+  isAvailable: true,
+  GetConfig: vi.fn(),
+  SaveConfigApariencia: vi.fn(),
+  CheckForUpdates: vi.fn(),
+  SincronizarDesdeNube: vi.fn(),
+  SetModoReposo: vi.fn(),
+};
+vi.mock('./puente/usePuenteApp.js', () => ({ usePuenteApp: () => puente, objetoEnlazado: () => enlazado }));
+
+const sinActualizacion = { current_version: '1.0.99', latest_version: '1.0.99', has_update: false };
+const conActualizacion = { current_version: '1.0.99', latest_version: '1.1.0', has_update: true, title: '' };
+
+beforeEach(() => {
+  puente.isAvailable = true;
+  puente.GetConfig.mockResolvedValue({ tasa_bcv_nube: 36.5, puntos_ajuste: 0.25, zoom: 90, esquema_colores: 'gris' });
+  puente.SaveConfigApariencia.mockResolvedValue(undefined);
+  puente.CheckForUpdates.mockResolvedValue(sinActualizacion);
+  puente.SincronizarDesdeNube.mockResolvedValue('Catálogo actualizado');
+  puente.SetModoReposo.mockResolvedValue(undefined);
+  delete enlazado.SincronizarVentasPendientes;
+});
+afterEach(() => {
+  cleanup();
+  vi.clearAllMocks();
+  vi.useRealTimers();
+  localStorage.clear();
+  document.documentElement.className = '';
+  document.documentElement.removeAttribute('data-theme');
+  document.body.style.zoom = '';
+});
+
+const montar = () => render(<div id="App"><PantallaPrincipal /><HostDialogos /></div>);
+const abrirMenu = () => userEvent.click(screen.getByRole('button', { name: 'Menú Principal' }));
+const menu = () => within(screen.getByRole('navigation', { name: 'Menú Principal' }));
+
+describe('cabecera y vistas', () => {
+  it.each([
+    [null, null, 'Catálogo', 'Mesas'],
+    ['general', null, 'Catálogo', 'Ventas Guardadas'],
+    ['otro', 'estandar', 'Venta', 'Mesas'],
+  ])('rubro %s y modo %s dan las pestañas %s / %s', (rubro, diseno, primera, segunda) => {
+    if (rubro) localStorage.setItem('tarvo_pos_rubro', rubro);
+    if (diseno) localStorage.setItem('tarvo_pos_diseno', diseno);
+    puente.isAvailable = false;
+    montar();
+    const vistas = within(screen.getByRole('navigation', { name: 'Vistas' }));
+    expect(vistas.getAllByRole('button').map((b) => b.textContent)).toEqual([primera, segunda]);
+  });
+
+  it('tras leer los ajustes muestra la tasa efectiva, aplica el zoom y el tema', async () => {
+    montar();
+    expect(await screen.findByText('Bs 36,75')).toBeInTheDocument();
+    expect(screen.getByTitle('Tasa oficial de cambio en POS: Bs 36,75')).toBeInTheDocument();
+    expect(document.body.style.zoom).toBe('0.9');
+    expect(document.documentElement).toHaveClass('theme-gray');
+  });
+
+  it('el evento de modo de interfaz cambia la pestaña sin recargar', () => {
+    puente.isAvailable = false;
+    montar();
+    act(() => { window.dispatchEvent(new CustomEvent('tarvo_pos_diseno_cambiado', { detail: 'estandar' })); });
+    expect(screen.getByRole('button', { name: 'Venta' })).toBeInTheDocument();
+  });
+
+  it('el menú lleva a cada vista, la marca y se cierra', async () => {
+    montar();
+    await abrirMenu();
+    await userEvent.click(menu().getByRole('button', { name: 'Cuentas por Cobrar' }));
+    expect(screen.queryByRole('navigation', { name: 'Menú Principal' })).not.toBeInTheDocument();
+    expect(screen.getByRole('heading', { name: 'Cuentas por Cobrar' })).toBeInTheDocument();
+    await abrirMenu();
+    expect(menu().getByRole('button', { name: 'Cuentas por Cobrar' })).toHaveAttribute('aria-current', 'page');
+    await userEvent.click(menu().getByRole('button', { name: 'Finalizar Día' }));
+    expect(screen.getByRole('heading', { name: 'Finalizar Día' })).toBeInTheDocument();
+    await abrirMenu();
+    await userEvent.click(screen.getByTestId('fondo-menu'));
+    expect(screen.queryByRole('navigation', { name: 'Menú Principal' })).not.toBeInTheDocument();
+    await userEvent.click(screen.getByRole('button', { name: 'Mesas' }));
+    expect(screen.getByRole('heading', { name: 'Mesas' })).toBeInTheDocument();
+  });
+});
+
+describe('temas desde la cabecera y el menú', () => {
+  it('la lista "Esquema de Colores" aplica el tema y lo guarda con los demás valores', async () => {
+    puente.GetConfig.mockResolvedValue({ idioma: 'es', esquema_colores: 'oscuro', diseno: 'visual', filas_cuadricula: 4, columnas_cuadricula: 3, teclado_virtual: false, zoom: 100 });
+    montar();
+    await userEvent.click(await screen.findByTitle('Tema visual: oscuro'));
+    const lista = within(screen.getByRole('menu', { name: 'Esquema de Colores' }));
+    expect(lista.getAllByRole('menuitemradio').map((b) => b.textContent)).toEqual([
+      'Obsidian (Oscuro)', 'Luz Tarvo (Claro)', 'Cyber Noche', 'Alto Contraste', 'Atenuado (Slate)', 'Gris Neutro',
+    ]);
+    expect(lista.getByRole('menuitemradio', { name: 'Obsidian (Oscuro)' })).toHaveAttribute('aria-checked', 'true');
+    await userEvent.click(lista.getByRole('menuitemradio', { name: 'Luz Tarvo (Claro)' }));
+    expect(screen.queryByRole('menu')).not.toBeInTheDocument();
+    expect(document.documentElement).toHaveClass('theme-claro');
+    expect(screen.getByTitle('Tema visual: claro')).toHaveTextContent('Luz');
+    expect(puente.SaveConfigApariencia).toHaveBeenCalledWith('es', 'claro', 'visual', 4, 3, false, 100);
+  });
+
+  it('un clic fuera de la lista la cierra', async () => {
+    montar();
+    await userEvent.click(screen.getByTitle(/^Tema visual:/));
+    fireEvent.mouseDown(document.body);
+    expect(screen.queryByRole('menu')).not.toBeInTheDocument();
+  });
+
+  it('los botones del menú Oscuro, Claro y Cyber cambian el tema', async () => {
+    puente.isAvailable = false;
+    montar();
+    await abrirMenu();
+    await userEvent.click(menu().getByRole('button', { name: 'Cyber' }));
+    expect(document.documentElement).toHaveClass('theme-cyber');
+    expect(screen.getByTitle('Tema visual: noche')).toHaveTextContent('Cyber');
+  });
+});
+
+describe('acciones de actualización y sincronización', () => {
+  it('a los 2 s busca actualizaciones y, si hay, ofrece el botón "Actualizar"', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    puente.CheckForUpdates.mockResolvedValue(conActualizacion);
+    montar();
+    expect(puente.CheckForUpdates).not.toHaveBeenCalled();
+    await act(async () => { vi.advanceTimersByTime(2000); });
+    const boton = await screen.findByRole('button', { name: 'Actualizar (v1.1.0)' });
+    expect(boton).toHaveAttribute('title', 'Nueva versión 1.1.0 disponible');
+    expect(screen.getByRole('complementary', { name: 'Actualización Disponible' })).toBeInTheDocument();
+  });
+
+  it.each([
+    [() => puente.CheckForUpdates.mockResolvedValue(sinActualizacion), 'status', 'Tu sistema está actualizado (v1.0.99)'],
+    [() => puente.CheckForUpdates.mockRejectedValue(new Error('dial tcp: timeout')), 'alert', 'Error buscando actualizaciones: dial tcp: timeout'],
+    [() => puente.CheckForUpdates.mockRejectedValue({}), 'alert', 'Error buscando actualizaciones: Fallo de conexión'],
+  ])('"Buscar Actualizaciones" informa en el aviso (%#)', async (preparar, rol, texto) => {
+    montar();
+    preparar();
+    await abrirMenu();
+    await userEvent.click(menu().getByRole('button', { name: 'Buscar Actualizaciones' }));
+    expect(await screen.findByRole(rol)).toHaveTextContent(texto);
+  });
+
+  it('"Buscar Actualizaciones" con versión nueva abre el diálogo de actualización', async () => {
+    montar();
+    puente.CheckForUpdates.mockResolvedValue(conActualizacion);
+    await abrirMenu();
+    await userEvent.click(menu().getByRole('button', { name: 'Buscar Actualizaciones' }));
+    expect(await screen.findByRole('dialog', { name: 'Actualización Disponible' })).toBeInTheDocument();
+  });
+
+  it.each([
+    [undefined, 'Catálogo actualizado', 'Catálogo actualizado', 'status'],
+    ['3 ventas enviadas', 'Catálogo actualizado', '3 ventas enviadas. Catálogo actualizado', 'status'],
+    ['⚠️ 2 ventas pendientes', 'Catálogo actualizado', '⚠️ 2 ventas pendientes. Catálogo actualizado', 'alert'],
+    ['', '', 'Datos sincronizados con Tarvo Web', 'status'],
+  ])('sincronizar con subida %j y bajada %j avisa %j', async (subida, bajada, texto, rol) => {
+    if (subida !== undefined) enlazado.SincronizarVentasPendientes = vi.fn().mockResolvedValue(subida);
+    puente.SincronizarDesdeNube.mockResolvedValue(bajada);
+    montar();
+    await userEvent.click(screen.getByRole('button', { name: 'Sincronizar' }));
+    expect(await screen.findByRole(rol)).toHaveTextContent(texto);
+    expect(puente.GetConfig.mock.calls.length).toBeGreaterThanOrEqual(2);
+  });
+
+  it('mientras sincroniza el botón queda deshabilitado; un fallo se avisa', async () => {
+    let fallar;
+    puente.SincronizarDesdeNube.mockReturnValue(new Promise((_, r) => { fallar = r; }));
+    montar();
+    await userEvent.click(screen.getByRole('button', { name: 'Sincronizar' }));
+    expect(screen.getByRole('button', { name: 'Sincronizando...' })).toBeDisabled();
+    await act(async () => fallar(new Error('Nube caída')));
+    expect(await screen.findByRole('alert')).toHaveTextContent('Error al sincronizar: Nube caída');
+    expect(screen.getByRole('button', { name: 'Sincronizar' })).toBeEnabled();
+  });
+});
+
+describe('atajos de teclado', () => {
+  it.each([
+    ['F3', 'Búsqueda de Productos'],
+    ['F10', 'Cobrar'],
+    ['F1', 'Guía interactiva'],
+  ])('%s abre "%s"', (tecla, titulo) => {
+    puente.isAvailable = false;
+    montar();
+    const evento = new KeyboardEvent('keydown', { key: tecla, cancelable: true });
+    act(() => { window.dispatchEvent(evento); });
+    expect(screen.getByRole('dialog', { name: titulo })).toBeInTheDocument();
+    expect(evento.defaultPrevented).toBe(tecla !== 'F1');
+  });
+
+  it('F2 pide la autorización del gerente antes del descuento; sin ella no abre nada', async () => {
+    puente.isAvailable = false;
+    montar();
+    const evento = new KeyboardEvent('keydown', { key: 'F2', cancelable: true });
+    act(() => { window.dispatchEvent(evento); });
+    expect(evento.defaultPrevented).toBe(true);
+    expect(screen.getByRole('alertdialog', { name: 'Autorización requerida' })).toBeInTheDocument();
+    await userEvent.keyboard('{Enter}');
+    expect(screen.queryByRole('dialog', { name: 'Descuento' })).not.toBeInTheDocument();
+  });
+
+  it.each(['F6', 'F8'])('%s no deja actuar al navegador', (tecla) => {
+    puente.isAvailable = false;
+    montar();
+    const evento = new KeyboardEvent('keydown', { key: tecla, cancelable: true });
+    act(() => { window.dispatchEvent(evento); });
+    expect(evento.defaultPrevented).toBe(true);
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+  });
+
+  it('"Configuraciones" pide la autorización del gerente', async () => {
+    puente.isAvailable = false;
+    montar();
+    await abrirMenu();
+    await userEvent.click(menu().getByRole('button', { name: 'Configuraciones' }));
+    expect(screen.getByRole('alertdialog', { name: 'Autorización requerida' })).toBeInTheDocument();
+    expect(screen.queryByRole('dialog', { name: 'Backoffice (Gerencia)' })).not.toBeInTheDocument();
+  });
+});
