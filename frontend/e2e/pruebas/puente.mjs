@@ -14,7 +14,7 @@ export default function ({ prueba }) {
       assert.equal(await pagina.title(), 'tarvo-pos');
       await pagina.waitForFunction(() => window.tarvo?.App, null, { timeout: 10000 });
       assert.equal(await pagina.locator('#root > #App').count(), 1);
-      await pagina.getByText('Terminal conectado').waitFor({ timeout: 5000 });
+      await pagina.getByRole('button', { name: 'Menú Principal' }).waitFor({ timeout: 5000 });
       // The secret does not stay in the address bar.
       assert.ok(!pagina.url().includes('secreto'));
 
