@@ -32,6 +32,11 @@ export default function ({ prueba }) {
       }));
       assert.equal(evento, 36.5);
 
+      // An update announced by the back end shows in the header.
+      await pagina.evaluate(() => window.tarvo.App.PruebaEmitir('update_available',
+        { has_update: true, latest_version: '1.2.0', current_version: '1.0.99' }));
+      await pagina.getByRole('button', { name: 'Actualizar (v1.2.0)' }).waitFor({ timeout: 5000 });
+
       const sinSecreto = await pagina.evaluate(() =>
         fetch('/api/PruebaEco', { method: 'POST', body: '[1]' }).then((r) => r.status));
       assert.equal(sinSecreto, 403);

@@ -10,6 +10,7 @@ import { useAvisoPrincipal } from './marco/useAvisoPrincipal.js';
 import { useDetectorInactividad } from './marco/useDetectorInactividad.js';
 import { useAtajosTeclado } from './marco/atajos.js';
 import { useArranque, useRetirarTutorialAntiguo, useZoomPagina } from './marco/useArranque.js';
+import { useEventoTerminal } from './marco/useEventoTerminal.js';
 import { cargarAjustesMarco } from './marco/cargaAjustes.js';
 import { sincronizarAhora } from './marco/sincronizar.js';
 import { solicitarAprobacionGerente } from './aprobacion/solicitarAprobacionGerente.js';
@@ -81,10 +82,14 @@ export default function PantallaPrincipal() {
     if (c.diseno) setDiseno(c.diseno);
   }), [puente]);
 
+  const alHaberActualizacion = (r) => { setInfoActualizacion(r); setBannerActualizacion(true); };
+  // The hourly check of the back end announces new versions.
+  useEventoTerminal('update_available', alHaberActualizacion);
+
   useArranque({
     puente,
     cargar,
-    alHaberActualizacion: (r) => { setInfoActualizacion(r); setBannerActualizacion(true); },
+    alHaberActualizacion,
   });
   useZoomPagina(zoom);
   useRetirarTutorialAntiguo(productos.length);
