@@ -13,6 +13,7 @@
 #include "core/operaciones.h"
 #include "platform/bloqueo_instancia.h"
 #include "platform/carpetas.h"
+#include "platform/http/cliente.h"
 #include "platform/mensaje.h"
 #include "platform/pagina_embebida.h"
 #include "platform/puente/operaciones.h"
@@ -40,6 +41,8 @@ std::uint16_t puertoDeEntorno(const char* variable, std::uint16_t defecto) {
 
 int main(int argc, char** argv) {
   using namespace tarvo;
+  // libcurl's global set-up is not thread-safe: before any thread starts.
+  http::inicializarGlobal();
 
   bool saltarBloqueo = false;
   for (int i = 0; i < argc; ++i)

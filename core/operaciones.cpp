@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/diagnostico/operaciones_prueba.h"
+#include "core/nube/operaciones_nube.h"
 #include "core/reposo/modo_reposo.h"
 
 namespace tarvo {
@@ -12,6 +13,7 @@ namespace tarvo {
 void registrarOperacionesCore(puente::RegistroOperaciones& ops, App& app) {
   (void)app;
   ops.agregar("SetModoReposo", [](bool on) { SetModoReposo(on); });
+  nube::registrarOperacionesNube(ops, app);
 }
 
 void registrarOperaciones(puente::RegistroOperaciones& ops, App& app) {

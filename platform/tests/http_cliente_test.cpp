@@ -67,6 +67,18 @@ TEST_F(ClienteHttpTest, MetodosCuerposYCabecerasLleganTalCual) {
   EXPECT_EQ(leido->cuerpo, "[]");
 }
 
+TEST_F(ClienteHttpTest, UnClienteReusaSuConexion) {
+  Cliente c(2s);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(c.get(tabla(), anon()).has_value());
+  Cliente otro(2s);
+  ASSERT_TRUE(otro.get(tabla(), anon()).has_value());
+  auto s = nube.solicitudes();
+  ASSERT_EQ(s.size(), 4u);
+  EXPECT_EQ(s[0].puertoRemoto, s[1].puertoRemoto);
+  EXPECT_EQ(s[0].puertoRemoto, s[2].puertoRemoto);
+  EXPECT_NE(s[0].puertoRemoto, s[3].puertoRemoto);
+}
+
 TEST_F(ClienteHttpTest, EstadosDeErrorSonRespuestasNoFallos) {
   nube.fallar("GET", "/rest/v1/productos", Falla{.estado = 503, .cuerpo = "en mantenimiento"});
   Cliente c(2s);

@@ -124,6 +124,7 @@ void NubeLocal::atender(const httplib::Request& req, httplib::Response& res) {
   for (const auto& [n, v] : req.headers)
     if (n != "REMOTE_ADDR" && n != "REMOTE_PORT" && n != "LOCAL_ADDR" && n != "LOCAL_PORT") s.cabeceras.emplace_back(n, v);
   s.cuerpo = req.body;
+  s.puertoRemoto = req.remote_port;
   {
     std::lock_guard lk(m_);
     registro_.push_back(s);

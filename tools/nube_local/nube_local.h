@@ -42,6 +42,7 @@ struct Solicitud {
   std::string consulta;  // the query exactly as sent, without "?"
   std::vector<std::pair<std::string, std::string>> cabeceras;
   std::string cuerpo;
+  int puertoRemoto = -1;  // tells connections apart
 
   std::string cabecera(std::string_view nombre) const;  // "" when absent; any case
   Json json() const;                                    // the body, or null
