@@ -124,7 +124,42 @@ std::optional<std::size_t> entero(const std::string& s) {
   return v;
 }
 
+std::string decodificar(std::string_view s) {
+  auto valor = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  std::string r;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '+') {
+      r.push_back(' ');
+    } else if (s[i] == '%' && i + 2 < s.size() && valor(s[i + 1]) >= 0 && valor(s[i + 2]) >= 0) {
+      r.push_back(static_cast<char>(valor(s[i + 1]) * 16 + valor(s[i + 2])));
+      i += 2;
+    } else {
+      r.push_back(s[i]);
+    }
+  }
+  return r;
+}
+
 }  // namespace
+
+Parametros parametrosDeConsulta(std::string_view consulta) {
+  Parametros r;
+  while (!consulta.empty()) {
+    auto amp = consulta.find('&');
+    std::string_view par = consulta.substr(0, amp);
+    consulta = amp == std::string_view::npos ? std::string_view{} : consulta.substr(amp + 1);
+    if (par.empty()) continue;
+    auto igual = par.find('=');
+    r.emplace_back(decodificar(par.substr(0, igual)),
+                   igual == std::string_view::npos ? std::string() : decodificar(par.substr(igual + 1)));
+  }
+  return r;
+}
 
 std::optional<Consulta> interpretarConsulta(const Parametros& params, std::string& error) {
   Consulta c;

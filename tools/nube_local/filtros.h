@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,10 @@ struct Consulta {
   std::optional<std::size_t> limite;
   std::optional<std::size_t> desde;
 };
+
+// The raw query ("a=eq.1&b=in.(x%2Cy)") split and percent-decoded, in order.
+// Only the query: a form-encoded body never becomes filters.
+Parametros parametrosDeConsulta(std::string_view consulta);
 
 // Parses the query; the error names what was not understood, as the cloud's
 // 400 answer does. `on_conflict` and `columns` are not filters.

@@ -145,7 +145,7 @@ void NubeLocal::atender(const httplib::Request& req, httplib::Response& res) {
     r.estado = f.estado;
     r.cuerpo = f.cuerpo;
   } else {
-    r = despachar(s, req);
+    r = despachar(s);
   }
   res.status = r.estado;
   if (!r.cuerpo.empty() || r.estado != 204) res.set_content(r.cuerpo, r.tipo.c_str());
@@ -164,11 +164,11 @@ bool NubeLocal::tomarFalla(const std::string& metodo, const std::string& ruta, F
   return false;
 }
 
-NubeLocal::Respuesta NubeLocal::despachar(const Solicitud& s, const httplib::Request& req) {
+NubeLocal::Respuesta NubeLocal::despachar(const Solicitud& s) {
   static constexpr std::string_view kRpc = "/rest/v1/rpc/";
   static constexpr std::string_view kRest = "/rest/v1/";
   static constexpr std::string_view kPublico = "/storage/v1/object/public/";
-  if (s.ruta == "/auth/v1/token") return token(s, req);
+  if (s.ruta == "/auth/v1/token") return token(s);
   if (empiezaCon(s.ruta, kPublico) && (s.metodo == "GET" || s.metodo == "HEAD"))
     return almacenamiento(s.ruta.substr(kPublico.size()));
   if (empiezaCon(s.ruta, kRest)) {
@@ -178,7 +178,7 @@ NubeLocal::Respuesta NubeLocal::despachar(const Solicitud& s, const httplib::Req
       return rpc(s, s.ruta.substr(kRpc.size()));
     }
     std::string tabla = s.ruta.substr(kRest.size());
-    if (!tabla.empty() && tabla.find('/') == std::string::npos) return rest(s, tabla, req);
+    if (!tabla.empty() && tabla.find('/') == std::string::npos) return rest(s, tabla);
   }
   return {404, error("PGRST000", "ruta desconocida: " + s.ruta)};
 }
@@ -196,8 +196,8 @@ std::optional<NubeLocal::Respuesta> NubeLocal::autorizar(const Solicitud& s) {
   return std::nullopt;
 }
 
-NubeLocal::Respuesta NubeLocal::rest(const Solicitud& s, const std::string& tabla, const httplib::Request& req) {
-  Parametros params(req.params.begin(), req.params.end());
+NubeLocal::Respuesta NubeLocal::rest(const Solicitud& s, const std::string& tabla) {
+  Parametros params = parametrosDeConsulta(s.consulta);
   std::string mal;
   auto consulta = interpretarConsulta(params, mal);
   if (!consulta) return {400, error("PGRST100", mal)};
@@ -217,7 +217,8 @@ NubeLocal::Respuesta NubeLocal::rest(const Solicitud& s, const std::string& tabl
     if (!cuerpo.is_array() || !std::all_of(cuerpo.begin(), cuerpo.end(), [](const Json& f) { return f.is_object(); }))
       return {400, error("PGRST102", "cuerpo JSON inválido")};
     std::vector<std::string> claves = t.claves;
-    if (auto oc = req.get_param_value("on_conflict"); !oc.empty()) claves = columnasDe(oc);
+    for (const auto& [clave, valor] : params)
+      if (clave == "on_conflict" && !valor.empty()) claves = columnasDe(valor);
     const bool fusionar = prefer.find("resolution=merge-duplicates") != std::string::npos;
     const bool ignorar = prefer.find("resolution=ignore-duplicates") != std::string::npos;
     // All or nothing, as one statement would be.
@@ -289,7 +290,7 @@ Json NubeLocal::nuevaSesion(const std::string& usuarioId, const std::string& cor
               {"user", {{"id", usuarioId}, {"email", correo}}}};
 }
 
-NubeLocal::Respuesta NubeLocal::token(const Solicitud& s, const httplib::Request& req) {
+NubeLocal::Respuesta NubeLocal::token(const Solicitud& s) {
   auto invalido = [](std::string_view descripcion) {
     return Respuesta{400, Json{{"error", "invalid_grant"}, {"error_description", descripcion}}.dump()};
   };
@@ -297,7 +298,9 @@ NubeLocal::Respuesta NubeLocal::token(const Solicitud& s, const httplib::Request
   if (s.metodo != "POST") return {405, ""};
   Json cuerpo = s.json();
   if (!cuerpo.is_object()) return {400, Json{{"error", "invalid_request"}}.dump()};
-  std::string grant = req.get_param_value("grant_type");
+  std::string grant;
+  for (const auto& [clave, valor] : parametrosDeConsulta(s.consulta))
+    if (clave == "grant_type") grant = valor;
   std::lock_guard lk(m_);
   if (grant == "password") {
     std::string correo = minusculas(cuerpo.value("email", ""));

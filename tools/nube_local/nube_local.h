@@ -133,10 +133,10 @@ class NubeLocal {
 
   void configurarRutas();
   void atender(const httplib::Request& req, httplib::Response& res);
-  Respuesta despachar(const Solicitud& s, const httplib::Request& req);
-  Respuesta rest(const Solicitud& s, const std::string& tabla, const httplib::Request& req);
+  Respuesta despachar(const Solicitud& s);
+  Respuesta rest(const Solicitud& s, const std::string& tabla);
   Respuesta rpc(const Solicitud& s, const std::string& nombre);
-  Respuesta token(const Solicitud& s, const httplib::Request& req);
+  Respuesta token(const Solicitud& s);
   Respuesta almacenamiento(const std::string& ruta);
   // Empty when the request may go on; else the 401 to answer.
   std::optional<Respuesta> autorizar(const Solicitud& s);
