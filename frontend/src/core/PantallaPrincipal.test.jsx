@@ -191,7 +191,7 @@ describe('atajos de teclado', () => {
     const evento = new KeyboardEvent('keydown', { key: tecla, cancelable: true });
     act(() => { window.dispatchEvent(evento); });
     expect(screen.getByRole('dialog', { name: titulo })).toBeInTheDocument();
-    expect(evento.defaultPrevented).toBe(tecla !== 'F1');
+    expect(evento.defaultPrevented).toBe(true);
   });
 
   it('F2 pide la autorización del gerente antes del descuento; sin ella no abre nada', async () => {

@@ -1,6 +1,167 @@
-// Placeholder until this dialog is built.
-import DialogoProximamente from '../marco/DialogoProximamente.jsx';
+// The guided tour of the current area: a one-time invitation, then a card
+// per step beside the control it explains, with a ring around that control.
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { Lightbulb, X } from 'lucide-react';
+import { marcarTourVisto, moduloDe, tourVisto } from './modulos.js';
+import { anchoTarjeta, buscarObjetivo, cajaAnillo, cajaVisible, necesitaScroll, posicionTarjeta } from './objetivo.js';
 
-export default function GuiaInteractiva({ abierto, onCerrar }) {
-  return <DialogoProximamente abierto={abierto} titulo="Guía interactiva" onCerrar={onCerrar} />;
+const medidaVentana = () => ({ ancho: window.innerWidth, alto: window.innerHeight });
+
+function useObjetivo(activo, paso) {
+  const [medida, setMedida] = useState(() => ({ caja: null, ...medidaVentana() }));
+  useLayoutEffect(() => {
+    if (!activo || !paso) {
+      setMedida((m) => (m.caja ? { ...m, caja: null } : m));
+      return undefined;
+    }
+    const medir = (desplazar) => {
+      const el = buscarObjetivo(paso.targetSelector);
+      const caja = cajaVisible(el);
+      // Only on arriving at a step: scrolling again from the scroll
+      // listener would keep restarting the smooth scroll.
+      if (caja && desplazar && necesitaScroll(caja, window.innerHeight)) {
+        el.scrollIntoView?.({ behavior: 'smooth', block: 'nearest' });
+      }
+      setMedida({ caja, ...medidaVentana() });
+    };
+    medir(true);
+    const alMover = () => medir(false);
+    window.addEventListener('resize', alMover);
+    window.addEventListener('scroll', alMover, true);
+    return () => {
+      window.removeEventListener('resize', alMover);
+      window.removeEventListener('scroll', alMover, true);
+    };
+  }, [activo, paso]);
+  return medida;
+}
+
+function Invitacion({ modulo, onTerminar, onVer }) {
+  const titulo = `¿Primera vez en ${modulo.name}?`;
+  return (
+    <aside aria-label={titulo} className="dialogo-entrada fixed right-6 bottom-6 z-[8500] w-80 max-w-[calc(100vw-2rem)] rounded-2xl border border-indigo-500/40 bg-panel p-5 text-texto shadow-2xl">
+      <div className="flex items-start justify-between gap-3">
+        <div>
+          <span className="inline-block rounded-md bg-indigo-500/15 px-2 py-0.5 text-xs font-bold tracking-wide text-indigo-400 uppercase">{modulo.badge}</span>
+          <h3 className="mt-2 text-base font-bold">{titulo}</h3>
+        </div>
+        <button type="button" title="Cerrar aviso (X)" aria-label="Cerrar aviso (X)" onClick={onTerminar} className="rounded-lg p-1 text-suave hover:bg-elevado hover:text-texto">
+          <X size={16} />
+        </button>
+      </div>
+      <p className="mt-2 text-sm text-suave">{modulo.description}</p>
+      <div className="mt-4 flex justify-end gap-2">
+        <button type="button" onClick={onTerminar} className="btn-tactile rounded-xl border border-borde px-3 py-2 text-sm font-semibold hover:bg-elevado">Ya sé operar</button>
+        <button type="button" onClick={onVer} className="btn-tactile rounded-xl bg-indigo-600 px-3 py-2 text-sm font-bold text-white hover:bg-indigo-500">Ver guía rápida</button>
+      </div>
+    </aside>
+  );
+}
+
+function TarjetaPaso({ modulo, indice, caja, ventana, onTerminar, onAnterior, onSiguiente }) {
+  const pasos = modulo.steps;
+  const paso = pasos[indice];
+  const ultimo = indice === pasos.length - 1;
+  const estilo = { ...posicionTarjeta(caja, ventana), width: anchoTarjeta(ventana.ancho) };
+  return (
+    <div role="dialog" aria-label="Guía interactiva" style={estilo} className="fixed z-[8500] rounded-2xl border border-indigo-500/40 bg-panel p-5 text-texto shadow-2xl">
+      <div className="flex items-center justify-between gap-3">
+        <p className="text-xs font-bold tracking-wide text-indigo-400 uppercase">{modulo.name} • {indice + 1} de {pasos.length}</p>
+        <button type="button" title="Cerrar guía (Esc o X)" aria-label="Cerrar guía (Esc o X)" onClick={onTerminar} className="rounded-lg p-1 text-suave hover:bg-elevado hover:text-texto">
+          <X size={16} />
+        </button>
+      </div>
+      <h3 className="mt-2 text-base font-bold">{paso.title}</h3>
+      <p className="mt-1 text-sm text-suave">{paso.instruction}</p>
+      {paso.tip && (
+        <div className="mt-3 flex gap-2 rounded-xl border border-amber-500/30 bg-amber-500/10 p-3 text-sm">
+          <Lightbulb size={16} className="mt-0.5 shrink-0 text-amber-400" aria-hidden="true" />
+          <p>{paso.tip}</p>
+        </div>
+      )}
+      <div role="progressbar" aria-label="Progreso de la guía" aria-valuemin={1} aria-valuemax={pasos.length} aria-valuenow={indice + 1} className="mt-4 h-1.5 overflow-hidden rounded-full bg-pozo">
+        <div className="h-full rounded-full bg-indigo-500 transition-all" style={{ width: `${((indice + 1) / pasos.length) * 100}%` }} />
+      </div>
+      <div className="mt-4 flex items-center gap-2">
+        <button type="button" onClick={onTerminar} className="rounded-lg px-2 py-1.5 text-sm text-suave hover:text-texto">Saltar</button>
+        <span className="flex-1" />
+        {indice > 0 && (
+          <button type="button" onClick={onAnterior} className="btn-tactile rounded-xl border border-borde px-3 py-2 text-sm font-semibold hover:bg-elevado">Anterior</button>
+        )}
+        <button type="button" onClick={ultimo ? onTerminar : onSiguiente} className="btn-tactile rounded-xl bg-indigo-600 px-3 py-2 text-sm font-bold text-white hover:bg-indigo-500">
+          {ultimo ? 'Entendido' : 'Siguiente'}
+        </button>
+      </div>
+    </div>
+  );
+}
+
+export default function GuiaInteractiva({ abierto, onCerrar, modulo = 'catalogo' }) {
+  const mod = moduloDe(modulo);
+  const [activo, setActivo] = useState(false);
+  const [indice, setIndice] = useState(0);
+  const [invitacion, setInvitacion] = useState(false);
+  const cerrar = useRef(onCerrar);
+  cerrar.current = onCerrar;
+
+  useEffect(() => {
+    if (abierto) {
+      setActivo(true);
+      setIndice(0);
+      setInvitacion(false);
+      return;
+    }
+    const mostrar = !tourVisto(mod.id);
+    setInvitacion(mostrar);
+    if (mostrar) setIndice(0);
+  }, [abierto, mod.id]);
+
+  const terminar = useCallback(() => {
+    marcarTourVisto(mod.id);
+    setInvitacion(false);
+    setActivo(false);
+    cerrar.current?.();
+  }, [mod.id]);
+
+  const empezar = useCallback(() => {
+    setIndice(0);
+    setInvitacion(false);
+    setActivo(true);
+  }, []);
+
+  useEffect(() => {
+    const alTeclear = (e) => {
+      if (e.key === 'F1') {
+        e.preventDefault();
+        empezar();
+      } else if (e.key === 'Escape' && activo) {
+        terminar();
+      }
+    };
+    window.addEventListener('keydown', alTeclear);
+    return () => window.removeEventListener('keydown', alTeclear);
+  }, [activo, empezar, terminar]);
+
+  const indiceValido = Math.min(indice, mod.steps.length - 1);
+  const { caja, ancho, alto } = useObjetivo(activo, activo ? mod.steps[indiceValido] : null);
+
+  if (!activo) {
+    return invitacion ? <Invitacion modulo={mod} onTerminar={terminar} onVer={empezar} /> : null;
+  }
+  return (
+    <>
+      {caja && (
+        <div data-testid="anillo-guia" aria-hidden="true" style={cajaAnillo(caja)} className="pointer-events-none fixed z-[8400] rounded-xl border-2 border-indigo-400 shadow-[0_0_0_4px_rgba(99,102,241,0.35)] transition-all" />
+      )}
+      <TarjetaPaso
+        modulo={mod}
+        indice={indiceValido}
+        caja={caja}
+        ventana={{ ancho, alto }}
+        onTerminar={terminar}
+        onAnterior={() => setIndice((i) => Math.max(0, i - 1))}
+        onSiguiente={() => setIndice((i) => Math.min(mod.steps.length - 1, i + 1))}
+      />
+    </>
+  );
 }

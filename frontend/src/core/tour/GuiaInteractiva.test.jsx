@@ -1,0 +1,208 @@
+import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, render, screen, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import GuiaInteractiva from './GuiaInteractiva.jsx';
+import { posicionTarjeta } from './objetivo.js';
+
+// jsdom lays nothing out: an element counts as displayed unless it or an
+// ancestor carries `hidden`, and boxes are given per element.
+const offsetParentOriginal = Object.getOwnPropertyDescriptor(HTMLElement.prototype, 'offsetParent');
+beforeAll(() => {
+  Object.defineProperty(HTMLElement.prototype, 'offsetParent', {
+    configurable: true,
+    get() { return this.closest('[hidden]') ? null : document.body; },
+  });
+});
+afterAll(() => {
+  if (offsetParentOriginal) Object.defineProperty(HTMLElement.prototype, 'offsetParent', offsetParentOriginal);
+});
+afterEach(() => {
+  cleanup();
+  document.body.innerHTML = '';
+  localStorage.clear();
+});
+
+function pantalla(html) {
+  const raiz = document.createElement('section');
+  raiz.innerHTML = html;
+  document.body.append(raiz);
+  return raiz;
+}
+
+function conCaja(el, { top, left, width, height }) {
+  el.getBoundingClientRect = () => ({ top, left, width, height, right: left + width, bottom: top + height, x: left, y: top });
+  return el;
+}
+
+const invitacion = (nombre) => screen.queryByRole('complementary', { name: `¿Primera vez en ${nombre}?` });
+const tarjeta = () => screen.getByRole('dialog', { name: 'Guía interactiva' });
+const anillo = () => document.querySelector('[data-testid="anillo-guia"]');
+
+describe('invitación por módulo', () => {
+  it('se muestra solo en módulos sin marca y vuelve al quitar la marca', () => {
+    localStorage.setItem('tarvo_pos_tour_seen_historial', 'true');
+    const { rerender } = render(<GuiaInteractiva abierto={false} onCerrar={() => {}} modulo="historial" />);
+    expect(invitacion('Historial de Ventas')).not.toBeInTheDocument();
+
+    rerender(<GuiaInteractiva abierto={false} onCerrar={() => {}} modulo="deudas" />);
+    const aviso = invitacion('Cuentas por Cobrar');
+    expect(aviso).toHaveTextContent('Fiados');
+    expect(aviso).toHaveTextContent('Control de clientes deudores y registro de abonos parciales o totales.');
+
+    localStorage.removeItem('tarvo_pos_tour_seen_historial');
+    rerender(<GuiaInteractiva abierto={false} onCerrar={() => {}} modulo="historial" />);
+    expect(invitacion('Historial de Ventas')).toBeInTheDocument();
+  });
+
+  it.each([undefined, 'cuadre'])('un módulo %s que no está en la tabla es el Punto de Venta', (modulo) => {
+    render(<GuiaInteractiva abierto={false} onCerrar={() => {}} modulo={modulo} />);
+    expect(invitacion('Punto de Venta')).toHaveTextContent('Caja');
+  });
+
+  it('"Ver guía rápida" empieza en el primer paso sin marcar el módulo', async () => {
+    render(<GuiaInteractiva abierto={false} onCerrar={() => {}} modulo="impresoras" />);
+    await userEvent.click(screen.getByRole('button', { name: 'Ver guía rápida' }));
+    expect(invitacion('Hardware e Impresoras')).not.toBeInTheDocument();
+    expect(tarjeta()).toHaveTextContent('Hardware e Impresoras • 1 de 3');
+    expect(tarjeta()).toHaveTextContent('Impresoras de Recibos y Créditos');
+    expect(localStorage.getItem('tarvo_pos_tour_seen_impresoras')).toBeNull();
+  });
+});
+
+describe('terminar la guía', () => {
+  const conInvitacion = () => {};
+  const abrirGuia = async () => userEvent.click(screen.getByRole('button', { name: 'Ver guía rápida' }));
+  const irAlUltimo = async () => {
+    await abrirGuia();
+    await userEvent.click(within(tarjeta()).getByRole('button', { name: 'Siguiente' }));
+  };
+
+  it.each([
+    ['"Ya sé operar"', conInvitacion, () => userEvent.click(screen.getByRole('button', { name: 'Ya sé operar' }))],
+    ['la cruz del aviso', conInvitacion, () => userEvent.click(screen.getByRole('button', { name: 'Cerrar aviso (X)' }))],
+    ['"Saltar"', abrirGuia, () => userEvent.click(screen.getByRole('button', { name: 'Saltar' }))],
+    ['la cruz de la guía', abrirGuia, () => userEvent.click(screen.getByRole('button', { name: 'Cerrar guía (Esc o X)' }))],
+    ['Escape', abrirGuia, () => userEvent.keyboard('{Escape}')],
+    ['"Entendido" en el último paso', irAlUltimo, () => userEvent.click(screen.getByRole('button', { name: 'Entendido' }))],
+  ])('%s marca el módulo, oculta todo y avisa el cierre', async (_, preparar, terminar) => {
+    const onCerrar = vi.fn();
+    render(<GuiaInteractiva abierto={false} onCerrar={onCerrar} modulo="mesas" />);
+    await preparar();
+    await terminar();
+    expect(localStorage.getItem('tarvo_pos_tour_seen_mesas')).toBe('true');
+    expect(invitacion('Salón y Mesas')).not.toBeInTheDocument();
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    expect(onCerrar).toHaveBeenCalledTimes(1);
+  });
+
+  it('Escape sin guía en curso no marca nada', async () => {
+    render(<GuiaInteractiva abierto={false} onCerrar={() => {}} modulo="mesas" />);
+    await userEvent.keyboard('{Escape}');
+    expect(invitacion('Salón y Mesas')).toBeInTheDocument();
+    expect(localStorage.getItem('tarvo_pos_tour_seen_mesas')).toBeNull();
+  });
+});
+
+describe('pasos', () => {
+  it('avanza, retrocede y llena la barra de progreso', async () => {
+    render(<GuiaInteractiva abierto onCerrar={() => {}} modulo="catalogo" />);
+    const t = within(tarjeta());
+    expect(t.getByText('Punto de Venta • 1 de 3')).toBeInTheDocument();
+    expect(t.queryByRole('button', { name: 'Anterior' })).not.toBeInTheDocument();
+    expect(t.getByRole('progressbar')).toHaveAttribute('aria-valuenow', '1');
+    expect(t.getByText('Presiona la tecla ESC para limpiar el buscador y volver al menú principal.')).toBeInTheDocument();
+
+    await userEvent.click(t.getByRole('button', { name: 'Siguiente' }));
+    await userEvent.click(t.getByRole('button', { name: 'Siguiente' }));
+    expect(t.getByText('Punto de Venta • 3 de 3')).toBeInTheDocument();
+    expect(t.getByRole('heading', { name: 'Orden y Cobro Multimoneda' })).toBeInTheDocument();
+    expect(t.getByText('Verifica los montos en USD ($) y Bolívares calculados según la tasa del día y pulsa "Cobrar".')).toBeInTheDocument();
+    expect(t.getByRole('button', { name: 'Entendido' })).toBeInTheDocument();
+    expect(t.getByRole('progressbar')).toHaveAttribute('aria-valuenow', '3');
+
+    await userEvent.click(t.getByRole('button', { name: 'Anterior' }));
+    expect(t.getByText('Punto de Venta • 2 de 3')).toBeInTheDocument();
+  });
+
+  it('abierta desde fuera empieza en el primer paso y oculta la invitación', async () => {
+    const { rerender } = render(<GuiaInteractiva abierto={false} onCerrar={() => {}} modulo="catalogo" />);
+    await userEvent.click(screen.getByRole('button', { name: 'Ver guía rápida' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Siguiente' }));
+    rerender(<GuiaInteractiva abierto onCerrar={() => {}} modulo="catalogo" />);
+    expect(tarjeta()).toHaveTextContent('1 de 3');
+    expect(invitacion('Punto de Venta')).not.toBeInTheDocument();
+  });
+
+  it('F1 en un módulo ya visto vuelve a empezar su guía y no deja actuar al navegador', () => {
+    localStorage.setItem('tarvo_pos_tour_seen_propinas', 'true');
+    render(<GuiaInteractiva abierto={false} onCerrar={() => {}} modulo="propinas" />);
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    const f1 = new KeyboardEvent('keydown', { key: 'F1', cancelable: true });
+    act(() => { window.dispatchEvent(f1); });
+    expect(f1.defaultPrevented).toBe(true);
+    expect(tarjeta()).toHaveTextContent('Liquidación de Propinas • 1 de 1');
+    expect(within(tarjeta()).getByRole('button', { name: 'Entendido' })).toBeInTheDocument();
+  });
+});
+
+describe('objetivo de cada paso', () => {
+  it('salta el selector ":has-text(" que el navegador rechaza y resalta el siguiente', () => {
+    const raiz = pantalla('<button>Impresoras del Sistema</button><div id="impresora"><select></select></div>');
+    conCaja(raiz.querySelector('#impresora'), { top: 100, left: 200, width: 300, height: 40 });
+    render(<GuiaInteractiva abierto onCerrar={() => {}} modulo="impresoras" />);
+    expect(anillo()).toHaveStyle({ top: '96px', left: '196px', width: '308px', height: '48px' });
+    // Room below: the card goes 12 px under the target, at its left edge.
+    expect(tarjeta()).toHaveStyle({ top: '152px', left: '200px' });
+  });
+
+  it('un elemento oculto no cuenta: se usa el siguiente selector que esté a la vista', () => {
+    const raiz = pantalla('<div hidden><input data-tour="pos-buscador"></div><input placeholder="Buscar producto o escanear...">');
+    conCaja(raiz.querySelector('[data-tour]'), { top: 10, left: 10, width: 100, height: 30 });
+    conCaja(raiz.querySelector('[placeholder]'), { top: 80, left: 40, width: 400, height: 36 });
+    render(<GuiaInteractiva abierto onCerrar={() => {}} modulo="catalogo" />);
+    expect(anillo()).toHaveStyle({ top: '76px', left: '36px' });
+  });
+
+  it('sin nada visible que coincida, la tarjeta va abajo a la derecha sin resaltado', () => {
+    pantalla('<div hidden><input data-tour="pos-buscador"></div>');
+    render(<GuiaInteractiva abierto onCerrar={() => {}} modulo="catalogo" />);
+    expect(anillo()).not.toBeInTheDocument();
+    expect(tarjeta()).toHaveStyle({ bottom: '24px', right: '24px' });
+  });
+
+  it('un objetivo sin tamaño no se resalta', async () => {
+    const raiz = pantalla('<div data-tour="pos-grid-productos"></div>');
+    conCaja(raiz.firstChild, { top: 100, left: 100, width: 0, height: 0 });
+    render(<GuiaInteractiva abierto onCerrar={() => {}} modulo="catalogo" />);
+    await userEvent.click(screen.getByRole('button', { name: 'Siguiente' }));
+    expect(tarjeta()).toHaveTextContent('Catálogo Táctil y Modificadores');
+    expect(anillo()).not.toBeInTheDocument();
+  });
+
+  it('el anillo nunca queda a menos de 2 px del borde superior e izquierdo, y se vuelve a buscar al hacer scroll', () => {
+    const raiz = pantalla('<input data-tour="pos-buscador">');
+    const campo = conCaja(raiz.firstChild, { top: 1, left: 0, width: 200, height: 30 });
+    render(<GuiaInteractiva abierto onCerrar={() => {}} modulo="catalogo" />);
+    expect(anillo()).toHaveStyle({ top: '2px', left: '2px', width: '202px', height: '33px' });
+    conCaja(campo, { top: 300, left: 50, width: 200, height: 30 });
+    act(() => { window.dispatchEvent(new Event('scroll')); });
+    expect(anillo()).toHaveStyle({ top: '296px', left: '46px' });
+  });
+});
+
+describe('colocación de la tarjeta', () => {
+  const ventana = { ancho: 1280, alto: 800 };
+  const caja = (top, left, height = 40) => ({ top, left, bottom: top + height, right: left + 100, width: 100, height });
+  it.each([
+    ['con sitio debajo, 12 px bajo el objetivo', caja(100, 300), { top: 152, left: 300 }],
+    ['debajo pero sin pasar del alto menos 210 px', caja(560, 300, 30), { top: 590, left: 300 }],
+    ['sin sitio debajo, 12 px sobre el objetivo', caja(600, 300, 100), { bottom: 212, left: 300 }],
+    ['arriba pero al menos a 16 px del fondo', caja(798, 300, 1), { bottom: 16, left: 300 }],
+    ['borde izquierdo no menor de 16 px', caja(100, 2), { top: 152, left: 16 }],
+    ['borde izquierdo no mayor del ancho menos 336 px', caja(100, 1200), { top: 152, left: 944 }],
+    ['sin sitio arriba ni abajo, en la esquina', caja(150, 300, 500), { bottom: 24, right: 24 }],
+    ['sin objetivo, en la esquina', null, { bottom: 24, right: 24 }],
+  ])('%s', (_, r, esperado) => {
+    expect(posicionTarjeta(r, ventana)).toEqual(esperado);
+  });
+});
