@@ -201,7 +201,16 @@ export default function PantallaPrincipal() {
       <AvisoPrincipal aviso={aviso} desvaneciendo={desvaneciendo} onCerrar={cerrarAviso} />
       <ListaToasts toasts={toasts} onDismiss={dismiss} />
       <BannerActualizacion visible={bannerActualizacion} info={infoActualizacion} onCerrar={() => setBannerActualizacion(false)} />
-      <VentanaAdministracion abierta={adminAbierta} pestana={pestanaAdmin} onCerrar={() => setAdminAbierta(false)} />
+      <VentanaAdministracion
+        abierta={adminAbierta}
+        pestana={pestanaAdmin}
+        onPestana={setPestanaAdmin}
+        onCerrar={() => setAdminAbierta(false)}
+        puntosAjuste={puntosAjuste}
+        mostrarAviso={mostrarAviso}
+        sincronizando={sincronizando}
+        onSincronizar={sincronizar}
+      />
       <DialogoDescuento abierto={dialogo === 'descuento'} onCerrar={cerrarDialogo} />
       <DialogoBusquedaProductos abierto={dialogo === 'buscar'} onCerrar={cerrarDialogo} />
       <DialogoCobro abierto={dialogo === 'cobrar'} onCerrar={cerrarDialogo} />
