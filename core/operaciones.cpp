@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/actualizacion/operaciones_actualizacion.h"
 #include "core/diagnostico/operaciones_prueba.h"
 #include "core/nube/operaciones_nube.h"
 #include "core/reposo/modo_reposo.h"
@@ -14,6 +15,7 @@ void registrarOperacionesCore(puente::RegistroOperaciones& ops, App& app) {
   (void)app;
   ops.agregar("SetModoReposo", [](bool on) { SetModoReposo(on); });
   nube::registrarOperacionesNube(ops, app);
+  registrarOperacionesActualizacion(ops, app);
 }
 
 void registrarOperaciones(puente::RegistroOperaciones& ops, App& app) {

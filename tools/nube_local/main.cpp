@@ -7,8 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/nube_local/nube_local.h"
 #include "tools/nube_local/semilla_demo.h"
@@ -25,9 +29,32 @@ std::string digitos(std::size_t n) {
   return r;
 }
 
+bool leerArchivo(const std::string& ruta, std::string& datos) {
+  std::ifstream f(ruta, std::ios::binary);
+  if (!f) return false;
+  std::ostringstream o;
+  o << f.rdbuf();
+  datos = o.str();
+  return true;
+}
+
+std::string tipoDe(const std::string& nombre) {
+  return nombre.size() >= 5 && nombre.compare(nombre.size() - 5, 5, ".json") == 0 ? "application/json"
+                                                                                  : "application/octet-stream";
+}
+
+// "destino=archivo" split at the last "=".
+bool separar(const std::string& v, std::string& destino, std::string& datos) {
+  auto igual = v.rfind('=');
+  if (igual == std::string::npos || igual == 0) return false;
+  destino = v.substr(0, igual);
+  return leerArchivo(v.substr(igual + 1), datos);
+}
+
 void uso() {
   std::fprintf(stderr,
                "uso: tarvo-nube-local [--puerto N] [--clave K] [--contrasena P] [--pin N]\n"
+               "                        [--objeto BUCKET/NOMBRE=ARCHIVO]... [--pagina /RUTA=ARCHIVO]...\n"
                "  --puerto 0 elige uno libre (por defecto 54321); sin --clave, --contrasena o --pin\n"
                "  se generan al azar en cada arranque.\n");
 }
@@ -39,6 +66,7 @@ int main(int argc, char** argv) {
   long puerto = 54321;
   std::string clave;
   DatosDemo demo;
+  std::vector<std::pair<std::string, std::string>> objetos, paginas;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (i + 1 >= argc) {
@@ -59,6 +87,16 @@ int main(int argc, char** argv) {
       demo.contrasena = v;
     } else if (a == "--pin") {
       demo.pin = v;
+    } else if (a == "--objeto" || a == "--pagina") {
+      std::string destino, datos;
+      bool valido = separar(v, destino, datos);
+      if (valido && a == "--objeto") valido = destino.find('/') != std::string::npos;
+      if (valido && a == "--pagina") valido = destino.front() == '/';
+      if (!valido) {
+        uso();
+        return 2;
+      }
+      (a == "--objeto" ? objetos : paginas).emplace_back(destino, std::move(datos));
     } else {
       uso();
       return 2;
@@ -69,6 +107,11 @@ int main(int argc, char** argv) {
 
   NubeLocal nube(clave);
   sembrarDemo(nube, demo);
+  for (auto& [destino, datos] : objetos) {
+    auto barra = destino.find('/');
+    nube.ponerObjeto(destino.substr(0, barra), destino.substr(barra + 1), std::move(datos), tipoDe(destino));
+  }
+  for (auto& [ruta, datos] : paginas) nube.ponerPagina(ruta, std::move(datos), tipoDe(ruta));
   auto p = nube.iniciar(static_cast<std::uint16_t>(puerto));
   if (!p) {
     std::fprintf(stderr, "tarvo-nube-local: %s\n", p.error().mensaje.c_str());

@@ -180,6 +180,10 @@ NubeLocal::Respuesta NubeLocal::despachar(const Solicitud& s) {
     std::string tabla = s.ruta.substr(kRest.size());
     if (!tabla.empty() && tabla.find('/') == std::string::npos) return rest(s, tabla);
   }
+  if (s.metodo == "GET" || s.metodo == "HEAD") {
+    std::lock_guard lk(m_);
+    if (auto it = paginas_.find(s.ruta); it != paginas_.end()) return {200, it->second.datos, it->second.tipo};
+  }
   return {404, error("PGRST000", "ruta desconocida: " + s.ruta)};
 }
 
@@ -384,6 +388,11 @@ void NubeLocal::registrarRpc(const std::string& nombre, ManejadorRpc manejador) 
 void NubeLocal::ponerObjeto(const std::string& bucket, const std::string& nombre, std::string datos, std::string tipo) {
   std::lock_guard lk(m_);
   objetos_[bucket + "/" + nombre] = Objeto{std::move(datos), std::move(tipo)};
+}
+
+void NubeLocal::ponerPagina(const std::string& ruta, std::string datos, std::string tipo) {
+  std::lock_guard lk(m_);
+  paginas_[ruta] = Objeto{std::move(datos), std::move(tipo)};
 }
 
 void NubeLocal::fallar(const std::string& metodo, const std::string& ruta, Falla f) {

@@ -103,6 +103,9 @@ class NubeLocal {
   void registrarRpc(const std::string& nombre, ManejadorRpc manejador);
   void ponerObjeto(const std::string& bucket, const std::string& nombre, std::string datos,
                    std::string tipo = "application/octet-stream");
+  // A plain page at `ruta` ("/api/pos/version") answering GET: stands in
+  // for the makers' web application beside the cloud.
+  void ponerPagina(const std::string& ruta, std::string datos, std::string tipo = "application/json");
 
   // Faults by method ("" for any) and exact path ("/rest/v1/sedes").
   void fallar(const std::string& metodo, const std::string& ruta, Falla f);
@@ -157,6 +160,7 @@ class NubeLocal {
   std::map<std::string, std::string> refrescos_;  // unused refresh token -> user id
   std::map<std::string, ManejadorRpc> rpcs_;
   std::map<std::string, Objeto> objetos_;  // "bucket/nombre"
+  std::map<std::string, Objeto> paginas_;  // by path
   std::vector<std::pair<std::pair<std::string, std::string>, Falla>> fallas_;
   std::vector<Solicitud> registro_;
 };
