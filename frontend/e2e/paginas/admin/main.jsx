@@ -1,0 +1,53 @@
+// A page that hosts only the administration window over an in-page back end,
+// for the browser tier while no manager approval can open it in the terminal.
+import { StrictMode, useState } from 'react';
+import { createRoot } from 'react-dom/client';
+import './estilos.css';
+import { aplicarTema } from '../../../src/core/temas/temas.js';
+import VentanaAdministracion from '../../../src/core/admin/VentanaAdministracion.jsx';
+import AvisoPrincipal from '../../../src/core/marco/AvisoPrincipal.jsx';
+import { useAvisoPrincipal } from '../../../src/core/marco/useAvisoPrincipal.js';
+
+const llamadas = [];
+window.llamadas = llamadas;
+const registrar = (op, valor) => (...args) => { llamadas.push([op, ...args]); return Promise.resolve(valor); };
+window.tarvo = {
+  App: {
+    GetConfig: registrar('GetConfig', {
+      master_key: 'eyJhbGciOiJIUzI1NiJ9.sesion-de-prueba',
+      sede_id: '7c1e4b2a-sede-centro',
+      modulo_mesero_activo: true,
+      puntos_ajuste: 0.5,
+    }),
+    GetAppVersion: registrar('GetAppVersion', '1.0.99'),
+    UpdateConfig: registrar('UpdateConfig', null),
+    RenovarSesionSupabase: registrar('RenovarSesionSupabase', 'eyJ-renovado'),
+  },
+};
+
+function Pagina() {
+  const [pestana, setPestana] = useState(new URLSearchParams(location.search).get('pestana') || 'nube');
+  const { aviso, desvaneciendo, mostrarAviso, cerrarAviso } = useAvisoPrincipal();
+  return (
+    <div id="App" className="h-full bg-lienzo text-texto">
+      <VentanaAdministracion
+        abierta
+        pestana={pestana}
+        onPestana={setPestana}
+        onCerrar={() => {}}
+        puntosAjuste={0.5}
+        mostrarAviso={mostrarAviso}
+        sincronizando={false}
+        onSincronizar={() => {}}
+      />
+      <AvisoPrincipal aviso={aviso} desvaneciendo={desvaneciendo} onCerrar={cerrarAviso} />
+    </div>
+  );
+}
+
+aplicarTema('oscuro');
+createRoot(document.getElementById('root')).render(
+  <StrictMode>
+    <Pagina />
+  </StrictMode>,
+);

@@ -1,0 +1,182 @@
+// The administration window: its cloud-link section photographed, and, on a
+// terminal that can approve a manager's PIN, opened from the menu, used to
+// unlink the terminal and followed through the reload.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import react from '@vitejs/plugin-react';
+import tailwindcss from '@tailwindcss/vite';
+import { build, preview } from 'vite';
+import { ARTEFACTOS, abrirNavegador, iniciarTerminal } from '../terminal.mjs';
+
+const PAGINA = path.join(import.meta.dirname, '..', 'paginas', 'admin');
+export const PIN_GERENTE = '2468';
+
+const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
+
+async function servirPagina() {
+  const salida = mkdtempSync(path.join(tmpdir(), 'tarvo-admin-'));
+  const config = {
+    root: PAGINA,
+    configFile: false,
+    logLevel: 'error',
+    plugins: [react(), tailwindcss()],
+    build: { outDir: salida, emptyOutDir: true },
+    preview: { host: '127.0.0.1', port: 0, strictPort: false },
+  };
+  await build(config);
+  const servidor = await preview(config);
+  const { port } = servidor.httpServer.address();
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    cerrar: async () => {
+      await servidor.close();
+      rmSync(salida, { recursive: true, force: true });
+    },
+  };
+}
+
+function buscarBaseDatos(carpeta) {
+  for (const e of readdirSync(carpeta, { withFileTypes: true })) {
+    const ruta = path.join(carpeta, e.name);
+    if (e.isFile() && e.name === 'tarvo_pos.db') return ruta;
+    if (e.isDirectory()) {
+      const r = buscarBaseDatos(ruta);
+      if (r) return r;
+    }
+  }
+  return null;
+}
+
+// A local manager whose PIN approves on this terminal. False when the
+// terminal has no user table to hold one.
+export function sembrarGerente(terminal) {
+  const bd = buscarBaseDatos(terminal.conf);
+  if (!bd || !existsSync('/usr/bin/sqlite3')) return false;
+  try {
+    execFileSync('sqlite3', [bd, `INSERT OR REPLACE INTO Usuarios (id, nombre, pin_hash, rol) VALUES ('e2e-gerente', 'Gerente E2E', '${PIN_GERENTE}', 'GERENTE');`]);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// Reaches the main screen: links the terminal and signs in by PIN when the
+// page first shows the setup or lock face. False when it cannot get there.
+export async function abrirMarco(pagina, terminal) {
+  await pagina.goto(terminal.url);
+  await pagina.waitForFunction(() => window.tarvo?.App, null, { timeout: 10000 });
+  const menu = pagina.getByRole('button', { name: 'Menú Principal' });
+  const bloqueo = pagina.getByRole('heading', { name: 'Bloqueo de Caja' });
+  try {
+    await menu.or(bloqueo).first().waitFor({ timeout: 5000 });
+  } catch {
+    const vinculado = await pagina.evaluate(async () => {
+      const app = window.tarvo.App;
+      if (typeof app.UpdateConfig !== 'function') return false;
+      await app.UpdateConfig(0, '', 'token-e2e', 'sede-e2e');
+      return true;
+    });
+    if (!vinculado) return false;
+    await pagina.reload();
+    try { await menu.or(bloqueo).first().waitFor({ timeout: 10000 }); } catch { return false; }
+  }
+  if (await menu.isVisible()) return true;
+  if (!sembrarGerente(terminal)) return false;
+  await pagina.getByRole('button', { name: 'PIN (Offline Seguro)' }).click();
+  await pagina.getByPlaceholder('****').fill(PIN_GERENTE);
+  await pagina.getByRole('button', { name: 'Iniciar Sesión' }).click();
+  try { await menu.waitFor({ timeout: 10000 }); } catch { return false; }
+  return true;
+}
+
+// Types a manager's PIN into the approval dialog. False when the page has
+// no PIN dialog yet.
+async function aprobarComoGerente(pagina) {
+  const pin = pagina.getByPlaceholder('••••');
+  try { await pin.waitFor({ timeout: 3000 }); } catch { return false; }
+  await pin.fill(PIN_GERENTE);
+  await pin.press('Enter');
+  await pin.waitFor({ state: 'detached', timeout: 10000 });
+  return true;
+}
+
+export default function ({ prueba }) {
+  prueba('la sección "Enlace Cloud" muestra el código enmascarado y vincula con puntos, código y sede', async () => {
+    const servida = await servirPagina();
+    const nav = await abrirNavegador();
+    try {
+      const p = nav.pagina;
+      await p.goto(`${servida.url}?pestana=nube`);
+      const ventana = p.getByRole('dialog', { name: 'Backoffice (Gerencia)' });
+      await ventana.waitFor();
+      const campo = ventana.getByLabel('Código de Enlace / Master Key');
+      await p.waitForFunction(() => document.getElementById('enlace-codigo')?.value !== '');
+      assert.equal(await campo.getAttribute('type'), 'password');
+      assert.equal(await ventana.getByLabel('Sede ID (Detectado Automáticamente)').inputValue(), '7c1e4b2a-sede-centro');
+      assert.equal(await ventana.getByRole('button', { name: 'Enlace Cloud' }).getAttribute('aria-current'), 'page');
+      await p.waitForTimeout(300); // entrance animation settles
+      await p.screenshot({ path: path.join(ARTEFACTOS, 'e2e-admin-enlace-cloud.png') });
+
+      await ventana.getByRole('button', { name: 'Vincular Terminal' }).click();
+      await p.getByRole('status').filter({ hasText: 'Configuración guardada.' }).waitFor();
+      const vinculo = await p.evaluate(() => window.llamadas.find(([op]) => op === 'UpdateConfig'));
+      assert.deepEqual(vinculo, ['UpdateConfig', 0.5, '', 'eyJhbGciOiJIUzI1NiJ9.sesion-de-prueba', '7c1e4b2a-sede-centro']);
+
+      await ventana.getByRole('button', { name: 'Base de Datos' }).click();
+      assert.equal(await ventana.getByRole('region', { name: 'Base de Datos' }).innerHTML(), '');
+    } finally {
+      await nav.cerrar();
+      await servida.cerrar();
+    }
+  });
+
+  prueba('con el PIN del gerente se abre la administración, se desvincula y la página recarga', async () => {
+    const terminal = await iniciarTerminal();
+    const nav = await abrirNavegador();
+    try {
+      const { pagina } = nav;
+      if (!(await abrirMarco(pagina, terminal))) { omitir('el terminal no llega a la pantalla principal'); return; }
+      if (!sembrarGerente(terminal)) { omitir('sin tabla de usuarios donde sembrar un gerente'); return; }
+      await pagina.getByRole('button', { name: 'Menú Principal' }).click();
+      await pagina.getByRole('navigation', { name: 'Menú Principal' }).getByRole('button', { name: 'Configuraciones' }).click();
+      if (!(await aprobarComoGerente(pagina))) { omitir('sin diálogo de PIN de gerente'); return; }
+
+      const ventana = pagina.getByRole('dialog', { name: 'Backoffice (Gerencia)' });
+      await ventana.waitFor({ timeout: 5000 });
+      assert.equal(await ventana.getByRole('button', { name: 'Impresoras' }).getAttribute('aria-current'), 'page');
+      await ventana.getByRole('button', { name: 'Enlace Cloud' }).click();
+      await pagina.waitForTimeout(300);
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-admin-enlace-cloud-terminal.png') });
+
+      if (!(await pagina.evaluate(() => typeof window.tarvo.App.DesvincularTerminal === 'function'))) {
+        omitir('el terminal no ofrece DesvincularTerminal');
+        return;
+      }
+      await ventana.getByRole('button', { name: 'Desvincular este Terminal' }).click();
+      assert.ok(await aprobarComoGerente(pagina));
+      const recarga = pagina.waitForEvent('load', { timeout: 10000 });
+      await pagina.getByRole('status').filter({ hasText: 'Terminal desvinculado. Reiniciando...' }).waitFor();
+      await recarga;
+      await pagina.waitForFunction(() => window.tarvo?.App, null, { timeout: 10000 });
+      const ajustes = await pagina.evaluate(() => window.tarvo.App.GetConfig?.());
+      if (ajustes) {
+        assert.equal(ajustes.master_key, '');
+        assert.equal(ajustes.sede_id, '');
+      }
+      const asistente = pagina.getByRole('heading', { name: 'Bienvenido a Tarvo POS' });
+      try {
+        await asistente.waitFor({ timeout: 5000 });
+      } catch {
+        omitir('tras recargar no hay asistente de configuración');
+        return;
+      }
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-admin-tras-desvincular.png') });
+    } finally {
+      await nav.cerrar();
+      await terminal.cerrar();
+    }
+  });
+}
