@@ -55,12 +55,19 @@ function buscarBaseDatos(carpeta) {
 export function sembrarGerente(terminal) {
   const bd = buscarBaseDatos(terminal.conf);
   if (!bd || !existsSync('/usr/bin/sqlite3')) return false;
-  try {
-    execFileSync('sqlite3', [bd, `INSERT OR REPLACE INTO Usuarios (id, nombre, pin_hash, rol) VALUES ('e2e-gerente', 'Gerente E2E', '${PIN_GERENTE}', 'GERENTE');`]);
-    return true;
-  } catch {
-    return false;
+  // A manager of no branch approves at every terminal; older schemas lack
+  // the branch column.
+  const filas = [
+    `INSERT OR REPLACE INTO Usuarios (id, nombre, pin_hash, rol, sede_id) VALUES ('e2e-gerente', 'Gerente E2E', '${PIN_GERENTE}', 'GERENTE', '');`,
+    `INSERT OR REPLACE INTO Usuarios (id, nombre, pin_hash, rol) VALUES ('e2e-gerente', 'Gerente E2E', '${PIN_GERENTE}', 'GERENTE');`,
+  ];
+  for (const sql of filas) {
+    try {
+      execFileSync('sqlite3', [bd, sql], { stdio: 'ignore' });
+      return true;
+    } catch { /* try the next form */ }
   }
+  return false;
 }
 
 // Reaches the main screen: links the terminal and signs in by PIN when the
