@@ -287,6 +287,23 @@ describe('desvincular el terminal', () => {
 });
 
 describe('desde la pantalla principal', () => {
+  it.each([
+    ['el botón "Guía"', () => userEvent.click(screen.getByTitle('Guía interactiva de esta pantalla (o presiona F1)'))],
+    ['"Tutorial del POS"', async () => {
+      await userEvent.click(screen.getByRole('button', { name: 'Menú Principal' }));
+      await userEvent.click(screen.getByRole('button', { name: 'Tutorial del POS' }));
+    }],
+  ])('%s abre la guía de la vista actual', async (_, abrir) => {
+    render(<PantallaPrincipal />);
+    await userEvent.click(screen.getByRole('button', { name: 'Mesas' }));
+    await abrir();
+    const tarjeta = screen.getByRole('dialog', { name: 'Guía interactiva' });
+    expect(tarjeta).toHaveTextContent('Salón y Mesas • 1 de 2');
+    await userEvent.click(within(tarjeta).getByRole('button', { name: 'Saltar' }));
+    expect(localStorage.getItem('tarvo_pos_tour_seen_mesas')).toBe('true');
+    expect(screen.queryByRole('dialog', { name: 'Guía interactiva' })).not.toBeInTheDocument();
+  });
+
   it('"Configuraciones" aprobado abre la ventana en Impresoras y la guía pasa a ese módulo', async () => {
     solicitarAprobacionGerente.mockResolvedValue('4321');
     render(<PantallaPrincipal />);
