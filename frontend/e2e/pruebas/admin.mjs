@@ -92,7 +92,7 @@ export async function abrirMarco(pagina, terminal) {
   }
   if (await menu.isVisible()) return true;
   if (!sembrarGerente(terminal)) return false;
-  await pagina.getByRole('button', { name: 'PIN (Offline Seguro)' }).click();
+  await pagina.getByText('PIN (Offline Seguro)', { exact: true }).click();
   await pagina.getByPlaceholder('****').fill(PIN_GERENTE);
   await pagina.getByRole('button', { name: 'Iniciar Sesión' }).click();
   try { await menu.waitFor({ timeout: 10000 }); } catch { return false; }
