@@ -134,6 +134,12 @@ export default function ({ prueba }) {
 
       await ventana.getByRole('button', { name: 'Base de Datos' }).click();
       assert.equal(await ventana.getByRole('region', { name: 'Base de Datos' }).innerHTML(), '');
+
+      await ventana.getByRole('button', { name: 'Configuración Básica' }).click();
+      await ventana.getByRole('region', { name: 'Tarvo POS Desktop' }).getByText('v1.0.99').waitFor();
+      assert.equal(await ventana.getByLabel('Modo de Operación (Rubro)').inputValue(), 'Restaurante');
+      assert.equal(await ventana.getByLabel('Moneda Principal').inputValue(), 'USD');
+      await p.screenshot({ path: path.join(ARTEFACTOS, 'e2e-admin-basica.png') });
     } finally {
       await nav.cerrar();
       await servida.cerrar();
