@@ -1,8 +1,103 @@
-// Placeholder until the launcher file lands: no database path of its own.
 #include "core/lanzador/config_launcher.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "core/respaldos/archivos_bd.h"
+#include "platform/carpetas.h"
 
 namespace tarvo {
 
-std::string leerRutaDBLauncher() { return {}; }
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kNombre = "config_launcher.json";
+
+Resultado<void> escribirTodo(int fd, const std::string& datos) {
+  size_t hecho = 0;
+  while (hecho < datos.size()) {
+    ssize_t n = ::write(fd, datos.data() + hecho, datos.size() - hecho);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fallo(std::strerror(errno));
+    hecho += static_cast<size_t>(n);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string getLauncherConfigPath() {
+  if (auto exe = rutaEjecutable()) return (fs::path(*exe).parent_path() / kNombre).string();
+  return kNombre;
+}
+
+std::string readLauncherConfig(const std::string& archivo) {
+  std::ifstream f(archivo, std::ios::binary);
+  if (!f) return {};
+  std::stringstream ss;
+  ss << f.rdbuf();
+  auto j = nlohmann::json::parse(ss.str(), nullptr, false);
+  if (!j.is_object()) return {};
+  auto it = j.find("db_path");
+  if (it == j.end() || !it->is_string()) return {};
+  return it->get<std::string>();
+}
+
+std::string readLauncherConfig() { return readLauncherConfig(getLauncherConfigPath()); }
+std::string leerRutaDBLauncher() { return readLauncherConfig(); }
+
+Resultado<LanzadorPreparado> LanzadorPreparado::preparar(const std::string& archivo, const std::string& dbPath) {
+  auto envolver = [&](const std::string& m) {
+    return fallo("no se puede escribir " + archivo + ": " + m);
+  };
+  auto tmp = archivos::crearTemporal(archivo, ".tmp");
+  if (!tmp) return fallo(tmp.error().envolver("no se puede escribir " + archivo));
+  LanzadorPreparado p(archivo, *tmp);
+
+  // Two-space indent, no final line break.
+  const std::string contenido = nlohmann::ordered_json{{"db_path", dbPath}}.dump(2);
+  int fd = ::open(p.temporal_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return envolver(std::strerror(errno));
+  auto r = escribirTodo(fd, contenido);
+  // It names a path, nothing secret.
+  if (r && ::fchmod(fd, 0644) != 0) r = fallo(std::strerror(errno));
+  if (r && ::fsync(fd) != 0) r = fallo(std::strerror(errno));
+  ::close(fd);
+  if (!r) return envolver(r.error().mensaje);
+  return p;
+}
+
+LanzadorPreparado::LanzadorPreparado(LanzadorPreparado&& o) noexcept
+    : archivo_(std::move(o.archivo_)), temporal_(std::move(o.temporal_)) {
+  o.temporal_.clear();
+}
+
+LanzadorPreparado::~LanzadorPreparado() {
+  if (!temporal_.empty()) ::unlink(temporal_.c_str());
+}
+
+Resultado<void> LanzadorPreparado::confirmar() {
+  if (temporal_.empty()) return fallo("archivo de arranque ya escrito");
+  if (auto r = archivos::renombrar(temporal_, archivo_); !r) return fallo(r.error().envolver("no se puede escribir " + archivo_));
+  temporal_.clear();
+  return {};
+}
+
+Resultado<void> writeLauncherConfig(const std::string& archivo, const std::string& dbPath) {
+  auto p = LanzadorPreparado::preparar(archivo, dbPath);
+  if (!p) return fallo(p.error());
+  return p->confirmar();
+}
+
+Resultado<void> writeLauncherConfig(const std::string& dbPath) { return writeLauncherConfig(getLauncherConfigPath(), dbPath); }
 
 }  // namespace tarvo

@@ -1,0 +1,195 @@
+#include "core/respaldos/archivos_bd.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+namespace tarvo::archivos {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string sistema(int e) { return std::strerror(e); }
+
+// Closes the connection on every path.
+struct Conexion {
+  sqlite3* c = nullptr;
+  ~Conexion() {
+    if (c) sqlite3_close_v2(c);
+  }
+  std::string error() const { return c ? sqlite3_errmsg(c) : "sin memoria"; }
+};
+
+Resultado<void> abrir(Conexion& con, const std::string& ruta, int modo) {
+  if (sqlite3_open_v2(ruta.c_str(), &con.c, modo, nullptr) != SQLITE_OK)
+    return fallo("no se pudo abrir " + ruta + ": " + con.error(), TipoError::BaseDatos);
+  sqlite3_busy_timeout(con.c, 10000);
+  return {};
+}
+
+Resultado<void> existeArchivo(const std::string& ruta) {
+  struct stat st{};
+  if (::stat(ruta.c_str(), &st) != 0) return fallo("no se pudo abrir " + ruta + ": " + sistema(errno));
+  if (!S_ISREG(st.st_mode)) return fallo(ruta + " no es un archivo", TipoError::Validacion);
+  return {};
+}
+
+}  // namespace
+
+std::mutex& cerrojoArchivoBD() {
+  static std::mutex m;
+  return m;
+}
+
+Temporal::~Temporal() {
+  if (!ruta_.empty()) eliminarConDiarios(ruta_);
+}
+
+Resultado<void> crearCarpetas(const std::string& ruta, unsigned modo) {
+  if (ruta.empty()) return fallo("carpeta vacía", TipoError::Validacion);
+  fs::path acumulada;
+  for (const auto& parte : fs::path(ruta)) {
+    acumulada /= parte;
+    if (::mkdir(acumulada.c_str(), modo) == 0) continue;
+    int e = errno;
+    if (e != EEXIST) return fallo("mkdir " + acumulada.string() + ": " + sistema(e));
+  }
+  struct stat st{};
+  if (::stat(ruta.c_str(), &st) != 0) return fallo("mkdir " + ruta + ": " + sistema(errno));
+  if (!S_ISDIR(st.st_mode)) return fallo("mkdir " + ruta + ": " + sistema(ENOTDIR));
+  return {};
+}
+
+Resultado<std::string> crearTemporal(const std::string& destino, const std::string& sufijo) {
+  fs::path d(destino);
+  std::string nombre(1, '.');
+  nombre += d.filename().string();
+  nombre += '.';
+  nombre += std::to_string(::getpid());
+  nombre += "-XXXXXX";
+  nombre += sufijo;
+  std::string plantilla = (d.parent_path() / nombre).string();
+  int fd = ::mkstemps(plantilla.data(), static_cast<int>(sufijo.size()));
+  if (fd < 0) return fallo("no se pudo crear un archivo en " + d.parent_path().string() + ": " + sistema(errno));
+  ::close(fd);
+  return plantilla;
+}
+
+Resultado<void> sincronizarArchivo(const std::string& ruta) {
+  int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fallo("no se pudo abrir " + ruta + ": " + sistema(errno));
+  int r = ::fsync(fd);
+  int e = errno;
+  ::close(fd);
+  if (r != 0) return fallo("no se pudo escribir " + ruta + " al disco: " + sistema(e));
+  return {};
+}
+
+void sincronizarCarpeta(const std::string& carpeta) {
+  int fd = ::open(carpeta.empty() ? "." : carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
+Resultado<void> renombrar(const std::string& origen, const std::string& destino) {
+  if (::rename(origen.c_str(), destino.c_str()) != 0)
+    return fallo("no se pudo reemplazar " + destino + ": " + sistema(errno));
+  sincronizarCarpeta(fs::path(destino).parent_path().string());
+  return {};
+}
+
+void eliminarDiarios(const std::string& ruta) {
+  for (const char* s : {"-wal", "-shm", "-journal"}) ::unlink((ruta + s).c_str());
+}
+
+void eliminarConDiarios(const std::string& ruta) {
+  // The journals first: a crash in between never leaves a journal without its file.
+  eliminarDiarios(ruta);
+  ::unlink(ruta.c_str());
+}
+
+Resultado<bool> tieneCabeceraSQLite(const std::string& ruta) {
+  if (auto r = existeArchivo(ruta); !r) return fallo(r.error());
+  std::FILE* f = std::fopen(ruta.c_str(), "rb");
+  if (!f) return fallo("no se pudo abrir " + ruta + ": " + sistema(errno));
+  char cabecera[16] = {};
+  size_t n = std::fread(cabecera, 1, sizeof cabecera, f);
+  std::fclose(f);
+  return n == sizeof cabecera && std::memcmp(cabecera, "SQLite format 3", 16) == 0;
+}
+
+Resultado<void> copiarBaseDatos(const std::string& origen, const std::string& destino) {
+  if (auto r = existeArchivo(origen); !r) return r;
+  Conexion src, dst;
+  if (auto r = abrir(src, origen, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX); !r) return r;
+  if (auto r = abrir(dst, destino, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX); !r) return r;
+
+  sqlite3_backup* b = sqlite3_backup_init(dst.c, "main", src.c, "main");
+  if (!b) return fallo("no se pudo copiar la base de datos: " + dst.error(), TipoError::BaseDatos);
+  int rc = SQLITE_OK;
+  // Busy or locked only while a writer holds the file: retry for a while.
+  for (int intento = 0; intento < 100; ++intento) {
+    rc = sqlite3_backup_step(b, -1);
+    if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  sqlite3_backup_finish(b);
+  if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
+    return fallo("el archivo no es una base de datos válida: " + std::string(sqlite3_errstr(rc)), TipoError::Validacion);
+  if (rc != SQLITE_DONE)
+    return fallo("no se pudo copiar la base de datos: " + std::string(sqlite3_errstr(rc)), TipoError::BaseDatos);
+
+  // The pages carry the source's journal mode; a copy stands alone.
+  char* err = nullptr;
+  if (sqlite3_exec(dst.c, "PRAGMA journal_mode=DELETE", nullptr, nullptr, &err) != SQLITE_OK) {
+    std::string m = err ? err : dst.error();
+    sqlite3_free(err);
+    return fallo("no se pudo copiar la base de datos: " + m, TipoError::BaseDatos);
+  }
+  sqlite3_close_v2(dst.c);
+  dst.c = nullptr;
+  return sincronizarArchivo(destino);
+}
+
+Resultado<void> verificarBaseDatos(const std::string& ruta) {
+  Conexion con;
+  if (auto r = abrir(con, ruta, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX); !r) return r;
+
+  std::vector<std::string> avisos;
+  auto recoger = [](void* d, int, char** v, char**) {
+    static_cast<std::vector<std::string>*>(d)->push_back(v[0] ? v[0] : "");
+    return 0;
+  };
+  char* err = nullptr;
+  if (sqlite3_exec(con.c, "PRAGMA quick_check", recoger, &avisos, &err) != SQLITE_OK) {
+    std::string m = err ? err : con.error();
+    sqlite3_free(err);
+    return fallo("el archivo no es una base de datos válida: " + m, TipoError::Validacion);
+  }
+  if (avisos.size() != 1 || avisos[0] != "ok")
+    return fallo("el archivo está dañado: " + (avisos.empty() ? std::string("sin respuesta") : avisos[0]),
+                 TipoError::Validacion);
+
+  std::vector<std::string> tablas;
+  if (sqlite3_exec(con.c, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'Configuracion_Local'",
+                   recoger, &tablas, &err) != SQLITE_OK) {
+    std::string m = err ? err : con.error();
+    sqlite3_free(err);
+    return fallo("el archivo no es una base de datos válida: " + m, TipoError::Validacion);
+  }
+  if (tablas.empty()) return fallo("el archivo no es una base de datos de Tarvo POS", TipoError::Validacion);
+  return {};
+}
+
+}  // namespace tarvo::archivos
