@@ -6,6 +6,8 @@ import { conectarPuente } from './core/puente/conexion.js';
 import { avisoSistema } from './core/dialogos/confirmar.js';
 import PantallaPrincipal from './core/PantallaPrincipal.jsx';
 import HostDialogos from './core/dialogos/HostDialogos.jsx';
+import SelectorCara from './core/sesion/SelectorCara.jsx';
+import DialogoPinGerente from './core/aprobacion/DialogoPinGerente.jsx';
 
 instalarGuardas();
 reemplazarAlerta(avisoSistema);
@@ -14,8 +16,11 @@ conectarPuente();
 createRoot(document.getElementById('root')).render(
   <StrictMode>
     <div id="App">
-      <PantallaPrincipal />
+      <SelectorCara>
+        {({ cajero, cerrarSesion }) => <PantallaPrincipal cajero={cajero} onCerrarSesion={cerrarSesion} />}
+      </SelectorCara>
       <HostDialogos />
+      <DialogoPinGerente />
     </div>
   </StrictMode>,
 );

@@ -30,7 +30,8 @@ import DialogoCobro from '../pos/DialogoCobro.jsx';
 import PanelCarritoMovil from '../pos/PanelCarritoMovil.jsx';
 import DialogoAlertasPago from '../waiter/DialogoAlertasPago.jsx';
 
-export default function PantallaPrincipal() {
+// `cajero` and `onCerrarSesion` come from the face choice around it.
+export default function PantallaPrincipal({ cajero = null, onCerrarSesion }) {
   const puente = usePuenteApp();
   const [vista, setVista] = useState('catalogo');
   const [menuAbierto, setMenuAbierto] = useState(false);
@@ -50,8 +51,7 @@ export default function PantallaPrincipal() {
   const [tourAbierto, setTourAbierto] = useState(false);
   const [sincronizando, setSincronizando] = useState(false);
   const [dialogo, setDialogo] = useState(null);
-  // Filled by the sign-in, the sale counter, the tables and the waiter link.
-  const [cajero, setCajero] = useState(null);
+  // Filled by the sale counter, the tables and the waiter link.
   const [productos] = useState([]);
   const [cuentasAbiertas] = useState([]);
   const [alertasPago] = useState([]);
@@ -195,7 +195,7 @@ export default function PantallaPrincipal() {
         onSincronizar={sincronizar}
         onTutorial={() => setTourAbierto(true)}
         cajero={cajero}
-        onCerrarSesion={() => setCajero(null)}
+        onCerrarSesion={onCerrarSesion}
       />
 
       <AvisoPrincipal aviso={aviso} desvaneciendo={desvaneciendo} onCerrar={cerrarAviso} />

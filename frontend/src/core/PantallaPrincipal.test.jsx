@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import userEvent from '@testing-library/user-event';
 import PantallaPrincipal from './PantallaPrincipal.jsx';
 import HostDialogos from './dialogos/HostDialogos.jsx';
+import DialogoPinGerente from './aprobacion/DialogoPinGerente.jsx';
 
 const enlazado = {};
 const puente = {
@@ -37,7 +38,7 @@ afterEach(() => {
   document.body.style.zoom = '';
 });
 
-const montar = () => render(<div id="App"><PantallaPrincipal /><HostDialogos /></div>);
+const montar = () => render(<div id="App"><PantallaPrincipal /><HostDialogos /><DialogoPinGerente /></div>);
 const abrirMenu = () => userEvent.click(screen.getByRole('button', { name: 'Menú Principal' }));
 const menu = () => within(screen.getByRole('navigation', { name: 'Menú Principal' }));
 
@@ -200,8 +201,8 @@ describe('atajos de teclado', () => {
     const evento = new KeyboardEvent('keydown', { key: 'F2', cancelable: true });
     act(() => { window.dispatchEvent(evento); });
     expect(evento.defaultPrevented).toBe(true);
-    expect(screen.getByRole('alertdialog', { name: 'Autorización requerida' })).toBeInTheDocument();
-    await userEvent.keyboard('{Enter}');
+    expect(screen.getByRole('dialog', { name: 'Autorización requerida' })).toHaveTextContent('Aplicar descuento');
+    await userEvent.click(screen.getByRole('button', { name: 'Cancelar' }));
     expect(screen.queryByRole('dialog', { name: 'Descuento' })).not.toBeInTheDocument();
   });
 
@@ -219,7 +220,7 @@ describe('atajos de teclado', () => {
     montar();
     await abrirMenu();
     await userEvent.click(menu().getByRole('button', { name: 'Configuraciones' }));
-    expect(screen.getByRole('alertdialog', { name: 'Autorización requerida' })).toBeInTheDocument();
+    expect(screen.getByRole('dialog', { name: 'Autorización requerida' })).toHaveTextContent('acceder a la sección de administración');
     expect(screen.queryByRole('dialog', { name: 'Backoffice (Gerencia)' })).not.toBeInTheDocument();
   });
 });

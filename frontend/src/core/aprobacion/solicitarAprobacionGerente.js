@@ -1,8 +1,11 @@
-// Placeholder until the manager PIN dialog is built. Without a PIN check
-// nothing may pass, so the request is never fulfilled (as a cancel would be).
-import { avisoSistema } from '../dialogos/confirmar.js';
+// Asks for a manager's PIN through the approval dialog. The promise is
+// fulfilled with the approval text; a cancelled request never settles, so
+// the asking action simply does not go on.
 
-export function solicitarAprobacionGerente() {
-  avisoSistema('La autorización con PIN de gerente estará disponible próximamente.', 'Autorización requerida', 'aviso');
-  return new Promise(() => {});
+export const EVENTO_APROBACION = 'tarvo_aprobacion_gerente';
+
+export function solicitarAprobacionGerente(descripcion, requiereMotivo = false, win = window) {
+  return new Promise((resolver) => {
+    win.dispatchEvent(new CustomEvent(EVENTO_APROBACION, { detail: { descripcion, requiereMotivo, resolver } }));
+  });
 }
