@@ -135,12 +135,12 @@ class Descarga {
     if (e_.progreso) e_.progreso(p);
   }
   void emitirError(std::string mensaje) const { emitir({0, 0, 0, "error", std::move(mensaje)}); }
-  void emitirAvance() {
+  void emitirAvance(Reloj::time_point ahora) {
     double porciento = total_ < 1 ? 0.0 : static_cast<double>(bytes_) / static_cast<double>(total_) * 100.0;
     emitir({porciento, bytes_, total_, "downloading",
             fmt::format("{:.1f} MB / {:.1f} MB", bytes_ / 1048576.0, total_ / 1048576.0)});
     reportados_ = bytes_;
-    ultimo_ = e_.reloj();
+    ultimo_ = ahora;
   }
 
   static std::size_t recibir(char* datos, std::size_t tam, std::size_t n, void* usuario) {
@@ -219,7 +219,8 @@ std::size_t Descarga::alRecibir(const char* datos, std::size_t n) {
   }
   bytes_ += static_cast<std::int64_t>(n);
   bool alFinal = total_ > 0 && bytes_ >= total_;
-  if (e_.reloj() - ultimo_ > kIntervaloProgreso || alFinal) emitirAvance();
+  auto ahora = e_.reloj();
+  if (ahora - ultimo_ > kIntervaloProgreso || alFinal) emitirAvance(ahora);
   return n;
 }
 
@@ -281,7 +282,7 @@ Resultado<void> Descarga::ejecutar() {
     if (estado_ == 0) return falloRed(causaRed(codigo, errnoSistema, e_.timeout), tipo);
     if (estado_ != 200) return falloEstado(estado_);
     // The body broke off: the read that met the failure is still reported.
-    if (bytes_ > reportados_) emitirAvance();
+    if (bytes_ > reportados_) emitirAvance(e_.reloj());
     cerrar();
     return fallo(Error{visible + ": " + causaRed(codigo, errnoSistema, e_.timeout), tipo}.envolver(
         "error de lectura en stream"));
@@ -294,7 +295,7 @@ Resultado<void> Descarga::ejecutar() {
     total_ = largo;
     if (auto c = crearArchivo(); !c) return falloArchivo(c.error());
   }
-  if (bytes_ > reportados_) emitirAvance();
+  if (bytes_ > reportados_) emitirAvance(e_.reloj());
   cerrar();
   return {};
 }
