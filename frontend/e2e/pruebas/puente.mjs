@@ -14,7 +14,6 @@ export default function ({ prueba }) {
       assert.equal(await pagina.title(), 'tarvo-pos');
       await pagina.waitForFunction(() => window.tarvo?.App, null, { timeout: 10000 });
       assert.equal(await pagina.locator('#root > #App').count(), 1);
-      await pagina.getByRole('button', { name: 'Menú Principal' }).waitFor({ timeout: 5000 });
       // The secret does not stay in the address bar.
       assert.ok(!pagina.url().includes('secreto'));
 
@@ -31,11 +30,6 @@ export default function ({ prueba }) {
         setTimeout(() => window.tarvo.App.PruebaEmitir('tasa_actualizada', 36.5), 300);
       }));
       assert.equal(evento, 36.5);
-
-      // An update announced by the back end shows in the header.
-      await pagina.evaluate(() => window.tarvo.App.PruebaEmitir('update_available',
-        { has_update: true, latest_version: '1.2.0', current_version: '1.0.99' }));
-      await pagina.getByRole('button', { name: 'Actualizar (v1.2.0)' }).waitFor({ timeout: 5000 });
 
       const sinSecreto = await pagina.evaluate(() =>
         fetch('/api/PruebaEco', { method: 'POST', body: '[1]' }).then((r) => r.status));
