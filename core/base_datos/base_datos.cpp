@@ -1,29 +1,33 @@
-// Placeholder until the schema and pool land: opens the file, nothing more.
 #include "core/base_datos/base_datos.h"
 
-#include <sqlite3.h>
-
-#include "core/base_datos/pool.h"
+#include "core/base_datos/dsn.h"
+#include "core/base_datos/esquema.h"
+#include "core/base_datos/migraciones.h"
 
 namespace tarvo::bd {
 
-Pool::~Pool() { cerrar(); }
+namespace {
 
-void Pool::cerrar() {
-  std::lock_guard lk(m_);
-  if (c_) sqlite3_close_v2(c_);
-  c_ = nullptr;
+// Nobody else has the handle yet: one connection does every step.
+Resultado<void> prepararEsquema(Pool& pool) {
+  auto con = pool.prestar();
+  if (!con) return fallo(con.error().envolver("error abriendo db"));
+  if (auto r = createTables(*con); !r) return r;
+  ejecutarMigraciones(*con);
+  return {};
 }
 
+}  // namespace
+
 Resultado<std::shared_ptr<Pool>> InitDB(const std::string& ruta) {
-  sqlite3* c = nullptr;
-  if (sqlite3_open_v2(ruta.c_str(), &c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr) !=
-      SQLITE_OK) {
-    std::string m = c ? sqlite3_errmsg(c) : "sin memoria";
-    sqlite3_close_v2(c);
-    return fallo("error abriendo db: " + m, TipoError::BaseDatos);
+  // Opening runs the connection's pragmas (a failure there is only logged).
+  auto pool = Pool::abrir(buildSQLiteDSN(ruta), LimitesPool{8, 4});
+  if (!pool) return fallo(pool.error().envolver("error abriendo db"));
+  if (auto r = prepararEsquema(**pool); !r) {
+    (*pool)->cerrar();  // nobody can use a handle that failed to open
+    return fallo(r.error());
   }
-  return std::make_shared<Pool>(c);
+  return pool;
 }
 
 }  // namespace tarvo::bd
