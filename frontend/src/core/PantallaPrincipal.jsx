@@ -200,7 +200,12 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion }) {
 
       <AvisoPrincipal aviso={aviso} desvaneciendo={desvaneciendo} onCerrar={cerrarAviso} />
       <ListaToasts toasts={toasts} onDismiss={dismiss} />
-      <BannerActualizacion visible={bannerActualizacion} info={infoActualizacion} onCerrar={() => setBannerActualizacion(false)} />
+      <BannerActualizacion
+        visible={bannerActualizacion}
+        info={infoActualizacion}
+        onCerrar={() => setBannerActualizacion(false)}
+        onActualizar={() => { setBannerActualizacion(false); setDialogoActualizacion(true); }}
+      />
       <VentanaAdministracion
         abierta={adminAbierta}
         pestana={pestanaAdmin}
@@ -216,7 +221,7 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion }) {
       <DialogoCobro abierto={dialogo === 'cobrar'} onCerrar={cerrarDialogo} />
       <PanelCarritoMovil abierto={dialogo === 'carrito'} onCerrar={cerrarDialogo} />
       <DialogoAlertasPago abierto={dialogo === 'alertas'} onCerrar={cerrarDialogo} />
-      <DialogoActualizacion abierto={dialogoActualizacion && infoActualizacion != null} onCerrar={() => setDialogoActualizacion(false)} />
+      <DialogoActualizacion abierto={dialogoActualizacion && infoActualizacion != null} info={infoActualizacion} onCerrar={() => setDialogoActualizacion(false)} />
       <GuiaInteractiva
         abierto={tourAbierto}
         onCerrar={() => setTourAbierto(false)}
