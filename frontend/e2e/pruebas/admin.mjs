@@ -16,7 +16,7 @@ export const PIN_GERENTE = '2468';
 
 const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 
-async function servirPagina() {
+export async function servirPagina() {
   const salida = mkdtempSync(path.join(tmpdir(), 'tarvo-admin-'));
   const config = {
     root: PAGINA,
@@ -71,7 +71,7 @@ export function sembrarGerente(terminal) {
 }
 
 // Reaches the main screen: links the terminal and signs in by PIN when the
-// page first shows the setup or lock face. False when it cannot get there.
+// page first shows the setup or lock face. Gives the reason when it cannot.
 export async function abrirMarco(pagina, terminal) {
   await pagina.goto(terminal.url);
   await pagina.waitForFunction(() => window.tarvo?.App, null, { timeout: 10000 });
@@ -86,17 +86,18 @@ export async function abrirMarco(pagina, terminal) {
       await app.UpdateConfig(0, '', 'token-e2e', 'sede-e2e');
       return true;
     });
-    if (!vinculado) return false;
+    if (!vinculado) return 'el terminal no está vinculado y no ofrece UpdateConfig';
     await pagina.reload();
-    try { await menu.or(bloqueo).first().waitFor({ timeout: 10000 }); } catch { return false; }
+    try { await menu.or(bloqueo).first().waitFor({ timeout: 10000 }); } catch { return 'vinculado, no muestra ni bloqueo ni pantalla principal'; }
   }
-  if (await menu.isVisible()) return true;
-  if (!sembrarGerente(terminal)) return false;
+  if (await menu.isVisible()) return null;
+  if (!sembrarGerente(terminal)) return 'sin tabla de usuarios donde sembrar un gerente';
+  if (!(await pagina.evaluate(() => typeof window.tarvo.App.LoginConPin === 'function'))) return 'el terminal no ofrece LoginConPin';
   await pagina.getByText('PIN (Offline Seguro)', { exact: true }).click();
   await pagina.getByPlaceholder('****').fill(PIN_GERENTE);
   await pagina.getByRole('button', { name: 'Iniciar Sesión' }).click();
-  try { await menu.waitFor({ timeout: 10000 }); } catch { return false; }
-  return true;
+  try { await menu.waitFor({ timeout: 10000 }); } catch { return 'el PIN del gerente sembrado no abre la caja'; }
+  return null;
 }
 
 // Types a manager's PIN into the approval dialog. False when the page has
@@ -151,7 +152,8 @@ export default function ({ prueba }) {
     const nav = await abrirNavegador();
     try {
       const { pagina } = nav;
-      if (!(await abrirMarco(pagina, terminal))) { omitir('el terminal no llega a la pantalla principal'); return; }
+      const sinMarco = await abrirMarco(pagina, terminal);
+      if (sinMarco) { omitir(sinMarco); return; }
       if (!sembrarGerente(terminal)) { omitir('sin tabla de usuarios donde sembrar un gerente'); return; }
       await pagina.getByRole('button', { name: 'Menú Principal' }).click();
       await pagina.getByRole('navigation', { name: 'Menú Principal' }).getByRole('button', { name: 'Configuraciones' }).click();

@@ -1,11 +1,13 @@
-// A page that hosts only the administration window over an in-page back end,
-// for the browser tier while no manager approval can open it in the terminal.
+// A page that hosts only the administration window and the guided tour over
+// an in-page back end, for the browser tier while the terminal cannot reach
+// its main screen.
 import { StrictMode, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import './estilos.css';
 import { aplicarTema } from '../../../src/core/temas/temas.js';
 import VentanaAdministracion from '../../../src/core/admin/VentanaAdministracion.jsx';
 import AvisoPrincipal from '../../../src/core/marco/AvisoPrincipal.jsx';
+import GuiaInteractiva from '../../../src/core/tour/GuiaInteractiva.jsx';
 import { useAvisoPrincipal } from '../../../src/core/marco/useAvisoPrincipal.js';
 
 const llamadas = [];
@@ -27,6 +29,7 @@ window.tarvo = {
 
 function Pagina() {
   const [pestana, setPestana] = useState(new URLSearchParams(location.search).get('pestana') || 'nube');
+  const [guia, setGuia] = useState(false);
   const { aviso, desvaneciendo, mostrarAviso, cerrarAviso } = useAvisoPrincipal();
   return (
     <div id="App" className="h-full bg-lienzo text-texto">
@@ -41,6 +44,7 @@ function Pagina() {
         onSincronizar={() => {}}
       />
       <AvisoPrincipal aviso={aviso} desvaneciendo={desvaneciendo} onCerrar={cerrarAviso} />
+      <GuiaInteractiva abierto={guia} onCerrar={() => setGuia(false)} modulo={pestana === 'impresoras' ? 'impresoras' : 'catalogo'} />
     </div>
   );
 }
