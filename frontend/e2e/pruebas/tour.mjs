@@ -21,7 +21,10 @@ async function guiaSobreAdministracion(pagina) {
     // rejects; the tour goes on with the next one.
     for (const paso of ['1 de 3', '2 de 3', '3 de 3']) {
       await tarjeta.getByText(`Hardware e Impresoras • ${paso}`).waitFor();
-      if (paso === '2 de 3') await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-guia-tarjeta.png') });
+      if (paso === '2 de 3') {
+        await pagina.waitForTimeout(300); // progress bar settles
+        await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-guia-tarjeta.png') });
+      }
       await tarjeta.getByRole('button', { name: paso === '3 de 3' ? 'Entendido' : 'Siguiente' }).click();
     }
     await tarjeta.waitFor({ state: 'detached' });
@@ -56,6 +59,7 @@ export default function ({ prueba }) {
       await tarjeta.getByText('Punto de Venta • 1 de 3').waitFor();
       await tarjeta.getByRole('button', { name: 'Siguiente' }).click();
       await tarjeta.getByText('Punto de Venta • 2 de 3').waitFor();
+      await pagina.waitForTimeout(300); // progress bar settles
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-guia-tarjeta.png') });
 
       // The card stays inside the window whether or not it found its target.
