@@ -8,6 +8,7 @@
 #include "core/diagnostico/operaciones_prueba.h"
 #include "core/nube/operaciones_nube.h"
 #include "core/reposo/modo_reposo.h"
+#include "core/respaldos/operaciones_respaldos.h"
 
 namespace tarvo {
 
@@ -16,6 +17,7 @@ void registrarOperacionesCore(puente::RegistroOperaciones& ops, App& app) {
   ops.agregar("SetModoReposo", [](bool on) { SetModoReposo(on); });
   nube::registrarOperacionesNube(ops, app);
   registrarOperacionesActualizacion(ops, app);
+  registrarOperacionesRespaldos(ops, app);
 }
 
 void registrarOperaciones(puente::RegistroOperaciones& ops, App& app) {
