@@ -1,6 +1,8 @@
 // tarvo-nube-local: the cloud stand-in with a demo company, for `make run`.
 // Prints the address, the publishable key and the demo sign-in on standard
 // output, one "NAME=value" per line, then serves until interrupted.
+// --objeto and --pagina publish files (a release to update to), --demora
+// slows a route down.
 #include <unistd.h>
 
 #include <csignal>
@@ -54,7 +56,7 @@ bool separar(const std::string& v, std::string& destino, std::string& datos) {
 void uso() {
   std::fprintf(stderr,
                "uso: tarvo-nube-local [--puerto N] [--clave K] [--contrasena P] [--pin N]\n"
-               "                        [--objeto BUCKET/NOMBRE=ARCHIVO]... [--pagina /RUTA=ARCHIVO]...\n"
+               "                        [--objeto BUCKET/NOMBRE=ARCHIVO]... [--pagina /RUTA=ARCHIVO]... [--demora /RUTA=MS]...\n"
                "  --puerto 0 elige uno libre (por defecto 54321); sin --clave, --contrasena o --pin\n"
                "  se generan al azar en cada arranque.\n");
 }
@@ -67,6 +69,7 @@ int main(int argc, char** argv) {
   std::string clave;
   DatosDemo demo;
   std::vector<std::pair<std::string, std::string>> objetos, paginas;
+  std::vector<std::pair<std::string, long>> demoras;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (i + 1 >= argc) {
@@ -87,6 +90,15 @@ int main(int argc, char** argv) {
       demo.contrasena = v;
     } else if (a == "--pin") {
       demo.pin = v;
+    } else if (a == "--demora") {
+      auto igual = v.rfind('=');
+      char* fin = nullptr;
+      long ms = igual == std::string::npos ? -1 : std::strtol(v.c_str() + igual + 1, &fin, 10);
+      if (ms < 0 || *fin || v.front() != '/') {
+        uso();
+        return 2;
+      }
+      demoras.emplace_back(v.substr(0, igual), ms);
     } else if (a == "--objeto" || a == "--pagina") {
       std::string destino, datos;
       bool valido = separar(v, destino, datos);
@@ -112,6 +124,8 @@ int main(int argc, char** argv) {
     nube.ponerObjeto(destino.substr(0, barra), destino.substr(barra + 1), std::move(datos), tipoDe(destino));
   }
   for (auto& [ruta, datos] : paginas) nube.ponerPagina(ruta, std::move(datos), tipoDe(ruta));
+  // A slow route still answers normally, only late.
+  for (auto& [ruta, ms] : demoras) nube.fallar("GET", ruta, Falla{.demora = std::chrono::milliseconds(ms)});
   auto p = nube.iniciar(static_cast<std::uint16_t>(puerto));
   if (!p) {
     std::fprintf(stderr, "tarvo-nube-local: %s\n", p.error().mensaje.c_str());
