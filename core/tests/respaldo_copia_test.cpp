@@ -17,6 +17,8 @@
 
 #include "core/app/ciclo_vida.h"
 #include "core/respaldos/respaldos.h"
+#include "platform/bloqueo_instancia.h"
+#include "tests_comun/proceso.h"
 #include "core/tests/respaldo_entorno.h"
 
 namespace tarvo {
@@ -204,6 +206,42 @@ TEST(RespaldoCopiaTest, ElApagadoTomaElRespaldoAlCerrarAntesDeCerrarLaBase) {
   ASSERT_EQ(hechos.size(), 1u);
   ASSERT_TRUE(esNombreDeRespaldo(hechos[0])) << hechos[0];
   EXPECT_EQ(pruebas::contarVentasEn(fs::path(caja.carpetaRespaldos) / hechos[0]), 33);
+}
+
+TEST(RespaldoCopiaTest, ElProgramaTomaElRespaldoAlIniciarCuandoEstaPedido) {
+  pruebas::CarpetaTemporal conf, respaldos, salida;
+  const fs::path ruta = conf.ruta() / "TarvoPOS" / "tarvo_pos.db";
+  fs::create_directories(ruta.parent_path());
+  {
+    App app(nullptr, nullptr);
+    auto db = bd::InitDB(ruta.string());
+    ASSERT_TRUE(db.has_value());
+    app.fijarDb(*db);
+    ASSERT_TRUE(pruebas::insertarVentas(**db, 0, 21));
+    ASSERT_TRUE(SaveBackupConfig(app, {.HabilitarAuto = true, .AlInicio = true, .Ubicacion = respaldos.ruta()}));
+    (*db)->cerrar();
+  }
+  std::uint16_t bloqueo = 0;
+  for (std::uint16_t p = 44000; p < 44500 && !bloqueo; p += 13)
+    if (auto b = BloqueoInstancia::tomar("127.0.0.1", p)) bloqueo = p;
+  pruebas::Proceso proceso({TARVO_EJECUTABLE},
+                           {{"XDG_CONFIG_HOME", conf.ruta().string()},
+                            {"TARVO_SIN_VENTANA", "1"},
+                            {"TARVO_SALTAR_MENSAJE", "1"},
+                            {"TARVO_PUERTO", "0"},
+                            {"TARVO_PUERTO_BLOQUEO", std::to_string(bloqueo)}},
+                           salida.ruta().string());
+  ASSERT_TRUE(proceso.inicio());
+  ASSERT_TRUE(proceso.esperarSalida("Tarvo POS sin ventana: abre http://127.0.0.1:", 20s)) << proceso.stderrTexto();
+  std::vector<std::string> hechos;
+  for (int i = 0; i < 400 && hechos.empty(); ++i) {
+    for (const auto& n : nombresEn(respaldos.ruta()))
+      if (esNombreDeRespaldo(n)) hechos.push_back(n);
+    if (hechos.empty()) std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(hechos.size(), 1u);
+  ASSERT_TRUE(esNombreDeRespaldo(hechos[0])) << hechos[0];
+  EXPECT_EQ(pruebas::contarVentasEn(respaldos.ruta() / hechos[0]), 21);
 }
 
 TEST(RespaldoCopiaTest, UnRespaldoCortadoNoDejaNingunArchivoConNombreDeRespaldo) {
