@@ -8,7 +8,7 @@
 #include "core/diagnostico/operaciones_prueba.h"
 #include "core/nube/operaciones_nube.h"
 #include "core/reposo/modo_reposo.h"
-#include "core/respaldos/operaciones_respaldos.h"
+#include "core/sesion/operaciones_sesion.h"
 
 namespace tarvo {
 
@@ -16,8 +16,8 @@ void registrarOperacionesCore(puente::RegistroOperaciones& ops, App& app) {
   (void)app;
   ops.agregar("SetModoReposo", [](bool on) { SetModoReposo(on); });
   nube::registrarOperacionesNube(ops, app);
+  sesion::registrarOperacionesSesion(ops, app);
   registrarOperacionesActualizacion(ops, app);
-  registrarOperacionesRespaldos(ops, app);
 }
 
 void registrarOperaciones(puente::RegistroOperaciones& ops, App& app) {

@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, iniciarTerminal } from '../terminal.mjs';
+import { entrarAlMarco } from './sesion.mjs';
 
 const TEMAS = [
   ['Obsidian (Oscuro)', 'oscuro', 'theme-dark'],
@@ -20,9 +21,8 @@ export default function ({ prueba }) {
     const nav = await abrirNavegador();
     try {
       const { pagina } = nav;
-      await pagina.goto(terminal.url);
-      await pagina.waitForFunction(() => window.tarvo?.App, null, { timeout: 10000 });
-      await pagina.getByRole('button', { name: 'Menú Principal' }).waitFor();
+      // The frame shows once a cashier signs in.
+      await entrarAlMarco(pagina, terminal);
       assert.equal(await pagina.getByRole('navigation', { name: 'Vistas' }).getByRole('button').allTextContents()
         .then((t) => t.join('|')), 'Catálogo|Mesas');
 
@@ -48,7 +48,8 @@ export default function ({ prueba }) {
       // The side menu over the last theme, then a reload keeps it.
       await pagina.getByRole('button', { name: 'Menú Principal' }).click();
       await pagina.getByRole('navigation', { name: 'Menú Principal' }).getByRole('button', { name: 'Claro' }).click();
-      await pagina.reload();
+      // A reload shows the lock screen again: sign in once more.
+      await entrarAlMarco(pagina, terminal);
       await pagina.getByTitle('Tema visual: claro').waitFor({ timeout: 10000 });
       await pagina.getByRole('button', { name: 'Menú Principal' }).click();
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-marco-menu-claro.png') });
