@@ -9,6 +9,7 @@
 #include "core/nube/operaciones_nube.h"
 #include "core/reposo/modo_reposo.h"
 #include "core/sesion/operaciones_sesion.h"
+#include "core/respaldos/operaciones_respaldos.h"
 
 namespace tarvo {
 
@@ -18,6 +19,7 @@ void registrarOperacionesCore(puente::RegistroOperaciones& ops, App& app) {
   nube::registrarOperacionesNube(ops, app);
   sesion::registrarOperacionesSesion(ops, app);
   registrarOperacionesActualizacion(ops, app);
+  registrarOperacionesRespaldos(ops, app);
 }
 
 void registrarOperaciones(puente::RegistroOperaciones& ops, App& app) {
