@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -87,14 +88,22 @@ bool asignar(RespaldoConfig& c, const Campo& campo, const Json& v) {
   return true;
 }
 
-std::optional<pid_t> pidDeParcial(const std::string& nombre) {
-  // ".tarvobackup_<fecha>.db.<pid>-XXXXXX.parcial"
-  auto fin = nombre.rfind('-');
-  auto ini = nombre.rfind(".db.", fin);
-  if (fin == std::string::npos || ini == std::string::npos) return std::nullopt;
-  std::string cifras = nombre.substr(ini + 4, fin - ini - 4);
-  if (cifras.empty() || cifras.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  return static_cast<pid_t>(std::stol(cifras));
+struct Autor {
+  pid_t pid;
+  std::string equipo;
+};
+
+// ".tarvobackup_<fecha>.db.<pid>-XXXXXX.<equipo>.parcial", journals stripped.
+std::optional<Autor> autorDeParcial(const std::string& nombre) {
+  auto ini = nombre.rfind(".db.");
+  if (ini == std::string::npos) return std::nullopt;
+  std::string resto = nombre.substr(ini + 4, nombre.size() - ini - 4 - std::strlen(kSufijoParcial));
+  auto guion = resto.find('-');
+  auto punto = resto.find('.', guion);
+  if (guion == 0 || guion == std::string::npos || punto == std::string::npos) return std::nullopt;
+  std::string cifras = resto.substr(0, guion);
+  if (cifras.find_first_not_of("0123456789") != std::string::npos || cifras.size() > 9) return std::nullopt;
+  return Autor{static_cast<pid_t>(std::stol(cifras)), resto.substr(punto + 1)};
 }
 
 Resultado<void> copiarConVacuum(App& app, const std::string& destino) {
@@ -190,9 +199,19 @@ std::string nombreRespaldo(std::time_t t) {
   return std::string(kPrefijo) + buf + kExtension;
 }
 
+std::string equipoLocal() {
+  char buf[256] = {};
+  if (::gethostname(buf, sizeof buf - 1) != 0 || !buf[0]) return "equipo";
+  std::string e = buf;
+  for (char& ch : e)
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-' && ch != '_') ch = '_';
+  return e;
+}
+
 void limpiarRespaldosInconclusos(const std::string& carpeta) {
   std::error_code ec;
   const pid_t propio = ::getpid();
+  const std::string equipo = equipoLocal();
   const std::time_t viejo = std::time(nullptr) - 24 * 3600;
   for (fs::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
     std::string nombre = it->path().filename().string();
@@ -202,9 +221,11 @@ void limpiarRespaldosInconclusos(const std::string& carpeta) {
     if (!empiezaCon(nombre, std::string(".") + kPrefijo) || !terminaCon(nombre, kSufijoParcial)) continue;
     struct stat st{};
     if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    auto pid = pidDeParcial(nombre);
-    // Another live process may still be writing it; a day old is abandoned anyway.
-    bool huerfano = pid && *pid != propio && ::kill(*pid, 0) != 0 && errno == ESRCH;
+    // Another live process may still be writing it, and a process of another
+    // till sharing the folder cannot be asked; a day old is abandoned anyway.
+    auto autor = autorDeParcial(nombre);
+    bool huerfano = autor && autor->equipo == equipo && autor->pid != propio && ::kill(autor->pid, 0) != 0 &&
+                    errno == ESRCH;
     if (huerfano || st.st_mtime < viejo) ::unlink(it->path().c_str());
   }
 }
@@ -260,7 +281,7 @@ std::string backupInternal(App& app, bool /*automatico*/) {
   // Written under a temporary name and renamed only when complete, so a
   // file with a backup's name is always a whole database; the rename also
   // replaces an earlier backup of the same minute.
-  auto tmp = archivos::crearTemporal(destino, kSufijoParcial);
+  auto tmp = archivos::crearTemporal(destino, "." + equipoLocal() + kSufijoParcial);
   if (!tmp) return "Error copiando BD: " + tmp.error().mensaje;
   archivos::Temporal parcial(*tmp);
   auto copia = copiarConVacuum(app, parcial.ruta());

@@ -54,6 +54,8 @@ std::string BackupDatabaseAlCerrar(App& app);
 // files of backups whose process is gone.
 void enforceRetentionPolicyDays(const std::string& carpeta, int dias, const std::string& conservar = {});
 void limpiarRespaldosInconclusos(const std::string& carpeta);
+// This machine's name as temporary copies carry it.
+std::string equipoLocal();
 
 std::string SelectBackupFolder(App& app);
 std::string SelectBackupFileToRestore(App& app);

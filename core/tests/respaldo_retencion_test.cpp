@@ -90,20 +90,24 @@ TEST(RespaldoRetencionTest, LasCopiasInconclusasDeProcesosMuertosSeBorran) {
   ASSERT_GT(muerto, 0);
   int st;
   ::waitpid(muerto, &st, 0);
-  auto parcial = [](pid_t pid) {
-    return ".tarvobackup_2026-12-14_0938.db." + std::to_string(pid) + "-Ab3xYz.parcial";
+  auto parcial = [](pid_t pid, const std::string& equipo = equipoLocal()) {
+    return ".tarvobackup_2026-12-14_0938.db." + std::to_string(pid) + "-Ab3xYz." + equipo + ".parcial";
   };
 
   CarpetaTemporal c;
   crear(c.ruta() / parcial(muerto), 0);
   crear(c.ruta() / parcial(::getpid()), 0);  // this process may still be writing it
   crear(c.ruta() / parcial(1), 0);           // a live process
-  crear(c.ruta() / ".tarvobackup_otro.db.1-Zz9zZz.parcial", 2);  // live pid, but abandoned long ago
+  crear(c.ruta() / parcial(muerto, "otra-caja"), 0);  // another till sharing the folder
+  crear(c.ruta() / (parcial(muerto, "otra-caja") + "-journal"), 0);
+  crear(c.ruta() / (parcial(muerto) + "-journal"), 0);
+  crear(c.ruta() / ".tarvobackup_2026-12-01_0800.db.1-Zz9zZz.otra-caja.parcial", 2);  // abandoned long ago
   crear(c.ruta() / "tarvobackup_2026-12-14_0938.db", 0);
 
   limpiarRespaldosInconclusos(c.ruta().string());
   EXPECT_EQ(quedan(c.ruta()),
-            (std::set<std::string>{parcial(::getpid()), parcial(1), "tarvobackup_2026-12-14_0938.db"}));
+            (std::set<std::string>{parcial(::getpid()), parcial(1), parcial(muerto, "otra-caja"),
+                                   parcial(muerto, "otra-caja") + "-journal", "tarvobackup_2026-12-14_0938.db"}));
 }
 
 }  // namespace
