@@ -1,9 +1,17 @@
 #include "core/zona_horaria/ahora_empresa.h"
 
 #include "core/app/app.h"
+#include "core/base_datos/pool.h"
 #include "core/zona_horaria/texto.h"
 
 namespace tarvo {
+
+namespace {
+
+constexpr std::string_view kLeerZonaHoraria =
+    "SELECT COALESCE(NULLIF(TRIM(zona_horaria), ''), 'America/Caracas') FROM Configuracion_Local WHERE id = 1";
+
+}  // namespace
 
 std::string nombreZonaOPredeterminada(std::string_view nombre) {
   nombre = recortarEspacios(nombre);
@@ -11,9 +19,12 @@ std::string nombreZonaOPredeterminada(std::string_view nombre) {
 }
 
 std::string zonaHorariaConfig(App& app) {
-  if (!app.db()) return std::string(kZonaPredeterminada);
-  // Reads the settings' zona_horaria once the settings row exists.
-  return nombreZonaOPredeterminada("");
+  auto db = app.db();
+  if (!db) return std::string(kZonaPredeterminada);
+  std::string nombre;
+  // A missing row or an unreadable table leaves the name empty: the default.
+  (void)db->consultarFila(kLeerZonaHoraria, {}, [&](const bd::Fila& f) { nombre = f.texto(0); });
+  return nombreZonaOPredeterminada(nombre);
 }
 
 InstanteEmpresa enZonaEmpresa(std::chrono::system_clock::time_point ahora, std::string_view zona) {
