@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/actualizacion/operaciones_actualizacion.h"
+#include "core/configuracion/operaciones_config.h"
 #include "core/diagnostico/operaciones_prueba.h"
 #include "core/nube/operaciones_nube.h"
 #include "core/reposo/modo_reposo.h"
@@ -20,6 +21,7 @@ void registrarOperacionesCore(puente::RegistroOperaciones& ops, App& app) {
   sesion::registrarOperacionesSesion(ops, app);
   registrarOperacionesActualizacion(ops, app);
   registrarOperacionesRespaldos(ops, app);
+  registrarOperacionesConfig(ops, app);
 }
 
 void registrarOperaciones(puente::RegistroOperaciones& ops, App& app) {

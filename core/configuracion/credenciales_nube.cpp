@@ -1,0 +1,75 @@
+#include "core/configuracion/credenciales_nube.h"
+
+#include "core/app/app.h"
+#include "core/base_datos/pool.h"
+#include "platform/credenciales/credenciales.h"
+#include "platform/registro.h"
+
+namespace tarvo {
+
+namespace {
+
+struct Secreto {
+  const char* objetivo;
+  const char* leerColumna;
+  const char* blanquearColumna;
+  const char* logMigrado;
+  const char* logErrorMigrando;
+  const char* logErrorBorrando;
+};
+
+const Secreto kMasterKey{kObjetivoMasterKey, "SELECT master_key FROM Configuracion_Local WHERE id = 1",
+                         "UPDATE Configuracion_Local SET master_key = '' WHERE id = 1",
+                         "[Security] Master key migrated to Windows Credential Manager",
+                         "[Security] Error migrating master key: {}",
+                         "[Security] Failed to erase master_key from DB: {}"};
+const Secreto kRefreshToken{kObjetivoRefreshToken, "SELECT refresh_token FROM Configuracion_Local WHERE id = 1",
+                            "UPDATE Configuracion_Local SET refresh_token = '' WHERE id = 1",
+                            "[Security] Refresh token migrated to Windows Credential Manager",
+                            "[Security] Error migrating refresh token: {}",
+                            "[Security] Failed to erase refresh_token from DB: {}"};
+
+Resultado<void> escribir(App& app, const Secreto& s, const std::string& token) {
+  if (auto r = credenciales::almacenProceso().guardar(s.objetivo, token); !r) return r;
+  if (auto db = app.db()) {
+    if (auto r = db->ejecutar(s.blanquearColumna); !r) logf(fmt::runtime(s.logErrorBorrando), r.error().mensaje);
+  }
+  return {};
+}
+
+std::string leer(App& app, const Secreto& s) {
+  // A stored credential wins, even an empty one.
+  if (auto v = credenciales::almacenProceso().leer(s.objetivo); v && *v) return **v;
+  auto db = app.db();
+  if (!db) return {};
+  std::string legado;
+  if (!db->consultarFila(s.leerColumna, {}, [&](const bd::Fila& f) { legado = f.texto(0); })) return {};
+  if (legado.empty()) return {};
+  if (auto r = escribir(app, s, legado); r) logf("{}", s.logMigrado);
+  else logf(fmt::runtime(s.logErrorMigrando), r.error().mensaje);
+  return legado;
+}
+
+}  // namespace
+
+std::string GetMasterKey(App& app) { return leer(app, kMasterKey); }
+Resultado<void> SetMasterKey(App& app, const std::string& token) { return escribir(app, kMasterKey, token); }
+
+void ClearMasterKey(App& app) {
+  (void)credenciales::almacenProceso().borrar(kObjetivoMasterKey);
+  if (auto db = app.db()) (void)db->ejecutar(kMasterKey.blanquearColumna);
+}
+
+std::string obtenerRefreshToken(App& app) { return leer(app, kRefreshToken); }
+Resultado<void> guardarRefreshToken(App& app, const std::string& token) { return escribir(app, kRefreshToken, token); }
+
+Resultado<void> DesvincularTerminal(App& app) {
+  ClearMasterKey(app);
+  auto db = app.db();
+  if (!db) return fallo("la base de datos no está abierta", TipoError::Cerrado);
+  if (auto r = db->ejecutar("UPDATE Configuracion_Local SET sede_id = '', codigo_terminal = '' WHERE id = 1"); !r)
+    return fallo(r.error());
+  return {};
+}
+
+}  // namespace tarvo

@@ -1,0 +1,28 @@
+#pragma once
+// The two cloud secrets (session token and refresh token) in the machine's
+// credential store, with the move of values that older versions left in the
+// settings row. No value of either ever reaches the log or an error text.
+#include <string>
+
+#include "platform/resultado.h"
+
+namespace tarvo {
+
+class App;
+
+inline constexpr const char* kObjetivoMasterKey = "TarvoPOS_Supabase_MasterKey";
+inline constexpr const char* kObjetivoRefreshToken = "TarvoPOS_Supabase_RefreshToken";
+
+// "" when there is none; never an error.
+std::string GetMasterKey(App& app);
+// The store's refusal is the only error.
+Resultado<void> SetMasterKey(App& app, const std::string& token);
+void ClearMasterKey(App& app);
+
+std::string obtenerRefreshToken(App& app);
+Resultado<void> guardarRefreshToken(App& app, const std::string& token);
+
+// Removes the session token and blanks the branch and the pairing code.
+Resultado<void> DesvincularTerminal(App& app);
+
+}  // namespace tarvo

@@ -1,0 +1,159 @@
+// The settings row as GetConfig reads it, and the writers around it.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "core/app/app.h"
+#include "core/base_datos/base_datos.h"
+#include "core/configuracion/config_local.h"
+#include "core/configuracion/credenciales_nube.h"
+#include "platform/credenciales/credenciales.h"
+#include "tests_comun/carpeta_temporal.h"
+
+namespace tarvo {
+namespace {
+
+struct Entorno {
+  Entorno() {
+    credenciales::fijarAlmacenProceso(credenciales::almacenArchivo(dir / "credenciales.json"));
+    auto db = bd::InitDB(":memory:");
+    EXPECT_TRUE(db);
+    app.fijarDb(*db);
+  }
+  void sql(const std::string& s) {
+    auto r = app.db()->ejecutar(s);
+    ASSERT_TRUE(r) << s << ": " << r.error().mensaje;
+  }
+  pruebas::CarpetaTemporal dir;
+  App app{nullptr, nullptr};
+};
+
+TEST(ConfigLocal, LecturaConValoresPorDefecto) {
+  struct Caso {
+    const char* nombre;
+    const char* preparar;  // run on a fresh, seeded database
+    std::vector<std::pair<const char*, nlohmann::json>> esperado;
+  } casos[] = {
+      {"fila sembrada", "",
+       {{"sede_id", "sede-default"}, {"tasa_bcv_nube", 1.0}, {"recibo_moneda", "ambos"}, {"recibo_propina", true},
+        {"cabecera_recibo", "GRACIAS POR SU COMPRA"}, {"zona_horaria", "America/Caracas"},
+        {"modulo_mesero_activo", true}, {"filas_cuadricula", 5}, {"columnas_cuadricula", 3}, {"zoom", 100},
+        {"modo_cierre", "TURNOS"}, {"supabase_url", ""}, {"master_key", ""}}},
+      {"columnas nulas toman su valor",
+       "UPDATE Configuracion_Local SET recibo_moneda = NULL, recibo_propina = NULL, cabecera_recibo = NULL, "
+       "zona_horaria = NULL, modulo_mesero_activo = NULL, idioma = NULL, zoom = NULL, empresa_id = NULL, "
+       "modo_cierre = NULL",
+       {{"recibo_moneda", "ambos"}, {"recibo_propina", true}, {"cabecera_recibo", "GRACIAS POR SU COMPRA"},
+        {"zona_horaria", "America/Caracas"}, {"modulo_mesero_activo", true}, {"idioma", "es"}, {"zoom", 100},
+        {"empresa_id", ""}, {"modo_cierre", "TURNOS"}}},
+      {"vacios que toman valor y vacios que se quedan",
+       "UPDATE Configuracion_Local SET zona_horaria = '', moneda_principal = '', modo_operacion = '', idioma = '', "
+       "esquema_colores = '', diseno = '', recibo_moneda = '', cabecera_recibo = ''",
+       {{"zona_horaria", "America/Caracas"}, {"moneda_principal", "usd"}, {"modo_operacion", "restaurante"},
+        {"idioma", "es"}, {"esquema_colores", "oscuro"}, {"diseno", "visual"}, {"recibo_moneda", ""},
+        {"cabecera_recibo", ""}}},
+      {"nombre de empresa vacio toma el del local",
+       "UPDATE Configuracion_Local SET nombre_empresa = '', nombre_local = 'Sucursal Centro'",
+       {{"nombre_empresa", "Sucursal Centro"}, {"nombre_local", "Sucursal Centro"}}},
+      {"modo de cierre general", "UPDATE Configuracion_Local SET modo_cierre = ' general '",
+       {{"modo_cierre", "GENERAL"}}},
+      {"modo de cierre desconocido", "UPDATE Configuracion_Local SET modo_cierre = 'mensual'",
+       {{"modo_cierre", "TURNOS"}}},
+      {"fila borrada se recrea sin leer la credencial", "DELETE FROM Configuracion_Local",
+       {{"sede_id", "sede-default"}, {"tasa_bcv_nube", 1.0}, {"recibo_propina", false}, {"recibo_moneda", ""},
+        {"cabecera_recibo", ""}, {"master_key", ""}, {"modulo_mesero_activo", true}, {"zoom", 100}}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Entorno e;
+    ASSERT_TRUE(SetMasterKey(e.app, "token-guardado"));
+    if (*c.preparar) e.sql(c.preparar);
+    if (std::string(c.nombre).starts_with("fila sembrada")) ClearMasterKey(e.app);
+    auto cfg = GetConfig(e.app);
+    ASSERT_TRUE(cfg) << cfg.error().mensaje;
+    auto j = aJsonOrdenado(*cfg);
+    EXPECT_EQ(j.size(), 35u);
+    for (const auto& [k, v] : c.esperado) EXPECT_EQ(j[k], v) << k;
+  }
+}
+
+TEST(ConfigLocal, FormaAntiguaYFallo) {
+  {
+    // A file whose row lacks the later columns reads in the older form.
+    Entorno e;
+    e.sql("DROP TABLE Configuracion_Local");
+    e.sql("CREATE TABLE Configuracion_Local (id INTEGER PRIMARY KEY, sede_id TEXT NOT NULL, empresa_id TEXT, "
+          "tasa_bcv_nube REAL, puntos_ajuste REAL, zona_horaria TEXT, modulo_mesero_activo BOOLEAN, master_key TEXT)");
+    e.sql("INSERT INTO Configuracion_Local VALUES (1, 'sede-1', 'emp-1', 36.5, 0.5, '', NULL, 'legado')");
+    auto cfg = GetConfig(e.app);
+    ASSERT_TRUE(cfg) << cfg.error().mensaje;
+    EXPECT_EQ(cfg->sede_id, "sede-1");
+    EXPECT_EQ(cfg->empresa_id, "emp-1");
+    EXPECT_DOUBLE_EQ(cfg->tasa_bcv_nube, 36.5);
+    EXPECT_EQ(cfg->zona_horaria, "America/Caracas");
+    EXPECT_TRUE(cfg->modulo_mesero_activo);
+    EXPECT_EQ(cfg->master_key, "legado");
+    EXPECT_EQ(cfg->columnas_cuadricula, 3);
+    EXPECT_EQ(cfg->zoom, 100);
+    EXPECT_EQ(cfg->modo_cierre, "TURNOS");
+    EXPECT_EQ(cfg->idioma, "");
+  }
+  {
+    Entorno e;
+    e.sql("UPDATE Configuracion_Local SET tasa_bcv_nube = NULL");
+    EXPECT_FALSE(GetConfig(e.app));
+  }
+}
+
+TEST(ConfigLocal, EscritorasEInstancia) {
+  Entorno e;
+  ASSERT_TRUE(SaveConfigBasica(e.app, "Empresa", "Local", "J-1", "0212", "Caracas", "America/Bogota", "bs", "general",
+                               false, true, true));
+  ASSERT_TRUE(SaveConfigApariencia(e.app, "en", "claro", "estandar", 4, 6, true, 120));
+  auto cfg = GetConfig(e.app);
+  ASSERT_TRUE(cfg);
+  EXPECT_EQ(aJsonOrdenado(*cfg).dump(),
+            aJsonOrdenado([&] {
+              ConfigLocal c = *cfg;
+              c.nombre_empresa = "Empresa", c.nombre_local = "Local", c.rif_empresa = "J-1";
+              c.telefono_empresa = "0212", c.direccion_empresa = "Caracas", c.zona_horaria = "America/Bogota";
+              c.moneda_principal = "bs", c.modo_operacion = "general", c.permitir_descuentos = false;
+              c.requiere_mesa = true, c.requiere_cliente = true, c.idioma = "en", c.esquema_colores = "claro";
+              c.diseno = "estandar", c.filas_cuadricula = 4, c.columnas_cuadricula = 6, c.teclado_virtual = true;
+              c.zoom = 120;
+              return c;
+            }())
+                .dump());
+
+  auto id = AsegurarPosInstanceID(e.app);
+  ASSERT_TRUE(id);
+  EXPECT_TRUE(std::regex_match(*id, std::regex("POS-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+      << *id;
+  (void)AsegurarPosInstanceID(e.app);
+  EXPECT_EQ(ObtenerPosInstanceID(e.app), *id);
+}
+
+TEST(ConfigLocal, UpdateConfigNoBorraLaCredencialConUnTextoVacio) {
+  Entorno e;
+  ASSERT_TRUE(UpdateConfig(e.app, 2.5, "", "token-1", "sede-9"));
+  EXPECT_EQ(GetMasterKey(e.app), "token-1");
+  ASSERT_TRUE(UpdateConfig(e.app, 3.0, "", "   ", "sede-9"));
+  auto cfg = GetConfig(e.app);
+  ASSERT_TRUE(cfg);
+  EXPECT_EQ(cfg->master_key, "token-1");
+  EXPECT_DOUBLE_EQ(cfg->puntos_ajuste, 3.0);
+  EXPECT_EQ(cfg->sede_id, "sede-9");
+  // A branch the database refuses is reported.
+  auto r = UpdateConfig(e.app, 1.0, "", "", std::string());
+  EXPECT_TRUE(r);
+  e.sql("CREATE TRIGGER no_sede BEFORE UPDATE OF sede_id ON Configuracion_Local WHEN NEW.sede_id = 'mala' "
+        "BEGIN SELECT RAISE(ABORT, 'sede rechazada'); END");
+  auto mala = UpdateConfig(e.app, 1.0, "", "", "mala");
+  ASSERT_FALSE(mala);
+  EXPECT_NE(mala.error().mensaje.find("sede rechazada"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarvo

@@ -1,0 +1,51 @@
+#pragma once
+// Where the cloud secrets live on this machine: the desktop's Secret Service
+// (libsecret) when one answers on the session bus, else a file readable only
+// by the user. Either keeps "missing" (nullopt) apart from "stored empty".
+// Secrets never reach the log or an error text.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/resultado.h"
+
+namespace tarvo::credenciales {
+
+class Almacen {
+ public:
+  virtual ~Almacen() = default;
+  // nullopt when nothing is stored under `objetivo`.
+  virtual Resultado<std::optional<std::string>> leer(const std::string& objetivo) = 0;
+  // Replaces what was stored under `objetivo`.
+  virtual Resultado<void> guardar(const std::string& objetivo, const std::string& valor) = 0;
+  // Nothing stored is not an error.
+  virtual Resultado<void> borrar(const std::string& objetivo) = 0;
+};
+
+// A JSON file created with mode 0600 inside a folder of mode 0700.
+std::unique_ptr<Almacen> almacenArchivo(std::string ruta);
+
+// The Secret Service of the session, or null when none answers.
+std::unique_ptr<Almacen> almacenSecretService();
+
+// The Secret Service with the file as fallback for whatever it refuses (or
+// the file alone when there is no Secret Service).
+std::unique_ptr<Almacen> almacenConRespaldo(std::unique_ptr<Almacen> principal, std::unique_ptr<Almacen> archivo);
+
+// The process's store, chosen at first use (the choice is logged once) and
+// kept in memory:
+// the Secret Service with the file "TarvoPOS/credenciales.json" of the
+// configuration folder as fallback.
+Almacen& almacenProceso();
+// Replaces the process's store (tests, or a store chosen elsewhere).
+void fijarAlmacenProceso(std::unique_ptr<Almacen> a);
+
+}  // namespace tarvo::credenciales
+
+namespace tarvo::credenciales {
+
+// Keeps what `interior` read or was given in memory, so that frequent reads
+// cost no round trip; every write or removal through it refreshes the copy.
+std::unique_ptr<Almacen> almacenEnMemoria(std::unique_ptr<Almacen> interior);
+
+}  // namespace tarvo::credenciales
