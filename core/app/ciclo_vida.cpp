@@ -11,6 +11,7 @@
 #include "core/base_datos/base_datos.h"
 #include "core/base_datos/pool.h"
 #include "core/configuracion/config_local.h"
+#include "core/configuracion/instalacion.h"
 #include "core/lanzador/config_launcher.h"
 #include "core/respaldos/respaldos.h"
 #include "core/servicios/servicios.h"
@@ -60,6 +61,7 @@ void startup(App& app, Contexto& ctx) {
 
   (void)BackupDatabaseAlInicio(app);
   (void)AsegurarPosInstanceID(app);
+  aplicarAjustesInstalacion(app);
   auto cfg = GetConfig(app);
 
   if (cfg && !cfg->master_key.empty()) {

@@ -254,6 +254,8 @@ const Paso kPasos[] = {
     // The company and user that shift closings and Z reports carry when none is known.
     {"ALTER TABLE Configuracion_Local ADD COLUMN empresa_id_respaldo TEXT DEFAULT ''"},
     {"ALTER TABLE Configuracion_Local ADD COLUMN usuario_id_respaldo TEXT DEFAULT ''"},
+    // The fallback manager PIN, kept only as a bcrypt hash.
+    {"ALTER TABLE Configuracion_Local ADD COLUMN pin_gerente_respaldo TEXT DEFAULT ''"},
     // 47
     {"INSERT OR IGNORE INTO Configuracion_Local (id, sede_id, tasa_bcv_nube, puntos_ajuste, zona_horaria, "
      "modulo_mesero_activo, modo_cierre) VALUES (1, 'sede-default', 1.0, 0.0, 'America/Caracas', 1, 'TURNOS')"},
