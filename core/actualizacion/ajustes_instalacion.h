@@ -11,8 +11,12 @@ struct AjustesActualizacion {
   std::string clavePublica;  // PEM or base64 of the raw 32-byte key; "" when none
 };
 
-// The environment, TARVO_WEB_URL and TARVO_CLAVE_ACTUALIZACION.
-// The installation file of the settings joins here once it exists.
+// From the installation file "tarvo_instalacion.json" (beside the executable,
+// else in the TarvoPOS configuration folder; keys "tarvo_web_url" and
+// "tarvo_clave_actualizacion"), the environment variables of the same names
+// in capitals winning over it, as for the other installation settings.
+AjustesActualizacion leerAjustesActualizacion(const std::string& carpetaEjecutable,
+                                              const std::string& carpetaConfiguracion);
 AjustesActualizacion leerAjustesActualizacion();
 
 }  // namespace tarvo

@@ -2,9 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 
+#include "core/actualizacion/ajustes_instalacion.h"
 #include "core/actualizacion/operaciones_actualizacion.h"
 #include "core/app/app.h"
 #include "core/tests/actualizacion_entorno.h"
@@ -121,6 +123,40 @@ TEST_F(OperacionesActualizacionTest, SinClaveFijadaLaDescargaNoInstalaNadaYLoAvi
                             "message":"El archivo descargado está incompleto o corrupto"})"));
   for (const auto& d : fs::recursive_directory_iterator(tmp.ruta()))
     EXPECT_FALSE(d.is_regular_file()) << "quedó " << d.path();
+}
+
+TEST(AjustesActualizacion, ElArchivoDeInstalacionYElEntornoQueLoSupera) {
+  struct Caso {
+    const char* nombre;
+    const char* junto;         // file beside the executable ("" = none)
+    const char* configuracion;  // file in the configuration folder
+    std::optional<std::string> entornoWeb;
+    const char* web;
+    const char* clave;
+  };
+  const Caso casos[] = {
+      {"junto al ejecutable", R"({"tarvo_web_url": " https://tarvo.example/ ", "tarvo_clave_actualizacion": "K1"})",
+       R"({"tarvo_web_url": "https://otra.example"})", std::nullopt, "https://tarvo.example", "K1"},
+      {"en la configuración", "", R"({"tarvo_web_url": "https://conf.example", "tarvo_clave_actualizacion": "K2"})",
+       std::nullopt, "https://conf.example", "K2"},
+      {"el entorno gana", R"({"tarvo_web_url": "https://tarvo.example", "tarvo_clave_actualizacion": "K1"})", "",
+       "https://entorno.example//", "https://entorno.example", "K1"},
+      // The first file found decides, even when it cannot be read as JSON.
+      {"archivo roto", "{no es json", R"({"tarvo_web_url": "https://conf.example"})", std::nullopt, "", ""},
+      {"nada", "", "", std::nullopt, "", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    pruebas::CarpetaTemporal exe, conf;
+    fs::create_directories(conf.ruta() / "TarvoPOS");
+    if (*c.junto) std::ofstream(exe / "tarvo_instalacion.json") << c.junto;
+    if (*c.configuracion) std::ofstream((conf.ruta() / "TarvoPOS" / "tarvo_instalacion.json").string()) << c.configuracion;
+    Variable web("TARVO_WEB_URL", c.entornoWeb);
+    Variable clave("TARVO_CLAVE_ACTUALIZACION", std::nullopt);
+    auto a = leerAjustesActualizacion(exe.ruta().string(), conf.ruta().string());
+    EXPECT_EQ(a.web, c.web);
+    EXPECT_EQ(a.clavePublica, c.clave);
+  }
 }
 
 }  // namespace
