@@ -47,23 +47,18 @@ function buscarBaseDatos(carpeta) {
   return null;
 }
 
-// The banner lives on the main screen: a seeded cashier signs in by PIN
-// (linking the terminal first if it shows the setup face).
+// The banner lives on the main screen: the terminal is linked first (the
+// lock screen shows for a moment before the settings are read, so its
+// heading proves nothing), then a seeded cashier signs in by PIN.
 async function entrarComoCajera(pagina, terminal) {
   await pagina.goto(terminal.url);
-  await pagina.waitForFunction(() => window.tarvo?.App, null, { timeout: 10000 });
-  const bloqueo = pagina.getByRole('heading', { name: 'Bloqueo de Caja' });
-  try {
-    await bloqueo.waitFor({ timeout: 5000 });
-  } catch {
-    await pagina.evaluate(() => window.tarvo.App.UpdateConfig?.(0, '', 'token-e2e', 'sede-e2e'));
-    await pagina.reload();
-    await bloqueo.waitFor({ timeout: 10000 });
-  }
+  await pagina.waitForFunction(() => window.tarvo?.App?.UpdateConfig, null, { timeout: 10000 });
+  await pagina.evaluate(() => window.tarvo.App.UpdateConfig(0, '', 'token-e2e', 'sede-e2e'));
   const bd = buscarBaseDatos(terminal.conf);
   assert.ok(bd, 'sin base de datos del terminal');
   execFileSync('sqlite3', [bd, "INSERT OR REPLACE INTO Usuarios (id, nombre, pin_hash, rol) VALUES ('e2e-act', 'Cajera E2E', '2468', 'CAJERO')"]);
-  await pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' }).click();
+  await pagina.reload();
+  await pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' }).click({ timeout: 10000 });
   await pagina.getByPlaceholder('****').fill('2468');
   await pagina.getByPlaceholder('****').press('Enter');
   await pagina.getByRole('button', { name: 'Menú Principal' }).waitFor({ timeout: 10000 });
