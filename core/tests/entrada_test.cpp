@@ -82,13 +82,10 @@ TEST(EntradaTest, BindingEnCualquierArgumentoSaltaElBloqueo) {
 }
 
 TEST(EntradaTest, UnaBaseDeDatosQueNoAbreTerminaConCodigoUno) {
-  PrimeraInstancia primera;  // only to get a free port for the lock
-  ASSERT_TRUE(primera.bloqueo);
-  const std::uint16_t puerto = primera.puerto;
-  primera.bloqueo.reset();
   CarpetaTemporal conf, salida;
   fs::create_directories(conf.ruta() / "TarvoPOS" / "tarvo_pos.db");  // a folder where the file should be
-  Proceso p({TARVO_EJECUTABLE}, entorno(conf, puerto), salida.ruta().string());
+  // Port 0 always binds: this run never meets another test's lock.
+  Proceso p({TARVO_EJECUTABLE}, entorno(conf, 0), salida.ruta().string());
   ASSERT_TRUE(p.inicio());
   auto codigo = p.esperar(20s);
   ASSERT_TRUE(codigo.has_value());

@@ -4,6 +4,10 @@
 #include <glib-unix.h>
 #include <webkit2/webkit2.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -174,15 +178,34 @@ gboolean alSenal(gpointer ventana) {
   return G_SOURCE_CONTINUE;
 }
 
-Resultado<void> ejecutarSinVentana(const GanchosVentana& ganchos, puente::ServidorPuente& servidor,
-                                   const sigset_t& senales) {
+// SIGINT/SIGTERM end the headless run. Libraries start threads of their own
+// before main (WebKit's JavaScript engine does), so a signal mask cannot
+// steer the signal to one thread: a handler that writes to a pipe works in
+// whichever thread receives it.
+int tuberiaSenal[2] = {-1, -1};
+
+void alRecibirSenal(int) {
+  const char c = 1;
+  [[maybe_unused]] auto n = ::write(tuberiaSenal[1], &c, 1);
+}
+
+Resultado<void> ejecutarSinVentana(const GanchosVentana& ganchos, puente::ServidorPuente& servidor) {
+  if (::pipe2(tuberiaSenal, O_CLOEXEC) != 0) return fallo("no se pudo preparar la espera de señales");
+  struct sigaction sa{};
+  sa.sa_handler = alRecibirSenal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+
   ContextoSinVentana ctx(servidor);
   std::printf("Tarvo POS sin ventana: abre %s/#secreto=%s\n", servidor.origen().c_str(), servidor.secreto().c_str());
   std::fflush(stdout);
   if (ganchos.alIniciar) ganchos.alIniciar(ctx);
-  int sig = 0;
   for (;;) {
-    sigwait(&senales, &sig);
+    char c;
+    ssize_t n = ::read(tuberiaSenal[0], &c, 1);
+    if (n < 0 && errno == EINTR) continue;
     if (!ganchos.antesDeCerrar || !ganchos.antesDeCerrar(ctx)) break;
   }
   if (ganchos.alApagar) ganchos.alApagar(ctx);
@@ -197,14 +220,6 @@ std::string scriptSecreto(const std::string& secreto) {
 
 Resultado<void> ejecutarVentana(const OpcionesVentana& opciones, const GanchosVentana& ganchos,
                                 const puente::RegistroOperaciones& ops, std::span<const ArchivoPagina> pagina) {
-  // Every thread started from here on inherits this mask, so the signals
-  // reach only the loop that waits for them.
-  sigset_t senales;
-  sigemptyset(&senales);
-  sigaddset(&senales, SIGINT);
-  sigaddset(&senales, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &senales, nullptr);
-
   puente::OpcionesServidor os;
   os.puerto = opciones.puerto;
   os.secreto = secretoAleatorioHex(32);
@@ -219,7 +234,7 @@ Resultado<void> ejecutarVentana(const OpcionesVentana& opciones, const GanchosVe
     conVentana = gtk_init_check(nullptr, nullptr);
   }
   if (!conVentana) {
-    auto r = ejecutarSinVentana(ganchos, servidor, senales);
+    auto r = ejecutarSinVentana(ganchos, servidor);
     servidor.detener();
     return r;
   }
