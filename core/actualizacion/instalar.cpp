@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -300,8 +301,6 @@ Resultado<void> Descarga::ejecutar() {
   return {};
 }
 
-std::string textoPid(long pid) { return std::to_string(pid); }
-
 }  // namespace
 
 void to_json(nlohmann::json& j, const UpdateProgress& p) {
@@ -356,7 +355,7 @@ Resultado<void> descargarEInstalar(std::string_view url, const std::string& porD
   if (!escrito) return fallo(Error{textoErrno(errEscritura)}.envolver("error creando relevo batch"));
 
   auto lanzar = e.lanzar ? e.lanzar : lanzarDesacoplado;
-  if (auto r = lanzar({"/bin/sh", relevo, textoPid(e.pid), paquete, e.programa}); !r)
+  if (auto r = lanzar({"/bin/sh", relevo, std::to_string(e.pid), paquete, e.programa}); !r)
     return fallo(r.error().envolver("error iniciando proceso de instalación"));
 
   if (e.alTerminar) e.alTerminar();
