@@ -24,27 +24,19 @@ function buscarBaseDatos(carpeta) {
 
 const sql = (bd, orden) => execFileSync('sqlite3', [bd, orden], { encoding: 'utf8' }).trim();
 
-// The terminal (loaded, or reloaded) with its lock screen up: a terminal that shows the setup face
-// first is linked with a test credential and reloaded.
+// The terminal with its lock screen up. The lock screen shows for a moment
+// before the settings are read, so its heading proves nothing: a terminal
+// that can be linked is linked with a test credential first, then reloaded.
 async function llegarAlBloqueo(pagina, terminal) {
   // Going to the same page with only a new fragment would not reload it.
-  if (pagina.url().startsWith(terminal.origen)) await pagina.reload();
-  else await pagina.goto(terminal.url);
+  if (!pagina.url().startsWith(terminal.origen)) await pagina.goto(terminal.url);
   await pagina.waitForFunction(() => window.tarvo?.App, null, { timeout: 10000 });
-  const bloqueo = pagina.getByRole('heading', { name: 'Bloqueo de Caja' });
-  try {
-    await bloqueo.waitFor({ timeout: 5000 });
-  } catch {
-    const vinculado = await pagina.evaluate(async () => {
-      const app = window.tarvo.App;
-      if (typeof app.UpdateConfig !== 'function') return false;
-      await app.UpdateConfig(0, '', 'token-e2e', 'sede-e2e');
-      return true;
-    });
-    assert.ok(vinculado, 'el terminal muestra la configuración inicial y no se puede vincular');
-    await pagina.reload();
-    await bloqueo.waitFor({ timeout: 10000 });
-  }
+  await pagina.evaluate(async () => {
+    const app = window.tarvo.App;
+    if (typeof app.UpdateConfig === 'function') await app.UpdateConfig(0, '', 'token-e2e', 'sede-e2e');
+  });
+  await pagina.reload();
+  await pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' }).waitFor({ timeout: 10000 });
 }
 
 // Signs a seeded cashier in by PIN and waits for the frame; for the tests
