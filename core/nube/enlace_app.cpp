@@ -1,6 +1,8 @@
 // The cloud conventions wired to the application's settings and credentials.
 #include "core/app/app.h"
+#include "core/base_datos/pool.h"
 #include "core/configuracion/config_local.h"
+#include "core/configuracion/credenciales_nube.h"
 #include "core/nube/empresa.h"
 #include "core/nube/lectura.h"
 #include "core/nube/sesion.h"
@@ -8,6 +10,9 @@
 namespace tarvo::nube {
 
 namespace {
+
+constexpr std::string_view kLeerEmpresaId = "SELECT IFNULL(empresa_id, '') FROM Configuracion_Local WHERE id = 1";
+constexpr std::string_view kGuardarEmpresaId = "UPDATE Configuracion_Local SET empresa_id = ? WHERE id = 1";
 
 DestinoNube destinoDe(App& app) {
   auto cfg = GetConfig(app);
@@ -18,10 +23,10 @@ DestinoNube destinoDe(App& app) {
 AccesoSesion accesoSesionDe(App& app) {
   AccesoSesion a;
   a.destino = [&app] { return destinoDe(app); };
-  // Credentials are wired here once the credential store lands.
-  a.leerRefreshToken = [] { return std::string(); };
-  a.guardarSesion = [](const std::string&) {};
-  a.guardarRefreshToken = [](const std::string&) {};
+  a.leerRefreshToken = [&app] { return obtenerRefreshToken(app); };
+  // A store that refuses keeps the session for this run only; the next start renews again.
+  a.guardarSesion = [&app](const std::string& t) { (void)SetMasterKey(app, t); };
+  a.guardarRefreshToken = [&app](const std::string& t) { (void)guardarRefreshToken(app, t); };
   return a;
 }
 
@@ -33,9 +38,14 @@ EmpresaYToken obtenerEmpresaYToken(App& app, http::Cliente& cliente, const std::
                                    const std::string& token) {
   AccesoEmpresa a;
   a.destino = destinoDe(app);
-  // Row 1's empresa_id is read and written here once the settings row lands.
-  a.leerEmpresaId = [] { return std::string(); };
-  a.guardarEmpresaId = [](const std::string&) {};
+  a.leerEmpresaId = [&app] {
+    std::string id;
+    if (auto db = app.db()) (void)db->consultarFila(kLeerEmpresaId, {}, [&](const bd::Fila& f) { id = f.texto(0); });
+    return id;
+  };
+  a.guardarEmpresaId = [&app](const std::string& id) {
+    if (auto db = app.db()) (void)db->ejecutar(kGuardarEmpresaId, {id});
+  };
   a.renovar = [&app] { return RenovarSesionSupabase(app); };
   return resolverEmpresa(cliente, sedeId, token, a, cacheEmpresaProceso());
 }
