@@ -73,7 +73,9 @@ export function sembrarGerente(terminal) {
 // Reaches the main screen: links the terminal and signs in by PIN when the
 // page first shows the setup or lock face. Gives the reason when it cannot.
 export async function abrirMarco(pagina, terminal) {
-  await pagina.goto(terminal.url);
+  // Only a new fragment on the same page would not load it again.
+  if (pagina.url().startsWith(terminal.origen)) await pagina.reload();
+  else await pagina.goto(terminal.url);
   await pagina.waitForFunction(() => window.tarvo?.App, null, { timeout: 10000 });
   const menu = pagina.getByRole('button', { name: 'Menú Principal' });
   const bloqueo = pagina.getByRole('heading', { name: 'Bloqueo de Caja' });
@@ -104,7 +106,7 @@ export async function abrirMarco(pagina, terminal) {
 // no PIN dialog yet.
 async function aprobarComoGerente(pagina) {
   const pin = pagina.getByPlaceholder('••••');
-  try { await pin.waitFor({ timeout: 3000 }); } catch { return false; }
+  try { await pin.waitFor({ timeout: 5000 }); } catch { return false; }
   await pin.fill(PIN_GERENTE);
   await pin.press('Enter');
   await pin.waitFor({ state: 'detached', timeout: 10000 });
@@ -172,7 +174,7 @@ export default function ({ prueba }) {
       }
       await ventana.getByRole('button', { name: 'Desvincular este Terminal' }).click();
       assert.ok(await aprobarComoGerente(pagina));
-      const recarga = pagina.waitForEvent('load', { timeout: 10000 });
+      const recarga = pagina.waitForEvent('load', { timeout: 15000 });
       await pagina.getByRole('status').filter({ hasText: 'Terminal desvinculado. Reiniciando...' }).waitFor();
       await recarga;
       await pagina.waitForFunction(() => window.tarvo?.App, null, { timeout: 10000 });

@@ -73,8 +73,8 @@ export default function ({ prueba }) {
       await tarjeta.waitFor({ state: 'detached' });
       assert.equal(await pagina.evaluate(() => localStorage.getItem('tarvo_pos_tour_seen_catalogo')), 'true');
 
-      await pagina.reload();
-      await pagina.getByRole('button', { name: 'Menú Principal' }).waitFor({ timeout: 10000 });
+      // A reload may ask for the cashier again.
+      assert.equal(await abrirMarco(pagina, terminal), null);
       assert.equal(await invitacion.count(), 0);
 
       // Another area still invites; its step selectors that the browser
