@@ -74,6 +74,21 @@ TEST_F(SesionEnAppTest, ElGerenteSeComparaConLaSedeDeLaFila1) {
   EXPECT_EQ(llamar("ValidarGerentePin", Json::array({"2222"})), (Json{{"aprobado", false}, {"nombre", ""}}));
 }
 
+TEST_F(SesionEnAppTest, ElPinDeRespaldoDeLaFila1SoloValeComoHash) {
+  const std::string hash = *bcrypt::generarHash("9090", 4);
+  struct Caso {
+    std::string guardado;
+    bool aprobado;
+  };
+  for (const auto& c : {Caso{"", false}, Caso{"9090", false}, Caso{hash, true}}) {
+    SCOPED_TRACE(c.guardado);
+    ASSERT_TRUE(db->ejecutar("UPDATE Configuracion_Local SET pin_gerente_respaldo = ? WHERE id = 1", {c.guardado})
+                    .has_value());
+    EXPECT_EQ(llamar("ValidarGerentePin", Json::array({"9090"})),
+              (Json{{"aprobado", c.aprobado}, {"nombre", c.aprobado ? "Gerente" : ""}}));
+  }
+}
+
 TEST_F(SesionEnAppTest, SinBaseDeDatosElPinNoEntraYNadaFalla) {
   app.fijarDb(nullptr);
   auto r = ops.llamar("LoginConPin", Json::array({"1111"}));
