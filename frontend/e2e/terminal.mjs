@@ -1,6 +1,6 @@
 // Starts the real executable headless and a Chromium page on it.
 import { spawn } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -76,3 +76,16 @@ export async function abrirNavegador() {
 }
 
 export const ARTEFACTOS = path.join(RAIZ, 'artefactos');
+
+// The terminal's database file under a configuration folder.
+export function buscarBaseDatos(carpeta) {
+  for (const e of readdirSync(carpeta, { withFileTypes: true })) {
+    const ruta = path.join(carpeta, e.name);
+    if (e.isFile() && e.name === 'tarvo_pos.db') return ruta;
+    if (e.isDirectory()) {
+      const r = buscarBaseDatos(ruta);
+      if (r) return r;
+    }
+  }
+  return null;
+}

@@ -6,12 +6,12 @@ import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { generateKeyPairSync, sign } from 'node:crypto';
 import {
-  chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync,
+  chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync,
 } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { ARTEFACTOS, abrirNavegador, ejecutable, iniciarTerminal } from '../terminal.mjs';
+import { ARTEFACTOS, abrirNavegador, ejecutable, iniciarTerminal, buscarBaseDatos } from '../terminal.mjs';
 
 const nubeLocal = () => path.join(path.dirname(ejecutable()), 'tarvo-nube-local');
 
@@ -33,18 +33,6 @@ async function esperar(condicion, descripcion, ms = 20000) {
     await new Promise((r) => setTimeout(r, 100));
   }
   throw new Error(`no ocurrió: ${descripcion}`);
-}
-
-function buscarBaseDatos(carpeta) {
-  for (const e of readdirSync(carpeta, { withFileTypes: true })) {
-    const ruta = path.join(carpeta, e.name);
-    if (e.isFile() && e.name === 'tarvo_pos.db') return ruta;
-    if (e.isDirectory()) {
-      const r = buscarBaseDatos(ruta);
-      if (r) return r;
-    }
-  }
-  return null;
 }
 
 // The banner lives on the main screen: the terminal is linked first (the

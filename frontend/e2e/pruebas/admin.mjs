@@ -3,13 +3,13 @@
 // unlink the terminal and followed through the reload.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { build, preview } from 'vite';
-import { ARTEFACTOS, abrirNavegador, iniciarTerminal } from '../terminal.mjs';
+import { ARTEFACTOS, abrirNavegador, iniciarTerminal, buscarBaseDatos } from '../terminal.mjs';
 
 const PAGINA = path.join(import.meta.dirname, '..', 'paginas', 'admin');
 export const PIN_GERENTE = '2468';
@@ -36,18 +36,6 @@ export async function servirPagina() {
       rmSync(salida, { recursive: true, force: true });
     },
   };
-}
-
-function buscarBaseDatos(carpeta) {
-  for (const e of readdirSync(carpeta, { withFileTypes: true })) {
-    const ruta = path.join(carpeta, e.name);
-    if (e.isFile() && e.name === 'tarvo_pos.db') return ruta;
-    if (e.isDirectory()) {
-      const r = buscarBaseDatos(ruta);
-      if (r) return r;
-    }
-  }
-  return null;
 }
 
 // A local manager whose PIN approves on this terminal. False when the
@@ -79,9 +67,13 @@ export async function abrirMarco(pagina, terminal) {
   await pagina.waitForFunction(() => window.tarvo?.App, null, { timeout: 10000 });
   const menu = pagina.getByRole('button', { name: 'Menú Principal' });
   const bloqueo = pagina.getByRole('heading', { name: 'Bloqueo de Caja' });
-  try {
-    await menu.or(bloqueo).first().waitFor({ timeout: 5000 });
-  } catch {
+  // The lock face shows before the settings are read; ask them directly so a
+  // terminal not yet linked is linked before any face is trusted.
+  const configurado = await pagina.evaluate(async () => {
+    const c = await window.tarvo.App.GetConfig?.().catch(() => null);
+    return Boolean(c?.master_key) && c.sede_id !== 'sede-default';
+  });
+  if (!configurado) {
     const vinculado = await pagina.evaluate(async () => {
       const app = window.tarvo.App;
       if (typeof app.UpdateConfig !== 'function') return false;
@@ -90,8 +82,9 @@ export async function abrirMarco(pagina, terminal) {
     });
     if (!vinculado) return 'el terminal no está vinculado y no ofrece UpdateConfig';
     await pagina.reload();
-    try { await menu.or(bloqueo).first().waitFor({ timeout: 10000 }); } catch { return 'vinculado, no muestra ni bloqueo ni pantalla principal'; }
+    await pagina.waitForFunction(() => window.tarvo?.App, null, { timeout: 10000 });
   }
+  try { await menu.or(bloqueo).first().waitFor({ timeout: 10000 }); } catch { return 'vinculado, no muestra ni bloqueo ni pantalla principal'; }
   if (await menu.isVisible()) return null;
   if (!sembrarGerente(terminal)) return 'sin tabla de usuarios donde sembrar un gerente';
   if (!(await pagina.evaluate(() => typeof window.tarvo.App.LoginConPin === 'function'))) return 'el terminal no ofrece LoginConPin';

@@ -3,24 +3,12 @@
 // when the terminal can be pointed at it.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, readdirSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import path from 'node:path';
-import { ARTEFACTOS, abrirNavegador, ejecutable, iniciarTerminal } from '../terminal.mjs';
+import { ARTEFACTOS, abrirNavegador, ejecutable, iniciarTerminal, buscarBaseDatos } from '../terminal.mjs';
 
 const PIN = '1357';
 const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
-
-function buscarBaseDatos(carpeta) {
-  for (const e of readdirSync(carpeta, { withFileTypes: true })) {
-    const ruta = path.join(carpeta, e.name);
-    if (e.isFile() && e.name === 'tarvo_pos.db') return ruta;
-    if (e.isDirectory()) {
-      const r = buscarBaseDatos(ruta);
-      if (r) return r;
-    }
-  }
-  return null;
-}
 
 const sql = (bd, orden) => execFileSync('sqlite3', [bd, orden], { encoding: 'utf8' }).trim();
 
