@@ -3,40 +3,16 @@
 // unlink the terminal and followed through the reload.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync } from 'node:fs';
 import path from 'node:path';
-import react from '@vitejs/plugin-react';
-import tailwindcss from '@tailwindcss/vite';
-import { build, preview } from 'vite';
+import { servirPaginaPrueba } from '../paginas.mjs';
 import { ARTEFACTOS, abrirNavegador, iniciarTerminal, buscarBaseDatos } from '../terminal.mjs';
 
-const PAGINA = path.join(import.meta.dirname, '..', 'paginas', 'admin');
 export const PIN_GERENTE = '2468';
 
 const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 
-export async function servirPagina() {
-  const salida = mkdtempSync(path.join(tmpdir(), 'tarvo-admin-'));
-  const config = {
-    root: PAGINA,
-    configFile: false,
-    logLevel: 'error',
-    plugins: [react(), tailwindcss()],
-    build: { outDir: salida, emptyOutDir: true },
-    preview: { host: '127.0.0.1', port: 0, strictPort: false },
-  };
-  await build(config);
-  const servidor = await preview(config);
-  const { port } = servidor.httpServer.address();
-  return {
-    url: `http://127.0.0.1:${port}/`,
-    cerrar: async () => {
-      await servidor.close();
-      rmSync(salida, { recursive: true, force: true });
-    },
-  };
-}
+export const servirPagina = () => servirPaginaPrueba('admin');
 
 // A local manager whose PIN approves on this terminal. False when the
 // terminal has no user table to hold one.

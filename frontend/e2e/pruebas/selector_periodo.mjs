@@ -1,37 +1,12 @@
 // The date-range picker in a real browser: built by Vite on its own page,
 // opened, used, and photographed open.
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import path from 'node:path';
-import react from '@vitejs/plugin-react';
-import tailwindcss from '@tailwindcss/vite';
-import { build, preview } from 'vite';
+import { servirPaginaPrueba } from '../paginas.mjs';
 import { ARTEFACTOS, abrirNavegador } from '../terminal.mjs';
 
-const PAGINA = path.join(import.meta.dirname, '..', 'paginas', 'selector-periodo');
 
-async function servirPagina() {
-  const salida = mkdtempSync(path.join(tmpdir(), 'tarvo-selector-'));
-  const config = {
-    root: PAGINA,
-    configFile: false,
-    logLevel: 'error',
-    plugins: [react(), tailwindcss()],
-    build: { outDir: salida, emptyOutDir: true },
-    preview: { host: '127.0.0.1', port: 0, strictPort: false },
-  };
-  await build(config);
-  const servidor = await preview(config);
-  const { port } = servidor.httpServer.address();
-  return {
-    url: `http://127.0.0.1:${port}/`,
-    cerrar: async () => {
-      await servidor.close();
-      rmSync(salida, { recursive: true, force: true });
-    },
-  };
-}
+const servirPagina = () => servirPaginaPrueba('selector-periodo');
 
 export default function ({ prueba }) {
   prueba('el selector de período se abre, elige un preset y entrega el rango', async () => {
