@@ -1,12 +1,14 @@
 // Decides, on every render, which face the main screen shows; the sale
-// counter's face is the children's, given the cashier and the sign-out.
+// counter's face is the children's, given the cashier, the sign-out, the
+// company's time zone and the price lists.
 import { useCallback, useEffect, useState } from 'react';
 import { objetoEnlazado, usePuenteApp } from '../puente/usePuenteApp.js';
 import { aplicarTema, leerTema } from '../temas/temas.js';
+import { ZONA_PREDETERMINADA } from '../fechas/marcasTiempo.js';
 import { CARA, caraVisible, terminalConfiguradoSegun } from './caras.js';
 import { useEstadoBloqueo } from './useEstadoBloqueo.js';
 import PantallaBloqueo from './PantallaBloqueo.jsx';
-import ConfiguracionPendiente from './ConfiguracionPendiente.jsx';
+import AsistenteConfiguracion from './AsistenteConfiguracion.jsx';
 
 export const ESPERA_PUENTE = { intentos: 50, pausaMs: 100 };
 
@@ -14,6 +16,8 @@ export default function SelectorCara({ children }) {
   const puente = usePuenteApp();
   const [terminalConfigurado, setTerminalConfigurado] = useState(true);
   const [cajeroActivo, setCajeroActivo] = useState(null);
+  const [zonaHoraria, setZonaHoraria] = useState(ZONA_PREDETERMINADA);
+  const [listasPrecios, setListasPrecios] = useState([]);
   const bloqueo = useEstadoBloqueo();
 
   useEffect(() => {
@@ -27,8 +31,15 @@ export default function SelectorCara({ children }) {
         if (!vivo) return;
         setTerminalConfigurado((actual) => terminalConfiguradoSegun(c, actual));
         if (c?.esquema_colores) aplicarTema(c.esquema_colores);
+        if (c?.zona_horaria) setZonaHoraria(c.zona_horaria);
       } catch (e) {
         console.error('Error verificando configuración inicial:', e);
+      }
+      try {
+        const listas = await puente.ObtenerListasPrecios();
+        if (vivo && Array.isArray(listas)) setListasPrecios(listas);
+      } catch (e) {
+        console.error('Error cargando listas de precios:', e);
       }
     };
     const probar = () => {
@@ -56,10 +67,10 @@ export default function SelectorCara({ children }) {
 
   switch (caraVisible({ terminalConfigurado, cajeroActivo })) {
     case CARA.configuracion:
-      return <ConfiguracionPendiente />;
+      return <AsistenteConfiguracion app={objetoEnlazado} onConfigurado={() => setTerminalConfigurado(true)} />;
     case CARA.bloqueo:
       return <PantallaBloqueo app={objetoEnlazado} estado={bloqueo} onEntrar={setCajeroActivo} />;
     default:
-      return children({ cajero: cajeroActivo, cerrarSesion });
+      return children({ cajero: cajeroActivo, cerrarSesion, zonaHoraria, listasPrecios });
   }
 }

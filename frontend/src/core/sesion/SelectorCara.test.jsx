@@ -4,7 +4,7 @@ import userEvent from '@testing-library/user-event';
 import SelectorCara from './SelectorCara.jsx';
 
 const enlazado = {};
-const puente = { isAvailable: true, GetConfig: vi.fn() };
+const puente = { isAvailable: true, GetConfig: vi.fn(), ObtenerListasPrecios: vi.fn() };
 vi.mock('../puente/usePuenteApp.js', () => ({ usePuenteApp: () => puente, objetoEnlazado: () => enlazado }));
 
 const vinculado = { master_key: 'tok', sede_id: 's1' };
@@ -13,6 +13,7 @@ const ana = { id: 'u-ana', nombre: 'Ana', rol: 'CAJERO' };
 beforeEach(() => {
   puente.isAvailable = true;
   puente.GetConfig.mockResolvedValue(vinculado);
+  puente.ObtenerListasPrecios.mockResolvedValue([]);
   for (const k of Object.keys(enlazado)) delete enlazado[k];
   enlazado.LoginCajero = vi.fn().mockResolvedValue(ana);
   enlazado.LoginConPin = vi.fn().mockResolvedValue(ana);
@@ -38,13 +39,13 @@ const entrar = () => userEvent.click(screen.getByRole('button', { name: 'Iniciar
 
 describe('cara según los ajustes', () => {
   it.each([
-    ['sin credencial', { master_key: '', sede_id: 's1' }, 'Bienvenido a Tarvo POS'],
-    ['sede sembrada', { master_key: 'tok', sede_id: 'sede-default' }, 'Bienvenido a Tarvo POS'],
-    ['vinculado', vinculado, 'Bloqueo de Caja'],
-  ])('%s', async (_, config, titulo) => {
+    ['sin credencial', { master_key: '', sede_id: 's1' }, 'Correo Electrónico (Admin)'],
+    ['sede sembrada con credencial', { master_key: 'tok', sede_id: 'sede-default' }, 'Correo Electrónico (Admin)'],
+    ['vinculado', vinculado, 'Correo electrónico'],
+  ])('%s', async (_, config, campo) => {
     puente.GetConfig.mockResolvedValue(config);
     montar();
-    expect(await screen.findByRole('heading', { name: titulo })).toBeInTheDocument();
+    expect(await screen.findByLabelText(campo)).toBeInTheDocument();
   });
 
   it('si los ajustes no se leen queda la pantalla de bloqueo y lo dice la consola', async () => {
@@ -54,6 +55,32 @@ describe('cara según los ajustes', () => {
     await act(async () => {});
     expect(consola).toHaveBeenCalledWith('Error verificando configuración inicial:', expect.any(Error));
     expect(screen.getByRole('heading', { name: 'Bloqueo de Caja' })).toBeInTheDocument();
+  });
+});
+
+describe('arranque', () => {
+  const listas = [{ id: 'l1', nombre: 'Mayorista' }];
+  const montarConDatos = () => render(
+    <SelectorCara>
+      {({ zonaHoraria, listasPrecios }) => <p>{zonaHoraria} · {listasPrecios.map((l) => l.nombre).join(',') || 'sin listas'}</p>}
+    </SelectorCara>,
+  );
+  const entrarAna = async () => {
+    await userEvent.type(screen.getByPlaceholderText('Correo electrónico'), 'ana@demo.com');
+    await userEvent.type(screen.getByPlaceholderText('Contraseña'), 'clave{Enter}');
+  };
+
+  it.each([
+    ['la zona de la empresa y sus listas', { ...vinculado, zona_horaria: 'America/Bogota' }, () => Promise.resolve(listas), 'America/Bogota · Mayorista'],
+    ['sin zona queda la predeterminada; sin listas, vacío', { ...vinculado, zona_horaria: '' }, () => Promise.reject(new Error('sin base')), 'America/Caracas · sin listas'],
+  ])('pasa a la venta %s', async (_, config, listasPrecios, texto) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    puente.GetConfig.mockResolvedValue(config);
+    puente.ObtenerListasPrecios.mockImplementation(listasPrecios);
+    montarConDatos();
+    await act(async () => {});
+    await entrarAna();
+    expect(await screen.findByText(texto)).toBeInTheDocument();
   });
 });
 
