@@ -1,34 +1,35 @@
-// tarvo-nube-local: the cloud stand-in with a demo company, for `make run`.
-// Prints the address, the publishable key and the demo sign-in on standard
-// output, one "NAME=value" per line, then serves until interrupted.
-// --objeto and --pagina publish files (a release to update to), --demora
-// slows a route down.
+// tarvo-nube-local: the cloud stand-in loaded from a seed file (the demo
+// company beside the executable by default), for `make run`. Prints the
+// address, the publishable key and the seed's announcements (the demo
+// sign-in) on standard output, one "NAME=value" per line, then serves until
+// interrupted. --objeto and --pagina publish files (a release to update to),
+// --demora slows a route down.
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tools/nube_local/nube_local.h"
-#include "tools/nube_local/semilla_demo.h"
+#include "tools/nube_local/semilla.h"
 
 namespace {
 
 volatile std::sig_atomic_t parar = 0;
 
-std::string digitos(std::size_t n) {
-  std::random_device rd;
-  std::uniform_int_distribution<int> d(0, 9);
-  std::string r;
-  for (std::size_t i = 0; i < n; ++i) r.push_back(static_cast<char>('0' + d(rd)));
-  return r;
+// semillas/demo.json beside the executable, wherever it is started from.
+std::string semillaPorDefecto(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = std::filesystem::absolute(argv0, ec);
+  return (exe.parent_path() / "semillas" / "demo.json").string();
 }
 
 bool leerArchivo(const std::string& ruta, std::string& datos) {
@@ -55,10 +56,10 @@ bool separar(const std::string& v, std::string& destino, std::string& datos) {
 
 void uso() {
   std::fprintf(stderr,
-               "uso: tarvo-nube-local [--puerto N] [--clave K] [--contrasena P] [--pin N]\n"
+               "uso: tarvo-nube-local [--puerto N] [--clave K] [--semilla ARCHIVO]\n"
                "                        [--objeto BUCKET/NOMBRE=ARCHIVO]... [--pagina /RUTA=ARCHIVO]... [--demora /RUTA=MS]...\n"
-               "  --puerto 0 elige uno libre (por defecto 54321); sin --clave, --contrasena o --pin\n"
-               "  se generan al azar en cada arranque.\n");
+               "  --puerto 0 elige uno libre (por defecto 54321); sin --clave se genera al azar en cada\n"
+               "  arranque; sin --semilla se carga semillas/demo.json junto al ejecutable.\n");
 }
 
 }  // namespace
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
   using namespace tarvo::nube_local;
   long puerto = 54321;
   std::string clave;
-  DatosDemo demo;
+  std::string semilla;
   std::vector<std::pair<std::string, std::string>> objetos, paginas;
   std::vector<std::pair<std::string, long>> demoras;
   for (int i = 1; i < argc; ++i) {
@@ -86,10 +87,8 @@ int main(int argc, char** argv) {
       }
     } else if (a == "--clave") {
       clave = v;
-    } else if (a == "--contrasena") {
-      demo.contrasena = v;
-    } else if (a == "--pin") {
-      demo.pin = v;
+    } else if (a == "--semilla") {
+      semilla = v;
     } else if (a == "--demora") {
       auto igual = v.rfind('=');
       char* fin = nullptr;
@@ -114,11 +113,14 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (demo.contrasena.empty()) demo.contrasena = "demo-" + digitos(8);
-  if (demo.pin.empty()) demo.pin = digitos(4);
+  if (semilla.empty()) semilla = semillaPorDefecto(argv[0]);
 
   NubeLocal nube(clave);
-  sembrarDemo(nube, demo);
+  auto anuncio = cargarArchivoSemilla(nube, semilla);
+  if (!anuncio) {
+    std::fprintf(stderr, "tarvo-nube-local: %s\n", anuncio.error().mensaje.c_str());
+    return 2;
+  }
   for (auto& [destino, datos] : objetos) {
     auto barra = destino.find('/');
     nube.ponerObjeto(destino.substr(0, barra), destino.substr(barra + 1), std::move(datos), tipoDe(destino));
@@ -131,8 +133,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tarvo-nube-local: %s\n", p.error().mensaje.c_str());
     return 1;
   }
-  std::printf("SUPABASE_URL=%s\nSUPABASE_KEY=%s\nDEMO_CORREO=%s\nDEMO_CONTRASENA=%s\nDEMO_PIN=%s\n", nube.url().c_str(),
-              nube.clave().c_str(), demo.correo.c_str(), demo.contrasena.c_str(), demo.pin.c_str());
+  std::printf("SUPABASE_URL=%s\nSUPABASE_KEY=%s\n", nube.url().c_str(), nube.clave().c_str());
+  for (const auto& [nombre, valor] : *anuncio) std::printf("%s=%s\n", nombre.c_str(), valor.c_str());
   std::fflush(stdout);
   std::fprintf(stderr, "Nube local en %s (Ctrl+C para detener)\n", nube.url().c_str());
 

@@ -1,0 +1,26 @@
+#pragma once
+// Seed files: the rows and sign-in accounts a stand-in starts with, as data.
+//
+//   {"tablas":  {"<tabla>": [{...fila...}, ...], ...},
+//    "cuentas": [{"correo": ..., "contrasena": ..., "id": <perfil>}, ...],
+//    "anuncio": {"NOMBRE": "valor", ...}}
+//
+// "anuncio" holds what the stand-in prints for its callers (the demo
+// sign-in), as "NOMBRE=valor" lines. Only "tablas" is required.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/resultado.h"
+#include "tools/nube_local/nube_local.h"
+
+namespace tarvo::nube_local {
+
+using Anuncio = std::vector<std::pair<std::string, std::string>>;
+
+// Checks the whole seed before touching the stand-in: on error nothing is
+// loaded.
+Resultado<Anuncio> cargarSemilla(NubeLocal& nube, const Json& semilla);
+Resultado<Anuncio> cargarArchivoSemilla(NubeLocal& nube, const std::string& ruta);
+
+}  // namespace tarvo::nube_local
