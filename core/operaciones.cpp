@@ -6,6 +6,7 @@
 
 #include "core/actualizacion/operaciones_actualizacion.h"
 #include "core/configuracion/operaciones_config.h"
+#include "core/configuracion_inicial/operaciones_configuracion_inicial.h"
 #include "core/diagnostico/operaciones_prueba.h"
 #include "core/nube/operaciones_nube.h"
 #include "core/reposo/modo_reposo.h"
@@ -22,6 +23,7 @@ void registrarOperacionesCore(puente::RegistroOperaciones& ops, App& app) {
   registrarOperacionesActualizacion(ops, app);
   registrarOperacionesRespaldos(ops, app);
   registrarOperacionesConfig(ops, app);
+  configuracion_inicial::registrarOperacionesConfiguracionInicial(ops, app);
 }
 
 void registrarOperaciones(puente::RegistroOperaciones& ops, App& app) {

@@ -17,11 +17,13 @@ class App;
 
 namespace tarvo::nube {
 
-// Read and replaced whole under its own lock; never cleared.
+// Read and replaced whole under its own lock; cleared only when the till is
+// linked to a branch of another company.
 class CacheEmpresa {
  public:
   std::string leer() const;
   void fijar(const std::string& empresaId);
+  void vaciar() { fijar({}); }
 
  private:
   mutable std::mutex m_;

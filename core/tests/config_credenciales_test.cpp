@@ -7,31 +7,16 @@
 #include "core/configuracion/config_local.h"
 #include "core/configuracion/credenciales_nube.h"
 #include "platform/credenciales/credenciales.h"
+#include "core/tests/credenciales_entorno.h"
 #include "tests_comun/carpeta_temporal.h"
 
 namespace tarvo {
 namespace {
 
-// A store that refuses every write (and can be told to start accepting).
-class Rechazo : public credenciales::Almacen {
- public:
-  explicit Rechazo(bool* acepta, std::unique_ptr<Almacen> i) : acepta_(acepta), i_(std::move(i)) {}
-  Resultado<std::optional<std::string>> leer(const std::string& k) override { return i_->leer(k); }
-  Resultado<void> guardar(const std::string& k, const std::string& v) override {
-    if (!*acepta_) return fallo("almacén no disponible");
-    return i_->guardar(k, v);
-  }
-  Resultado<void> borrar(const std::string& k) override { return i_->borrar(k); }
-
- private:
-  bool* acepta_;
-  std::unique_ptr<Almacen> i_;
-};
-
 struct Entorno {
   explicit Entorno(bool* acepta = nullptr) {
     auto archivo = credenciales::almacenArchivo(dir / "c.json");
-    credenciales::fijarAlmacenProceso(acepta ? std::make_unique<Rechazo>(acepta, std::move(archivo))
+    credenciales::fijarAlmacenProceso(acepta ? std::make_unique<pruebas::AlmacenQueRechaza>(acepta, std::move(archivo))
                                              : std::move(archivo));
     app.fijarDb(*bd::InitDB(dir / "tarvo_pos.db"));
   }
