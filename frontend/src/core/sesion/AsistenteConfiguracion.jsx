@@ -63,10 +63,13 @@ export default function AsistenteConfiguracion({
   };
 
   const finalizar = () => enExclusiva(async () => {
-    if (await finalizarConfiguracion(app(), { ...sesion, sedeId })) {
-      onConfigurado();
-      recargar();
+    const error = await finalizarConfiguracion(app(), { ...sesion, sedeId });
+    if (error) {
+      avisar(error);
+      return;
     }
+    onConfigurado();
+    recargar();
   });
 
   return (

@@ -136,13 +136,13 @@ describe('paso 2: la sede y la base de datos', () => {
     expect(recargar).toHaveBeenCalled();
   });
 
-  it('si SetupPaso2 falla se queda en el paso 2 sin aviso ni recarga', async () => {
+  it('si SetupPaso2 falla avisa con su texto y se queda en el paso 2 sin recargar', async () => {
     const consola = vi.spyOn(console, 'error').mockImplementation(() => {});
-    app.SetupPaso2.mockRejectedValue(new Error('sin nube'));
+    app.SetupPaso2.mockRejectedValue(new Error('no se pudo guardar la credencial de nube: almacén no disponible'));
     await aPaso2();
     await userEvent.click(boton('Finalizar Configuración'));
     expect(consola).toHaveBeenCalled();
-    expect(avisar).not.toHaveBeenCalled();
+    expect(avisar).toHaveBeenCalledWith('no se pudo guardar la credencial de nube: almacén no disponible');
     expect(recargar).not.toHaveBeenCalled();
     expect(onConfigurado).not.toHaveBeenCalled();
     expect(boton('Finalizar Configuración')).toBeEnabled();

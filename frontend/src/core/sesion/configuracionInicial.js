@@ -44,15 +44,17 @@ export async function elegirRutaDB(app) {
   }
 }
 
-// True when the till is now linked to the branch; a failure is only logged.
+// Links this till to the branch. Returns '' when linked, else the failure's
+// text (also logged): a session the till could not keep must not pass
+// silently, or the wizard comes back at the next start.
 export async function finalizarConfiguracion(app, { token, refresh, sedeId }) {
   try {
     if (typeof app?.SetupPaso2 === 'function') await app.SetupPaso2(token, refresh, sedeId, 0);
     else if (typeof app?.UpdateConfig === 'function') await app.UpdateConfig(0, '', token, sedeId);
     else throw new Error('SetupPaso2 no disponible');
-    return true;
+    return '';
   } catch (e) {
     console.error('Error finalizando configuración:', e);
-    return false;
+    return (typeof e === 'string' ? e : e?.message) || 'No se pudo finalizar la configuración';
   }
 }
