@@ -2,10 +2,10 @@
 // frame and signing out; by e-mail and password against the cloud stand-in
 // when the terminal can be pointed at it.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
 import path from 'node:path';
-import { ARTEFACTOS, abrirNavegador, ejecutable, iniciarTerminal, buscarBaseDatos } from '../terminal.mjs';
+import { ARTEFACTOS, abrirNavegador, iniciarTerminal, buscarBaseDatos } from '../terminal.mjs';
+import { iniciarNube } from '../nube.mjs';
 
 const PIN = '1357';
 const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
@@ -38,27 +38,6 @@ export async function entrarAlMarco(pagina, terminal) {
   await pagina.getByPlaceholder('****').fill(PIN);
   await pagina.getByPlaceholder('****').press('Enter');
   await pagina.getByRole('button', { name: 'Menú Principal' }).waitFor({ timeout: 10000 });
-}
-
-// The stand-in as its own process, with the demo company's e-mail sign-in.
-async function iniciarNube() {
-  const binario = path.join(path.dirname(ejecutable()), 'tarvo-nube-local');
-  if (!existsSync(binario)) return null;
-  const hijo = spawn(binario, ['--puerto', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
-  const datos = await new Promise((resolve, reject) => {
-    let salida = '';
-    const limite = setTimeout(() => reject(new Error('la nube local no arrancó')), 10000);
-    hijo.stdout.on('data', (d) => {
-      salida += d;
-      const v = Object.fromEntries(salida.split('\n').filter((l) => l.includes('=')).map((l) => l.split(/=(.*)/s).slice(0, 2)));
-      if (v.SUPABASE_URL && v.SUPABASE_KEY && v.DEMO_CORREO && v.DEMO_CONTRASENA && v.DEMO_PIN) {
-        clearTimeout(limite);
-        resolve(v);
-      }
-    });
-    hijo.once('exit', (c) => reject(new Error(`la nube local terminó (${c})`)));
-  });
-  return { ...datos, cerrar: () => hijo.kill('SIGTERM') };
 }
 
 export default function ({ prueba }) {

@@ -1,0 +1,29 @@
+// The cloud stand-in as its own process, seeded with the demo company; its
+// "NAME=value" lines (address, key, demo sign-ins) come back as an object.
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { ejecutable } from './terminal.mjs';
+
+const BASICAS = ['SUPABASE_URL', 'SUPABASE_KEY', 'DEMO_CORREO', 'DEMO_CONTRASENA', 'DEMO_PIN'];
+
+// null when the stand-in was not built beside the terminal.
+export async function iniciarNube({ claves = [] } = {}) {
+  const binario = path.join(path.dirname(ejecutable()), 'tarvo-nube-local');
+  if (!existsSync(binario)) return null;
+  const hijo = spawn(binario, ['--puerto', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const datos = await new Promise((resolve, reject) => {
+    let salida = '';
+    const limite = setTimeout(() => reject(new Error('la nube local no arrancó')), 10000);
+    hijo.stdout.on('data', (d) => {
+      salida += d;
+      const v = Object.fromEntries(salida.split('\n').filter((l) => l.includes('=')).map((l) => l.split(/=(.*)/s).slice(0, 2)));
+      if ([...BASICAS, ...claves].every((k) => v[k])) {
+        clearTimeout(limite);
+        resolve(v);
+      }
+    });
+    hijo.once('exit', (c) => reject(new Error(`la nube local terminó (${c})`)));
+  });
+  return { ...datos, cerrar: () => hijo.kill('SIGTERM') };
+}

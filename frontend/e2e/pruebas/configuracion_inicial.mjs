@@ -1,0 +1,70 @@
+// A newcomer's first road on the real terminal, against the demo cloud:
+// the setup wizard, the reload, the lock screen, a cashier's PIN, the frame.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { ARTEFACTOS, abrirNavegador, iniciarTerminal, buscarBaseDatos } from '../terminal.mjs';
+import { iniciarNube } from '../nube.mjs';
+
+const sql = (bd, orden) => execFileSync('sqlite3', [bd, orden], { encoding: 'utf8' }).trim();
+
+export default function ({ prueba }) {
+  prueba('de una base nueva: asistente, sede, recarga, PIN de cajero y marco', async () => {
+    const nube = await iniciarNube({ claves: ['DEMO_PIN_CAJERO_2'] });
+    if (!nube) { console.log('       omitido: sin tarvo-nube-local junto al ejecutable'); return; }
+    const terminal = await iniciarTerminal({ entorno: { SUPABASE_URL: nube.SUPABASE_URL, SUPABASE_KEY: nube.SUPABASE_KEY } });
+    const nav = await abrirNavegador();
+    try {
+      const { pagina } = nav;
+      await pagina.goto(terminal.url);
+      const correo = pagina.getByLabel('Correo Electrónico (Admin)');
+      await correo.waitFor({ timeout: 15000 });
+
+      // A wrong password is said in the alert and keeps the wizard on step 1.
+      await correo.fill(nube.DEMO_CORREO);
+      await pagina.getByLabel('Contraseña').fill('no-es-la-clave');
+      await pagina.getByRole('button', { name: 'Iniciar Sesión' }).click();
+      await pagina.getByText('Credenciales inválidas o sin acceso').waitFor();
+      await pagina.getByRole('button', { name: 'Entendido' }).click();
+
+      await pagina.getByLabel('Contraseña').fill(nube.DEMO_CONTRASENA);
+      await pagina.getByRole('button', { name: 'Iniciar Sesión' }).click();
+      const sedes = pagina.getByRole('radiogroup', { name: 'Selecciona la Sede de esta Caja' });
+      await sedes.waitFor({ timeout: 15000 });
+      assert.equal(await sedes.getByRole('radio', { name: 'Sede Principal' }).getAttribute('aria-checked'), 'true');
+      await sedes.getByRole('radio', { name: 'Sede Centro' }).click();
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-asistente-sede.png') });
+      await pagina.getByRole('button', { name: 'Finalizar Configuración' }).click();
+
+      // The page reloads onto the lock screen of a linked till.
+      const pin = pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' });
+      await pin.waitFor({ timeout: 20000 });
+      const bd = buscarBaseDatos(terminal.conf);
+      assert.ok(bd, 'sin base de datos del terminal');
+      assert.equal(sql(bd, 'SELECT sede_id FROM Configuracion_Local WHERE id = 1'), '6b2e9d14-3a5f-4c7b-8e1d-2f4a6c8e0b02');
+      // The session lives in the credential store, never in the settings row.
+      assert.equal(sql(bd, "SELECT IFNULL(master_key, '') FROM Configuracion_Local WHERE id = 1"), '');
+
+      await pin.click();
+      await pagina.getByPlaceholder('****').fill(nube.DEMO_PIN_CAJERO_2);
+      await pagina.getByPlaceholder('****').press('Enter');
+      const menu = pagina.getByRole('button', { name: 'Menú Principal' });
+      await menu.waitFor({ timeout: 15000 });
+      await menu.click();
+      await pagina.getByRole('navigation', { name: 'Menú Principal' }).getByText('Carlos Cajero').waitFor();
+
+      // Still linked after another reload: the wizard does not come back.
+      await pagina.reload();
+      await pagina.getByRole('heading', { name: 'Bloqueo de Caja' }).waitFor({ timeout: 15000 });
+      assert.equal(await pagina.getByLabel('Correo Electrónico (Admin)').count(), 0);
+
+      const log = terminal.errores();
+      for (const secreto of [nube.DEMO_CONTRASENA, nube.DEMO_PIN_CAJERO_2])
+        assert.ok(!log.includes(secreto), 'un secreto aparece en el registro del terminal');
+    } finally {
+      nube.cerrar();
+      await nav.cerrar();
+      await terminal.cerrar();
+    }
+  });
+}
