@@ -23,10 +23,26 @@ function puertoLibre() {
   });
 }
 
-export async function iniciarTerminal({ entorno = {} } = {}) {
+export const RAIZ_PROYECTO = RAIZ;
+
+function grupoVivo(pid) {
+  try {
+    process.kill(-pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// `programa` ([orden, ...argumentos]) starts something else that starts
+// the terminal, such as `make run`'s script; it runs in a process group of
+// its own so that stopping it stops everything it started.
+export async function iniciarTerminal({ entorno = {}, programa = null } = {}) {
   const conf = mkdtempSync(path.join(tmpdir(), 'tarvo-e2e-'));
   const bloqueo = await puertoLibre();
-  const hijo = spawn(ejecutable(), [], {
+  const [orden, ...argumentos] = programa ?? [ejecutable()];
+  const hijo = spawn(orden, argumentos, {
+    detached: Boolean(programa),
     env: {
       ...process.env,
       XDG_CONFIG_HOME: conf,
@@ -38,9 +54,9 @@ export async function iniciarTerminal({ entorno = {} } = {}) {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let errores = '';
+  let salida = '';
   hijo.stderr.on('data', (d) => { errores += d; });
   const direccion = await new Promise((resolve, reject) => {
-    let salida = '';
     const limite = setTimeout(() => reject(new Error(`el terminal no arrancó:\n${errores}`)), 20000);
     hijo.stdout.on('data', (d) => {
       salida += d;
@@ -51,12 +67,15 @@ export async function iniciarTerminal({ entorno = {} } = {}) {
   });
   const cerrar = async () => {
     if (hijo.exitCode === null) {
-      hijo.kill('SIGTERM');
+      if (programa) process.kill(-hijo.pid, 'SIGTERM');
+      else hijo.kill('SIGTERM');
       await new Promise((r) => { hijo.once('exit', r); setTimeout(r, 8000); });
     }
+    // The script may end before the terminal it started has shut down.
+    for (let i = 0; programa && i < 80 && grupoVivo(hijo.pid); i++) await new Promise((r) => setTimeout(r, 100));
     rmSync(conf, { recursive: true, force: true });
   };
-  return { ...direccion, url: `${direccion.origen}/#secreto=${direccion.secreto}`, conf, cerrar, errores: () => errores };
+  return { ...direccion, url: `${direccion.origen}/#secreto=${direccion.secreto}`, conf, cerrar, errores: () => errores, salida: () => salida };
 }
 
 export async function abrirNavegador() {

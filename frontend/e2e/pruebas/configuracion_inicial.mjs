@@ -1,20 +1,33 @@
-// A newcomer's first road on the real terminal, against the demo cloud:
-// the setup wizard, the reload, the lock screen, a cashier's PIN, the frame.
+// A newcomer's first road, started as `make run` starts it (the demo cloud,
+// then the terminal pointed at it): the setup wizard, the reload, the lock
+// screen, a cashier's PIN, the frame.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
-import { ARTEFACTOS, abrirNavegador, iniciarTerminal, buscarBaseDatos } from '../terminal.mjs';
-import { iniciarNube } from '../nube.mjs';
+import { createServer } from 'node:net';
+import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, iniciarTerminal, buscarBaseDatos } from '../terminal.mjs';
+
+const puertoLibre = () => new Promise((resolve) => {
+  const s = createServer().listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
+});
+
+// The "NAME=value" lines the script prints about the demo cloud.
+const anunciados = (salida) => Object.fromEntries(
+  salida.split('\n').map((l) => l.trim().match(/^(SUPABASE_URL|DEMO_[A-Z0-9_]+)=(.*)$/)).filter(Boolean).map((m) => [m[1], m[2]]));
 
 const sql = (bd, orden) => execFileSync('sqlite3', [bd, orden], { encoding: 'utf8' }).trim();
 
 export default function ({ prueba }) {
   prueba('de una base nueva: asistente, sede, recarga, PIN de cajero y marco', async () => {
-    const nube = await iniciarNube({ claves: ['DEMO_PIN_CAJERO_2'] });
-    if (!nube) { console.log('       omitido: sin tarvo-nube-local junto al ejecutable'); return; }
-    const terminal = await iniciarTerminal({ entorno: { SUPABASE_URL: nube.SUPABASE_URL, SUPABASE_KEY: nube.SUPABASE_KEY } });
+    const terminal = await iniciarTerminal({
+      programa: ['bash', path.join(RAIZ_PROYECTO, 'scripts', 'ejecutar')],
+      entorno: { TARVO_PUERTO_NUBE: String(await puertoLibre()), SUPABASE_URL: '' },
+    });
     const nav = await abrirNavegador();
     try {
+      const nube = anunciados(terminal.salida());
+      assert.ok(nube.SUPABASE_URL && nube.DEMO_CORREO && nube.DEMO_CONTRASENA && nube.DEMO_PIN_CAJERO_2,
+        `el arranque no anunció la nube de demostración:\n${terminal.salida()}`);
       const { pagina } = nav;
       await pagina.goto(terminal.url);
       const correo = pagina.getByLabel('Correo Electrónico (Admin)');
@@ -62,7 +75,6 @@ export default function ({ prueba }) {
       for (const secreto of [nube.DEMO_CONTRASENA, nube.DEMO_PIN_CAJERO_2])
         assert.ok(!log.includes(secreto), 'un secreto aparece en el registro del terminal');
     } finally {
-      nube.cerrar();
       await nav.cerrar();
       await terminal.cerrar();
     }
