@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "core/actualizacion/ajustes_instalacion.h"
-#include "core/configuracion/config_local.h"
 #include "core/nube/destino.h"
 
 namespace tarvo {
@@ -131,7 +130,7 @@ std::string GetAppVersion() { return std::string(kVersionApp); }
 
 FuentesManifiesto fuentesManifiesto(App& app) {
   FuentesManifiesto f;
-  if (auto cfg = GetConfig(app)) f.nube = nube::destinoNube(cfg->supabase_url, cfg->supabase_key).url;
+  f.nube = nube::destinoDe(app).url;
   f.web = leerAjustesActualizacion().web;
   return f;
 }

@@ -2,7 +2,6 @@
 // then the branches of the profile's company.
 #include <fmt/format.h>
 
-#include "core/configuracion/config_local.h"
 #include "core/configuracion_inicial/configuracion_inicial.h"
 #include "core/nube/peticion.h"
 #include "platform/http/cliente.h"
@@ -44,9 +43,7 @@ struct Grant {
 Resultado<Grant> pedirGrant(http::Cliente& cliente, const nube::DestinoNube& d, const std::string& email,
                             const std::string& password, std::string_view rechazo, std::string_view sinToken) {
   if (!d.configurado()) return fallo(nube::errorNubeNoConfigurada());
-  http::Peticion p{"POST", d.url + "/auth/v1/token?grant_type=password", nube::cabecerasNube(d, {}, true),
-                   Json{{"email", email}, {"password", password}}.dump()};
-  auto r = cliente.enviar(p);
+  auto r = cliente.enviar(nube::peticionGrantPassword(d, email, password));
   if (!r) return fallo(r.error());
   if (r->estado != 200) return fallo(std::string(rechazo), TipoError::Autorizacion);
   Json s = leer(*r);
@@ -58,11 +55,6 @@ Resultado<Grant> pedirGrant(http::Cliente& cliente, const nube::DestinoNube& d, 
 Resultado<http::Respuesta> leerConToken(http::Cliente& cliente, const nube::DestinoNube& d, const std::string& url,
                                         const std::string& token) {
   return cliente.enviar(http::Peticion{"GET", d.url + url, nube::cabecerasNube(d, token), {}});
-}
-
-nube::DestinoNube destinoDe(App& app) {
-  auto c = GetConfig(app);
-  return c ? nube::destinoNube(c->supabase_url, c->supabase_key) : nube::DestinoNube{};
 }
 
 }  // namespace
@@ -125,11 +117,11 @@ Resultado<SetupResponse> SetupPaso1(const nube::DestinoNube& d, const std::strin
 }
 
 Resultado<SetupResult> ObtenerSedesSetup(App& app, const std::string& email, const std::string& password) {
-  return ObtenerSedesSetup(destinoDe(app), email, password);
+  return ObtenerSedesSetup(nube::destinoDe(app), email, password);
 }
 
 Resultado<SetupResponse> SetupPaso1(App& app, const std::string& email, const std::string& password) {
-  return SetupPaso1(destinoDe(app), email, password);
+  return SetupPaso1(nube::destinoDe(app), email, password);
 }
 
 }  // namespace tarvo::configuracion_inicial

@@ -6,6 +6,10 @@
 
 #include "platform/resultado.h"
 
+namespace tarvo {
+class App;
+}
+
 namespace tarvo::nube {
 
 struct DestinoNube {
@@ -27,5 +31,8 @@ Error errorNubeNoConfigurada();
 std::string escaparConsulta(std::string_view valor);
 
 std::string recortar(std::string_view s);
+
+// From the settings row; not configured when it cannot be read.
+DestinoNube destinoDe(App& app);
 
 }  // namespace tarvo::nube

@@ -14,12 +14,6 @@ namespace {
 constexpr std::string_view kLeerEmpresaId = "SELECT IFNULL(empresa_id, '') FROM Configuracion_Local WHERE id = 1";
 constexpr std::string_view kGuardarEmpresaId = "UPDATE Configuracion_Local SET empresa_id = ? WHERE id = 1";
 
-DestinoNube destinoDe(App& app) {
-  auto cfg = GetConfig(app);
-  if (!cfg) return {};
-  return destinoNube(cfg->supabase_url, cfg->supabase_key);
-}
-
 AccesoSesion accesoSesionDe(App& app) {
   AccesoSesion a;
   a.destino = [&app] { return destinoDe(app); };
@@ -31,6 +25,12 @@ AccesoSesion accesoSesionDe(App& app) {
 }
 
 }  // namespace
+
+DestinoNube destinoDe(App& app) {
+  auto cfg = GetConfig(app);
+  if (!cfg) return {};
+  return destinoNube(cfg->supabase_url, cfg->supabase_key);
+}
 
 Resultado<std::string> RenovarSesionSupabase(App& app) { return renovadorProceso().renovar(accesoSesionDe(app)); }
 

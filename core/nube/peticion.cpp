@@ -1,5 +1,7 @@
 #include "core/nube/peticion.h"
 
+#include <nlohmann/json.hpp>
+
 namespace tarvo::nube {
 
 bool debeRenovar(Renueva politica, int estado) {
@@ -17,6 +19,11 @@ http::Cabeceras cabecerasNube(const DestinoNube& d, std::string_view bearer, boo
   if (cuerpoJson) c.emplace_back("Content-Type", "application/json");
   if (!prefer.empty()) c.emplace_back("Prefer", std::string(prefer));
   return c;
+}
+
+http::Peticion peticionGrantPassword(const DestinoNube& d, const std::string& email, const std::string& password) {
+  return {"POST", d.url + "/auth/v1/token?grant_type=password", cabecerasNube(d, {}, true),
+          nlohmann::json{{"email", email}, {"password", password}}.dump()};
 }
 
 Resultado<http::Respuesta> enviarRenovando(http::Cliente& cliente,

@@ -16,6 +16,10 @@ enum class Renueva { Nunca, Solo401, En401y403 };
 
 bool debeRenovar(Renueva politica, int estado);
 
+// The password grant of the cloud's authentication service, with the e-mail
+// and password as given.
+http::Peticion peticionGrantPassword(const DestinoNube& d, const std::string& email, const std::string& password);
+
 // apikey always; Authorization "Bearer <bearer>" when `bearer` is not empty
 // (the sign-in requests send none); Content-Type for a JSON body; Prefer
 // only when the caller names it.

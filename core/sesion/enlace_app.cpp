@@ -36,8 +36,7 @@ std::string columnaFila1(const std::shared_ptr<bd::Pool>& db, std::string_view s
 EntornoSesion entornoDe(App& app) {
   EntornoSesion e;
   e.db = app.db();
-  auto cfg = GetConfig(app);
-  if (cfg) e.destino = nube::destinoNube(cfg->supabase_url, cfg->supabase_key);
+  e.destino = nube::destinoDe(app);
   auto db = e.db;
   e.credencial = [&app, db] {
     CredencialNube c;

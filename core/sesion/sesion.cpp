@@ -81,11 +81,7 @@ Resultado<UsuarioLocal> LoginCajero(const EntornoSesion& e, const std::string& e
 
   http::Cliente cliente(e.timeoutLogin, kLimiteCliente);
   Resultado<http::Respuesta> grant = fallo(nube::errorNubeNoConfigurada());
-  if (e.destino.configurado()) {
-    http::Peticion p{"POST", e.destino.url + "/auth/v1/token?grant_type=password",
-                     nube::cabecerasNube(e.destino, {}, true), Json{{"email", email}, {"password", password}}.dump()};
-    grant = cliente.enviar(p);
-  }
+  if (e.destino.configurado()) grant = cliente.enviar(nube::peticionGrantPassword(e.destino, email, password));
   if (!grant) {
     if (grant.error().tipo == TipoError::Validacion)
       return fallo("Error preparando solicitud de inicio de sesión", TipoError::Validacion);

@@ -1,9 +1,8 @@
 // The setup wizard's calls to the back end: the admin's sign-in with the
 // branches to choose from, the database folder, and linking this till.
 
-export function textoDeFallo(e) {
-  if (typeof e === 'string') return e || 'Error iniciando sesión';
-  return e?.message || 'Error iniciando sesión';
+export function textoDeFallo(e, porDefecto = 'Error iniciando sesión') {
+  return (typeof e === 'string' ? e : e?.message) || porDefecto;
 }
 
 // Older back ends hand whole branch rows; a row without a name shows its id.
@@ -55,6 +54,6 @@ export async function finalizarConfiguracion(app, { token, refresh, sedeId }) {
     return '';
   } catch (e) {
     console.error('Error finalizando configuración:', e);
-    return (typeof e === 'string' ? e : e?.message) || 'No se pudo finalizar la configuración';
+    return textoDeFallo(e, 'No se pudo finalizar la configuración');
   }
 }
