@@ -118,6 +118,9 @@ TEST(RespaldoRestaurarTest, ReemplazaElArchivoYBorraLosDiariosViejos) {
   });
 
   auto r = restaurarBaseDatos(caja.app, respaldo);
+  // The reader may not have been scheduled since the close: give it the
+  // chance to hit the closed handle before stopping it.
+  for (int i = 0; i < 400 && fallosCerrada == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   parar = true;
   lector.join();
   ASSERT_TRUE(r.has_value()) << r.error().mensaje;

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import PantallaPrincipal from './PantallaPrincipal.jsx';
 import HostDialogos from './dialogos/HostDialogos.jsx';
@@ -60,7 +60,8 @@ describe('cabecera y vistas', () => {
     montar();
     expect(await screen.findByText('Bs 36,75')).toBeInTheDocument();
     expect(screen.getByTitle('Tasa oficial de cambio en POS: Bs 36,75')).toBeInTheDocument();
-    expect(document.body.style.zoom).toBe('0.9');
+    // The zoom is a passive effect: it may land just after the rate shows.
+    await waitFor(() => expect(document.body.style.zoom).toBe('0.9'));
     expect(document.documentElement).toHaveClass('theme-gray');
   });
 
