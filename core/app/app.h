@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 
 #include "core/app/senal_parada.h"
 #include "platform/bloqueo_instancia.h"
@@ -47,6 +49,17 @@ class App {
   bool tieneBloqueo() const;
   void cerrarBloqueo();
 
+  // The state a subsystem keeps for this App (its slots, caches, flags),
+  // made on first use: a fresh App starts with fresh state, and core never
+  // needs to know the types of the subsystems above it.
+  template <class T>
+  T& estado() {
+    std::lock_guard l(mEstados_);
+    auto& p = estados_[std::type_index(typeid(T))];
+    if (!p) p = std::make_shared<T>();
+    return *static_cast<T*>(p.get());
+  }
+
  private:
   std::atomic<Contexto*> ctx_{nullptr};
   mutable std::mutex m_;
@@ -56,6 +69,8 @@ class App {
   std::shared_ptr<SenalParada> stopCh_;
   std::once_flag stopOnce_;
   std::unique_ptr<BloqueoInstancia> singleLock_;
+  std::mutex mEstados_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> estados_;
 };
 
 }  // namespace tarvo
