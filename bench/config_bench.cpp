@@ -12,9 +12,9 @@ namespace {
 
 void BM_GetConfigTerminalVinculada(benchmark::State& state) {
   tarvo::pruebas::CarpetaTemporal dir;
-  tarvo::credenciales::fijarAlmacenProceso(
-      tarvo::credenciales::almacenEnMemoria(tarvo::credenciales::almacenArchivo(dir / "c.json")));
   tarvo::App app(nullptr, nullptr);
+  tarvo::fijarAlmacenCredenciales(
+      app, tarvo::credenciales::almacenEnMemoria(tarvo::credenciales::almacenArchivo(dir / "c.json")));
   auto db = tarvo::bd::InitDB(dir / "tarvo_pos.db");
   if (!db) return state.SkipWithError(db.error().mensaje.c_str());
   app.fijarDb(*db);

@@ -1,33 +1,86 @@
-// The core's operations towards the page.
+// The core's whole surface towards the page: one line per operation.
 #include "core/operaciones.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "core/actualizacion/operaciones_actualizacion.h"
-#include "core/configuracion/operaciones_config.h"
-#include "core/configuracion_inicial/operaciones_configuracion_inicial.h"
-#include "core/diagnostico/operaciones_prueba.h"
-#include "core/nube/operaciones_nube.h"
+#include "core/actualizacion/actualizacion.h"
+#include "core/actualizacion/instalar.h"
+#include "core/configuracion/config_local.h"
+#include "core/configuracion/credenciales_nube.h"
+#include "core/configuracion_inicial/configuracion_inicial.h"
+#include "core/lanzador/mover_bd.h"
+#include "core/nube/sesion.h"
 #include "core/reposo/modo_reposo.h"
-#include "core/sesion/operaciones_sesion.h"
-#include "core/respaldos/operaciones_respaldos.h"
+#include "core/respaldos/respaldos.h"
+#include "core/respaldos/restaurar.h"
+#include "core/sesion/gerente.h"
+#include "core/sesion/sesion.h"
 
 namespace tarvo {
 
-void registrarOperacionesCore(puente::RegistroOperaciones& ops, App& app) {
-  (void)app;
-  ops.agregar("SetModoReposo", [](bool on) { SetModoReposo(on); });
-  nube::registrarOperacionesNube(ops, app);
-  sesion::registrarOperacionesSesion(ops, app);
-  registrarOperacionesActualizacion(ops, app);
-  registrarOperacionesRespaldos(ops, app);
-  registrarOperacionesConfig(ops, app);
-  configuracion_inicial::registrarOperacionesConfiguracionInicial(ops, app);
+namespace {
+
+// Only the end-to-end tests see these: a value, an error and an event.
+void registrarOperacionesPrueba(puente::RegistroOperaciones& ops, App& app) {
+  ops.agregar("PruebaEco", [](puente::Json v) { return v; });
+  ops.agregar("PruebaFallar", [](std::string texto) -> Resultado<void> { return fallo(texto); });
+  ops.agregar("PruebaEmitir", [&app](std::string nombre, puente::Json datos) { app.emitir(nombre, datos); });
 }
 
-void registrarOperaciones(puente::RegistroOperaciones& ops, App& app) {
-  registrarOperacionesCore(ops, app);
+}  // namespace
+
+void registrarOperacionesCore(puente::RegistroOperaciones& ops, App& app) {
+  // Settings and the cloud link.
+  ops.agregar("GetConfig", app, &GetConfig);
+  ops.agregar("SaveConfigBasica", app, &SaveConfigBasica);
+  ops.agregar("SaveConfigApariencia", app, &SaveConfigApariencia);
+  ops.agregar("UpdateConfig", app, &UpdateConfig);
+  // The page gets no answer from these two.
+  ops.agregar("AsegurarPosInstanceID", [&app] { (void)AsegurarPosInstanceID(app); });
+  ops.agregar("ObtenerPosInstanceID", app, &ObtenerPosInstanceID);
+  ops.agregar("GetMasterKey", app, &GetMasterKey);
+  ops.agregar("SetMasterKey", app, &SetMasterKey);
+  ops.agregar("ClearMasterKey", app, &ClearMasterKey);
+  ops.agregar("DesvincularTerminal", app, &DesvincularTerminal);
+  ops.agregar("RenovarSesionSupabase", app, &nube::RenovarSesionSupabase);
+
+  // Setting up a new till.
+  ops.agregar("ObtenerSedesSetup", app, &configuracion_inicial::ObtenerSedesSetup);
+  ops.agregar("SetupPaso1", app, &configuracion_inicial::SetupPaso1);
+  ops.agregar("SetupPaso2", app, &configuracion_inicial::SetupPaso2);
+
+  // Who is at the till.
+  ops.agregar("LoginCajero", app, &sesion::LoginCajero);
+  ops.agregar("LoginConPin", app, &sesion::LoginConPin);
+  ops.agregar("ValidarLogin", app, &sesion::LoginConPin);
+  ops.agregar("CerrarSesionCajero", app, &sesion::CerrarSesionCajero);
+  ops.agregar("ValidarGerentePin", [&app](std::string pin) {
+    auto a = sesion::ValidarGerentePin(app, pin);
+    return puente::Json{{"aprobado", a.aprobado}, {"nombre", a.nombre}};
+  });
+  ops.agregar("VerificarPin", app, &sesion::VerificarPin);
+  ops.agregar("SetModoReposo", app, &SetModoReposo);
+
+  // The database file and its backups.
+  ops.agregar("SeleccionarRutaDB", app, &SeleccionarRutaDB);
+  ops.agregar("GetBackupConfig", app, &GetBackupConfig);
+  ops.agregar("SaveBackupConfig", app, &SaveBackupConfigDeJson);
+  ops.agregar("SelectBackupFolder", app, &SelectBackupFolder);
+  ops.agregar("SelectBackupFileToRestore", app, &SelectBackupFileToRestore);
+  ops.agregar("OpenBackupFolder", app, &OpenBackupFolder);
+  ops.agregar("BackupDatabase", app, &BackupDatabase);
+  // The page gets no path back from the automatic ones.
+  ops.agregar("BackupDatabaseAlInicio", [&app] { (void)BackupDatabaseAlInicio(app); });
+  ops.agregar("BackupDatabaseAlCerrar", [&app] { (void)BackupDatabaseAlCerrar(app); });
+  ops.agregar("RestoreDatabase", app, &RestoreDatabase);
+
+  // Self-update.
+  ops.agregar("GetAppVersion", &GetAppVersion);
+  ops.agregar("CheckForUpdates", app, &CheckForUpdates);
+  ops.agregar("DownloadAndInstallUpdate", app, &DownloadAndInstallUpdate);
+  ops.agregar("AbrirNovedades", app, &AbrirNovedades);
+
   if (const char* p = std::getenv("TARVO_OPERACIONES_PRUEBA"); p && std::string(p) == "1")
     registrarOperacionesPrueba(ops, app);
 }

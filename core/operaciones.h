@@ -4,10 +4,8 @@
 
 namespace tarvo {
 
-// Every operation the page may call, from every subsystem.
-void registrarOperaciones(puente::RegistroOperaciones& ops, App& app);
-
-// The core's own operations.
+// The core's operations towards the page; with TARVO_OPERACIONES_PRUEBA=1
+// also the ones the end-to-end tests use to check the bridge itself.
 void registrarOperacionesCore(puente::RegistroOperaciones& ops, App& app);
 
 }  // namespace tarvo

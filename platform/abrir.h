@@ -1,6 +1,7 @@
 #pragma once
-// Hands a URL or a folder to the desktop (xdg-open), as an argument vector:
-// nothing passes through a shell.
+// Hands a URL or a folder to the desktop (xdg-open), and starts programs
+// that outlive the call, always as an argument vector: nothing passes
+// through a shell.
 #include <string>
 #include <vector>
 
@@ -10,7 +11,14 @@ namespace tarvo {
 
 Resultado<void> abrirConEscritorio(const std::string& destino);
 
-// Starts `argv` detached (its own session), without waiting; argv[0] is looked up in PATH.
-Resultado<void> lanzarProceso(const std::vector<std::string>& argv);
+struct OpcionesLanzamiento {
+  bool buscarEnPath = true;  // argv[0] without a "/" is looked up in PATH
+  // stdin from /dev/null and none of our descriptors beyond stdout and stderr
+  bool aislarDescriptores = false;
+};
+
+// Starts `argv` in a session of its own, without waiting for it. It is not
+// our child: nothing of ours has to reap it. Fails when it cannot be run.
+Resultado<void> lanzarProceso(const std::vector<std::string>& argv, OpcionesLanzamiento opciones = {});
 
 }  // namespace tarvo

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -35,14 +36,19 @@ std::string carpetaTemporal() {
   return "/tmp";
 }
 
-bool crearCarpetas(const std::string& ruta, unsigned modo) {
+Resultado<void> crearCarpetas(const std::string& ruta, unsigned modo) {
+  if (ruta.empty()) return fallo("carpeta vacía", TipoError::Validacion);
   fs::path acumulada;
   for (const auto& parte : fs::path(ruta)) {
     acumulada /= parte;
-    if (::mkdir(acumulada.c_str(), modo) != 0 && errno != EEXIST) return false;
+    if (::mkdir(acumulada.c_str(), modo) == 0) continue;
+    int e = errno;
+    if (e != EEXIST) return fallo("mkdir " + acumulada.string() + ": " + std::strerror(e));
   }
-  std::error_code ec;
-  return fs::is_directory(ruta, ec);
+  struct stat st {};
+  if (::stat(ruta.c_str(), &st) != 0) return fallo("mkdir " + ruta + ": " + std::strerror(errno));
+  if (!S_ISDIR(st.st_mode)) return fallo("mkdir " + ruta + ": " + std::strerror(ENOTDIR));
+  return {};
 }
 
 }  // namespace tarvo

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/resultado.h"
+
 namespace tarvo {
 
 // $XDG_CONFIG_HOME, else ~/.config; none when neither can be determined.
@@ -14,7 +16,8 @@ std::optional<std::string> rutaEjecutable();
 // $TMPDIR, else /tmp.
 std::string carpetaTemporal();
 
-// Creates `ruta` and its parents with `modo`; true when it exists afterwards.
-bool crearCarpetas(const std::string& ruta, unsigned modo = 0755);
+// mkdir -p with `modo` for the folders it creates (existing ones are left
+// as they are); the error carries the system's message.
+Resultado<void> crearCarpetas(const std::string& ruta, unsigned modo = 0755);
 
 }  // namespace tarvo

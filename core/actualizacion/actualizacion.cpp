@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "core/actualizacion/ajustes_instalacion.h"
+#include "core/app/app.h"
 #include "core/nube/destino.h"
 
 namespace tarvo {
@@ -138,6 +139,27 @@ FuentesManifiesto fuentesManifiesto(App& app) {
 UpdateCheckResult CheckForUpdates(App& app) {
   http::Cliente cliente(std::chrono::seconds(7), 1u << 20);
   return comprobarActualizaciones(fuentesManifiesto(app), cliente);
+}
+
+Resultado<void> AbrirNovedades(App& app) {
+  // The address comes from the installation, never from the page.
+  std::string web = leerAjustesActualizacion().web;
+  if (web.empty()) return fallo("dirección de la aplicación web no configurada", TipoError::Validacion);
+  auto* ctx = app.ctx();
+  if (!ctx) return fallo("la ventana no está lista");
+  return ctx->abrirEnNavegador(web + "/novedades");
+}
+
+void iniciarComprobacionActualizaciones(App& app, Tareas& tareas, std::chrono::steady_clock::duration primera,
+                                        std::chrono::steady_clock::duration periodo) {
+  tareas.lanzar("comprobación de actualizaciones", [&app, primera, periodo](const SenalParada& parada) {
+    if (parada.esperar(primera)) return;
+    while (app.ctx()) {
+      UpdateCheckResult r = CheckForUpdates(app);
+      if (r.has_update) app.emitir("update_available", r);
+      if (parada.esperar(periodo)) return;
+    }
+  });
 }
 
 }  // namespace tarvo

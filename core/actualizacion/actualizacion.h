@@ -7,15 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include <chrono>
+
 #include "platform/http/cliente.h"
 #include "platform/resultado.h"
+#include "tarvo/version.h"
 
 namespace tarvo {
 
 class App;
-
-inline constexpr std::string_view kVersionApp = "1.0.99";
-inline constexpr std::string_view kAgenteUsuario = "TarvoPOS/1.0.99";
+class Tareas;
 
 struct RemoteVersionManifest {
   std::string version;
@@ -69,5 +70,13 @@ UpdateCheckResult CheckForUpdates(App& app);
 
 // The sources this installation uses.
 FuentesManifiesto fuentesManifiesto(App& app);
+
+// Opens the makers' news page in the default browser.
+Resultado<void> AbrirNovedades(App& app);
+
+// Checks after `primera`, then every `periodo`, emitting update_available
+// when there is one, until the window is gone or the program stops.
+void iniciarComprobacionActualizaciones(App& app, Tareas& tareas, std::chrono::steady_clock::duration primera,
+                                        std::chrono::steady_clock::duration periodo);
 
 }  // namespace tarvo

@@ -2,9 +2,7 @@
 
 #include <curl/curl.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -14,20 +12,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fmt/format.h>
-#include <thread>
 
 #include "core/actualizacion/actualizacion.h"
 #include "core/actualizacion/ajustes_instalacion.h"
 #include "core/actualizacion/firma.h"
 #include "core/app/app.h"
-#include "core/app/ciclo_vida.h"
-#include "core/base_datos/pool.h"
 #include "core/nube/destino.h"
+#include "platform/abrir.h"
 #include "platform/carpetas.h"
 #include "platform/http/cliente.h"
 #include "platform/registro.h"
-
-extern char** environ;
 
 namespace tarvo {
 
@@ -363,28 +357,7 @@ Resultado<void> descargarEInstalar(std::string_view url, const std::string& porD
 }
 
 Resultado<void> lanzarDesacoplado(const std::vector<std::string>& argv) {
-  if (argv.empty()) return fallo("comando vacío", TipoError::Validacion);
-  std::vector<char*> cargs;
-  for (const auto& a : argv) cargs.push_back(const_cast<char*>(a.c_str()));
-  cargs.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addclosefrom_np(&fa, 3);
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  pid_t pid = 0;
-  int rc = posix_spawn(&pid, cargs[0], &fa, &attr, cargs.data(), environ);
-  posix_spawnattr_destroy(&attr);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return fallo("no se pudo ejecutar " + argv[0] + ": " + textoErrno(rc));
-  // Reaped in the background while we live; after our exit init takes it.
-  std::thread([pid] {
-    int st;
-    ::waitpid(pid, &st, 0);
-  }).detach();
-  return {};
+  return lanzarProceso(argv, {.buscarEnPath = false, .aislarDescriptores = true});
 }
 
 std::string rutaPrograma() {
@@ -404,14 +377,10 @@ Resultado<void> DownloadAndInstallUpdate(App& app, const std::string& url) {
   e.pid = static_cast<long>(::getpid());
   e.progreso = [&app](const UpdateProgress& p) { app.emitir("update_progress", p); };
   e.alTerminar = [&app] {
-    std::thread([&app] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      shutdown(app);
-      if (auto db = app.db()) db->cerrar();
-      std::fflush(stdout);
-      std::fflush(stderr);
-      std::_Exit(0);
-    }).detach();
+    app.tareas().lanzar("cierre tras actualizar", [&app](const SenalParada& parada) {
+      // A stop already under way ends the program by itself.
+      if (!parada.esperar(std::chrono::milliseconds(500))) app.pedirCierre();
+    });
   };
   return descargarEInstalar(url, direccionInstaladorPorDefecto(fuentesManifiesto(app).nube), e);
 }

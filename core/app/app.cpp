@@ -1,13 +1,11 @@
 #include "core/app/app.h"
 
-#include <thread>
-
 #include "core/base_datos/pool.h"
 
 namespace tarvo {
 
 App::App(std::shared_ptr<SenalParada> parada, std::unique_ptr<BloqueoInstancia> bloqueo)
-    : stopCh_(std::move(parada)), singleLock_(std::move(bloqueo)) {}
+    : stopCh_(parada), singleLock_(std::move(bloqueo)), tareas_(std::move(parada)) {}
 
 App::~App() = default;
 
@@ -51,13 +49,7 @@ void App::signalStop() {
   });
 }
 
-bool App::sleepOrStop(std::chrono::steady_clock::duration d) const {
-  if (!stopCh_) {
-    std::this_thread::sleep_for(d);
-    return false;
-  }
-  return stopCh_->esperar(d);
-}
+bool App::sleepOrStop(std::chrono::steady_clock::duration d) const { return tareas_.senal().esperar(d); }
 
 bool App::tieneBloqueo() const {
   std::lock_guard lk(m_);
@@ -70,6 +62,21 @@ void App::cerrarBloqueo() {
     singleLock_->cerrar();
     singleLock_.reset();
   }
+}
+
+void App::fijarAlPedirCierre(std::function<void()> f) {
+  std::lock_guard lk(m_);
+  alPedirCierre_ = std::move(f);
+}
+
+void App::pedirCierre() {
+  std::function<void()> f;
+  {
+    std::lock_guard lk(m_);
+    f = alPedirCierre_;
+  }
+  if (f) f();
+  else signalStop();
 }
 
 }  // namespace tarvo

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -11,6 +12,7 @@
 #include <unordered_map>
 
 #include "core/app/senal_parada.h"
+#include "core/app/tareas.h"
 #include "platform/bloqueo_instancia.h"
 #include "platform/ventana/contexto.h"
 
@@ -22,7 +24,8 @@ class Pool;
 
 class App {
  public:
-  // `parada` may be null: then sleepOrStop just sleeps.
+  // `parada` may be null: then signalStop does nothing and sleepOrStop
+  // wakes only when the App's tasks are stopped (its destruction).
   App(std::shared_ptr<SenalParada> parada, std::unique_ptr<BloqueoInstancia> bloqueo);
   ~App();
 
@@ -49,6 +52,15 @@ class App {
   bool tieneBloqueo() const;
   void cerrarBloqueo();
 
+  // Every background task of this App; stopped and joined when it goes.
+  Tareas& tareas() { return tareas_; }
+
+  // How the program ends on its own (after an update is handed over): the
+  // composition root installs its shutdown here; without one only the stop
+  // signal fires.
+  void fijarAlPedirCierre(std::function<void()> f);
+  void pedirCierre();
+
   // The state a subsystem keeps for this App (its slots, caches, flags),
   // made on first use: a fresh App starts with fresh state, and core never
   // needs to know the types of the subsystems above it.
@@ -69,8 +81,11 @@ class App {
   std::shared_ptr<SenalParada> stopCh_;
   std::once_flag stopOnce_;
   std::unique_ptr<BloqueoInstancia> singleLock_;
+  std::function<void()> alPedirCierre_;
   std::mutex mEstados_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> estados_;
+  // Last, so that it is destroyed first: tasks still see the rest alive.
+  Tareas tareas_;
 };
 
 }  // namespace tarvo

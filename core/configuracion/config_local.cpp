@@ -1,7 +1,6 @@
 #include "core/configuracion/config_local.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
@@ -259,15 +258,7 @@ Resultado<void> UpdateConfig(App& app, double puntos_ajuste, const std::string&,
   if (!db) return fallo(sinBaseDatos());
   if (auto r = db->ejecutar(kGuardarEnlace, {puntos_ajuste, sede_id}); !r) return fallo(r.error());
 
-  auto& s = servicios();
-  if (s.SincronizarTasaBCV) s.SincronizarTasaBCV(app);
-  if (s.sincronizarDesdeNubeInterno) (void)s.sincronizarDesdeNubeInterno(app, false);
-  if (s.StartInwardSyncWorker) std::thread([&app, f = s.StartInwardSyncWorker] { f(app); }).detach();
-  std::thread([&app, generar = s.GenerarCodigoTerminal, subir = s.subirCodigoTerminalNube] {
-    if (!generar) return;
-    auto codigo = generar(app);
-    if (codigo && !codigo->empty() && subir) subir(app, *codigo);
-  }).detach();
+  iniciarTrabajadoresNube(app, {.salida = false, .puesta = true, .mesero = false, .codigo = true});
   return {};
 }
 

@@ -1,5 +1,7 @@
 #include "core/configuracion/credenciales_nube.h"
 
+#include <mutex>
+
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
 #include "platform/credenciales/credenciales.h"
@@ -8,6 +10,11 @@
 namespace tarvo {
 
 namespace {
+
+struct AlmacenApp {
+  std::mutex m;
+  std::unique_ptr<credenciales::Almacen> a;
+};
 
 struct Secreto {
   const char* objetivo;
@@ -29,8 +36,25 @@ const Secreto kRefreshToken{kObjetivoRefreshToken, "SELECT refresh_token FROM Co
                             "[Security] Error migrating refresh token: {}",
                             "[Security] Failed to erase refresh_token from DB: {}"};
 
+}  // namespace
+
+credenciales::Almacen& almacenCredenciales(App& app) {
+  auto& e = app.estado<AlmacenApp>();
+  std::lock_guard lk(e.m);
+  if (!e.a) e.a = credenciales::almacenDelEquipo();
+  return *e.a;
+}
+
+void fijarAlmacenCredenciales(App& app, std::unique_ptr<credenciales::Almacen> a) {
+  auto& e = app.estado<AlmacenApp>();
+  std::lock_guard lk(e.m);
+  e.a = std::move(a);
+}
+
+namespace {
+
 Resultado<void> escribir(App& app, const Secreto& s, const std::string& token) {
-  if (auto r = credenciales::almacenProceso().guardar(s.objetivo, token); !r) return r;
+  if (auto r = almacenCredenciales(app).guardar(s.objetivo, token); !r) return r;
   if (auto db = app.db()) {
     if (auto r = db->ejecutar(s.blanquearColumna); !r) logf(fmt::runtime(s.logErrorBorrando), r.error().mensaje);
   }
@@ -39,7 +63,7 @@ Resultado<void> escribir(App& app, const Secreto& s, const std::string& token) {
 
 std::string leer(App& app, const Secreto& s) {
   // A stored credential wins, even an empty one.
-  if (auto v = credenciales::almacenProceso().leer(s.objetivo); v && *v) return **v;
+  if (auto v = almacenCredenciales(app).leer(s.objetivo); v && *v) return **v;
   auto db = app.db();
   if (!db) return {};
   std::string legado;
@@ -56,7 +80,7 @@ std::string GetMasterKey(App& app) { return leer(app, kMasterKey); }
 Resultado<void> SetMasterKey(App& app, const std::string& token) { return escribir(app, kMasterKey, token); }
 
 void ClearMasterKey(App& app) {
-  (void)credenciales::almacenProceso().borrar(kObjetivoMasterKey);
+  (void)almacenCredenciales(app).borrar(kObjetivoMasterKey);
   if (auto db = app.db()) (void)db->ejecutar(kMasterKey.blanquearColumna);
 }
 

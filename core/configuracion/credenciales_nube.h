@@ -2,6 +2,7 @@
 // The two cloud secrets (session token and refresh token) in the machine's
 // credential store, with the move of values that older versions left in the
 // settings row. No value of either ever reaches the log or an error text.
+#include <memory>
 #include <string>
 
 #include "platform/resultado.h"
@@ -9,6 +10,14 @@
 namespace tarvo {
 
 class App;
+namespace credenciales {
+class Almacen;
+}
+
+// The store `app` keeps its secrets in: this machine's, made at first use,
+// unless one was set (tests, or a store chosen elsewhere).
+credenciales::Almacen& almacenCredenciales(App& app);
+void fijarAlmacenCredenciales(App& app, std::unique_ptr<credenciales::Almacen> a);
 
 inline constexpr const char* kObjetivoMasterKey = "TarvoPOS_Supabase_MasterKey";
 inline constexpr const char* kObjetivoRefreshToken = "TarvoPOS_Supabase_RefreshToken";

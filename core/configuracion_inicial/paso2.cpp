@@ -2,8 +2,6 @@
 // comes to life (outbox worker, rate, a first pull, inward and waiter
 // workers). Each worker refuses a second instance, so setting up again
 // starts nothing twice.
-#include <thread>
-
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
 #include "core/configuracion/config_local.h"
@@ -25,11 +23,6 @@ constexpr const char* kGuardarSede =
     "INSERT INTO Configuracion_Local (id, sede_id, puntos_ajuste) VALUES (1, ?, ?) "
     "ON CONFLICT(id) DO UPDATE SET sede_id = excluded.sede_id, puntos_ajuste = excluded.puntos_ajuste";
 
-template <class F>
-void enSegundoPlano(F f) {
-  std::thread(std::move(f)).detach();
-}
-
 }  // namespace
 
 Resultado<void> SetupPaso2(App& app, const std::string& token, const std::string& refreshToken,
@@ -43,7 +36,7 @@ Resultado<void> SetupPaso2(App& app, const std::string& token, const std::string
   if (anterior != sedeId) {
     if (!anterior.empty()) (void)db->ejecutar(kVaciarCodigo);
     if (auto r = db->ejecutar(kVaciarEmpresa); !r) return fallo(r.error());
-    nube::cacheEmpresaProceso().vaciar();
+    nube::cacheEmpresa(app).vaciar();
   }
   if (auto r = db->ejecutar(kGuardarSede, {sedeId, puntosAjuste}); !r) return fallo(r.error());
 
@@ -53,16 +46,12 @@ Resultado<void> SetupPaso2(App& app, const std::string& token, const std::string
   if (auto r = guardarRefreshToken(app, refreshToken); !r)
     return fallo(r.error().envolver("no se pudo guardar la credencial de nube"));
 
-  auto& s = servicios();
   auto cfg = GetConfig(app);
-  std::string url = cfg ? cfg->supabase_url : std::string();
-  std::string clave = cfg ? cfg->supabase_key : std::string();
-  if (s.StartSyncWorker)
-    enSegundoPlano([&app, f = s.StartSyncWorker, url, clave] { f(app, url, clave); });
-  if (s.SincronizarTasaBCV) s.SincronizarTasaBCV(app);
-  if (s.sincronizarDesdeNubeInterno) (void)s.sincronizarDesdeNubeInterno(app, false);
-  if (s.StartInwardSyncWorker) enSegundoPlano([&app, f = s.StartInwardSyncWorker] { f(app); });
-  if (s.StartMeseroSyncWorker) enSegundoPlano([&app, f = s.StartMeseroSyncWorker] { f(app); });
+  iniciarTrabajadoresNube(app, {.salida = true,
+                                .url = cfg ? cfg->supabase_url : std::string(),
+                                .clave = cfg ? cfg->supabase_key : std::string(),
+                                .puesta = true,
+                                .mesero = true});
   return {};
 }
 

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "core/respaldos/archivos_bd.h"
+#include "core/base_datos/archivos_bd.h"
 #include "platform/carpetas.h"
 
 namespace tarvo {
@@ -52,8 +52,16 @@ std::string readLauncherConfig(const std::string& archivo) {
   return it->get<std::string>();
 }
 
-std::string readLauncherConfig() { return readLauncherConfig(getLauncherConfigPath()); }
-std::string leerRutaDBLauncher() { return readLauncherConfig(); }
+std::string elegirRutaBaseDatos() {
+  if (std::string r = readLauncherConfig(getLauncherConfigPath()); !r.empty()) return r;
+  if (auto conf = carpetaConfiguracionUsuario()) {
+    fs::path carpeta = fs::path(*conf) / "TarvoPOS";
+    (void)crearCarpetas(carpeta.string(), 0755);  // a failure shows up when the database opens
+    return (carpeta / "tarvo_pos.db").string();
+  }
+  if (auto exe = rutaEjecutable()) return (fs::path(*exe).parent_path() / "tarvo_pos.db").string();
+  return "tarvo_pos.db";
+}
 
 Resultado<LanzadorPreparado> LanzadorPreparado::preparar(const std::string& archivo, const std::string& dbPath) {
   auto envolver = [&](const std::string& m) {
@@ -97,7 +105,5 @@ Resultado<void> writeLauncherConfig(const std::string& archivo, const std::strin
   if (!p) return fallo(p.error());
   return p->confirmar();
 }
-
-Resultado<void> writeLauncherConfig(const std::string& dbPath) { return writeLauncherConfig(getLauncherConfigPath(), dbPath); }
 
 }  // namespace tarvo

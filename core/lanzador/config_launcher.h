@@ -14,9 +14,10 @@ std::string getLauncherConfigPath();
 
 // `db_path` of the file; empty when it is missing, unreadable or not JSON.
 std::string readLauncherConfig(const std::string& archivo);
-std::string readLauncherConfig();
-// Start-up's name for it.
-std::string leerRutaDBLauncher();
+
+// Where the database lives: the launcher file's path, else the user
+// configuration folder, else beside the executable, else the working folder.
+std::string elegirRutaBaseDatos();
 
 // The launcher file written under a temporary name first: preparing proves
 // the folder is writable before anything else changes, and `confirmar`
@@ -36,6 +37,5 @@ class LanzadorPreparado {
 };
 
 Resultado<void> writeLauncherConfig(const std::string& archivo, const std::string& dbPath);
-Resultado<void> writeLauncherConfig(const std::string& dbPath);
 
 }  // namespace tarvo

@@ -10,7 +10,7 @@
 #include "core/base_datos/base_datos.h"
 #include "core/base_datos/pool.h"
 #include "core/lanzador/config_launcher.h"
-#include "core/respaldos/archivos_bd.h"
+#include "core/base_datos/archivos_bd.h"
 #include "platform/registro.h"
 
 namespace tarvo {
@@ -32,7 +32,7 @@ Resultado<std::string> moverBaseDatos(App& app, const std::string& carpeta, cons
   std::error_code ec;
   if (!actual.empty() && fs::equivalent(destino, actual, ec)) return actual;
 
-  std::lock_guard lk(archivos::cerrojoArchivoBD());
+  std::lock_guard lk(app.estado<archivos::CerrojoArchivoBD>().m);
 
   // Both places must be writable before the handle is closed: a launcher
   // that cannot be written would send the next start to an empty database.

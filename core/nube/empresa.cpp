@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/app/app.h"
+
 namespace tarvo::nube {
 
 std::string CacheEmpresa::leer() const {
@@ -14,10 +16,7 @@ void CacheEmpresa::fijar(const std::string& empresaId) {
   empresa_ = empresaId;
 }
 
-CacheEmpresa& cacheEmpresaProceso() {
-  static CacheEmpresa c;
-  return c;
-}
+CacheEmpresa& cacheEmpresa(App& app) { return app.estado<CacheEmpresa>(); }
 
 namespace {
 

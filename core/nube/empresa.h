@@ -2,6 +2,7 @@
 // The company ("empresa") of the terminal's branch, which many cloud reads
 // filter by: from the settings, else from a process-wide cache, else from
 // the cloud (the branch row, then the first profile the session may read).
+// Each App keeps its own cache.
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,7 +31,7 @@ class CacheEmpresa {
   std::string empresa_;
 };
 
-CacheEmpresa& cacheEmpresaProceso();
+CacheEmpresa& cacheEmpresa(App& app);
 
 struct AccesoEmpresa {
   DestinoNube destino;
@@ -50,7 +51,7 @@ struct EmpresaYToken {
 EmpresaYToken resolverEmpresa(http::Cliente& cliente, const std::string& sedeId, const std::string& token,
                               const AccesoEmpresa& acceso, CacheEmpresa& cache);
 
-// With the settings, the session renewal and the cache of the process.
+// With the settings, the session renewal and the cache of `app`.
 EmpresaYToken obtenerEmpresaYToken(App& app, http::Cliente& cliente, const std::string& sedeId,
                                    const std::string& token);
 

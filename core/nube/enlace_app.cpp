@@ -32,7 +32,7 @@ DestinoNube destinoDe(App& app) {
   return destinoNube(cfg->supabase_url, cfg->supabase_key);
 }
 
-Resultado<std::string> RenovarSesionSupabase(App& app) { return renovadorProceso().renovar(accesoSesionDe(app)); }
+Resultado<std::string> RenovarSesionSupabase(App& app) { return renovadorDe(app).renovar(accesoSesionDe(app)); }
 
 EmpresaYToken obtenerEmpresaYToken(App& app, http::Cliente& cliente, const std::string& sedeId,
                                    const std::string& token) {
@@ -47,7 +47,7 @@ EmpresaYToken obtenerEmpresaYToken(App& app, http::Cliente& cliente, const std::
     if (auto db = app.db()) (void)db->ejecutar(kGuardarEmpresaId, {id});
   };
   a.renovar = [&app] { return RenovarSesionSupabase(app); };
-  return resolverEmpresa(cliente, sedeId, token, a, cacheEmpresaProceso());
+  return resolverEmpresa(cliente, sedeId, token, a, cacheEmpresa(app));
 }
 
 Resultado<std::string> getSupabase(App& app, http::Cliente& cliente, const std::string& url, std::string& token) {

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/app/app.h"
 #include "core/nube/peticion.h"
 #include "platform/http/cliente.h"
 #include "platform/registro.h"
@@ -11,10 +12,7 @@ namespace tarvo::nube {
 RenovadorSesion::RenovadorSesion(Reloj reloj, std::chrono::milliseconds timeout)
     : reloj_(std::move(reloj)), timeout_(timeout) {}
 
-RenovadorSesion& renovadorProceso() {
-  static RenovadorSesion r;
-  return r;
-}
+RenovadorSesion& renovadorDe(App& app) { return app.estado<RenovadorSesion>(); }
 
 Resultado<std::string> RenovadorSesion::renovar(const AccesoSesion& acceso) {
   std::lock_guard lk(m_);

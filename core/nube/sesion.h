@@ -1,7 +1,7 @@
 #pragma once
 // Renewing the cloud session from the refresh token.
 //
-// One renewal at a time in the whole process: the lock is held across the
+// One renewal at a time per App: the lock is held across the
 // request, so callers that meet an expired token together wait for the
 // first and then get its token back (a token stored less than 5 s ago is
 // returned with no request).
@@ -46,11 +46,11 @@ class RenovadorSesion {
   std::chrono::milliseconds timeout_;
 };
 
-// The one renewer of the process.
-RenovadorSesion& renovadorProceso();
+// The one renewer of `app`.
+RenovadorSesion& renovadorDe(App& app);
 
-// Bound operation: renews through the process renewer with the settings
-// and credentials of `app`.
+// Bound operation: renews through the renewer of `app`, with its settings
+// and credentials.
 Resultado<std::string> RenovarSesionSupabase(App& app);
 
 }  // namespace tarvo::nube

@@ -6,16 +6,18 @@
 
 namespace tarvo {
 
-// The process-wide flag, for the workers that slow down while resting.
-bool modoReposo();
+class App;
+
+// The flag, for the workers that slow down while resting.
+bool modoReposo(App& app);
 
 // What waking from rest starts (the waiter-order intake). Its owner installs
 // it at start-up; without it waking only clears the flag.
-void fijarAlDespertarReposo(std::function<void()> fn);
+void fijarAlDespertarReposo(App& app, std::function<void()> fn);
 
 // Sets or clears the flag and logs the change. Clearing a set flag runs the
 // wake-up hook in a task of its own, so orders that came in during the slower
 // rest ticks are taken in at once.
-void SetModoReposo(bool on);
+void SetModoReposo(App& app, bool on);
 
 }  // namespace tarvo

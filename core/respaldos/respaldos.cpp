@@ -16,7 +16,7 @@
 
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
-#include "core/respaldos/archivos_bd.h"
+#include "core/base_datos/archivos_bd.h"
 #include "platform/abrir.h"
 #include "platform/carpetas.h"
 
@@ -181,6 +181,12 @@ RespaldoConfig GetBackupConfig(App& app) {
   return c;
 }
 
+Resultado<void> SaveBackupConfigDeJson(App& app, const Json& datos) {
+  auto c = respaldoConfigDeJson(datos);
+  if (!c) return fallo(c.error());
+  return SaveBackupConfig(app, *c);
+}
+
 Resultado<void> SaveBackupConfig(App& app, const RespaldoConfig& c) {
   auto db = app.db();
   if (!db) return fallo("error guardando respaldos: la base de datos no está abierta", TipoError::Cerrado);
@@ -268,13 +274,13 @@ void enforceRetentionPolicyDays(const std::string& carpeta, int dias, const std:
   limpiarRespaldosInconclusos(carpeta);
 }
 
-std::string backupInternal(App& app, bool /*automatico*/) {
+std::string BackupDatabase(App& app) {
   const std::string dbPath = app.dbPath();
   if (dbPath.empty()) return "Error: Ruta de base de datos vacia";
   const RespaldoConfig cfg = GetBackupConfig(app);
-  if (auto r = archivos::crearCarpetas(cfg.Ubicacion, 0700); !r) return "Error creando carpeta: " + r.error().mensaje;
+  if (auto r = crearCarpetas(cfg.Ubicacion, 0700); !r) return "Error creando carpeta: " + r.error().mensaje;
 
-  std::lock_guard lk(archivos::cerrojoArchivoBD());
+  std::lock_guard lk(app.estado<archivos::CerrojoArchivoBD>().m);
   limpiarRespaldosInconclusos(cfg.Ubicacion);
   const std::string destino = (fs::path(cfg.Ubicacion) / nombreRespaldo(std::time(nullptr))).string();
 
@@ -300,8 +306,6 @@ std::string backupInternal(App& app, bool /*automatico*/) {
   return destino;
 }
 
-std::string BackupDatabase(App& app) { return backupInternal(app, false); }
-
 std::string BackupDatabaseAlInicio(App& app) {
   const RespaldoConfig cfg = GetBackupConfig(app);
   if (!cfg.HabilitarAuto || !cfg.AlInicio) {
@@ -309,13 +313,13 @@ std::string BackupDatabaseAlInicio(App& app) {
     limpiarRespaldosInconclusos(cfg.Ubicacion);
     return {};
   }
-  return backupInternal(app, true);
+  return BackupDatabase(app);
 }
 
 std::string BackupDatabaseAlCerrar(App& app) {
   const RespaldoConfig cfg = GetBackupConfig(app);
   if (!cfg.HabilitarAuto || !cfg.AlCerrar) return {};
-  return backupInternal(app, true);
+  return BackupDatabase(app);
 }
 
 std::string SelectBackupFolder(App& app) {
@@ -337,7 +341,7 @@ std::string SelectBackupFileToRestore(App& app) {
 
 Resultado<void> OpenBackupFolder(App& app) {
   const RespaldoConfig cfg = GetBackupConfig(app);
-  (void)archivos::crearCarpetas(cfg.Ubicacion, 0700);
+  (void)crearCarpetas(cfg.Ubicacion, 0700);
   std::error_code ec;
   fs::path carpeta = fs::absolute(cfg.Ubicacion, ec);
   if (ec) carpeta = cfg.Ubicacion;

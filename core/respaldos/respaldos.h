@@ -37,12 +37,13 @@ int diasRetencionEfectivos(int dias);
 
 RespaldoConfig GetBackupConfig(App& app);
 Resultado<void> SaveBackupConfig(App& app, const RespaldoConfig& c);
+// The page's form: the JSON object, checked strictly first.
+Resultado<void> SaveBackupConfigDeJson(App& app, const nlohmann::json& datos);
 
 // "tarvobackup_YYYY-MM-DD_HHMM.db" for the given local time.
 std::string nombreRespaldo(std::time_t t);
 
 // The path of the new backup, or one of the error texts operators see.
-std::string backupInternal(App& app, bool automatico);
 std::string BackupDatabase(App& app);
 // Each does something only when automatic backups and its moment are on;
 // "" when they are off.

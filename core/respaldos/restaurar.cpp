@@ -7,7 +7,7 @@
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
 #include "core/base_datos/pool.h"
-#include "core/respaldos/archivos_bd.h"
+#include "core/base_datos/archivos_bd.h"
 #include "platform/registro.h"
 
 namespace tarvo {
@@ -23,7 +23,7 @@ Resultado<void> restaurarBaseDatos(App& app, const std::string& respaldo) {
   if (actual.empty()) return fallo("Ruta de DB actual vacia", TipoError::Validacion);
   if (respaldo.empty()) return fallo("Error restaurando: no se eligió ningún archivo", TipoError::Validacion);
 
-  std::lock_guard lk(archivos::cerrojoArchivoBD());
+  std::lock_guard lk(app.estado<archivos::CerrojoArchivoBD>().m);
 
   // Everything that can refuse the file runs before the handle is touched.
   auto cabecera = archivos::tieneCabeceraSQLite(respaldo);

@@ -12,7 +12,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A worker loop that only waits for the stop signal, once per process.
+// Whether the placeholder loops of an App are running.
+struct BuclesPorDefecto {
+  std::atomic<bool> salida{false}, entrada{false};
+};
+
+// A worker loop that only waits for the stop signal, once per App.
 void bucleUnico(App& app, std::atomic<bool>& activo, std::chrono::seconds pausa, const char* duplicado) {
   bool esperado = false;
   if (!activo.compare_exchange_strong(esperado, true)) {
@@ -24,33 +29,54 @@ void bucleUnico(App& app, std::atomic<bool>& activo, std::chrono::seconds pausa,
   activo.store(false);
 }
 
-ServiciosPosteriores porDefecto() {
-  static std::atomic<bool> salida{false}, entrada{false};
-  ServiciosPosteriores s;
-  // Placeholder until the outbox worker lands.
-  s.StartSyncWorker = [](App& app, std::string, std::string) {
-    bucleUnico(app, salida, 10s, "[SyncWorker] Worker ya está en ejecución, ignorando llamada duplicada.");
-  };
-  // Placeholder until the inward sync lands.
-  s.StartInwardSyncWorker = [](App& app) {
-    bucleUnico(app, entrada, 300s, "[InwardSync] Worker ya está en ejecución. Omitiendo arranque duplicado.");
-  };
-  // Placeholder until the waiter link lands.
-  s.StartMeseroSyncWorker = [](App&) {};
-  s.sincronizarDesdeNubeInterno = [](App&, bool) -> Resultado<std::string> {
-    return std::string("No hay Credenciales configuradas");
-  };
-  s.SincronizarTasaBCV = [](App&) {};
-  s.GenerarCodigoTerminal = [](App&) -> Resultado<std::string> { return std::string(); };
-  s.subirCodigoTerminalNube = [](App&, std::string) {};
-  return s;
-}
-
 }  // namespace
 
-ServiciosPosteriores& servicios() {
-  static ServiciosPosteriores s = porDefecto();
-  return s;
+ServiciosPosteriores::ServiciosPosteriores() {
+  // Placeholder until the outbox worker lands.
+  StartSyncWorker = [](App& app, std::string, std::string) {
+    bucleUnico(app, app.estado<BuclesPorDefecto>().salida, 10s,
+               "[SyncWorker] Worker ya está en ejecución, ignorando llamada duplicada.");
+  };
+  // Placeholder until the inward sync lands.
+  StartInwardSyncWorker = [](App& app) {
+    bucleUnico(app, app.estado<BuclesPorDefecto>().entrada, 300s,
+               "[InwardSync] Worker ya está en ejecución. Omitiendo arranque duplicado.");
+  };
+  // Placeholder until the waiter link lands.
+  StartMeseroSyncWorker = [](App&) {};
+  sincronizarDesdeNubeInterno = [](App&, bool) -> Resultado<std::string> {
+    return std::string("No hay Credenciales configuradas");
+  };
+  SincronizarTasaBCV = [](App&) {};
+  GenerarCodigoTerminal = [](App&) -> Resultado<std::string> { return std::string(); };
+  subirCodigoTerminalNube = [](App&, std::string) {};
+}
+
+ServiciosPosteriores& servicios(App& app) { return app.estado<ServiciosPosteriores>(); }
+
+void iniciarTrabajadoresNube(App& app, const ArranqueNube& que) {
+  // A copy: the workers keep running whatever fills the slots later.
+  const ServiciosPosteriores s = servicios(app);
+  auto& tareas = app.tareas();
+  if (que.salida && s.StartSyncWorker) {
+    tareas.lanzar("salida a la nube", [&app, f = s.StartSyncWorker, url = que.url, clave = que.clave](
+                                          const SenalParada&) { f(app, url, clave); });
+  }
+  if (que.puesta) {
+    if (s.SincronizarTasaBCV) s.SincronizarTasaBCV(app);
+    if (s.sincronizarDesdeNubeInterno) (void)s.sincronizarDesdeNubeInterno(app, false);
+  }
+  if (s.StartInwardSyncWorker)
+    tareas.lanzar("entrada desde la nube", [&app, f = s.StartInwardSyncWorker](const SenalParada&) { f(app); });
+  if (que.mesero && s.StartMeseroSyncWorker)
+    tareas.lanzar("enlace de meseros", [&app, f = s.StartMeseroSyncWorker](const SenalParada&) { f(app); });
+  if (que.codigo && s.GenerarCodigoTerminal) {
+    tareas.lanzar("código de terminal",
+                  [&app, generar = s.GenerarCodigoTerminal, subir = s.subirCodigoTerminalNube](const SenalParada&) {
+                    auto codigo = generar(app);
+                    if (codigo && !codigo->empty() && subir) subir(app, *codigo);
+                  });
+  }
 }
 
 }  // namespace tarvo

@@ -20,10 +20,9 @@ constexpr std::string_view kPinRespaldo =
 
 // Sign-in sets the cashier and sign-out compares and clears it: one lock
 // makes the pair a single step.
-std::mutex& mutexCajero() {
-  static std::mutex m;
-  return m;
-}
+struct CerrojoCajero {
+  std::mutex m;
+};
 
 std::string columnaFila1(const std::shared_ptr<bd::Pool>& db, std::string_view sql) {
   std::string v;
@@ -48,11 +47,11 @@ EntornoSesion entornoDe(App& app) {
   e.pinRespaldoHash = [db] { return columnaFila1(db, kPinRespaldo); };
   e.renovar = [&app] { return nube::RenovarSesionSupabase(app); };
   e.fijarUsuario = [&app](std::string id) {
-    std::lock_guard lk(mutexCajero());
+    std::lock_guard lk(app.estado<CerrojoCajero>().m);
     app.fijarCurrentUserID(std::move(id));
   };
   e.soltarUsuario = [&app](const std::string& id) {
-    std::lock_guard lk(mutexCajero());
+    std::lock_guard lk(app.estado<CerrojoCajero>().m);
     if (app.CurrentUserID() == id) app.fijarCurrentUserID({});
   };
   return e;
@@ -62,7 +61,6 @@ Resultado<UsuarioLocal> LoginCajero(App& app, const std::string& email, const st
   return LoginCajero(entornoDe(app), email, password);
 }
 Resultado<UsuarioLocal> LoginConPin(App& app, const std::string& pin) { return LoginConPin(entornoDe(app), pin); }
-Resultado<UsuarioLocal> ValidarLogin(App& app, const std::string& pin) { return LoginConPin(entornoDe(app), pin); }
 Resultado<void> CerrarSesionCajero(App& app, const std::string& usuarioId) {
   return CerrarSesionCajero(entornoDe(app), usuarioId);
 }

@@ -36,7 +36,6 @@ std::optional<UsuarioLocal> verificarPinOnline(const EntornoSesion& e, const std
 EntornoSesion entornoDe(App& app);
 Resultado<UsuarioLocal> LoginCajero(App& app, const std::string& email, const std::string& password);
 Resultado<UsuarioLocal> LoginConPin(App& app, const std::string& pin);
-Resultado<UsuarioLocal> ValidarLogin(App& app, const std::string& pin);
 Resultado<void> CerrarSesionCajero(App& app, const std::string& usuarioId);
 
 }  // namespace tarvo::sesion

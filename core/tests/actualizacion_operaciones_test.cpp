@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/actualizacion/ajustes_instalacion.h"
-#include "core/actualizacion/operaciones_actualizacion.h"
+#include "core/operaciones.h"
 #include "core/app/app.h"
 #include "core/tests/actualizacion_entorno.h"
 #include "tests_comun/carpeta_temporal.h"
@@ -62,7 +62,7 @@ class OperacionesActualizacionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(web.iniciar().has_value());
-    registrarOperacionesActualizacion(ops, app);
+    registrarOperacionesCore(ops, app);
   }
   Resultado<Json> llamar(const std::string& op, Json args = Json::array()) { return ops.llamar(op, args); }
 

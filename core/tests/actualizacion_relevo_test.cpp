@@ -37,18 +37,22 @@ bool esperarArchivo(const std::string& ruta) {
 
 // A stand-in for the running terminal: it lives a moment, leaves a mark as
 // it ends, and is reaped at once so its id stops answering.
-pid_t terminalQueTermina(const std::string& marcaFin) {
+struct Terminal {
+  pid_t pid = -1;
+  std::jthread recolector;
+};
+Terminal terminalQueTermina(const std::string& marcaFin) {
   std::vector<std::string> argv = {"/bin/sh", "-c", "sleep 0.5; echo fin > \"$0\"", marcaFin};
   std::vector<char*> c;
   for (auto& a : argv) c.push_back(a.data());
   c.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, c[0], nullptr, nullptr, c.data(), environ) != 0) return -1;
-  std::thread([pid] {
+  Terminal t;
+  if (posix_spawn(&t.pid, c[0], nullptr, nullptr, c.data(), environ) != 0) return {};
+  t.recolector = std::jthread([pid = t.pid] {
     int st;
     ::waitpid(pid, &st, 0);
-  }).detach();
-  return pid;
+  });
+  return t;
 }
 
 TEST(RelevoActualizacion, EsperaAlTerminalReemplazaElProgramaYLoArrancaSinInterpretarSusRutas) {
@@ -72,9 +76,9 @@ TEST(RelevoActualizacion, EsperaAlTerminalReemplazaElProgramaYLoArrancaSinInterp
     const std::string guion = privada + "/tarvo_updater.sh";
     escribir(guion, guionRelevo(), 0700);
 
-    pid_t terminal = terminalQueTermina(fin);
-    ASSERT_GT(terminal, 0);
-    ASSERT_TRUE(lanzarDesacoplado({"/bin/sh", guion, std::to_string(terminal), paquete, programa.string()}));
+    Terminal terminal = terminalQueTermina(fin);
+    ASSERT_GT(terminal.pid, 0);
+    ASSERT_TRUE(lanzarDesacoplado({"/bin/sh", guion, std::to_string(terminal.pid), paquete, programa.string()}));
 
     ASSERT_TRUE(esperarArchivo(marca)) << "el programa nuevo no arrancó";
     EXPECT_EQ(pruebas::leerArchivo(marca), "despues\n");  // only once the terminal had ended
@@ -103,10 +107,10 @@ TEST(RelevoActualizacion, ConElTerminalYaTerminadoInstalaSinEsperar) {
   const std::string guion = tmp / "tarvo_updater.sh";
   escribir(guion, guionRelevo(), 0700);
 
-  pid_t ido = terminalQueTermina(tmp / "fin");
+  Terminal ido = terminalQueTermina(tmp / "fin");
   ASSERT_TRUE(esperarArchivo(tmp / "fin"));
-  for (int i = 0; i < 100 && ::kill(ido, 0) == 0; ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_TRUE(lanzarDesacoplado({"/bin/sh", guion, std::to_string(ido), paquete, programa}));
+  ido.recolector.join();  // reaped: its id no longer answers
+  ASSERT_TRUE(lanzarDesacoplado({"/bin/sh", guion, std::to_string(ido.pid), paquete, programa}));
   ASSERT_TRUE(esperarArchivo(marca));
   EXPECT_EQ(pruebas::leerArchivo(marca), "arriba\n");
 }

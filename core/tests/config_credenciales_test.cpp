@@ -16,7 +16,7 @@ namespace {
 struct Entorno {
   explicit Entorno(bool* acepta = nullptr) {
     auto archivo = credenciales::almacenArchivo(dir / "c.json");
-    credenciales::fijarAlmacenProceso(acepta ? std::make_unique<pruebas::AlmacenQueRechaza>(acepta, std::move(archivo))
+    fijarAlmacenCredenciales(app, acepta ? std::make_unique<pruebas::AlmacenQueRechaza>(acepta, std::move(archivo))
                                              : std::move(archivo));
     app.fijarDb(*bd::InitDB(dir / "tarvo_pos.db"));
   }

@@ -17,7 +17,7 @@ namespace {
 
 struct Entorno {
   Entorno() {
-    credenciales::fijarAlmacenProceso(credenciales::almacenArchivo(dir / "credenciales.json"));
+    fijarAlmacenCredenciales(app, credenciales::almacenArchivo(dir / "credenciales.json"));
     auto db = bd::InitDB(":memory:");
     EXPECT_TRUE(db);
     app.fijarDb(*db);

@@ -182,8 +182,7 @@ TEST_F(PasoUnoTest, SinNubeElErrorDeTransporteLlegaTalCual) {
 class PasoDosTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    guardados = servicios();
-    auto& s = servicios();
+    auto& s = servicios(app);
     s.StartSyncWorker = [this](App&, std::string url, std::string key) { anotar("salida " + url + " " + key); };
     s.SincronizarTasaBCV = [this](App&) { anotar("tasa"); };
     s.sincronizarDesdeNubeInterno = [this](App&, bool completa) -> Resultado<std::string> {
@@ -193,15 +192,11 @@ class PasoDosTest : public ::testing::Test {
     s.StartInwardSyncWorker = [this](App&) { anotar("trabajador entrada"); };
     s.StartMeseroSyncWorker = [this](App&) { anotar("trabajador mesero"); };
 
-    credenciales::fijarAlmacenProceso(std::make_unique<pruebas::AlmacenQueRechaza>(
+    fijarAlmacenCredenciales(app, std::make_unique<pruebas::AlmacenQueRechaza>(
         &acepta, credenciales::almacenArchivo(dir / "credenciales.json")));
     app.fijarDb(*bd::InitDB(dir / "tarvo_pos.db"));
     ASSERT_TRUE(app.db()->ejecutar("UPDATE Configuracion_Local SET supabase_url = 'http://127.0.0.1:9', "
                                    "supabase_key = 'clave-pub', codigo_terminal = 'ABC123', empresa_id = 'emp-vieja'"));
-  }
-  void TearDown() override {
-    servicios() = guardados;
-    nube::cacheEmpresaProceso().vaciar();
   }
   void anotar(std::string s) {
     std::lock_guard lk(m);
@@ -223,7 +218,6 @@ class PasoDosTest : public ::testing::Test {
     return v;
   }
 
-  ServiciosPosteriores guardados;
   std::mutex m;
   std::vector<std::string> llamadas;
   bool acepta = true;
@@ -260,12 +254,12 @@ TEST_F(PasoDosTest, GuardaSedeYSesionYDespiertaAlTerminal) {
 
 TEST_F(PasoDosTest, OtraSedeVaciaElCodigoYLaEmpresa) {
   ASSERT_TRUE(app.db()->ejecutar("UPDATE Configuracion_Local SET sede_id = 's-1'"));
-  nube::cacheEmpresaProceso().fijar("emp-vieja");
+  nube::cacheEmpresa(app).fijar("emp-vieja");
   ASSERT_TRUE(SetupPaso2(app, "tok", "", "s-2", 0).has_value());
   EXPECT_EQ(columna("sede_id"), "s-2");
   EXPECT_EQ(columna("codigo_terminal"), "");
   EXPECT_EQ(columna("empresa_id"), "");
-  EXPECT_EQ(nube::cacheEmpresaProceso().leer(), "");
+  EXPECT_EQ(nube::cacheEmpresa(app).leer(), "");
   // An empty refresh token is kept as an empty credential.
   EXPECT_EQ(obtenerRefreshToken(app), "");
 }

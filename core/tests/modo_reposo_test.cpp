@@ -6,6 +6,7 @@
 #include <future>
 #include <string>
 
+#include "core/app/app.h"
 #include "core/reposo/modo_reposo.h"
 
 namespace tarvo {
@@ -23,32 +24,29 @@ int ocurrencias(const std::string& texto, const std::string& linea) {
 
 class ReposoTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fijarAlDespertarReposo(nullptr);
-    SetModoReposo(false);
-  }
-  void TearDown() override { fijarAlDespertarReposo(nullptr); }
+  void SetUp() override { SetModoReposo(app, false); }
 
   // The hook counts its runs and tells the test when the first one happened.
   void contarDespertares() {
-    fijarAlDespertarReposo([this] {
+    fijarAlDespertarReposo(app, [this] {
       if (despertares.fetch_add(1) == 0) primero.set_value();
     });
   }
 
   std::atomic<int> despertares{0};
   std::promise<void> primero;
+  App app{nullptr, nullptr};
 };
 
 TEST_F(ReposoTest, EntrarYSalirCambiaLaBanderaYRegistraCadaCambio) {
   ::testing::internal::CaptureStderr();
-  SetModoReposo(true);
-  const bool enReposo = modoReposo();
-  SetModoReposo(false);
+  SetModoReposo(app, true);
+  const bool enReposo = modoReposo(app);
+  SetModoReposo(app, false);
   const std::string log = ::testing::internal::GetCapturedStderr();
 
   EXPECT_TRUE(enReposo);
-  EXPECT_FALSE(modoReposo());
+  EXPECT_FALSE(modoReposo(app));
   EXPECT_EQ(ocurrencias(log, kEntrando), 1);
   EXPECT_EQ(ocurrencias(log, kDespertando), 1);
 }
@@ -56,13 +54,13 @@ TEST_F(ReposoTest, EntrarYSalirCambiaLaBanderaYRegistraCadaCambio) {
 TEST_F(ReposoTest, DespertarEstandoDespiertoNoArrancaLaRecepcion) {
   contarDespertares();
   ::testing::internal::CaptureStderr();
-  SetModoReposo(false);
+  SetModoReposo(app, false);
   const std::string log = ::testing::internal::GetCapturedStderr();
 
   EXPECT_EQ(ocurrencias(log, kDespertando), 1);
   // Waking from rest below starts exactly one intake, and it is the first.
-  SetModoReposo(true);
-  SetModoReposo(false);
+  SetModoReposo(app, true);
+  SetModoReposo(app, false);
   ASSERT_EQ(primero.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_EQ(despertares.load(), 1);
 }
@@ -70,11 +68,11 @@ TEST_F(ReposoTest, DespertarEstandoDespiertoNoArrancaLaRecepcion) {
 TEST_F(ReposoTest, DosEntradasSeguidasYUnDespertarArrancanUnaSolaRecepcion) {
   contarDespertares();
   ::testing::internal::CaptureStderr();
-  SetModoReposo(true);
-  SetModoReposo(true);
-  const bool enReposo = modoReposo();
-  SetModoReposo(false);
-  SetModoReposo(false);
+  SetModoReposo(app, true);
+  SetModoReposo(app, true);
+  const bool enReposo = modoReposo(app);
+  SetModoReposo(app, false);
+  SetModoReposo(app, false);
   const std::string log = ::testing::internal::GetCapturedStderr();
 
   EXPECT_TRUE(enReposo);
@@ -82,7 +80,7 @@ TEST_F(ReposoTest, DosEntradasSeguidasYUnDespertarArrancanUnaSolaRecepcion) {
   EXPECT_EQ(ocurrencias(log, kDespertando), 2);
   ASSERT_EQ(primero.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
   // The second wake found the flag clear: it started nothing.
-  fijarAlDespertarReposo(nullptr);
+  fijarAlDespertarReposo(app, nullptr);
   EXPECT_EQ(despertares.load(), 1);
 }
 

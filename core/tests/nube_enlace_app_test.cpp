@@ -18,7 +18,7 @@ namespace {
 
 struct EnlaceApp : ::testing::Test {
   void SetUp() override {
-    credenciales::fijarAlmacenProceso(credenciales::almacenArchivo(dir / "credenciales.json"));
+    fijarAlmacenCredenciales(app, credenciales::almacenArchivo(dir / "credenciales.json"));
     ASSERT_TRUE(nube.iniciar().has_value());
     nube.agregarUsuario("cajero@demo", "clave-demo", "u1");
     auto db = bd::InitDB(":memory:");
@@ -53,7 +53,7 @@ TEST_F(EnlaceApp, SinRefreshTokenLaRenovacionFallaSinEnviarNada) {
 
 TEST_F(EnlaceApp, LaEmpresaGuardadaEnLaFilaSeUsaSinPreguntarALaNube) {
   ASSERT_TRUE(app.db()->ejecutar("UPDATE Configuracion_Local SET empresa_id = 'emp-7' WHERE id = 1"));
-  nube::cacheEmpresaProceso().fijar("");
+  nube::cacheEmpresa(app).fijar("");
   http::Cliente cliente(std::chrono::seconds(5));
   auto e = nube::obtenerEmpresaYToken(app, cliente, "sede-1", "tok");
   EXPECT_EQ(e.empresa_id, "emp-7") << e.error.value_or(Error{}).mensaje;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/respaldos/operaciones_respaldos.h"
+#include "core/operaciones.h"
 #include "core/respaldos/respaldos.h"
 #include "core/tests/respaldo_entorno.h"
 
@@ -115,7 +115,7 @@ TEST(RespaldoConfigTest, UnaColumnaDanadaSeLeeConLoQueSeEntienda) {
 TEST(RespaldoConfigTest, LaPaginaRecibeUnErrorClaroYNoSePierdeLoGuardado) {
   Caja caja;
   puente::RegistroOperaciones ops;
-  registrarOperacionesRespaldos(ops, caja.app);
+  registrarOperacionesCore(ops, caja.app);
   ASSERT_TRUE(ops.llamar("SaveBackupConfig", Json::array({{{"al_cerrar", true}, {"dias_retencion", 4}}})));
 
   struct Caso {

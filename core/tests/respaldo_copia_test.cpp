@@ -15,7 +15,6 @@
 #include <regex>
 #include <thread>
 
-#include "core/app/ciclo_vida.h"
 #include "core/respaldos/respaldos.h"
 #include "platform/bloqueo_instancia.h"
 #include "tests_comun/proceso.h"
@@ -29,27 +28,9 @@ using namespace std::chrono_literals;
 using pruebas::Caja;
 using pruebas::Entorno;
 
-std::vector<std::string> nombresEn(const fs::path& carpeta) {
-  std::vector<std::string> n;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(carpeta, ec)) n.push_back(e.path().filename().string());
-  std::sort(n.begin(), n.end());
-  return n;
-}
-
-bool esNombreDeRespaldo(const std::string& n) {
-  static const std::regex patron(R"(tarvobackup_\d{4}-\d{2}-\d{2}_\d{4}\.db)");
-  return std::regex_match(n, patron);
-}
-
-// A till whose backups go to <carpeta>/respaldos/diarios.
-struct CajaConRespaldos : Caja {
-  std::string carpetaRespaldos = carpeta / "respaldos/diarios";
-  explicit CajaConRespaldos(RespaldoConfig c = {}) {
-    c.Ubicacion = carpetaRespaldos;
-    EXPECT_TRUE(SaveBackupConfig(app, c).has_value());
-  }
-};
+using pruebas::CajaConRespaldos;
+using pruebas::esNombreDeRespaldo;
+using pruebas::nombresEn;
 
 TEST(RespaldoCopiaTest, NombreConFechaYHoraLocales) {
   Entorno tz("TZ", nullptr);
@@ -194,18 +175,6 @@ TEST(RespaldoCopiaTest, LosAutomaticosSoloConSuInterruptorYElGeneral) {
       }
     }
   }
-}
-
-TEST(RespaldoCopiaTest, ElApagadoTomaElRespaldoAlCerrarAntesDeCerrarLaBase) {
-  CajaConRespaldos caja({.HabilitarAuto = true, .AlCerrar = true});
-  ASSERT_TRUE(pruebas::insertarVentas(caja.db(), 0, 33));
-  auto db = caja.app.db();
-  shutdown(caja.app);
-  EXPECT_TRUE(db->cerrada());
-  auto hechos = nombresEn(caja.carpetaRespaldos);
-  ASSERT_EQ(hechos.size(), 1u);
-  ASSERT_TRUE(esNombreDeRespaldo(hechos[0])) << hechos[0];
-  EXPECT_EQ(pruebas::contarVentasEn(fs::path(caja.carpetaRespaldos) / hechos[0]), 33);
 }
 
 TEST(RespaldoCopiaTest, ElProgramaTomaElRespaldoAlIniciarCuandoEstaPedido) {

@@ -6,16 +6,19 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
 #include "core/base_datos/pool.h"
+#include "core/respaldos/respaldos.h"
 #include "tests_comun/carpeta_temporal.h"
 
 namespace tarvo::pruebas {
@@ -134,6 +137,28 @@ struct Caja {
   }
   std::string ruta() const { return carpeta / "tarvo_pos.db"; }
   bd::Pool& db() { return *app.db(); }
+};
+
+inline std::vector<std::string> nombresEn(const std::filesystem::path& carpeta) {
+  std::vector<std::string> n;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(carpeta, ec)) n.push_back(e.path().filename().string());
+  std::sort(n.begin(), n.end());
+  return n;
+}
+
+inline bool esNombreDeRespaldo(const std::string& n) {
+  static const std::regex patron(R"(tarvobackup_\d{4}-\d{2}-\d{2}_\d{4}\.db)");
+  return std::regex_match(n, patron);
+}
+
+// A till whose backups go to <carpeta>/respaldos/diarios.
+struct CajaConRespaldos : Caja {
+  std::string carpetaRespaldos = carpeta / "respaldos/diarios";
+  explicit CajaConRespaldos(RespaldoConfig c = {}) {
+    c.Ubicacion = carpetaRespaldos;
+    EXPECT_TRUE(SaveBackupConfig(app, c).has_value());
+  }
 };
 
 }  // namespace tarvo::pruebas

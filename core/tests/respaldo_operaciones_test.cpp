@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "core/respaldos/operaciones_respaldos.h"
+#include "core/operaciones.h"
 #include "core/respaldos/respaldos.h"
 #include "core/tests/respaldo_entorno.h"
 
@@ -35,7 +35,7 @@ TEST(RespaldoOperacionesTest, SelectoresDeCarpetaYDeArchivo) {
   for (const auto& c : casos) {
     Caja caja;
     puente::RegistroOperaciones ops;
-    registrarOperacionesRespaldos(ops, caja.app);
+    registrarOperacionesCore(ops, caja.app);
     caja.ctx.respuesta = c.respuesta;
     EXPECT_EQ(ops.llamar("SelectBackupFolder", Json::array()).value(), c.esperado);
     EXPECT_EQ(ops.llamar("SelectBackupFileToRestore", Json::array()).value(), c.esperado);

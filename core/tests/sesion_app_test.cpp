@@ -5,7 +5,7 @@
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
 #include "core/base_datos/pool.h"
-#include "core/sesion/operaciones_sesion.h"
+#include "core/operaciones.h"
 #include "platform/bcrypt/bcrypt.h"
 #include "tests_comun/carpeta_temporal.h"
 
@@ -21,7 +21,7 @@ class SesionEnAppTest : public ::testing::Test {
     ASSERT_TRUE(p.has_value()) << p.error().mensaje;
     db = *p;
     app.fijarDb(db);
-    registrarOperacionesSesion(ops, app);
+    registrarOperacionesCore(ops, app);
     ASSERT_TRUE(db->ejecutar("UPDATE Configuracion_Local SET sede_id = 's1' WHERE id = 1").has_value());
     const char* filas[][5] = {
         {"u-caj", "Carla", "CAJERO", "1111", "s1"},

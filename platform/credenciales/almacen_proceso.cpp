@@ -1,5 +1,4 @@
 #include <filesystem>
-#include <mutex>
 
 #include "platform/carpetas.h"
 #include "platform/credenciales/credenciales.h"
@@ -49,9 +48,6 @@ class ConRespaldo : public Almacen {
   std::unique_ptr<Almacen> a_;
 };
 
-std::mutex mProceso;
-std::unique_ptr<Almacen> proceso;
-
 std::string rutaArchivo() {
   namespace fs = std::filesystem;
   fs::path base = carpetaConfiguracionUsuario().value_or(carpetaTemporal());
@@ -64,21 +60,12 @@ std::unique_ptr<Almacen> almacenConRespaldo(std::unique_ptr<Almacen> principal, 
   return std::make_unique<ConRespaldo>(std::move(principal), std::move(archivo));
 }
 
-Almacen& almacenProceso() {
-  std::lock_guard lk(mProceso);
-  if (!proceso) {
-    auto ss = almacenSecretService();
-    const std::string ruta = rutaArchivo();
-    if (ss) logf("[Security] Credenciales en el almacén de secretos de la sesión");
-    else logf("[Security] Sin almacén de secretos: credenciales en {}", ruta);
-    proceso = almacenEnMemoria(almacenConRespaldo(std::move(ss), almacenArchivo(ruta)));
-  }
-  return *proceso;
-}
-
-void fijarAlmacenProceso(std::unique_ptr<Almacen> a) {
-  std::lock_guard lk(mProceso);
-  proceso = std::move(a);
+std::unique_ptr<Almacen> almacenDelEquipo() {
+  auto ss = almacenSecretService();
+  const std::string ruta = rutaArchivo();
+  if (ss) logf("[Security] Credenciales en el almacén de secretos de la sesión");
+  else logf("[Security] Sin almacén de secretos: credenciales en {}", ruta);
+  return almacenEnMemoria(almacenConRespaldo(std::move(ss), almacenArchivo(ruta)));
 }
 
 }  // namespace tarvo::credenciales

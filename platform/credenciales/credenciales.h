@@ -32,13 +32,10 @@ std::unique_ptr<Almacen> almacenSecretService();
 // the file alone when there is no Secret Service).
 std::unique_ptr<Almacen> almacenConRespaldo(std::unique_ptr<Almacen> principal, std::unique_ptr<Almacen> archivo);
 
-// The process's store, chosen at first use (the choice is logged once) and
-// kept in memory:
-// the Secret Service with the file "TarvoPOS/credenciales.json" of the
-// configuration folder as fallback.
-Almacen& almacenProceso();
-// Replaces the process's store (tests, or a store chosen elsewhere).
-void fijarAlmacenProceso(std::unique_ptr<Almacen> a);
+// This machine's store, kept in memory: the Secret Service with the file
+// "TarvoPOS/credenciales.json" of the configuration folder as fallback. The
+// choice is logged; the application makes one at first use.
+std::unique_ptr<Almacen> almacenDelEquipo();
 
 }  // namespace tarvo::credenciales
 

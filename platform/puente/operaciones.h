@@ -78,6 +78,13 @@ class RegistroOperaciones {
     registrar(std::move(nombre), detalle::adaptar(std::function{std::move(fn)}));
   }
 
+  // A free function whose first parameter is the context it is bound to
+  // (the application); the rest are the operation's arguments.
+  template <class C, class R, class... A>
+  void agregar(std::string nombre, C& contexto, R (*fn)(C&, A...)) {
+    agregar(std::move(nombre), [&contexto, fn](std::decay_t<A>... a) -> R { return fn(contexto, std::move(a)...); });
+  }
+
   void registrar(std::string nombre, Manejador m);
 
   bool contiene(std::string_view nombre) const;

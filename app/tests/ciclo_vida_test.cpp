@@ -1,52 +1,23 @@
-// The stop signal, the interruptible pause and the bounded shutdown.
+// The window shell's hooks: before closing, and a shutdown that takes the
+// closing backup within its bound and then stops every task.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <future>
 #include <thread>
-#include <vector>
 
+#include "app/ciclo_vida.h"
 #include "core/app/app.h"
-#include "core/app/ciclo_vida.h"
 #include "core/base_datos/base_datos.h"
+#include "core/tests/respaldo_entorno.h"
 
 namespace tarvo {
 namespace {
 
+namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Reloj = std::chrono::steady_clock;
-
-TEST(SenalParadaTest, DespiertaATodosLosQueEsperanYQuedaDisparada) {
-  App app(std::make_shared<SenalParada>(), nullptr);
-  std::vector<std::future<bool>> esperas;
-  for (int i = 0; i < 8; ++i) esperas.push_back(std::async(std::launch::async, [&] { return app.sleepOrStop(60s); }));
-  std::this_thread::sleep_for(50ms);
-  auto antes = Reloj::now();
-  // Fired from many threads at once: only the first does anything.
-  std::vector<std::thread> disparadores;
-  for (int i = 0; i < 4; ++i) disparadores.emplace_back([&] { app.signalStop(); });
-  for (auto& t : disparadores) t.join();
-  for (auto& e : esperas) EXPECT_TRUE(e.get());
-  EXPECT_LT(Reloj::now() - antes, 5s);
-  // Already fired: returns at once, every time.
-  EXPECT_TRUE(app.sleepOrStop(60s));
-  EXPECT_TRUE(app.stopCh()->disparada());
-}
-
-TEST(SenalParadaTest, SinDispararSeAgotaElTiempo) {
-  App app(std::make_shared<SenalParada>(), nullptr);
-  auto antes = Reloj::now();
-  EXPECT_FALSE(app.sleepOrStop(30ms));
-  EXPECT_GE(Reloj::now() - antes, 30ms);
-}
-
-TEST(SenalParadaTest, SinSenalDuermeElTiempoCompleto) {
-  App app(nullptr, nullptr);
-  app.signalStop();  // nothing to fire
-  auto antes = Reloj::now();
-  EXPECT_FALSE(app.sleepOrStop(30ms));
-  EXPECT_GE(Reloj::now() - antes, 30ms);
-}
 
 TEST(CicloVidaTest, BeforeCloseDisparaLaParadaYDejaCerrar) {
   App app(std::make_shared<SenalParada>(), nullptr);
@@ -104,6 +75,19 @@ TEST(CicloVidaTest, UnRespaldoRapidoNoDejaLineaDeLog) {
   EXPECT_EQ(testing::internal::GetCapturedStderr().find("[Shutdown]"), std::string::npos);
   EXPECT_TRUE(respaldo);
 }
+
+TEST(CicloVidaTest, ElApagadoTomaElRespaldoAlCerrarAntesDeCerrarLaBase) {
+  pruebas::CajaConRespaldos caja({.HabilitarAuto = true, .AlCerrar = true});
+  ASSERT_TRUE(pruebas::insertarVentas(caja.db(), 0, 33));
+  auto db = caja.app.db();
+  shutdown(caja.app);
+  EXPECT_TRUE(db->cerrada());
+  auto hechos = pruebas::nombresEn(caja.carpetaRespaldos);
+  ASSERT_EQ(hechos.size(), 1u);
+  ASSERT_TRUE(pruebas::esNombreDeRespaldo(hechos[0])) << hechos[0];
+  EXPECT_EQ(pruebas::contarVentasEn(fs::path(caja.carpetaRespaldos) / hechos[0]), 33);
+}
+
 
 }  // namespace
 }  // namespace tarvo

@@ -11,8 +11,10 @@
 namespace tarvo::archivos {
 
 // Held by whatever copies, moves or replaces the database file, so that a
-// move, a restore and a backup never interleave.
-std::mutex& cerrojoArchivoBD();
+// move, a restore and a backup never interleave. One per App.
+struct CerrojoArchivoBD {
+  std::mutex m;
+};
 
 // Removes a temporary file unless it was kept.
 class Temporal {
@@ -27,10 +29,6 @@ class Temporal {
  private:
   std::string ruta_;
 };
-
-// mkdir -p with `modo` for the folders it creates (existing ones are left
-// as they are); the error carries the system's message.
-Resultado<void> crearCarpetas(const std::string& ruta, unsigned modo);
 
 // An empty file created with mode 0600 beside `destino`, named
 // ".<nombre de destino>.<pid>-<azar><sufijo>".

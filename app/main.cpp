@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "app/ciclo_vida.h"
+#include "app/subsistemas.h"
 #include "core/app/app.h"
-#include "core/app/ciclo_vida.h"
-#include "core/operaciones.h"
 #include "platform/bloqueo_instancia.h"
 #include "platform/carpetas.h"
 #include "platform/http/cliente.h"
@@ -29,8 +29,8 @@ std::uint16_t puertoDeEntorno(const char* variable, std::uint16_t defecto) {
   return (*fin == '\0' && n >= 0 && n <= 65535) ? static_cast<std::uint16_t>(n) : defecto;
 }
 
-// Ends the process without running destructors: tasks that outlive the
-// window (a slow closing backup, the update check) may still hold the App.
+// Ends the process without running destructors: a task past its bound at
+// shutdown (a stuck cloud call) may still hold the App.
 [[noreturn]] void terminar(int codigo) {
   std::fflush(stdout);
   std::fflush(stderr);
@@ -69,6 +69,13 @@ int main(int argc, char** argv) {
   opciones.puerto = puertoDeEntorno("TARVO_PUERTO", 39486);
   if (auto conf = carpetaConfiguracionUsuario())
     opciones.carpetaDatosWeb = (std::filesystem::path(*conf) / "TarvoPOS" / "webview").string();
+
+  // The program ending on its own (an update handed over) shuts down as a
+  // closed window would.
+  app->fijarAlPedirCierre([app] {
+    shutdown(*app);
+    terminar(0);
+  });
 
   GanchosVentana ganchos;
   ganchos.alIniciar = [app](Contexto& c) { startup(*app, c); };

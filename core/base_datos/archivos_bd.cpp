@@ -1,4 +1,4 @@
-#include "core/respaldos/archivos_bd.h"
+#include "core/base_datos/archivos_bd.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -46,28 +46,8 @@ Resultado<void> existeArchivo(const std::string& ruta) {
 
 }  // namespace
 
-std::mutex& cerrojoArchivoBD() {
-  static std::mutex m;
-  return m;
-}
-
 Temporal::~Temporal() {
   if (!ruta_.empty()) eliminarConDiarios(ruta_);
-}
-
-Resultado<void> crearCarpetas(const std::string& ruta, unsigned modo) {
-  if (ruta.empty()) return fallo("carpeta vacía", TipoError::Validacion);
-  fs::path acumulada;
-  for (const auto& parte : fs::path(ruta)) {
-    acumulada /= parte;
-    if (::mkdir(acumulada.c_str(), modo) == 0) continue;
-    int e = errno;
-    if (e != EEXIST) return fallo("mkdir " + acumulada.string() + ": " + sistema(e));
-  }
-  struct stat st{};
-  if (::stat(ruta.c_str(), &st) != 0) return fallo("mkdir " + ruta + ": " + sistema(errno));
-  if (!S_ISDIR(st.st_mode)) return fallo("mkdir " + ruta + ": " + sistema(ENOTDIR));
-  return {};
 }
 
 Resultado<std::string> crearTemporal(const std::string& destino, const std::string& sufijo) {

@@ -1,0 +1,21 @@
+#include "app/subsistemas.h"
+
+#include "core/subsistema.h"
+#include "pos/subsistema.h"
+
+namespace tarvo {
+
+std::span<const Subsistema> subsistemas() {
+  static const Subsistema lista[] = {
+      subsistemaCore(),
+      subsistemaPos(),
+  };
+  return lista;
+}
+
+void registrarOperaciones(puente::RegistroOperaciones& ops, App& app) {
+  for (const auto& s : subsistemas())
+    if (s.registrar) s.registrar(ops, app);
+}
+
+}  // namespace tarvo
