@@ -42,7 +42,6 @@ void registrarOperacionesCore(puente::RegistroOperaciones& ops, App& app) {
   ops.agregar("GetMasterKey", app, &GetMasterKey);
   ops.agregar("SetMasterKey", app, &SetMasterKey);
   ops.agregar("ClearMasterKey", app, &ClearMasterKey);
-  ops.agregar("DesvincularTerminal", app, &DesvincularTerminal);
   ops.agregar("RenovarSesionSupabase", app, &nube::RenovarSesionSupabase);
 
   // Setting up a new till.
@@ -60,6 +59,7 @@ void registrarOperacionesCore(puente::RegistroOperaciones& ops, App& app) {
     return puente::Json{{"aprobado", a.aprobado}, {"nombre", a.nombre}};
   });
   ops.agregar("VerificarPin", app, &sesion::VerificarPin);
+  ops.agregar("DesvincularTerminal", app, &sesion::DesvincularTerminal);
   ops.agregar("SetModoReposo", app, &SetModoReposo);
 
   // The database file and its backups.

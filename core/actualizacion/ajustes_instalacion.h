@@ -11,10 +11,8 @@ struct AjustesActualizacion {
   std::string clavePublica;  // PEM or base64 of the raw 32-byte key; "" when none
 };
 
-// From the installation file "tarvo_instalacion.json" (beside the executable,
-// else in the TarvoPOS configuration folder; keys "tarvo_web_url" and
-// "tarvo_clave_actualizacion"), the environment variables of the same names
-// in capitals winning over it, as for the other installation settings.
+// The keys "tarvo_web_url" and "tarvo_clave_actualizacion" of the
+// installation file, read as every installation setting is (instalacion.h).
 AjustesActualizacion leerAjustesActualizacion(const std::string& carpetaEjecutable,
                                               const std::string& carpetaConfiguracion);
 AjustesActualizacion leerAjustesActualizacion();

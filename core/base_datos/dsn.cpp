@@ -5,6 +5,8 @@
 #include <climits>
 #include <vector>
 
+#include "platform/texto.h"
+
 namespace tarvo::bd {
 
 namespace {
@@ -12,14 +14,6 @@ namespace {
 constexpr std::string_view kPragmasMemoria = "_pragma=foreign_keys(1)&_pragma=busy_timeout(10000)";
 constexpr std::string_view kPragmasArchivo =
     "_pragma=foreign_keys(1)&_pragma=journal_mode(WAL)&_pragma=synchronous(NORMAL)&_pragma=busy_timeout(10000)";
-
-bool esBlanco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-std::string_view recortar(std::string_view s) {
-  while (!s.empty() && esBlanco(s.front())) s.remove_prefix(1);
-  while (!s.empty() && esBlanco(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // "C:\..." or "C:/...": already absolute where such paths come from.
 bool esRutaConUnidad(std::string_view p) {
@@ -94,7 +88,7 @@ std::string codificarRuta(std::string_view p) {
 }  // namespace
 
 std::string buildSQLiteDSN(std::string_view ruta) {
-  const std::string_view p = recortar(ruta);
+  const std::string_view p = recortarEspacios(ruta);
 
   if (p.empty() || p == ":memory:" || p.starts_with("file::memory:")) {
     if (p.find('?') == std::string_view::npos) return "file::memory:?" + std::string(kPragmasMemoria);

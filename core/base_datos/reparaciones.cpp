@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/base_datos/migraciones.h"
+#include "platform/texto.h"
 
 namespace tarvo::bd {
 
@@ -45,14 +46,6 @@ LIMIT 1)";
 
 constexpr const char* kActualizarLinea =
     "UPDATE Detalles_Pedido SET producto_id = ?, nombre_producto = ? WHERE id = ?";
-
-std::string recortar(const std::string& s) {
-  const char* blancos = " \t\n\r\v\f";
-  size_t a = s.find_first_not_of(blancos);
-  if (a == std::string::npos) return {};
-  size_t b = s.find_last_not_of(blancos);
-  return s.substr(a, b - a + 1);
-}
 
 bool textoOpcional(const nlohmann::json& o, const char* k) {
   auto it = o.find(k);

@@ -8,6 +8,7 @@
 #include "core/servicios/servicios.h"
 #include "platform/aleatorio.h"
 #include "platform/registro.h"
+#include "platform/texto.h"
 
 namespace tarvo {
 
@@ -51,13 +52,6 @@ WHERE id = 1)";
 
 constexpr const char* kGuardarEnlace = "UPDATE Configuracion_Local SET puntos_ajuste = ?, sede_id = ? WHERE id = 1";
 constexpr const char* kGuardarInstancia = "UPDATE Configuracion_Local SET pos_instance_id = ? WHERE id = 1";
-
-std::string recortar(std::string s) {
-  const char* b = " \t\n\r\v\f";
-  auto a = s.find_first_not_of(b);
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(b) - a + 1);
-}
 
 std::string modoCierre(const std::string& v) {
   std::string m = recortar(v);

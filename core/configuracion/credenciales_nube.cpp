@@ -87,7 +87,7 @@ void ClearMasterKey(App& app) {
 std::string obtenerRefreshToken(App& app) { return leer(app, kRefreshToken); }
 Resultado<void> guardarRefreshToken(App& app, const std::string& token) { return escribir(app, kRefreshToken, token); }
 
-Resultado<void> DesvincularTerminal(App& app) {
+Resultado<void> desvincularTerminal(App& app) {
   ClearMasterKey(app);
   auto db = app.db();
   if (!db) return fallo("la base de datos no está abierta", TipoError::Cerrado);

@@ -32,6 +32,6 @@ std::string obtenerRefreshToken(App& app);
 Resultado<void> guardarRefreshToken(App& app, const std::string& token);
 
 // Removes the session token and blanks the branch and the pairing code.
-Resultado<void> DesvincularTerminal(App& app);
+Resultado<void> desvincularTerminal(App& app);
 
 }  // namespace tarvo

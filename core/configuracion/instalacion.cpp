@@ -14,6 +14,7 @@
 #include "platform/bcrypt/bcrypt.h"
 #include "platform/carpetas.h"
 #include "platform/registro.h"
+#include "platform/texto.h"
 
 namespace tarvo {
 
@@ -28,18 +29,9 @@ constexpr const char* kPin = "pin_gerente_respaldo";
 constexpr const char* kColumnas[] = {"supabase_url", "supabase_key", "promo_2x1_producto_id",
                                      "empresa_id_respaldo", "usuario_id_respaldo", kPin};
 
-std::string recortar(const std::string& s) {
-  const char* b = " \t\n\r\v\f";
-  auto a = s.find_first_not_of(b);
-  if (a == std::string::npos) return {};
-  return s.substr(a, s.find_last_not_of(b) - a + 1);
-}
-
 }  // namespace
 
-std::map<std::string, std::string> leerAjustesInstalacion(const std::string& carpetaEjecutable,
-                                                         const std::string& carpetaConfiguracion) {
-  std::map<std::string, std::string> r;
+nlohmann::json leerArchivoInstalacion(const std::string& carpetaEjecutable, const std::string& carpetaConfiguracion) {
   std::vector<fs::path> candidatos;
   if (!carpetaEjecutable.empty()) candidatos.push_back(fs::path(carpetaEjecutable) / kNombreArchivo);
   if (!carpetaConfiguracion.empty()) candidatos.push_back(fs::path(carpetaConfiguracion) / "TarvoPOS" / kNombreArchivo);
@@ -49,29 +41,47 @@ std::map<std::string, std::string> leerAjustesInstalacion(const std::string& car
     std::stringstream s;
     s << f.rdbuf();
     auto j = nlohmann::json::parse(s.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-      logf("[Instalacion] {} no es un objeto JSON válido; se ignora", p.string());
-      break;
-    }
-    for (const char* c : kColumnas)
-      if (auto it = j.find(c); it != j.end() && it->is_string() && !recortar(*it).empty()) r[c] = recortar(*it);
+    if (j.is_object()) return j;
+    logf("[Instalacion] {} no es un objeto JSON válido; se ignora", p.string());
     break;
   }
-  for (const char* c : kColumnas) {
-    std::string nombre = c;
-    std::transform(nombre.begin(), nombre.end(), nombre.begin(), [](unsigned char x) { return std::toupper(x); });
-    if (const char* v = std::getenv(nombre.c_str()); v && !recortar(v).empty()) r[c] = recortar(v);
-  }
+  return nlohmann::json::object();
+}
+
+nlohmann::json leerArchivoInstalacion() {
+  std::string exe;
+  if (auto e = rutaEjecutable()) exe = fs::path(*e).parent_path().string();
+  return leerArchivoInstalacion(exe, carpetaConfiguracionUsuario().value_or(""));
+}
+
+std::string valorInstalacion(const nlohmann::json& archivo, const std::string& clave) {
+  std::string variable = clave;
+  std::transform(variable.begin(), variable.end(), variable.begin(), [](unsigned char x) { return std::toupper(x); });
+  if (const char* v = std::getenv(variable.c_str()); v && !recortarEspacios(v).empty()) return recortar(v);
+  if (auto it = archivo.find(clave); it != archivo.end() && it->is_string()) return recortar(it->get<std::string>());
+  return {};
+}
+
+namespace {
+
+std::map<std::string, std::string> ajustesDe(const nlohmann::json& archivo) {
+  std::map<std::string, std::string> r;
+  for (const char* c : kColumnas)
+    if (std::string v = valorInstalacion(archivo, c); !v.empty()) r[c] = std::move(v);
   return r;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> leerAjustesInstalacion(const std::string& carpetaEjecutable,
+                                                         const std::string& carpetaConfiguracion) {
+  return ajustesDe(leerArchivoInstalacion(carpetaEjecutable, carpetaConfiguracion));
 }
 
 void aplicarAjustesInstalacion(App& app) {
   auto db = app.db();
   if (!db) return;
-  std::string exe;
-  if (auto e = rutaEjecutable()) exe = fs::path(*e).parent_path().string();
-  auto ajustes = leerAjustesInstalacion(exe, carpetaConfiguracionUsuario().value_or(""));
-  for (auto& [columna, valor] : ajustes) {
+  for (auto& [columna, valor] : ajustesDe(leerArchivoInstalacion())) {
     std::string v = valor;
     if (columna == kPin && !bcrypt::pareceHash(v)) {
       auto h = bcrypt::generarHash(v);

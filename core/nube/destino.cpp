@@ -2,13 +2,6 @@
 
 namespace tarvo::nube {
 
-std::string recortar(std::string_view s) {
-  auto blanco = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!s.empty() && blanco(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blanco(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
-
 DestinoNube destinoNube(std::string_view supabaseUrl, std::string_view supabaseKey) {
   DestinoNube d{recortar(supabaseUrl), recortar(supabaseKey)};
   while (!d.url.empty() && d.url.back() == '/') d.url.pop_back();

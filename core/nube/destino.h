@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/resultado.h"
+#include "platform/texto.h"
 
 namespace tarvo {
 class App;
@@ -30,7 +31,8 @@ Error errorNubeNoConfigurada();
 // value can never add a filter or a key.
 std::string escaparConsulta(std::string_view valor);
 
-std::string recortar(std::string_view s);
+// Cloud callers name the one trimming of the program through here.
+using tarvo::recortar;
 
 // From the settings row; not configured when it cannot be read.
 DestinoNube destinoDe(App& app);

@@ -4,6 +4,7 @@
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
 #include "core/configuracion/config_local.h"
+#include "core/configuracion/credenciales_nube.h"
 #include "core/nube/sesion.h"
 #include "core/sesion/gerente.h"
 #include "core/sesion/sesion.h"
@@ -67,5 +68,12 @@ Resultado<void> CerrarSesionCajero(App& app, const std::string& usuarioId) {
 
 AprobacionPin ValidarGerentePin(App& app, const std::string& pin) { return ValidarGerentePin(entornoDe(app), pin); }
 Resultado<bool> VerificarPin(App& app, const std::string& pin) { return ValidarGerentePin(app, pin).aprobado; }
+
+Resultado<void> DesvincularTerminal(App& app, const std::string& aprobacion) {
+  const std::string pin = aprobacion.substr(0, aprobacion.find(":::"));
+  if (!ValidarGerentePin(app, pin).aprobado)
+    return fallo("Se requiere la aprobación de un gerente para desvincular el terminal", TipoError::Autorizacion);
+  return desvincularTerminal(app);
+}
 
 }  // namespace tarvo::sesion

@@ -27,4 +27,8 @@ bool esRolGerencial(const std::string& rol);
 AprobacionPin ValidarGerentePin(App& app, const std::string& pin);
 Resultado<bool> VerificarPin(App& app, const std::string& pin);
 
+// Unlinks the terminal once the manager's approval the page collected (the
+// PIN, optionally followed by ":::" and a reason) checks out here too.
+Resultado<void> DesvincularTerminal(App& app, const std::string& aprobacion);
+
 }  // namespace tarvo::sesion

@@ -89,7 +89,7 @@ TEST(CredencialesNube, DesvincularSoloQuitaSesionSedeYCodigo) {
                                    "codigo_terminal = 'MESA-AB12'"));
   ASSERT_TRUE(e.app.db()->ejecutar("INSERT INTO Pedidos (id, usuario_id, total, tipo, estado) "
                                    "VALUES ('v', 'sistema', 1, 'venta', 'cobrado')"));
-  ASSERT_TRUE(DesvincularTerminal(e.app));
+  ASSERT_TRUE(desvincularTerminal(e.app));
   EXPECT_EQ(GetMasterKey(e.app), "");
   EXPECT_EQ(obtenerRefreshToken(e.app), "ref");
   EXPECT_EQ(e.columna("sede_id"), "");

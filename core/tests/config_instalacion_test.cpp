@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/actualizacion/ajustes_instalacion.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
 #include "core/configuracion/instalacion.h"
@@ -30,6 +31,41 @@ TEST(AjustesInstalacion, ArchivoYEntornoLlenanColumnasVacias) {
   std::ofstream(exe.ruta() / "tarvo_instalacion.json") << R"({"usuario_id_respaldo":"u-1"})";
   EXPECT_EQ(leerAjustesInstalacion(exe.ruta().string(), conf.ruta().string()),
             (std::map<std::string, std::string>{{"usuario_id_respaldo", "u-1"}}));
+}
+
+TEST(AjustesInstalacion, UnArchivoDanadoDecideComoVacioParaTodosLosAjustes) {
+  // Whatever the settings or self-update read, the same file rule holds.
+  const char* bueno = R"({"supabase_url":"http://conf","tarvo_web_url":"https://conf.example"})";
+  struct Caso {
+    const char* nombre;
+    const char* junto;  // beside the executable; "" when absent
+    bool registra;
+  } casos[] = {
+      {"no es JSON", "{roto", true},
+      {"una lista", R"(["supabase_url"])", true},
+      {"vacío", " ", true},
+      {"sin archivo junto", "", false},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    pruebas::CarpetaTemporal exe, conf;
+    std::filesystem::create_directories(conf.ruta() / "TarvoPOS");
+    std::ofstream(conf.ruta() / "TarvoPOS/tarvo_instalacion.json") << bueno;
+    if (*c.junto) std::ofstream(exe.ruta() / "tarvo_instalacion.json") << c.junto;
+    testing::internal::CaptureStderr();
+    auto ajustes = leerAjustesInstalacion(exe.ruta().string(), conf.ruta().string());
+    auto actualizacion = leerAjustesActualizacion(exe.ruta().string(), conf.ruta().string());
+    const std::string log = testing::internal::GetCapturedStderr();
+    if (c.registra) {
+      EXPECT_TRUE(ajustes.empty());
+      EXPECT_EQ(actualizacion.web, "");
+      EXPECT_NE(log.find("no es un objeto JSON válido; se ignora"), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(ajustes, (std::map<std::string, std::string>{{"supabase_url", "http://conf"}}));
+      EXPECT_EQ(actualizacion.web, "https://conf.example");
+      EXPECT_EQ(log.find("[Instalacion]"), std::string::npos) << log;
+    }
+  }
 }
 
 TEST(AjustesInstalacion, ElPinSeGuardaSoloComoHashYNadaSePisa) {

@@ -89,6 +89,25 @@ TEST_F(SesionEnAppTest, ElPinDeRespaldoDeLaFila1SoloValeComoHash) {
   }
 }
 
+TEST_F(SesionEnAppTest, DesvincularExigeLaAprobacionDeUnGerente) {
+  auto sede = [&] {
+    std::string v;
+    (void)db->consultarFila("SELECT sede_id FROM Configuracion_Local WHERE id = 1", {},
+                            [&](const bd::Fila& f) { v = f.texto(0); });
+    return v;
+  };
+  // A cashier's PIN, none, or a typed reason alone approve nothing.
+  for (const char* aprobacion : {"1111", "", ":::2222", "9999:::cierre"}) {
+    SCOPED_TRACE(aprobacion);
+    auto r = ops.llamar("DesvincularTerminal", Json::array({aprobacion}));
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().mensaje, "Se requiere la aprobación de un gerente para desvincular el terminal");
+    EXPECT_EQ(sede(), "s1");
+  }
+  EXPECT_EQ(llamar("DesvincularTerminal", Json::array({"2222:::cambio de sede"})), Json());
+  EXPECT_EQ(sede(), "");
+}
+
 TEST_F(SesionEnAppTest, SinBaseDeDatosElPinNoEntraYNadaFalla) {
   app.fijarDb(nullptr);
   auto r = ops.llamar("LoginConPin", Json::array({"1111"}));

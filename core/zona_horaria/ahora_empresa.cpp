@@ -2,7 +2,7 @@
 
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
-#include "core/zona_horaria/texto.h"
+#include "platform/texto.h"
 
 namespace tarvo {
 

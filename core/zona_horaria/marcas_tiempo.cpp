@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/zona_horaria/lectura_marca.h"
-#include "core/zona_horaria/texto.h"
+#include "platform/texto.h"
 
 namespace tarvo {
 

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "core/zona_horaria/tabla_fija.h"
-#include "core/zona_horaria/texto.h"
+#include "platform/texto.h"
 
 namespace tarvo {
 

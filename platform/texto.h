@@ -1,4 +1,6 @@
 #pragma once
+// Trimming, the one way every reader of typed or stored text does it.
+#include <string>
 #include <string_view>
 
 namespace tarvo {
@@ -11,5 +13,7 @@ inline std::string_view recortarEspacios(std::string_view s) {
   auto fin = s.find_last_not_of(kBlancos);
   return s.substr(ini, fin - ini + 1);
 }
+
+inline std::string recortar(std::string_view s) { return std::string(recortarEspacios(s)); }
 
 }  // namespace tarvo
