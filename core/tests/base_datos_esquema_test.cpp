@@ -10,10 +10,14 @@
 #include <vector>
 
 #include "core/base_datos/base_datos.h"
+#include "core/tests/base_datos_entorno.h"
 #include "tests_comun/carpeta_temporal.h"
 
 namespace tarvo::bd {
 namespace {
+
+using pruebas::abrir;
+using pruebas::texto;
 
 const std::filesystem::path kDatos = std::filesystem::path(__FILE__).parent_path() / "datos";
 
@@ -113,18 +117,6 @@ std::vector<std::string> sinOrdenDeColumnas(const std::string& volcado) {
   return r;
 }
 
-std::shared_ptr<Pool> abrir(const std::string& ruta) {
-  auto db = InitDB(ruta);
-  EXPECT_TRUE(db) << (db ? "" : db.error().mensaje);
-  return db ? *db : nullptr;
-}
-
-std::string texto(Pool& db, const std::string& sql, std::initializer_list<Valor> args = {}) {
-  std::string r = "<sin fila>";
-  auto ok = db.consultarFila(sql, args, [&](const Fila& f) { r = f.esNulo(0) ? "<NULL>" : f.texto(0); });
-  EXPECT_TRUE(ok) << (ok ? "" : ok.error().mensaje);
-  return r;
-}
 
 TEST(EsquemaBaseDatos, ArchivoNuevoTieneExactamenteElEsquema) {
   pruebas::CarpetaTemporal dir;

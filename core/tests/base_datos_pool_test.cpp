@@ -8,16 +8,13 @@
 #include <vector>
 
 #include "core/base_datos/base_datos.h"
+#include "core/tests/base_datos_entorno.h"
 #include "tests_comun/carpeta_temporal.h"
 
 namespace tarvo::bd {
 namespace {
 
-std::shared_ptr<Pool> abrir(const std::string& ruta) {
-  auto db = InitDB(ruta);
-  EXPECT_TRUE(db) << (db ? "" : db.error().mensaje);
-  return db ? *db : nullptr;
-}
+using pruebas::abrir;
 
 int64_t contar(Enlace& e, const std::string& sql) {
   int64_t n = -1;

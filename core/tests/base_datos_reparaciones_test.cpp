@@ -7,23 +7,15 @@
 
 #include "core/base_datos/base_datos.h"
 #include "core/base_datos/migraciones.h"
+#include "core/tests/base_datos_entorno.h"
 #include "tests_comun/carpeta_temporal.h"
 
 namespace tarvo::bd {
 namespace {
 
-std::shared_ptr<Pool> abrir(const std::string& ruta) {
-  auto db = InitDB(ruta);
-  EXPECT_TRUE(db) << (db ? "" : db.error().mensaje);
-  return db ? *db : nullptr;
-}
+using pruebas::abrir;
+using pruebas::texto;
 
-std::string texto(Pool& db, const std::string& sql, std::initializer_list<Valor> args = {}) {
-  std::string r = "<sin fila>";
-  auto ok = db.consultarFila(sql, args, [&](const Fila& f) { r = f.esNulo(0) ? "<NULL>" : f.texto(0); });
-  EXPECT_TRUE(ok) << (ok ? "" : ok.error().mensaje);
-  return r;
-}
 
 void correr(Pool& db, const std::string& sql, std::initializer_list<Valor> args = {}) {
   auto r = db.ejecutar(sql, args);

@@ -1,0 +1,27 @@
+#pragma once
+// What the database tests share: a pool opened as start-up opens it, and a
+// single text read with NULL and a missing row told apart.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/base_datos/base_datos.h"
+#include "core/base_datos/pool.h"
+
+namespace tarvo::pruebas {
+
+inline std::shared_ptr<bd::Pool> abrir(const std::string& ruta) {
+  auto db = bd::InitDB(ruta);
+  EXPECT_TRUE(db) << (db ? "" : db.error().mensaje);
+  return db ? *db : nullptr;
+}
+
+inline std::string texto(bd::Pool& db, const std::string& sql, std::initializer_list<bd::Valor> args = {}) {
+  std::string r = "<sin fila>";
+  auto ok = db.consultarFila(sql, args, [&](const bd::Fila& f) { r = f.esNulo(0) ? "<NULL>" : f.texto(0); });
+  EXPECT_TRUE(ok) << (ok ? "" : ok.error().mensaje);
+  return r;
+}
+
+}  // namespace tarvo::pruebas
