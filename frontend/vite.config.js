@@ -1,10 +1,12 @@
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
+import { definicionesVersion } from './versionPrograma.js';
 
 // One script and one style sheet with fixed names: the back end embeds them.
 export default defineConfig({
   plugins: [react(), tailwindcss()],
+  define: definicionesVersion(),
   base: '/',
   build: {
     outDir: process.env.TARVO_PAGINA_DIR || 'dist',

@@ -5,6 +5,7 @@ import path from 'node:path';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { build, preview } from 'vite';
+import { definicionesVersion } from '../versionPrograma.js';
 
 export async function servirPaginaPrueba(nombre) {
   const salida = mkdtempSync(path.join(tmpdir(), `tarvo-${nombre}-`));
@@ -13,6 +14,7 @@ export async function servirPaginaPrueba(nombre) {
     configFile: false,
     logLevel: 'error',
     plugins: [react(), tailwindcss()],
+    define: definicionesVersion(),
     build: { outDir: salida, emptyOutDir: true },
     preview: { host: '127.0.0.1', port: 0, strictPort: false },
   };

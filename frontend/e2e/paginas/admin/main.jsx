@@ -5,6 +5,9 @@ import { StrictMode, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import './estilos.css';
 import { aplicarTema } from '../../../src/core/temas/temas.js';
+import { ProveedorPuente } from '../../../src/core/puente/usePuenteApp.js';
+import { ProveedorAjustes } from '../../../src/core/ajustes/ProveedorAjustes.jsx';
+import { registro } from '../../../src/app/registro.js';
 import VentanaAdministracion from '../../../src/core/admin/VentanaAdministracion.jsx';
 import AvisoPrincipal from '../../../src/core/marco/AvisoPrincipal.jsx';
 import GuiaInteractiva from '../../../src/core/tour/GuiaInteractiva.jsx';
@@ -35,6 +38,7 @@ function Pagina() {
     <div id="App" className="h-full bg-lienzo text-texto">
       <VentanaAdministracion
         abierta
+        pestanas={registro.pestanasAdmin}
         pestana={pestana}
         onPestana={setPestana}
         onCerrar={() => {}}
@@ -44,7 +48,7 @@ function Pagina() {
         onSincronizar={() => {}}
       />
       <AvisoPrincipal aviso={aviso} desvaneciendo={desvaneciendo} onCerrar={cerrarAviso} />
-      <GuiaInteractiva abierto={guia} onCerrar={() => setGuia(false)} modulo={pestana === 'impresoras' ? 'impresoras' : 'catalogo'} />
+      <GuiaInteractiva abierto={guia} onCerrar={() => setGuia(false)} modulos={registro.modulosGuia} modulo={pestana === 'impresoras' ? 'impresoras' : 'catalogo'} />
     </div>
   );
 }
@@ -52,6 +56,10 @@ function Pagina() {
 aplicarTema('oscuro');
 createRoot(document.getElementById('root')).render(
   <StrictMode>
-    <Pagina />
+    <ProveedorPuente operaciones={registro.operaciones}>
+      <ProveedorAjustes>
+        <Pagina />
+      </ProveedorAjustes>
+    </ProveedorPuente>
   </StrictMode>,
 );

@@ -2,8 +2,9 @@
 // the program restarts. Its state lives only while it is open.
 import { useId, useState } from 'react';
 import { ArrowRight, CloudOff, ExternalLink, Loader2, TriangleAlert, X } from 'lucide-react';
-import { objetoEnlazado, usePuenteApp } from '../puente/usePuenteApp.js';
-import { useEventoTerminal } from '../marco/useEventoTerminal.js';
+import { usePuenteApp } from '../puente/usePuenteApp.js';
+import { llamar } from '../puente/puente.js';
+import { useEventoTerminal } from '../puente/useEventoTerminal.js';
 import { avisoError, esErrorDeConexion } from './errorActualizacion.js';
 
 const FASE_DE_ESTADO = { downloading: 'downloading', installing: 'installing', error: 'error' };
@@ -40,7 +41,8 @@ function CuerpoDialogo({ info, onCerrar }) {
     }
   };
 
-  const abrirNovedades = () => { objetoEnlazado()?.AbrirNovedades?.().catch?.(() => {}); };
+  // A back end without the news page just does nothing.
+  const abrirNovedades = () => { llamar('AbrirNovedades').catch(() => {}); };
   const ocupado = fase === 'downloading' || fase === 'installing';
   const cambios = Array.isArray(info.changelog) ? info.changelog : [];
 

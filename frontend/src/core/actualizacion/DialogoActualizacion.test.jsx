@@ -6,7 +6,7 @@ import BannerActualizacion from './BannerActualizacion.jsx';
 
 const enlazado = { AbrirNovedades: vi.fn() };
 const puente = { DownloadAndInstallUpdate: vi.fn() };
-vi.mock('../puente/usePuenteApp.js', () => ({ usePuenteApp: () => puente, objetoEnlazado: () => enlazado }));
+vi.mock('../puente/usePuenteApp.js', () => ({ usePuenteApp: () => puente }));
 
 const info = {
   current_version: '1.0.99',
@@ -26,6 +26,7 @@ function emitir(datos) {
 beforeEach(() => {
   oyentes = new Map();
   window.tarvo = {
+    App: enlazado,
     eventos: {
       on: (n, fn) => {
         if (!oyentes.has(n)) oyentes.set(n, new Set());

@@ -1,32 +1,29 @@
 // The update card of the basic settings, with its own check and dialog.
 import { useState } from 'react';
 import { RefreshCw } from 'lucide-react';
-import { usePuenteApp } from '../puente/usePuenteApp.js';
+import { useOperacion } from '../puente/useOperacion.js';
 import DialogoActualizacion from '../actualizacion/DialogoActualizacion.jsx';
 
 export default function ModuloActualizaciones({ version }) {
-  const puente = usePuenteApp();
+  const comprobacion = useOperacion('CheckForUpdates');
   const [estado, setEstado] = useState('Módulo de auto-actualizaciones desatendidas');
-  const [buscando, setBuscando] = useState(false);
   const [info, setInfo] = useState(null);
   const [dialogo, setDialogo] = useState(false);
 
   const buscar = async () => {
-    setBuscando(true);
     setEstado('');
-    try {
-      const r = await puente.CheckForUpdates();
-      setInfo(r);
-      if (r?.has_update) {
-        setDialogo(true);
-        setEstado(`¡Nueva versión v${r.latest_version} disponible!`);
-      } else {
-        setEstado(`Tu sistema está al día con la última versión (v${r?.current_version})`);
-      }
-    } catch (e) {
-      setEstado(`Error al conectar con el servidor: ${e?.message || 'Fallo de red'}`);
-    } finally {
-      setBuscando(false);
+    const r = await comprobacion.ejecutar();
+    if (r.ocupada) return;
+    if (!r.ok) {
+      setEstado(`Error al conectar con el servidor: ${r.error?.message || 'Fallo de red'}`);
+      return;
+    }
+    setInfo(r.valor);
+    if (r.valor?.has_update) {
+      setDialogo(true);
+      setEstado(`¡Nueva versión v${r.valor.latest_version} disponible!`);
+    } else {
+      setEstado(`Tu sistema está al día con la última versión (v${r.valor?.current_version})`);
     }
   };
 
@@ -39,9 +36,9 @@ export default function ModuloActualizaciones({ version }) {
         </div>
         <p role="status" className="mt-1 min-h-5 text-sm text-suave">{estado}</p>
       </div>
-      <button type="button" onClick={buscar} disabled={buscando} className="btn-tactile flex items-center gap-2 rounded-xl bg-indigo-600 px-4 py-2.5 text-sm font-bold text-white hover:bg-indigo-500 disabled:opacity-60">
-        <RefreshCw size={16} className={buscando ? 'animate-spin' : ''} aria-hidden="true" />
-        {buscando ? 'Buscando...' : 'Buscar Actualizaciones'}
+      <button type="button" onClick={buscar} disabled={comprobacion.pendiente} className="btn-tactile flex items-center gap-2 rounded-xl bg-indigo-600 px-4 py-2.5 text-sm font-bold text-white hover:bg-indigo-500 disabled:opacity-60">
+        <RefreshCw size={16} className={comprobacion.pendiente ? 'animate-spin' : ''} aria-hidden="true" />
+        {comprobacion.pendiente ? 'Buscando...' : 'Buscar Actualizaciones'}
       </button>
       <DialogoActualizacion abierto={dialogo && info != null} info={info} onCerrar={() => setDialogo(false)} />
     </section>

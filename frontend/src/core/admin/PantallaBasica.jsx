@@ -2,6 +2,8 @@
 import { useEffect, useState } from 'react';
 import { Info } from 'lucide-react';
 import { usePuenteApp } from '../puente/usePuenteApp.js';
+import { useAjustes } from '../ajustes/ProveedorAjustes.jsx';
+import { VERSION_PROGRAMA } from '../version.js';
 import ModuloActualizaciones from './ModuloActualizaciones.jsx';
 
 const conMayuscula = (t) => (t ? t.charAt(0).toUpperCase() + t.slice(1) : t);
@@ -35,13 +37,14 @@ function Seccion({ titulo, children }) {
 
 export default function PantallaBasica() {
   const puente = usePuenteApp();
+  const { actuales } = useAjustes();
   const [cargando, setCargando] = useState(true);
   const [config, setConfig] = useState(() => valores(null));
-  const [version, setVersion] = useState('1.0.0');
+  const [version, setVersion] = useState(VERSION_PROGRAMA);
 
   useEffect(() => {
     let vivo = true;
-    Promise.all([puente.GetConfig(), puente.GetAppVersion()])
+    Promise.all([actuales(), puente.GetAppVersion()])
       .then(([c, v]) => {
         if (!vivo) return;
         setConfig(valores(c));
@@ -50,7 +53,7 @@ export default function PantallaBasica() {
       .catch((e) => console.error('Error cargando configuración básica:', e))
       .finally(() => { if (vivo) setCargando(false); });
     return () => { vivo = false; };
-  }, [puente]);
+  }, [puente, actuales]);
 
   if (cargando) return <p className="p-8 text-center text-suave">Cargando configuración...</p>;
 

@@ -2,62 +2,44 @@
 // unlinking of the terminal.
 import { useState } from 'react';
 import { AlertTriangle, Info, KeyRound, Link2, RefreshCw, Unlink } from 'lucide-react';
-import { objetoEnlazado, usePuenteApp } from '../puente/usePuenteApp.js';
+import { useOperacion } from '../puente/useOperacion.js';
 import { solicitarAprobacionGerente } from '../aprobacion/solicitarAprobacionGerente.js';
+import { textoDeError } from '../texto/texto.js';
 import { recargarPagina } from './recarga.js';
 
 export const ESPERA_RECARGA_MS = 1500;
 
-const textoError = (e) => e?.message ?? String(e);
 const botonClaro = 'btn-tactile flex w-full items-center justify-center gap-2 rounded-xl border border-borde bg-elevado px-4 py-3 font-semibold hover:bg-pozo disabled:opacity-60';
 
-function llamarEnlazado(op, ...args) {
-  const fn = objetoEnlazado()?.[op];
-  if (typeof fn !== 'function') return Promise.reject(new Error(`${op} no disponible`));
-  return fn(...args);
-}
-
-export default function PantallaEnlaceNube({ codigo, onCodigo, sede, puntosAjuste, mostrarAviso, sincronizando, onSincronizar }) {
-  const puente = usePuenteApp();
-  const [vinculando, setVinculando] = useState(false);
-  const [renovando, setRenovando] = useState(false);
-  const [desvinculando, setDesvinculando] = useState(false);
+// `enlace`: the code being edited and the branch, kept by the window.
+export default function PantallaEnlaceNube({ enlace, puntosAjuste, mostrarAviso, sincronizando, onSincronizar }) {
+  const { codigo, setCodigo, sede } = enlace;
+  const vinculo = useOperacion('UpdateConfig');
+  const renovacion = useOperacion('RenovarSesionSupabase');
+  const desvinculo = useOperacion('DesvincularTerminal');
+  // Unlinked: the page reloads in a moment; nothing more to press.
+  const [recargando, setRecargando] = useState(false);
 
   const vincular = async () => {
-    setVinculando(true);
-    try {
-      await puente.UpdateConfig(puntosAjuste, '', codigo, sede);
-      mostrarAviso(true, 'Configuración guardada.');
-    } catch (e) {
-      console.error('Error vinculando terminal:', e);
-    } finally {
-      setVinculando(false);
-    }
+    const r = await vinculo.ejecutar(puntosAjuste, '', codigo, sede);
+    if (r.ok) mostrarAviso(true, 'Configuración guardada.');
+    else if (!r.ocupada) console.error('Error vinculando terminal:', r.error);
   };
 
   const renovar = async () => {
-    setRenovando(true);
-    try {
-      await llamarEnlazado('RenovarSesionSupabase');
-      mostrarAviso(true, '✅ Sesión con Supabase renovada. La sincronización debería funcionar de nuevo.');
-    } catch (e) {
-      mostrarAviso(false, `Error renovando sesión: ${textoError(e)}`);
-    } finally {
-      setRenovando(false);
-    }
+    const r = await renovacion.ejecutar();
+    if (r.ok) mostrarAviso(true, '✅ Sesión con Supabase renovada. La sincronización debería funcionar de nuevo.');
+    else if (!r.ocupada) mostrarAviso(false, `Error renovando sesión: ${textoDeError(r.error, String(r.error))}`);
   };
 
   const desvincular = async () => {
     const aprobacion = await solicitarAprobacionGerente('desvincular terminal de Tarvo Web');
-    setDesvinculando(true);
-    try {
-      // The approval goes along so the back end can check it again.
-      await llamarEnlazado('DesvincularTerminal', aprobacion);
-    } catch (e) {
-      console.error('Error desvinculando terminal:', e);
-      setDesvinculando(false);
+    const r = await desvinculo.ejecutar(aprobacion);
+    if (!r.ok) {
+      if (!r.ocupada) console.error('Error desvinculando terminal:', r.error);
       return;
     }
+    setRecargando(true);
     mostrarAviso(true, 'Terminal desvinculado. Reiniciando...');
     setTimeout(recargarPagina, ESPERA_RECARGA_MS);
   };
@@ -83,7 +65,7 @@ export default function PantallaEnlaceNube({ codigo, onCodigo, sede, puntosAjust
             autoComplete="off"
             placeholder="TARVO-XXXX-XXXX"
             value={codigo}
-            onChange={(e) => onCodigo(e.target.value)}
+            onChange={(e) => setCodigo(e.target.value)}
             className="w-full rounded-xl border border-borde bg-pozo px-3 py-3 text-center font-mono tracking-widest text-texto focus:border-indigo-500 focus:outline-none"
           />
         </div>
@@ -91,7 +73,7 @@ export default function PantallaEnlaceNube({ codigo, onCodigo, sede, puntosAjust
           <label htmlFor="enlace-sede" className="block text-sm font-semibold">Sede ID (Detectado Automáticamente)</label>
           <input id="enlace-sede" readOnly value={sede} className="w-full rounded-xl border border-borde bg-pozo px-3 py-2.5 font-mono text-suave" />
         </div>
-        <button type="button" onClick={vincular} disabled={vinculando} className="btn-tactile flex w-full items-center justify-center gap-2 rounded-xl bg-indigo-600 px-4 py-3 font-bold text-white hover:bg-indigo-500 disabled:opacity-60">
+        <button type="button" onClick={vincular} disabled={vinculo.pendiente} className="btn-tactile flex w-full items-center justify-center gap-2 rounded-xl bg-indigo-600 px-4 py-3 font-bold text-white hover:bg-indigo-500 disabled:opacity-60">
           <Link2 size={18} aria-hidden="true" />Vincular Terminal
         </button>
         <button type="button" onClick={onSincronizar} disabled={sincronizando} className={botonClaro}>
@@ -99,7 +81,7 @@ export default function PantallaEnlaceNube({ codigo, onCodigo, sede, puntosAjust
           {sincronizando ? 'Sincronizando datos...' : 'Sincronizar Métodos de Pago y Catálogo'}
         </button>
         <div className="space-y-1">
-          <button type="button" onClick={renovar} disabled={renovando} className={botonClaro}>
+          <button type="button" onClick={renovar} disabled={renovacion.pendiente} className={botonClaro}>
             <KeyRound size={18} aria-hidden="true" />Renovar Sesión Supabase
           </button>
           <p className="text-center text-xs text-suave">Úsalo si la sincronización con la nube falla por sesión expirada.</p>
@@ -111,7 +93,7 @@ export default function PantallaEnlaceNube({ codigo, onCodigo, sede, puntosAjust
         <p className="text-sm">
           Al desvincular, se borrará la Master Key y el Sede ID de este terminal. Los datos locales de ventas <strong>NO se eliminan</strong>. Tendrás que volver a vincular el terminal con el código de la web.
         </p>
-        <button type="button" onClick={desvincular} disabled={desvinculando} className="btn-tactile flex items-center gap-2 rounded-xl bg-rose-600 px-4 py-3 font-bold text-white hover:bg-rose-500 disabled:opacity-60">
+        <button type="button" onClick={desvincular} disabled={desvinculo.pendiente || recargando} className="btn-tactile flex items-center gap-2 rounded-xl bg-rose-600 px-4 py-3 font-bold text-white hover:bg-rose-500 disabled:opacity-60">
           <Unlink size={18} aria-hidden="true" />Desvincular este Terminal
         </button>
       </section>

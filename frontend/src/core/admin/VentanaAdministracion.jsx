@@ -1,63 +1,39 @@
 // The administration window: the terminal's settings screens behind a
-// manager's approval (asked by whoever opens it).
+// manager's approval (asked by whoever opens it). Each subsystem contributes
+// its tabs; the window shows them in their order.
 import { useEffect, useState } from 'react';
-import { Cloud, Database, DollarSign, Palette, Printer, Settings, Smartphone, X } from 'lucide-react';
-import { usePuenteApp } from '../puente/usePuenteApp.js';
-import PantallaApariencia from '../temas/PantallaApariencia.jsx';
-import PantallaBasica from './PantallaBasica.jsx';
-import PantallaEnlaceNube from './PantallaEnlaceNube.jsx';
-import PestanaPendiente from './PestanaPendiente.jsx';
+import { X } from 'lucide-react';
+import { useAjustes } from '../ajustes/ProveedorAjustes.jsx';
 
-export const PESTANAS = [
-  { id: 'basica', nombre: 'Configuración Básica', Icono: Settings },
-  { id: 'apariencia', nombre: 'Estilo y Apariencia', Icono: Palette },
-  { id: 'impresoras', nombre: 'Impresoras', Icono: Printer },
-  { id: 'mesero', nombre: 'Terminal Mesero', Icono: Smartphone },
-  { id: 'tasa', nombre: 'Tasa de Cambio', Icono: DollarSign },
-  { id: 'nube', nombre: 'Enlace Cloud', Icono: Cloud },
-  { id: 'respaldo', nombre: 'Base de Datos', Icono: Database },
-];
-
-// The link code, branch and waiter switch as the settings hold them; read
-// each time the window opens so a link never goes out with an unread code.
+// The link code and branch as the settings hold them; read afresh each time
+// the window opens so a link never goes out with an unread or stale code.
 function useAjustesEnlace(abierta) {
-  const puente = usePuenteApp();
+  const { recargar } = useAjustes();
   const [codigo, setCodigo] = useState('');
   const [sede, setSede] = useState('sede-local');
-  const [mesero, setMesero] = useState(true);
   useEffect(() => {
     if (!abierta) return undefined;
     let vivo = true;
-    Promise.resolve(puente.GetConfig())
+    recargar()
       .then((c) => {
         if (!vivo || !c) return;
         setCodigo(c.master_key || '');
         setSede(c.sede_id || 'sede-local');
-        setMesero(c.modulo_mesero_activo !== false);
       })
       .catch((e) => console.error('Error leyendo el enlace de la nube:', e));
     return () => { vivo = false; };
-  }, [abierta, puente]);
-  return { codigo, setCodigo, sede, mesero };
+  }, [abierta, recargar]);
+  return { codigo, setCodigo, sede };
 }
 
-function Contenido({ pestana, enlace, props }) {
-  switch (pestana) {
-    case 'basica': return <PantallaBasica />;
-    case 'apariencia': return <PantallaApariencia />;
-    case 'impresoras': return <PestanaPendiente titulo="Impresoras" />;
-    case 'mesero': return <PestanaPendiente titulo="Terminal Mesero" />;
-    case 'tasa': return <PestanaPendiente titulo="Tasa de Cambio" />;
-    case 'nube':
-      return <PantallaEnlaceNube codigo={enlace.codigo} onCodigo={enlace.setCodigo} sede={enlace.sede} {...props} />;
-    default: return null;
-  }
-}
-
-export default function VentanaAdministracion({ abierta, pestana, onPestana, onCerrar, ...props }) {
+// `pestanas`: {id, nombre, Icono, Componente, indicador?(ajustes)} in order;
+// a tab without a component leaves the content area empty.
+export default function VentanaAdministracion({ abierta, pestanas, pestana, onPestana, onCerrar, ...props }) {
   const enlace = useAjustesEnlace(abierta);
+  const { ajustes } = useAjustes();
   if (!abierta) return null;
-  const actual = PESTANAS.find((p) => p.id === pestana);
+  const actual = pestanas.find((p) => p.id === pestana);
+  const Contenido = actual?.Componente;
   return (
     <div className="fixed inset-0 z-[8000] flex items-center justify-center bg-black/70 p-4 backdrop-blur-sm">
       <div role="dialog" aria-modal="true" aria-label="Backoffice (Gerencia)" className="dialogo-entrada relative flex h-full max-h-[52rem] w-full max-w-6xl flex-col overflow-hidden rounded-2xl border border-borde bg-panel shadow-2xl">
@@ -67,7 +43,7 @@ export default function VentanaAdministracion({ abierta, pestana, onPestana, onC
         </header>
         <div className="flex min-h-0 flex-1">
           <nav aria-label="Secciones de administración" className="w-60 shrink-0 space-y-1 overflow-y-auto border-r border-borde p-3">
-            {PESTANAS.map(({ id, nombre, Icono }) => (
+            {pestanas.map(({ id, nombre, Icono, indicador }) => (
               <button
                 key={id}
                 type="button"
@@ -77,17 +53,19 @@ export default function VentanaAdministracion({ abierta, pestana, onPestana, onC
               >
                 <Icono size={18} aria-hidden="true" />
                 <span className="flex-1">{nombre}</span>
-                {id === 'mesero' && (
-                  <span data-testid="estado-mesero" data-activo={enlace.mesero} aria-hidden="true" className={`h-2.5 w-2.5 rounded-full ${enlace.mesero ? 'bg-emerald-500' : 'bg-slate-500'}`} />
-                )}
+                {indicador && <Indicador id={id} activo={indicador(ajustes)} />}
               </button>
             ))}
           </nav>
           <section aria-label={actual?.nombre ?? 'Sección'} className="min-w-0 flex-1 overflow-y-auto">
-            <Contenido pestana={pestana} enlace={enlace} props={props} />
+            {Contenido && <Contenido enlace={enlace} {...props} />}
           </section>
         </div>
       </div>
     </div>
   );
+}
+
+function Indicador({ id, activo }) {
+  return <span data-testid={`estado-${id}`} data-activo={activo} aria-hidden="true" className={`h-2.5 w-2.5 rounded-full ${activo ? 'bg-emerald-500' : 'bg-slate-500'}`} />;
 }

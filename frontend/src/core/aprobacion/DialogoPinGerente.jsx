@@ -2,7 +2,7 @@
 // that voids and refunds need and an on-screen keyboard for touch tills.
 import { useEffect, useRef, useState } from 'react';
 import { ShieldCheck } from 'lucide-react';
-import { objetoEnlazado } from '../puente/usePuenteApp.js';
+import { llamar } from '../puente/puente.js';
 import { EVENTO_APROBACION } from './solicitarAprobacionGerente.js';
 import { pideMotivo, textoAprobacion } from './textoAprobacion.js';
 
@@ -16,11 +16,10 @@ const FILAS = [
 const ERROR_MOTIVO = 'Debes escribir la razón o motivo de la anulación antes de confirmar.';
 const ERROR_PIN = 'El PIN ingresado no es correcto. Por favor, verifica e inténtalo de nuevo.';
 
+// A missing operation or a failure approves nothing.
 async function pinAprobado(pin) {
-  const app = objetoEnlazado();
-  if (typeof app?.VerificarPin !== 'function') return false;
   try {
-    return (await app.VerificarPin(pin)) === true;
+    return (await llamar('VerificarPin', pin)) === true;
   } catch {
     return false;
   }

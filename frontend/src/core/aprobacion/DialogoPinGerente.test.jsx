@@ -5,13 +5,16 @@ import DialogoPinGerente from './DialogoPinGerente.jsx';
 import { solicitarAprobacionGerente } from './solicitarAprobacionGerente.js';
 
 const enlazado = {};
-vi.mock('../puente/usePuenteApp.js', () => ({ objetoEnlazado: () => enlazado }));
 
 beforeEach(() => {
   for (const k of Object.keys(enlazado)) delete enlazado[k];
   enlazado.VerificarPin = vi.fn().mockResolvedValue(true);
+  window.tarvo = { App: enlazado };
 });
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  delete window.tarvo;
+});
 
 // Opens the dialog and returns what the request settles with (or 'pendiente').
 function pedir(descripcion, requiereMotivo) {

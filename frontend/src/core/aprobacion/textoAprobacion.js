@@ -1,5 +1,6 @@
 // The approval text a manager's PIN produces: the PIN as typed, or the PIN,
 // ":::" and the reason, which the void operations split again.
+import { recortar } from '../texto/texto.js';
 
 export const SEPARADOR_MOTIVO = ':::';
 
@@ -9,6 +10,6 @@ export function pideMotivo(descripcion, requiereMotivo = false) {
 }
 
 export function textoAprobacion(pin, motivo = '') {
-  const m = String(motivo ?? '').trim();
+  const m = recortar(motivo);
   return m ? `${pin}${SEPARADOR_MOTIVO}${m}` : pin;
 }

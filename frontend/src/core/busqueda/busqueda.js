@@ -1,4 +1,5 @@
 // Accent- and case-insensitive search, so "cafe" finds "CAFÉ".
+import { recortar } from '../texto/texto.js';
 
 export function normalizarBusqueda(valor) {
   if (valor == null) return '';
@@ -6,7 +7,7 @@ export function normalizarBusqueda(valor) {
 }
 
 export function coincideBusqueda(valor, consulta) {
-  if (consulta == null || String(consulta).trim() === '') return true;
+  if (recortar(consulta) === '') return true;
   if (valor == null) return false;
   return normalizarBusqueda(valor).includes(normalizarBusqueda(consulta));
 }

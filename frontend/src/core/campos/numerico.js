@@ -1,4 +1,5 @@
 // The rules of the numeric field, apart from React so they read as a table.
+import { recortar } from '../texto/texto.js';
 
 const INCOMPLETOS = new Set(['', '-', '.', '-.']);
 export const esIncompleto = (texto) => INCOMPLETOS.has(texto);
@@ -50,7 +51,7 @@ export function alEditar(texto, opciones) {
 export function alSalir(texto, opciones) {
   const { value, emptyFallback, min, max } = opciones;
   const respaldo = valorRespaldo(opciones);
-  const recortado = String(texto ?? '').trim();
+  const recortado = recortar(texto);
   const valorEsTexto = typeof value === 'string';
   if (esIncompleto(recortado)) {
     if (valorEsTexto && emptyFallback == null) return { texto: '', numero: respaldo };

@@ -1,4 +1,5 @@
 // Timestamps from the back end read and shown in the company's zone.
+import { recortar } from '../texto/texto.js';
 
 export const ZONA_PREDETERMINADA = 'America/Caracas';
 
@@ -20,7 +21,7 @@ export function parsearFechaHora(valor) {
 }
 
 function esVacio(valor) {
-  return valor === null || valor === undefined || String(valor).trim() === '';
+  return recortar(valor) === '';
 }
 
 const FORMATO_FECHA_HORA = {

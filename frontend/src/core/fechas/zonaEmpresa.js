@@ -1,6 +1,7 @@
 // The company's date, its offset and the business day. The business day ends
 // at 06:00: hours before that belong to the previous date.
 import { ZONA_PREDETERMINADA } from './marcasTiempo.js';
+import { recortar } from '../texto/texto.js';
 
 const MINUTO_MS = 60000;
 const DIA_MS = 24 * 60 * MINUTO_MS;
@@ -92,7 +93,7 @@ const FECHA = /^(\d{4})-(\d{2})-(\d{2})$/;
 // From 00:00 of the date to 06:00 of the next, each with its own offset taken
 // at 12:00 UTC of that date (so a change of summer time overnight is followed).
 export function ventanaTurnoDia(fecha, zona = ZONA_PREDETERMINADA) {
-  const m = FECHA.exec(String(fecha ?? '').trim());
+  const m = FECHA.exec(recortar(fecha));
   const mediodia = m ? new Date(Date.UTC(Number(m[1]), Number(m[2]) - 1, Number(m[3]), 12)) : null;
   if (!mediodia || textoFechaUTC(mediodia) !== m[0]) {
     throw new Error(`Fecha inválida para el turno: "${fecha ?? ''}" (se espera AAAA-MM-DD)`);

@@ -5,8 +5,10 @@ import { formatoTasa } from './tasa.js';
 
 const botonAccion = 'btn-tactile flex items-center gap-2 rounded-xl border border-borde bg-elevado px-3 py-2 text-sm font-semibold hover:border-indigo-500/60 disabled:opacity-60';
 
+// `pestanas`: {id, etiqueta, insignia?: {valor, etiqueta}} of the views
+// shown as tabs.
 export default function Cabecera({
-  pestanas, vista, onVista, cuentasAbiertas, tasa, infoActualizacion, onActualizar, sincronizando, onSincronizar,
+  pestanas, vista, onVista, tasa, infoActualizacion, onActualizar, sincronizando, onSincronizar,
   onGuia, temaProps, alertasPago, onAlertas, cajero, onMenu, onCarrito, conBarra,
 }) {
   const tasaTexto = formatoTasa(tasa);
@@ -27,8 +29,8 @@ export default function Cabecera({
             className={`btn-tactile flex items-center gap-2 rounded-lg px-3 py-1.5 text-sm font-semibold lg:px-4 ${vista === p.id ? 'bg-indigo-600 text-white shadow' : 'text-suave hover:text-texto'}`}
           >
             {p.etiqueta}
-            {p.id === 'mesas' && cuentasAbiertas > 0 && (
-              <span aria-label={`${cuentasAbiertas} cuentas abiertas`} className="rounded-full bg-amber-500 px-1.5 text-xs font-bold text-black">{cuentasAbiertas}</span>
+            {p.insignia && (
+              <span aria-label={p.insignia.etiqueta} className="rounded-full bg-amber-500 px-1.5 text-xs font-bold text-black">{p.insignia.valor}</span>
             )}
           </button>
         ))}

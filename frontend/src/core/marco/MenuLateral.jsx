@@ -1,11 +1,8 @@
 // The side menu: management views, theme, administration and sign-out.
 import { useEffect, useRef } from 'react';
 import {
-  BookOpen, CalendarCheck, ClipboardList, Coins, CreditCard, DownloadCloud, History, LogOut, Moon, RefreshCw, Settings, Sun, X, Zap,
+  BookOpen, DownloadCloud, LogOut, Moon, RefreshCw, Settings, Sun, X, Zap,
 } from 'lucide-react';
-import { VISTAS_MENU } from './vistas.js';
-
-const ICONO_VISTA = { historial: History, deudas: CreditCard, propinas: Coins, cuadre: ClipboardList };
 const TEMAS_MENU = [
   { id: 'oscuro', etiqueta: 'Oscuro', Icono: Moon },
   { id: 'claro', etiqueta: 'Claro', Icono: Sun },
@@ -34,8 +31,10 @@ function Entrada({ Icono, children, activa, ...props }) {
   );
 }
 
+// `vistasGestion` and `vistasAdministracion`: {id, etiqueta, Icono} of the
+// views listed in each section.
 export default function MenuLateral({
-  abierto, onCerrar, vista, onVista, tema, onTema, onConfiguraciones, onBuscarActualizaciones,
+  abierto, onCerrar, vistasGestion, vistasAdministracion, vista, onVista, tema, onTema, onConfiguraciones, onBuscarActualizaciones,
   sincronizando, onSincronizar, onTutorial, cajero, onCerrarSesion,
 }) {
   const panel = useRef(null);
@@ -62,8 +61,8 @@ export default function MenuLateral({
         </header>
         <div className="flex-1 space-y-6 overflow-y-auto p-3">
           <Seccion titulo="Gestión">
-            {VISTAS_MENU.map((v) => (
-              <Entrada key={v.id} Icono={ICONO_VISTA[v.id]} activa={vista === v.id} aria-current={vista === v.id ? 'page' : undefined} onClick={y(() => onVista(v.id))}>
+            {vistasGestion.map((v) => (
+              <Entrada key={v.id} Icono={v.Icono} activa={vista === v.id} aria-current={vista === v.id ? 'page' : undefined} onClick={y(() => onVista(v.id))}>
                 {v.etiqueta}
               </Entrada>
             ))}
@@ -91,7 +90,9 @@ export default function MenuLateral({
               {sincronizando ? 'Sincronizando...' : 'Sincronizar Nube'}
             </Entrada>
             <Entrada Icono={BookOpen} onClick={y(onTutorial)}>Tutorial del POS</Entrada>
-            <Entrada Icono={CalendarCheck} activa={vista === 'cierres'} onClick={y(() => onVista('cierres'))}>Finalizar Día</Entrada>
+            {vistasAdministracion.map((v) => (
+              <Entrada key={v.id} Icono={v.Icono} activa={vista === v.id} onClick={y(() => onVista(v.id))}>{v.etiqueta}</Entrada>
+            ))}
           </Seccion>
         </div>
         {cajero && (

@@ -1,15 +1,14 @@
 // The on-demand sync of the header and the side menu: pending sales up,
 // then the cloud's data down, then a reload of what the screen shows.
-import { objetoEnlazado } from '../puente/usePuenteApp.js';
+import { llamar, ofrece } from '../puente/puente.js';
 
 const esAvisoDeError = (t) => /⚠️|Error|pendientes/.test(t);
 
 export async function sincronizarAhora(puente, { recargar, mostrarAviso }) {
   try {
     let subida = '';
-    const enviar = objetoEnlazado()?.SincronizarVentasPendientes;
-    if (typeof enviar === 'function') {
-      try { subida = (await enviar()) ?? ''; } catch (e) { console.error('Error enviando ventas pendientes:', e); }
+    if (ofrece('SincronizarVentasPendientes')) {
+      try { subida = (await llamar('SincronizarVentasPendientes')) ?? ''; } catch (e) { console.error('Error enviando ventas pendientes:', e); }
     }
     const bajada = (await puente.SincronizarDesdeNube()) ?? '';
     await recargar();

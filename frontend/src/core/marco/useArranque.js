@@ -1,23 +1,23 @@
-// Start-up of the main screen: wait for the back end, load the settings the
-// frame needs, check for updates once, and keep the page zoom in step.
+// Start-up of the main screen: wait for the back end (at most 25 pauses of
+// 100 ms), then load what the frame needs; check for updates once, and keep
+// the page zoom in step.
 import { useEffect } from 'react';
+import { useEsperaPuente } from '../puente/usePuenteListo.js';
 
 export const ESPERA_PUENTE = { intentos: 25, pausaMs: 100 };
 export const PRIMERA_COMPROBACION_MS = 2000;
 
 export function useArranque({ puente, cargar, alHaberActualizacion }) {
+  const esperaCumplida = useEsperaPuente(ESPERA_PUENTE);
+  useEffect(() => {
+    // The load also runs when the back end never came: it fails softly.
+    if (esperaCumplida) cargar();
+    // Once: later loads come from sync and back-end events.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [esperaCumplida]);
+
   useEffect(() => {
     let vivo = true;
-    let intentos = 0;
-    let espera = null;
-    const probar = () => {
-      if (!vivo) return;
-      if (puente.isAvailable || intentos >= ESPERA_PUENTE.intentos) { cargar(); return; }
-      intentos += 1;
-      espera = setTimeout(probar, ESPERA_PUENTE.pausaMs);
-    };
-    probar();
-
     const comprobacion = setTimeout(async () => {
       try {
         const r = await puente.CheckForUpdates();
@@ -26,9 +26,8 @@ export function useArranque({ puente, cargar, alHaberActualizacion }) {
         console.error('[AutoUpdate] Error al verificar al inicio:', e);
       }
     }, PRIMERA_COMPROBACION_MS);
-
-    return () => { vivo = false; clearTimeout(espera); clearTimeout(comprobacion); };
-    // Once per mount: later loads come from sync and back-end events.
+    return () => { vivo = false; clearTimeout(comprobacion); };
+    // Once per mount.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 }

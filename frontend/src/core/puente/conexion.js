@@ -1,5 +1,6 @@
 // Connects the page to the back end's loopback bridge and exposes the bound
 // object as window.tarvo.App once the back end answers with its operations.
+import { EVENTO_LISTO } from './puente.js';
 
 const CLAVE_SECRETO = 'tarvo_pos_puente_secreto';
 const CABECERA = 'X-Tarvo-Secreto';
@@ -80,7 +81,7 @@ export async function conectarPuente({ win = window, fetchFn = fetch, intentos =
       if (resp.ok) {
         const nombres = await resp.json();
         win.tarvo = crearObjetoEnlazado(nombres, secreto, { fetchFn, EventSourceCtor: win.EventSource });
-        win.dispatchEvent(new Event('tarvo_puente_listo'));
+        win.dispatchEvent(new Event(EVENTO_LISTO));
         return win.tarvo;
       }
       if (resp.status === 403) return null;

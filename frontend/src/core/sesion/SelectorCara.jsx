@@ -1,8 +1,11 @@
 // Decides, on every render, which face the main screen shows; the sale
 // counter's face is the children's, given the cashier, the sign-out, the
 // company's time zone and the price lists.
-import { useCallback, useEffect, useState } from 'react';
-import { objetoEnlazado, usePuenteApp } from '../puente/usePuenteApp.js';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { usePuenteApp } from '../puente/usePuenteApp.js';
+import { usePuenteListo } from '../puente/usePuenteListo.js';
+import { llamar, ofrece, operaciones } from '../puente/puente.js';
+import { useAjustes } from '../ajustes/ProveedorAjustes.jsx';
 import { aplicarTema, leerTema } from '../temas/temas.js';
 import { ZONA_PREDETERMINADA } from '../fechas/marcasTiempo.js';
 import { CARA, caraVisible, terminalConfiguradoSegun } from './caras.js';
@@ -10,54 +13,53 @@ import { useEstadoBloqueo } from './useEstadoBloqueo.js';
 import PantallaBloqueo from './PantallaBloqueo.jsx';
 import AsistenteConfiguracion from './AsistenteConfiguracion.jsx';
 
-export const ESPERA_PUENTE = { intentos: 50, pausaMs: 100 };
-
 export default function SelectorCara({ children }) {
   const puente = usePuenteApp();
+  const listo = usePuenteListo();
+  const { ajustes, leidos, error } = useAjustes();
   const [terminalConfigurado, setTerminalConfigurado] = useState(true);
   const [cajeroActivo, setCajeroActivo] = useState(null);
   const [zonaHoraria, setZonaHoraria] = useState(ZONA_PREDETERMINADA);
   const [listasPrecios, setListasPrecios] = useState([]);
   const bloqueo = useEstadoBloqueo();
 
+  useEffect(() => { aplicarTema(leerTema()); }, []);
+
+  // The first settings the back end gives decide whether this till is set
+  // up; later reads must not swap the face under the cashier.
+  const decidido = useRef(false);
   useEffect(() => {
-    aplicarTema(leerTema());
+    if (decidido.current || !leidos) return;
+    if (error) {
+      decidido.current = true;
+      console.error('Error verificando configuración inicial:', error);
+      return;
+    }
+    if (!ajustes) return;
+    decidido.current = true;
+    setTerminalConfigurado((actual) => terminalConfiguradoSegun(ajustes, actual));
+    if (ajustes.esquema_colores) aplicarTema(ajustes.esquema_colores);
+  }, [leidos, ajustes, error]);
+
+  useEffect(() => {
+    if (ajustes?.zona_horaria) setZonaHoraria(ajustes.zona_horaria);
+  }, [ajustes]);
+
+  useEffect(() => {
+    if (!listo) return undefined;
     let vivo = true;
-    let intentos = 0;
-    let espera = null;
-    const leer = async () => {
-      try {
-        const c = await puente.GetConfig();
-        if (!vivo) return;
-        setTerminalConfigurado((actual) => terminalConfiguradoSegun(c, actual));
-        if (c?.esquema_colores) aplicarTema(c.esquema_colores);
-        if (c?.zona_horaria) setZonaHoraria(c.zona_horaria);
-      } catch (e) {
-        console.error('Error verificando configuración inicial:', e);
-      }
-      try {
-        const listas = await puente.ObtenerListasPrecios();
-        if (vivo && Array.isArray(listas)) setListasPrecios(listas);
-      } catch (e) {
-        console.error('Error cargando listas de precios:', e);
-      }
-    };
-    const probar = () => {
-      if (!vivo) return;
-      if (puente.isAvailable || intentos >= ESPERA_PUENTE.intentos) { leer(); return; }
-      intentos += 1;
-      espera = setTimeout(probar, ESPERA_PUENTE.pausaMs);
-    };
-    probar();
-    return () => { vivo = false; clearTimeout(espera); };
-  }, [puente]);
+    Promise.resolve()
+      .then(() => puente.ObtenerListasPrecios())
+      .then((listas) => { if (vivo && Array.isArray(listas)) setListasPrecios(listas); })
+      .catch((e) => console.error('Error cargando listas de precios:', e));
+    return () => { vivo = false; };
+  }, [listo, puente]);
 
   const { vaciar } = bloqueo;
   const cerrarSesion = useCallback(async () => {
-    const app = objetoEnlazado();
     const id = cajeroActivo?.id ?? '';
     try {
-      if (typeof app?.CerrarSesionCajero === 'function') await app.CerrarSesionCajero(id);
+      if (ofrece('CerrarSesionCajero')) await llamar('CerrarSesionCajero', id);
     } catch (e) {
       console.error('Error cerrando sesión:', e);
     }
@@ -67,9 +69,9 @@ export default function SelectorCara({ children }) {
 
   switch (caraVisible({ terminalConfigurado, cajeroActivo })) {
     case CARA.configuracion:
-      return <AsistenteConfiguracion app={objetoEnlazado} onConfigurado={() => setTerminalConfigurado(true)} />;
+      return <AsistenteConfiguracion app={operaciones} onConfigurado={() => setTerminalConfigurado(true)} />;
     case CARA.bloqueo:
-      return <PantallaBloqueo app={objetoEnlazado} estado={bloqueo} onEntrar={setCajeroActivo} />;
+      return <PantallaBloqueo app={operaciones} estado={bloqueo} onEntrar={setCajeroActivo} />;
     default:
       return children({ cajero: cajeroActivo, cerrarSesion, zonaHoraria, listasPrecios });
   }

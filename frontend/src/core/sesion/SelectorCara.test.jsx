@@ -2,16 +2,17 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import SelectorCara from './SelectorCara.jsx';
+import { ProveedorAjustes } from '../ajustes/ProveedorAjustes.jsx';
 
 const enlazado = {};
-const puente = { isAvailable: true, GetConfig: vi.fn(), ObtenerListasPrecios: vi.fn() };
-vi.mock('../puente/usePuenteApp.js', () => ({ usePuenteApp: () => puente, objetoEnlazado: () => enlazado }));
+const puente = { GetConfig: vi.fn(), ObtenerListasPrecios: vi.fn() };
+vi.mock('../puente/usePuenteApp.js', () => ({ usePuenteApp: () => puente }));
 
 const vinculado = { master_key: 'tok', sede_id: 's1' };
 const ana = { id: 'u-ana', nombre: 'Ana', rol: 'CAJERO' };
 
 beforeEach(() => {
-  puente.isAvailable = true;
+  window.tarvo = { App: enlazado };
   puente.GetConfig.mockResolvedValue(vinculado);
   puente.ObtenerListasPrecios.mockResolvedValue([]);
   for (const k of Object.keys(enlazado)) delete enlazado[k];
@@ -22,17 +23,20 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   vi.restoreAllMocks();
+  delete window.tarvo;
 });
 
 const montar = () => render(
-  <SelectorCara>
+  <ProveedorAjustes>
+    <SelectorCara>
     {({ cajero, cerrarSesion }) => (
       <div>
         <p>Venta de {cajero.nombre}</p>
         <button type="button" onClick={cerrarSesion}>Salir</button>
       </div>
     )}
-  </SelectorCara>,
+    </SelectorCara>
+  </ProveedorAjustes>,
 );
 const modoPin = () => userEvent.click(screen.getByRole('radio', { name: 'PIN (Offline Seguro)' }));
 const entrar = () => userEvent.click(screen.getByRole('button', { name: 'Iniciar Sesión' }));
@@ -61,9 +65,11 @@ describe('cara según los ajustes', () => {
 describe('arranque', () => {
   const listas = [{ id: 'l1', nombre: 'Mayorista' }];
   const montarConDatos = () => render(
-    <SelectorCara>
-      {({ zonaHoraria, listasPrecios }) => <p>{zonaHoraria} · {listasPrecios.map((l) => l.nombre).join(',') || 'sin listas'}</p>}
-    </SelectorCara>,
+    <ProveedorAjustes>
+      <SelectorCara>
+        {({ zonaHoraria, listasPrecios }) => <p>{zonaHoraria} · {listasPrecios.map((l) => l.nombre).join(',') || 'sin listas'}</p>}
+      </SelectorCara>
+    </ProveedorAjustes>,
   );
   const entrarAna = async () => {
     await userEvent.type(screen.getByPlaceholderText('Correo electrónico'), 'ana@demo.com');

@@ -1,9 +1,6 @@
 // The setup wizard's calls to the back end: the admin's sign-in with the
 // branches to choose from, the database folder, and linking this till.
-
-export function textoDeFallo(e, porDefecto = 'Error iniciando sesión') {
-  return (typeof e === 'string' ? e : e?.message) || porDefecto;
-}
+import { textoDeError } from '../texto/texto.js';
 
 // Older back ends hand whole branch rows; a row without a name shows its id.
 export function sedeDeFila(fila) {
@@ -54,6 +51,6 @@ export async function finalizarConfiguracion(app, { token, refresh, sedeId }) {
     return '';
   } catch (e) {
     console.error('Error finalizando configuración:', e);
-    return textoDeFallo(e, 'No se pudo finalizar la configuración');
+    return textoDeError(e, 'No se pudo finalizar la configuración');
   }
 }

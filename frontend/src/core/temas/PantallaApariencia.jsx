@@ -1,7 +1,8 @@
 // The appearance screen of the administration window.
 import { useEffect, useState } from 'react';
 import { Minus, Plus } from 'lucide-react';
-import { usePuenteApp } from '../puente/usePuenteApp.js';
+import { useAjustes } from '../ajustes/ProveedorAjustes.jsx';
+import { useOperacion } from '../puente/useOperacion.js';
 import { aplicarTema, TEMAS } from './temas.js';
 import { anunciarDiseno, leerDiseno, MODOS_INTERFAZ } from './diseno.js';
 
@@ -50,14 +51,14 @@ function Campo({ etiqueta, pista, id, children }) {
 }
 
 export default function PantallaApariencia() {
-  const puente = usePuenteApp();
+  const { actuales } = useAjustes();
+  const guardado = useOperacion('SaveConfigApariencia');
   const [v, setV] = useState(null);
-  const [guardando, setGuardando] = useState(false);
   const [resultado, setResultado] = useState(null);
 
   useEffect(() => {
     let vivo = true;
-    puente.GetConfig()
+    actuales()
       .catch((e) => { console.error('Error al cargar apariencia:', e); return null; })
       .then((c) => {
         if (!vivo) return;
@@ -66,23 +67,20 @@ export default function PantallaApariencia() {
         setV(iniciales);
       });
     return () => { vivo = false; };
-  }, [puente]);
+  }, [actuales]);
 
   if (!v) return <p className="p-6 text-suave">Cargando configuración...</p>;
   const poner = (campo) => (valor) => setV((prev) => ({ ...prev, [campo]: valor }));
 
   const guardar = async () => {
-    setGuardando(true);
     setResultado(null);
-    try {
-      await puente.SaveConfigApariencia(v.idioma, v.tema, v.diseno, v.filas, v.columnas, v.teclado, v.zoom);
+    const r = await guardado.ejecutar(v.idioma, v.tema, v.diseno, v.filas, v.columnas, v.teclado, v.zoom);
+    if (r.ok) {
       anunciarDiseno(v.diseno);
       aplicarTema(v.tema);
       setResultado({ ok: true, texto: 'Apariencia guardada y aplicada correctamente.' });
-    } catch (e) {
-      setResultado({ ok: false, texto: e?.message || 'Error al guardar.' });
-    } finally {
-      setGuardando(false);
+    } else if (!r.ocupada) {
+      setResultado({ ok: false, texto: r.error?.message || 'Error al guardar.' });
     }
   };
 
@@ -154,10 +152,10 @@ export default function PantallaApariencia() {
         <button
           type="button"
           onClick={guardar}
-          disabled={guardando}
+          disabled={guardado.pendiente}
           className="btn-tactile rounded-xl bg-indigo-600 px-5 py-2.5 font-semibold text-white hover:bg-indigo-500 disabled:opacity-60"
         >
-          {guardando ? 'Guardando...' : 'Guardar Cambios'}
+          {guardado.pendiente ? 'Guardando...' : 'Guardar Cambios'}
         </button>
       </div>
     </section>

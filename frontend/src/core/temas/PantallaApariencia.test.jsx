@@ -1,16 +1,20 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import PantallaApariencia from './PantallaApariencia.jsx';
+import PantallaAparienciaSola from './PantallaApariencia.jsx';
+import { ProveedorAjustes } from '../ajustes/ProveedorAjustes.jsx';
 
 const puente = { GetConfig: vi.fn(), SaveConfigApariencia: vi.fn() };
 vi.mock('../puente/usePuenteApp.js', () => ({ usePuenteApp: () => puente }));
+// The screen reads the settings that the page shares, from a back end in place.
+const PantallaApariencia = () => <ProveedorAjustes><PantallaAparienciaSola /></ProveedorAjustes>;
 
 const guardado = { idioma: 'es', esquema_colores: 'gris', diseno: 'visual', filas_cuadricula: 20, columnas_cuadricula: 1, teclado_virtual: false, zoom: 110 };
 
 beforeEach(() => {
   puente.GetConfig.mockResolvedValue(guardado);
   puente.SaveConfigApariencia.mockResolvedValue(undefined);
+  window.tarvo = { App: {} };
 });
 afterEach(() => {
   cleanup();
@@ -18,6 +22,7 @@ afterEach(() => {
   localStorage.clear();
   document.documentElement.className = '';
   document.documentElement.removeAttribute('data-theme');
+  delete window.tarvo;
 });
 
 const guardar = () => userEvent.click(screen.getByRole('button', { name: 'Guardar Cambios' }));

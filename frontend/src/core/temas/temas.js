@@ -1,5 +1,6 @@
 // Colour themes: applied as classes on the root element so they take effect
 // before the settings are read, and remembered in local storage.
+import { recortar } from '../texto/texto.js';
 
 export const TEMAS = [
   { id: 'oscuro', nombreCabecera: 'Obsidian (Oscuro)', nombrePantalla: 'Oscuro', clases: ['dark', 'theme-dark'] },
@@ -24,7 +25,7 @@ export function temaPorId(id) {
 
 export function aplicarTema(id, win = window) {
   const raiz = win.document.documentElement;
-  const limpio = String(id ?? '').toLowerCase().trim() || TEMA_POR_DEFECTO;
+  const limpio = recortar(id).toLowerCase() || TEMA_POR_DEFECTO;
   raiz.classList.remove(...CLASES_DE_TEMA);
   raiz.setAttribute('data-theme', limpio);
   raiz.classList.add(...(temaPorId(limpio) ?? POR_ID[TEMA_POR_DEFECTO]).clases);
@@ -47,10 +48,10 @@ export function etiquetaTema(id) {
 }
 
 // Writes a theme chosen on the main screen into the settings row, keeping the
-// other appearance values as stored.
-export async function guardarTemaEnAjustes(puente, tema, disenoActual) {
+// other appearance values as stored (`leerAjustes` gives the stored row).
+export async function guardarTemaEnAjustes(puente, leerAjustes, tema, disenoActual) {
   try {
-    const c = (await puente.GetConfig()) || {};
+    const c = (await leerAjustes()) || {};
     await puente.SaveConfigApariencia(
       c.idioma || 'es',
       tema,

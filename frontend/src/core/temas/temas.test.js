@@ -59,20 +59,20 @@ describe('guardarTemaEnAjustes', () => {
 
   it('escribe el tema nuevo con los otros seis valores guardados', async () => {
     const p = puente({ idioma: 'en', esquema_colores: 'oscuro', diseno: 'estandar', filas_cuadricula: 4, columnas_cuadricula: 6, teclado_virtual: true, zoom: 120 });
-    await guardarTemaEnAjustes(p, 'claro', 'visual');
+    await guardarTemaEnAjustes(p, p.GetConfig, 'claro', 'visual');
     expect(p.SaveConfigApariencia).toHaveBeenCalledWith('en', 'claro', 'estandar', 4, 6, true, 120);
   });
 
   it('sin ajustes usa el modo actual y los valores por defecto (columnas 5)', async () => {
     const p = puente(null);
-    await guardarTemaEnAjustes(p, 'noche', 'estandar');
+    await guardarTemaEnAjustes(p, p.GetConfig, 'noche', 'estandar');
     expect(p.SaveConfigApariencia).toHaveBeenCalledWith('es', 'noche', 'estandar', 5, 5, false, 100);
   });
 
   it('un fallo solo queda en la consola', async () => {
     const consola = vi.spyOn(console, 'error').mockImplementation(() => {});
     const p = { GetConfig: vi.fn().mockRejectedValue(new Error('sin base')), SaveConfigApariencia: vi.fn() };
-    await expect(guardarTemaEnAjustes(p, 'gris')).resolves.toBeUndefined();
+    await expect(guardarTemaEnAjustes(p, p.GetConfig, 'gris')).resolves.toBeUndefined();
     expect(consola).toHaveBeenCalledWith('Error al guardar tema:', expect.any(Error));
     consola.mockRestore();
   });

@@ -96,8 +96,9 @@ function TarjetaPaso({ modulo, indice, caja, ventana, onTerminar, onAnterior, on
   );
 }
 
-export default function GuiaInteractiva({ abierto, onCerrar, modulo = 'catalogo' }) {
-  const mod = moduloDe(modulo);
+// `modulos`: the tour modules of every subsystem; `modulo`: the current area.
+export default function GuiaInteractiva({ abierto, onCerrar, modulos, modulo }) {
+  const mod = moduloDe(modulos, modulo);
   const [activo, setActivo] = useState(false);
   const [indice, setIndice] = useState(0);
   const [invitacion, setInvitacion] = useState(false);

@@ -1,8 +1,12 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import GuiaInteractiva from './GuiaInteractiva.jsx';
-import { posicionTarjeta } from './objetivo.js';
+import Guia from '../core/tour/GuiaInteractiva.jsx';
+import { posicionTarjeta } from '../core/tour/objetivo.js';
+import { registro } from './registro.js';
+
+// The tour with every subsystem's modules, as the main screen mounts it.
+const GuiaInteractiva = (props) => <Guia modulos={registro.modulosGuia} {...props} />;
 
 // jsdom lays nothing out: an element counts as displayed unless it or an
 // ancestor carries `hidden`, and boxes are given per element.

@@ -1,6 +1,7 @@
 // Follows one back-end event for the life of the screen, also when the bridge
 // connects after the screen mounted.
 import { useEffect, useRef } from 'react';
+import { EVENTO_LISTO, puenteDe } from './puente.js';
 
 export function useEventoTerminal(nombre, alEvento, win = window) {
   const manejador = useRef(alEvento);
@@ -8,13 +9,12 @@ export function useEventoTerminal(nombre, alEvento, win = window) {
   useEffect(() => {
     let quitar = null;
     const suscribir = () => {
-      if (quitar || !win.tarvo?.eventos) return;
-      quitar = win.tarvo.eventos.on(nombre, (datos) => manejador.current(datos));
+      if (!quitar) quitar = puenteDe(win).escuchar(nombre, (datos) => manejador.current(datos));
     };
     suscribir();
-    win.addEventListener('tarvo_puente_listo', suscribir);
+    win.addEventListener(EVENTO_LISTO, suscribir);
     return () => {
-      win.removeEventListener('tarvo_puente_listo', suscribir);
+      win.removeEventListener(EVENTO_LISTO, suscribir);
       quitar?.();
     };
   }, [nombre, win]);

@@ -2,25 +2,27 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import PantallaPrincipal from './PantallaPrincipal.jsx';
-import HostDialogos from './dialogos/HostDialogos.jsx';
-import DialogoPinGerente from './aprobacion/DialogoPinGerente.jsx';
+import HostDialogos from '../core/dialogos/HostDialogos.jsx';
+import DialogoPinGerente from '../core/aprobacion/DialogoPinGerente.jsx';
+import { ProveedorAjustes } from '../core/ajustes/ProveedorAjustes.jsx';
 
 const enlazado = {};
 const puente = {
-  isAvailable: true,
   GetConfig: vi.fn(),
   SaveConfigApariencia: vi.fn(),
   CheckForUpdates: vi.fn(),
   SincronizarDesdeNube: vi.fn(),
   SetModoReposo: vi.fn(),
 };
-vi.mock('./puente/usePuenteApp.js', () => ({ usePuenteApp: () => puente, objetoEnlazado: () => enlazado }));
+vi.mock('../core/puente/usePuenteApp.js', () => ({ usePuenteApp: () => puente }));
+// The back end stands where the page looks for it; without it, none.
+const sinBackEnd = () => { delete window.tarvo; };
 
 const sinActualizacion = { current_version: '1.0.99', latest_version: '1.0.99', has_update: false };
 const conActualizacion = { current_version: '1.0.99', latest_version: '1.1.0', has_update: true, title: '' };
 
 beforeEach(() => {
-  puente.isAvailable = true;
+  window.tarvo = { App: enlazado };
   puente.GetConfig.mockResolvedValue({ tasa_bcv_nube: 36.5, puntos_ajuste: 0.25, zoom: 90, esquema_colores: 'gris' });
   puente.SaveConfigApariencia.mockResolvedValue(undefined);
   puente.CheckForUpdates.mockResolvedValue(sinActualizacion);
@@ -36,9 +38,10 @@ afterEach(() => {
   document.documentElement.className = '';
   document.documentElement.removeAttribute('data-theme');
   document.body.style.zoom = '';
+  sinBackEnd();
 });
 
-const montar = () => render(<div id="App"><PantallaPrincipal /><HostDialogos /><DialogoPinGerente /></div>);
+const montar = () => render(<ProveedorAjustes><div id="App"><PantallaPrincipal /><HostDialogos /><DialogoPinGerente /></div></ProveedorAjustes>);
 const abrirMenu = () => userEvent.click(screen.getByRole('button', { name: 'Menú Principal' }));
 const menu = () => within(screen.getByRole('navigation', { name: 'Menú Principal' }));
 
@@ -50,7 +53,7 @@ describe('cabecera y vistas', () => {
   ])('rubro %s y modo %s dan las pestañas %s / %s', (rubro, diseno, primera, segunda) => {
     if (rubro) localStorage.setItem('tarvo_pos_rubro', rubro);
     if (diseno) localStorage.setItem('tarvo_pos_diseno', diseno);
-    puente.isAvailable = false;
+    sinBackEnd();
     montar();
     const vistas = within(screen.getByRole('navigation', { name: 'Vistas' }));
     expect(vistas.getAllByRole('button').map((b) => b.textContent)).toEqual([primera, segunda]);
@@ -66,7 +69,7 @@ describe('cabecera y vistas', () => {
   });
 
   it('el evento de modo de interfaz cambia la pestaña sin recargar', () => {
-    puente.isAvailable = false;
+    sinBackEnd();
     montar();
     act(() => { window.dispatchEvent(new CustomEvent('tarvo_pos_diseno_cambiado', { detail: 'estandar' })); });
     expect(screen.getByRole('button', { name: 'Venta' })).toBeInTheDocument();
@@ -115,7 +118,7 @@ describe('temas desde la cabecera y el menú', () => {
   });
 
   it('los botones del menú Oscuro, Claro y Cyber cambian el tema', async () => {
-    puente.isAvailable = false;
+    sinBackEnd();
     montar();
     await abrirMenu();
     await userEvent.click(menu().getByRole('button', { name: 'Cyber' }));
@@ -188,7 +191,7 @@ describe('atajos de teclado', () => {
     ['F10', 'Cobrar'],
     ['F1', 'Guía interactiva'],
   ])('%s abre "%s"', (tecla, titulo) => {
-    puente.isAvailable = false;
+    sinBackEnd();
     montar();
     const evento = new KeyboardEvent('keydown', { key: tecla, cancelable: true });
     act(() => { window.dispatchEvent(evento); });
@@ -197,7 +200,7 @@ describe('atajos de teclado', () => {
   });
 
   it('F2 pide la autorización del gerente antes del descuento; sin ella no abre nada', async () => {
-    puente.isAvailable = false;
+    sinBackEnd();
     montar();
     const evento = new KeyboardEvent('keydown', { key: 'F2', cancelable: true });
     act(() => { window.dispatchEvent(evento); });
@@ -208,7 +211,7 @@ describe('atajos de teclado', () => {
   });
 
   it.each(['F6', 'F8'])('%s no deja actuar al navegador', (tecla) => {
-    puente.isAvailable = false;
+    sinBackEnd();
     montar();
     const evento = new KeyboardEvent('keydown', { key: tecla, cancelable: true });
     act(() => { window.dispatchEvent(evento); });
@@ -217,7 +220,7 @@ describe('atajos de teclado', () => {
   });
 
   it('"Configuraciones" pide la autorización del gerente', async () => {
-    puente.isAvailable = false;
+    sinBackEnd();
     montar();
     await abrirMenu();
     await userEvent.click(menu().getByRole('button', { name: 'Configuraciones' }));

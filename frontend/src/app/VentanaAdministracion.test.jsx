@@ -2,14 +2,16 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
-import VentanaAdministracion from './VentanaAdministracion.jsx';
-import PantallaPrincipal from '../PantallaPrincipal.jsx';
-import { solicitarAprobacionGerente } from '../aprobacion/solicitarAprobacionGerente.js';
-import { recargarPagina } from './recarga.js';
+import VentanaAdministracion from '../core/admin/VentanaAdministracion.jsx';
+import { ProveedorAjustes } from '../core/ajustes/ProveedorAjustes.jsx';
+import { solicitarAprobacionGerente } from '../core/aprobacion/solicitarAprobacionGerente.js';
+import { recargarPagina } from '../core/admin/recarga.js';
+import { VERSION_PROGRAMA } from '../core/version.js';
+import PantallaPrincipal from './PantallaPrincipal.jsx';
+import { registro } from './registro.js';
 
 const enlazado = {};
 const puente = {
-  isAvailable: true,
   GetConfig: vi.fn(),
   GetAppVersion: vi.fn(),
   CheckForUpdates: vi.fn(),
@@ -18,9 +20,9 @@ const puente = {
   SincronizarDesdeNube: vi.fn(),
   SetModoReposo: vi.fn(),
 };
-vi.mock('../puente/usePuenteApp.js', () => ({ usePuenteApp: () => puente, objetoEnlazado: () => enlazado }));
-vi.mock('../aprobacion/solicitarAprobacionGerente.js', () => ({ solicitarAprobacionGerente: vi.fn() }));
-vi.mock('./recarga.js', () => ({ recargarPagina: vi.fn() }));
+vi.mock('../core/puente/usePuenteApp.js', () => ({ usePuenteApp: () => puente }));
+vi.mock('../core/aprobacion/solicitarAprobacionGerente.js', () => ({ solicitarAprobacionGerente: vi.fn() }));
+vi.mock('../core/admin/recarga.js', () => ({ recargarPagina: vi.fn() }));
 
 const ajustes = {
   master_key: 'eyJ-token-guardado',
@@ -40,12 +42,14 @@ beforeEach(() => {
   puente.SincronizarDesdeNube.mockResolvedValue('');
   solicitarAprobacionGerente.mockReturnValue(new Promise(() => {}));
   for (const k of Object.keys(enlazado)) delete enlazado[k];
+  window.tarvo = { App: enlazado };
 });
 afterEach(() => {
   cleanup();
   vi.clearAllMocks();
   vi.useRealTimers();
   localStorage.clear();
+  delete window.tarvo;
 });
 
 const mostrarAviso = vi.fn();
@@ -54,18 +58,22 @@ const onSincronizar = vi.fn();
 function Ventana({ inicial = 'impresoras', onCerrar = () => {}, sincronizando = false }) {
   const [pestana, setPestana] = useState(inicial);
   return (
-    <VentanaAdministracion
-      abierta
-      pestana={pestana}
-      onPestana={setPestana}
-      onCerrar={onCerrar}
-      puntosAjuste={0.5}
-      mostrarAviso={mostrarAviso}
-      sincronizando={sincronizando}
-      onSincronizar={onSincronizar}
-    />
+    <ProveedorAjustes>
+      <VentanaAdministracion
+        abierta
+        pestanas={registro.pestanasAdmin}
+        pestana={pestana}
+        onPestana={setPestana}
+        onCerrar={onCerrar}
+        puntosAjuste={0.5}
+        mostrarAviso={mostrarAviso}
+        sincronizando={sincronizando}
+        onSincronizar={onSincronizar}
+      />
+    </ProveedorAjustes>
   );
 }
+const conAjustes = (ui) => <ProveedorAjustes>{ui}</ProveedorAjustes>;
 
 const ventana = () => within(screen.getByRole('dialog', { name: 'Backoffice (Gerencia)' }));
 const secciones = () => within(screen.getByRole('navigation', { name: 'Secciones de administración' }));
@@ -132,7 +140,7 @@ describe('configuración básica', () => {
 
   it.each([
     ['ajustes vacíos', () => puente.GetConfig.mockResolvedValue({}), 'v1.0.99'],
-    ['lectura fallida', () => puente.GetConfig.mockRejectedValue(new Error('db cerrada')), 'v1.0.0'],
+    ['lectura fallida', () => puente.GetConfig.mockRejectedValue(new Error('db cerrada')), `v${VERSION_PROGRAMA}`],
   ])('con %s muestra los valores por defecto', async (_, preparar, version) => {
     const consola = vi.spyOn(console, 'error').mockImplementation(() => {});
     preparar();
@@ -294,7 +302,7 @@ describe('desde la pantalla principal', () => {
       await userEvent.click(screen.getByRole('button', { name: 'Tutorial del POS' }));
     }],
   ])('%s abre la guía de la vista actual', async (_, abrir) => {
-    render(<PantallaPrincipal />);
+    render(conAjustes(<PantallaPrincipal />));
     await userEvent.click(screen.getByRole('button', { name: 'Mesas' }));
     await abrir();
     const tarjeta = screen.getByRole('dialog', { name: 'Guía interactiva' });
@@ -306,7 +314,7 @@ describe('desde la pantalla principal', () => {
 
   it('"Configuraciones" aprobado abre la ventana en Impresoras y la guía pasa a ese módulo', async () => {
     solicitarAprobacionGerente.mockResolvedValue('4321');
-    render(<PantallaPrincipal />);
+    render(conAjustes(<PantallaPrincipal />));
     await userEvent.click(screen.getByRole('button', { name: 'Menú Principal' }));
     await userEvent.click(screen.getByRole('button', { name: 'Configuraciones' }));
     expect(solicitarAprobacionGerente).toHaveBeenCalledWith('acceder a la sección de administración');

@@ -1,8 +1,14 @@
 import { describe, expect, it, vi } from 'vitest';
-import { OPERACIONES_PUENTE, crearPuente } from './usePuenteApp.js';
+import { crearPuente as crearPuenteCon } from '../core/puente/usePuenteApp.js';
+import { VERSION_PROGRAMA } from '../core/version.js';
+import { registro } from './registro.js';
+
+// Every subsystem's wrapped operations, as the page's root hands them on.
+const OPERACIONES_PUENTE = registro.operaciones;
+const crearPuente = (win) => crearPuenteCon(OPERACIONES_PUENTE, win);
 
 const SIN_ACTUALIZACION = {
-  current_version: '1.0.0', latest_version: '1.0.0', has_update: false,
+  current_version: VERSION_PROGRAMA, latest_version: VERSION_PROGRAMA, has_update: false,
   download_url: '', title: '', changelog: [], mandatory: false,
 };
 
@@ -28,7 +34,7 @@ const ESPERADO = {
   ObtenerHistorialVentas: ['valor', []], ObtenerPropinasCaja: ['valor', null], ObtenerResumenVentasCierre: ['valor', {}],
   CheckForUpdates: ['valor', SIN_ACTUALIZACION],
   DownloadAndInstallUpdate: ['falla', 'DownloadAndInstallUpdate no disponible'],
-  GetAppVersion: ['valor', '1.0.0'], SetModoReposo: ['valor', undefined], ProcesarComandasEnVivo: ['valor', undefined],
+  GetAppVersion: ['valor', VERSION_PROGRAMA], SetModoReposo: ['valor', undefined], ProcesarComandasEnVivo: ['valor', undefined],
 };
 
 async function comprobarDefecto(puente, op) {

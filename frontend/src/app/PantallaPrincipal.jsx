@@ -1,39 +1,39 @@
 // The main screen: header, side menu, the current view and the frame's
 // dialogs, notice, shortcuts and idle detector around it.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { usePuenteApp } from './puente/usePuenteApp.js';
-import { aplicarTema, EVENTO_TEMA, guardarTemaEnAjustes, leerTema } from './temas/temas.js';
-import { EVENTO_DISENO, leerDiseno } from './temas/diseno.js';
-import { leerRubro, pestanasCabecera, vistaAPantallaCompleta } from './marco/vistas.js';
-import { tasaEfectiva } from './marco/tasa.js';
-import { useAvisoPrincipal } from './marco/useAvisoPrincipal.js';
-import { useDetectorInactividad } from './marco/useDetectorInactividad.js';
-import { useAtajosTeclado } from './marco/atajos.js';
-import { useArranque, useRetirarTutorialAntiguo, useZoomPagina } from './marco/useArranque.js';
-import { useEventoTerminal } from './marco/useEventoTerminal.js';
-import { cargarAjustesMarco } from './marco/cargaAjustes.js';
-import { sincronizarAhora } from './marco/sincronizar.js';
-import { solicitarAprobacionGerente } from './aprobacion/solicitarAprobacionGerente.js';
-import { useToasts } from './toasts/useToasts.js';
-import ListaToasts from './toasts/ListaToasts.jsx';
-import Cabecera from './marco/Cabecera.jsx';
-import MenuLateral from './marco/MenuLateral.jsx';
-import AvisoPrincipal from './marco/AvisoPrincipal.jsx';
-import ContenidoVista from './marco/ContenidoVista.jsx';
-import BannerActualizacion from './actualizacion/BannerActualizacion.jsx';
-import DialogoActualizacion from './actualizacion/DialogoActualizacion.jsx';
-import GuiaInteractiva from './tour/GuiaInteractiva.jsx';
-import VentanaAdministracion from './admin/VentanaAdministracion.jsx';
-import DialogoDescuento from '../pos/DialogoDescuento.jsx';
-import DialogoBusquedaProductos from '../pos/DialogoBusquedaProductos.jsx';
-import DialogoCobro from '../pos/DialogoCobro.jsx';
-import PanelCarritoMovil from '../pos/PanelCarritoMovil.jsx';
-import DialogoAlertasPago from '../waiter/DialogoAlertasPago.jsx';
+import { usePuenteApp } from '../core/puente/usePuenteApp.js';
+import { useEventoTerminal } from '../core/puente/useEventoTerminal.js';
+import { useAjustes } from '../core/ajustes/ProveedorAjustes.jsx';
+import { aplicarTema, EVENTO_TEMA, guardarTemaEnAjustes, leerTema } from '../core/temas/temas.js';
+import { EVENTO_DISENO, leerDiseno } from '../core/temas/diseno.js';
+import { leerRubro } from '../core/marco/rubro.js';
+import { tasaEfectiva } from '../core/marco/tasa.js';
+import { useAvisoPrincipal } from '../core/marco/useAvisoPrincipal.js';
+import { useDetectorInactividad } from '../core/marco/useDetectorInactividad.js';
+import { useAtajosTeclado } from '../core/marco/atajos.js';
+import { useArranque, useRetirarTutorialAntiguo, useZoomPagina } from '../core/marco/useArranque.js';
+import { cargarAjustesMarco } from '../core/marco/cargaAjustes.js';
+import { sincronizarAhora } from '../core/marco/sincronizar.js';
+import { solicitarAprobacionGerente } from '../core/aprobacion/solicitarAprobacionGerente.js';
+import { useToasts } from '../core/toasts/useToasts.js';
+import ListaToasts from '../core/toasts/ListaToasts.jsx';
+import Cabecera from '../core/marco/Cabecera.jsx';
+import MenuLateral from '../core/marco/MenuLateral.jsx';
+import AvisoPrincipal from '../core/marco/AvisoPrincipal.jsx';
+import BannerActualizacion from '../core/actualizacion/BannerActualizacion.jsx';
+import DialogoActualizacion from '../core/actualizacion/DialogoActualizacion.jsx';
+import GuiaInteractiva from '../core/tour/GuiaInteractiva.jsx';
+import VentanaAdministracion from '../core/admin/VentanaAdministracion.jsx';
+import ContenidoVista from './ContenidoVista.jsx';
+import { registro } from './registro.js';
+import { entradasMenu, pestanasCabecera, vistaAPantallaCompleta } from './vistas.js';
 
-// `cajero` and `onCerrarSesion` come from the face choice around it.
-export default function PantallaPrincipal({ cajero = null, onCerrarSesion }) {
+// `cajero`, `onCerrarSesion`, the company's time zone and the price lists
+// come from the face choice around it; the views get the last two.
+export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaHoraria, listasPrecios }) {
   const puente = usePuenteApp();
-  const [vista, setVista] = useState('catalogo');
+  const { actuales, recargar } = useAjustes();
+  const [vista, setVista] = useState(registro.vistaInicial);
   const [menuAbierto, setMenuAbierto] = useState(false);
   const [rubro] = useState(() => leerRubro());
   const [diseno, setDiseno] = useState(() => leerDiseno());
@@ -74,13 +74,16 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion }) {
     };
   }, []);
 
-  const cargar = useCallback(() => cargarAjustesMarco(puente, (c) => {
+  const aplicarAjustes = useCallback((c) => {
     setTasaOficial(c.tasaOficial);
     setPuntosAjuste(c.puntosAjuste);
     if (c.zoom) setZoom(c.zoom);
     if (c.columnas) setColumnas(c.columnas);
     if (c.diseno) setDiseno(c.diseno);
-  }), [puente]);
+  }, []);
+  // At start the shared settings as read; after a sync a fresh read.
+  const cargar = useCallback(() => cargarAjustesMarco(actuales, aplicarAjustes), [actuales, aplicarAjustes]);
+  const recargarTodo = useCallback(() => cargarAjustesMarco(recargar, aplicarAjustes), [recargar, aplicarAjustes]);
 
   const alHaberActualizacion = (r) => { setInfoActualizacion(r); setBannerActualizacion(true); };
   // The hourly check of the back end announces new versions.
@@ -99,14 +102,14 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion }) {
     setTema(id);
     setListaTemasAbierta(false);
     aplicarTema(id);
-    guardarTemaEnAjustes(puente, id, diseno);
+    guardarTemaEnAjustes(puente, actuales, id, diseno);
   };
 
   const sincronizar = async () => {
     if (sincronizando) return;
     setSincronizando(true);
     try {
-      await sincronizarAhora(puente, { recargar: cargar, mostrarAviso });
+      await sincronizarAhora(puente, { recargar: recargarTodo, mostrarAviso });
     } finally {
       setSincronizando(false);
     }
@@ -146,15 +149,16 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion }) {
   const cerrarDialogo = useCallback(() => setDialogo(null), []);
   const cerrarMenu = useCallback(() => setMenuAbierto(false), []);
   const cerrarListaTemas = useCallback(() => setListaTemasAbierta(false), []);
-  const completa = vistaAPantallaCompleta(vista, diseno);
+  const contexto = { diseno, rubro, cuentasAbiertas: cuentasAbiertas.length };
+  const completa = vistaAPantallaCompleta(registro, vista, contexto);
+  const guiaAdmin = adminAbierta ? registro.pestanasAdmin.find((p) => p.id === pestanaAdmin)?.guia : null;
 
   return (
     <div className="flex h-full flex-col bg-lienzo text-texto">
       <Cabecera
-        pestanas={pestanasCabecera({ diseno, rubro })}
+        pestanas={pestanasCabecera(registro, contexto)}
         vista={vista}
         onVista={setVista}
-        cuentasAbiertas={cuentasAbiertas.length}
         tasa={tasaEfectiva(tasaOficial, puntosAjuste)}
         infoActualizacion={infoActualizacion}
         onActualizar={() => setDialogoActualizacion(true)}
@@ -178,6 +182,8 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion }) {
             acciones={accionesVenta}
             mostrarAviso={mostrarAviso}
             showToast={showToast}
+            zonaHoraria={zonaHoraria}
+            listasPrecios={listasPrecios}
           />
         </div>
       </main>
@@ -185,6 +191,8 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion }) {
       <MenuLateral
         abierto={menuAbierto}
         onCerrar={cerrarMenu}
+        vistasGestion={entradasMenu(registro, 'gestion', contexto)}
+        vistasAdministracion={entradasMenu(registro, 'administracion', contexto)}
         vista={vista}
         onVista={setVista}
         tema={tema}
@@ -208,6 +216,7 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion }) {
       />
       <VentanaAdministracion
         abierta={adminAbierta}
+        pestanas={registro.pestanasAdmin}
         pestana={pestanaAdmin}
         onPestana={setPestanaAdmin}
         onCerrar={() => setAdminAbierta(false)}
@@ -216,16 +225,15 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion }) {
         sincronizando={sincronizando}
         onSincronizar={sincronizar}
       />
-      <DialogoDescuento abierto={dialogo === 'descuento'} onCerrar={cerrarDialogo} />
-      <DialogoBusquedaProductos abierto={dialogo === 'buscar'} onCerrar={cerrarDialogo} />
-      <DialogoCobro abierto={dialogo === 'cobrar'} onCerrar={cerrarDialogo} />
-      <PanelCarritoMovil abierto={dialogo === 'carrito'} onCerrar={cerrarDialogo} />
-      <DialogoAlertasPago abierto={dialogo === 'alertas'} onCerrar={cerrarDialogo} />
+      {registro.dialogos.map(({ id, Componente }) => (
+        <Componente key={id} abierto={dialogo === id} onCerrar={cerrarDialogo} />
+      ))}
       <DialogoActualizacion abierto={dialogoActualizacion && infoActualizacion != null} info={infoActualizacion} onCerrar={() => setDialogoActualizacion(false)} />
       <GuiaInteractiva
         abierto={tourAbierto}
         onCerrar={() => setTourAbierto(false)}
-        modulo={adminAbierta && pestanaAdmin === 'impresoras' ? 'impresoras' : vista}
+        modulos={registro.modulosGuia}
+        modulo={guiaAdmin ?? vista}
       />
     </div>
   );

@@ -1,0 +1,17 @@
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import '../index.css';
+import { instalarGuardas, reemplazarAlerta } from '../core/raiz/guardas.js';
+import { conectarPuente } from '../core/puente/conexion.js';
+import { avisoSistema } from '../core/dialogos/confirmar.js';
+import Aplicacion from './Aplicacion.jsx';
+
+instalarGuardas();
+reemplazarAlerta(avisoSistema);
+conectarPuente();
+
+createRoot(document.getElementById('root')).render(
+  <StrictMode>
+    <Aplicacion />
+  </StrictMode>,
+);

@@ -1,0 +1,56 @@
+// The page's one way to the back end. Every call goes through `llamar`,
+// which looks the operation up on the bound object at the moment of the call;
+// nothing else in the page touches that object.
+
+// Fired on the window once the bound object is in place.
+export const EVENTO_LISTO = 'tarvo_puente_listo';
+
+// Told the name of every operation that answered, so that what depends on its
+// effect (the shared settings) can follow.
+const oyentesHechas = new Set();
+
+export function trasOperacion(fn) {
+  oyentesHechas.add(fn);
+  return () => oyentesHechas.delete(fn);
+}
+
+function avisarHecha(op) {
+  for (const fn of [...oyentesHechas]) {
+    try { fn(op); } catch (e) { console.error('Error tras la operación', op, e); }
+  }
+}
+
+// The bridge as seen from one window (the page's own, or a test's stand-in).
+export function puenteDe(win) {
+  const enlazado = () => win?.tarvo?.App ?? null;
+  const conectado = () => enlazado() != null;
+  const ofrece = (op) => typeof enlazado()?.[op] === 'function';
+
+  const llamar = (op, ...args) => {
+    const app = enlazado();
+    if (typeof app?.[op] !== 'function') return Promise.reject(new Error(`${op} no disponible`));
+    let respuesta;
+    try {
+      respuesta = Promise.resolve(app[op](...args));
+    } catch (e) {
+      return Promise.reject(e);
+    }
+    return respuesta.then((r) => { avisarHecha(op); return r; });
+  };
+
+  // Each operation the back end offers now, as a function that calls it.
+  const operaciones = () => {
+    const app = enlazado();
+    const r = {};
+    for (const op of Object.keys(app ?? {})) if (ofrece(op)) r[op] = (...args) => llamar(op, ...args);
+    return r;
+  };
+
+  // Follows one back-end event; null while the back end is not connected.
+  const escuchar = (nombre, fn) => win?.tarvo?.eventos?.on(nombre, fn) ?? null;
+
+  return { conectado, ofrece, llamar, operaciones, escuchar, win };
+}
+
+const propio = puenteDe(globalThis.window);
+export const { conectado, ofrece, llamar, operaciones, escuchar } = propio;

@@ -1,0 +1,36 @@
+// What open accounts and kitchen stations add to the page: the tables view,
+// its tour and the wrapped operations of stations and waiters.
+import { nada, noDisponible, valor } from '../core/puente/defectos.js';
+import PantallaMesas from './PantallaMesas.jsx';
+import { MODULOS_GUIA } from './guia.js';
+
+export default {
+  nombre: 'orders',
+  vistas: [
+    {
+      id: 'mesas',
+      lugar: 'pestana',
+      orden: 20,
+      etiqueta: ({ rubro }) => (rubro === 'restaurante' ? 'Mesas' : 'Ventas Guardadas'),
+      insignia: ({ cuentasAbiertas }) => (cuentasAbiertas > 0 ? { valor: cuentasAbiertas, etiqueta: `${cuentasAbiertas} cuentas abiertas` } : null),
+      Componente: PantallaMesas,
+    },
+  ],
+  modulosGuia: MODULOS_GUIA,
+  operaciones: {
+    GetEstacionesImpresion: [valor(() => [])],
+    GetPantallasDigitales: [valor(() => [])],
+    SaveEstacionImpresion: [noDisponible('SaveEstacionImpresion')],
+    DeleteEstacionImpresion: [noDisponible('DeleteEstacionImpresion')],
+    AsignarEstacionACategoria: [nada],
+    SetCategoriaSeparaComanda: [nada],
+    AsignarEstacionesCategorias: [nada],
+    AsignarEstacionAProducto: [nada],
+    GetCategoriasParaEstaciones: [valor(() => [])],
+    GetProductosParaEstaciones: [valor(() => []), ['']],
+    TestImpresoraEstacion: [noDisponible('TestImpresoraEstacion')],
+    ObtenerMeseros: [valor(() => [])],
+    CrearMesero: [noDisponible('CrearMesero')],
+    EliminarMesero: [nada],
+  },
+};

@@ -1,0 +1,48 @@
+// What the sale counter adds to the page: the sale and history views, its
+// dialogs, the exchange-rate tab, its tours and its wrapped operations.
+import { DollarSign, History } from 'lucide-react';
+import { falla, nada, noDisponible, valor } from '../core/puente/defectos.js';
+import PantallaVenta from './PantallaVenta.jsx';
+import HistorialVentas from './HistorialVentas.jsx';
+import DialogoDescuento from './DialogoDescuento.jsx';
+import DialogoBusquedaProductos from './DialogoBusquedaProductos.jsx';
+import DialogoCobro from './DialogoCobro.jsx';
+import PanelCarritoMovil from './PanelCarritoMovil.jsx';
+import PestanaTasa from './PestanaTasa.jsx';
+import { MODULOS_GUIA } from './guia.js';
+
+export default {
+  nombre: 'pos',
+  vistas: [
+    {
+      id: 'catalogo',
+      inicial: true,
+      lugar: 'pestana',
+      orden: 10,
+      etiqueta: ({ diseno }) => (diseno === 'estandar' ? 'Venta' : 'Catálogo'),
+      completa: ({ diseno }) => diseno === 'estandar',
+      Componente: PantallaVenta,
+    },
+    { id: 'historial', lugar: 'gestion', orden: 10, etiqueta: 'Historial de Ventas', Icono: History, completa: true, Componente: HistorialVentas },
+  ],
+  dialogos: [
+    { id: 'descuento', Componente: DialogoDescuento },
+    { id: 'buscar', Componente: DialogoBusquedaProductos },
+    { id: 'cobrar', Componente: DialogoCobro },
+    { id: 'carrito', Componente: PanelCarritoMovil },
+  ],
+  pestanasAdmin: [
+    { id: 'tasa', nombre: 'Tasa de Cambio', Icono: DollarSign, orden: 50, Componente: PestanaTasa },
+  ],
+  modulosGuia: MODULOS_GUIA,
+  operaciones: {
+    ObtenerCatalogo: [valor(() => [])],
+    ObtenerMetodosPago: [valor(() => ['Efectivo'])],
+    FinalizarVenta: [noDisponible('FinalizarVenta')],
+    ImprimirPrecuenta: [nada],
+    BuscarClienteCedula: [valor(null)],
+    ObtenerListasPrecios: [valor(() => [])],
+    AsignarListaPrecioCliente: [falla('La asignación de tarifa no está disponible en esta versión del terminal.')],
+    ObtenerHistorialVentas: [valor(() => [])],
+  },
+};

@@ -1,0 +1,21 @@
+// What ticket printing adds to the page: the printers tab, its tour and its
+// wrapped operations.
+import { Printer } from 'lucide-react';
+import { nada, noDisponible, valor } from '../core/puente/defectos.js';
+import PestanaImpresoras from './PestanaImpresoras.jsx';
+import { MODULOS_GUIA } from './guia.js';
+
+export default {
+  nombre: 'printing',
+  pestanasAdmin: [
+    // While this tab shows, the tour explains the printers.
+    { id: 'impresoras', nombre: 'Impresoras', Icono: Printer, orden: 30, Componente: PestanaImpresoras, guia: 'impresoras' },
+  ],
+  modulosGuia: MODULOS_GUIA,
+  operaciones: {
+    GetPrinterConfig: [valor(null)],
+    SavePrinterConfig: [nada],
+    TestImpresora: [noDisponible('TestImpresora')],
+    ObtenerImpresoras: [valor(() => [])],
+  },
+};

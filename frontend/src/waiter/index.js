@@ -1,0 +1,29 @@
+// What the waiter devices add to the page: the payment-alerts dialog, the
+// waiter-terminal tab (with the module's on/off light) and the wrapped
+// rest-mode and live-order operations.
+import { Smartphone } from 'lucide-react';
+import { nada } from '../core/puente/defectos.js';
+import DialogoAlertasPago from './DialogoAlertasPago.jsx';
+import PestanaMesero from './PestanaMesero.jsx';
+
+export default {
+  nombre: 'waiter',
+  dialogos: [
+    { id: 'alertas', Componente: DialogoAlertasPago },
+  ],
+  pestanasAdmin: [
+    {
+      id: 'mesero',
+      nombre: 'Terminal Mesero',
+      Icono: Smartphone,
+      orden: 40,
+      Componente: PestanaMesero,
+      // On unless the settings say otherwise.
+      indicador: (ajustes) => ajustes?.modulo_mesero_activo !== false,
+    },
+  ],
+  operaciones: {
+    SetModoReposo: [nada],
+    ProcesarComandasEnVivo: [nada],
+  },
+};
