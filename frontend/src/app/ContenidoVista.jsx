@@ -1,8 +1,10 @@
-// Which screen each view shows; an unknown view shows the initial one.
+// Which screen each view shows; an unknown view shows the initial one. The
+// screen also gets the tabs that other subsystems add to it.
 import { registro } from './registro.js';
 import { vistaDe } from './vistas.js';
 
 export default function ContenidoVista({ vista, ...props }) {
-  const Pantalla = vistaDe(registro, vista)?.Componente;
-  return Pantalla ? <Pantalla {...props} /> : null;
+  const actual = vistaDe(registro, vista);
+  const Pantalla = actual?.Componente;
+  return Pantalla ? <Pantalla pestanas={registro.pestanasDe(actual.id)} {...props} /> : null;
 }
