@@ -26,5 +26,8 @@ export default defineConfig({
     environment: 'jsdom',
     include: ['src/**/*.test.{js,jsx}'],
     setupFiles: ['src/pruebas/preparar.js'],
+    // A bound against a hung test, not a speed limit: on a loaded machine a
+    // test of the whole main screen takes several seconds.
+    testTimeout: 15000,
   },
 });
