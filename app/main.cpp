@@ -14,6 +14,7 @@
 #include "platform/bloqueo_instancia.h"
 #include "platform/carpetas.h"
 #include "platform/http/cliente.h"
+#include "platform/impresion/cola.h"
 #include "platform/mensaje.h"
 #include "platform/pagina_embebida.h"
 #include "platform/puente/operaciones.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
 
   auto* ops = new puente::RegistroOperaciones();
   registrarOperaciones(*ops, *app);
+  // CUPS or the capture folder: chosen once, here.
+  (void)impresion::colaProceso();
 
   OpcionesVentana opciones;
   opciones.puerto = puertoDeEntorno("TARVO_PUERTO", 39486);

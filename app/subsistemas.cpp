@@ -2,6 +2,7 @@
 
 #include "core/subsistema.h"
 #include "pos/subsistema.h"
+#include "printing/subsistema.h"
 
 namespace tarvo {
 
@@ -9,6 +10,7 @@ std::span<const Subsistema> subsistemas() {
   static const Subsistema lista[] = {
       subsistemaCore(),
       subsistemaPos(),
+      subsistemaPrinting(),
   };
   return lista;
 }

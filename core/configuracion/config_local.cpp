@@ -35,7 +35,7 @@ constexpr const char* kLeerConfigAntigua = R"(SELECT sede_id, empresa_id, tasa_b
 FROM Configuracion_Local
 WHERE id = 1)";
 
-constexpr const char* kSembrarFila = R"(INSERT INTO Configuracion_Local
+constexpr const char* kSembrarFila = R"(INSERT OR IGNORE INTO Configuracion_Local
   (id, sede_id, tasa_bcv_nube, puntos_ajuste, zona_horaria, modulo_mesero_activo, modo_cierre)
 VALUES (1, 'sede-default', 1.0, 0.0, 'America/Caracas', 1, 'TURNOS'))";
 
@@ -189,7 +189,7 @@ Resultado<ConfigLocal> GetConfig(App& app) {
   }
 
   if (leida && !*leida) {
-    (void)db->ejecutar(kSembrarFila);
+    (void)sembrarFilaConfig(app);
     return configSembrada();
   }
 
@@ -253,6 +253,13 @@ Resultado<void> UpdateConfig(App& app, double puntos_ajuste, const std::string&,
   if (auto r = db->ejecutar(kGuardarEnlace, {puntos_ajuste, sede_id}); !r) return fallo(r.error());
 
   iniciarTrabajadoresNube(app, {.salida = false, .puesta = true, .mesero = false, .codigo = true});
+  return {};
+}
+
+Resultado<void> sembrarFilaConfig(App& app) {
+  auto db = app.db();
+  if (!db) return fallo(sinBaseDatos());
+  if (auto r = db->ejecutar(kSembrarFila); !r) return fallo(r.error());
   return {};
 }
 

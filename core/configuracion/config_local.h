@@ -59,6 +59,10 @@ void to_json(nlohmann::json& j, const ConfigLocal& c);
 // be read neither in the current nor in the older form.
 Resultado<ConfigLocal> GetConfig(App& app);
 
+// Creates row 1 with its seed values when it is missing; a row already
+// there is left as it is.
+Resultado<void> sembrarFilaConfig(App& app);
+
 Resultado<void> SaveConfigBasica(App& app, const std::string& nombre_empresa, const std::string& nombre_local,
                                  const std::string& rif_empresa, const std::string& telefono_empresa,
                                  const std::string& direccion_empresa, const std::string& zona_horaria,

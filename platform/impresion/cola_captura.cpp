@@ -1,0 +1,140 @@
+#include "platform/impresion/cola_captura.h"
+
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+#include "platform/impresion/lista_impresoras.h"
+#include "platform/registro.h"
+
+namespace tarvo::impresion {
+
+namespace {
+
+// What CUPS answers for a destination it does not know.
+constexpr const char* kNoExiste = "The printer or class does not exist.";
+constexpr const char* kSimulado = "fallo simulado";
+
+struct NombrePaso {
+  std::string_view nombre;
+  PasoCaptura paso;
+};
+constexpr NombrePaso kPasos[] = {
+    {"open", PasoCaptura::Abrir},
+    {"startdoc", PasoCaptura::IniciarDocumento},
+    {"write", PasoCaptura::Escribir},
+    {"gdi-open", PasoCaptura::GdiAbrir},
+    {"gdi-startdoc", PasoCaptura::GdiIniciarDocumento},
+    {"gdi-enddoc", PasoCaptura::GdiTerminarDocumento},
+};
+
+std::optional<ReglaFallo> analizarRegla(std::string_view r) {
+  // The kind follows the last colon: a printer name may hold colons.
+  auto dos = r.rfind(':');
+  if (dos == std::string_view::npos || dos == 0) return std::nullopt;
+  ReglaFallo regla{std::string(r.substr(0, dos))};
+  std::string_view tipo = r.substr(dos + 1);
+  if (auto arroba = tipo.find('@'); arroba != std::string_view::npos) {
+    std::string_view k = tipo.substr(arroba + 1);
+    auto [fin, ec] = std::from_chars(k.data(), k.data() + k.size(), regla.vez);
+    if (ec != std::errc() || fin != k.data() + k.size() || regla.vez < 1) return std::nullopt;
+    tipo = tipo.substr(0, arroba);
+  }
+  auto p = std::find_if(std::begin(kPasos), std::end(kPasos), [&](const NombrePaso& n) { return n.nombre == tipo; });
+  if (p == std::end(kPasos)) return std::nullopt;
+  regla.paso = p->paso;
+  return regla;
+}
+
+std::string entorno(const char* nombre) {
+  const char* v = std::getenv(nombre);
+  return v ? v : "";
+}
+
+// Written whole under a temporary name, then renamed into place.
+bool escribirArchivo(const std::filesystem::path& destino, std::string_view datos) {
+  auto tmp = destino;
+  tmp += ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    if (!f.write(datos.data(), static_cast<std::streamsize>(datos.size())) || !f.flush()) {
+      std::error_code ec;
+      std::filesystem::remove(tmp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, destino, ec);
+  if (ec) std::filesystem::remove(tmp, ec);
+  return !ec;
+}
+
+}  // namespace
+
+std::vector<ReglaFallo> analizarFallosCaptura(std::string_view texto) {
+  std::vector<ReglaFallo> reglas;
+  for (const auto& r : analizarListaImpresoras(texto, ',')) {
+    if (auto regla = analizarRegla(r)) {
+      reglas.push_back(std::move(*regla));
+    } else {
+      logf("[Impresion] regla de fallo ignorada: {}", r);
+    }
+  }
+  return reglas;
+}
+
+OpcionesCaptura opcionesCapturaDeEntorno() {
+  return {entorno("TARVO_PRINT_CAPTURE_DIR"), analizarListaImpresoras(entorno("TARVO_PRINT_CAPTURE_PRINTERS"), ','),
+          analizarFallosCaptura(entorno("TARVO_PRINT_CAPTURE_FAIL"))};
+}
+
+ColaCaptura::ColaCaptura(OpcionesCaptura o) : o_(std::move(o)) {}
+
+std::vector<std::string> ColaCaptura::destinos() { return o_.impresoras; }
+
+bool ColaCaptura::existe(const std::string& impresora) const {
+  return std::find(o_.impresoras.begin(), o_.impresoras.end(), impresora) != o_.impresoras.end();
+}
+
+bool ColaCaptura::fallaAhora(const std::string& impresora, PasoCaptura paso) {
+  int vez;
+  {
+    std::lock_guard l(m_);
+    vez = ++veces_[{impresora, paso}];
+  }
+  return std::any_of(o_.fallos.begin(), o_.fallos.end(), [&](const ReglaFallo& r) {
+    return r.impresora == impresora && r.paso == paso && (r.vez == 0 || r.vez == vez);
+  });
+}
+
+Resultado<void> ColaCaptura::imprimirRaw(const std::string& impresora, std::string_view datos) {
+  if (fallaAhora(impresora, PasoCaptura::Abrir))
+    return fallo(fmt::format("no se pudo abrir la impresora '{}': {}", impresora, kSimulado));
+  if (!existe(impresora))
+    return fallo(fmt::format("no se pudo abrir la impresora '{}': {}", impresora, kNoExiste), TipoError::NoEncontrado);
+  if (fallaAhora(impresora, PasoCaptura::IniciarDocumento))
+    return fallo(fmt::format("no se pudo iniciar la impresión en '{}': {}", impresora, kSimulado));
+  const std::string noEnvia = fmt::format("error enviando datos a la impresora '{}': ", impresora);
+  if (fallaAhora(impresora, PasoCaptura::Escribir)) return fallo(noEnvia + kSimulado);
+
+  const std::string numero = fmt::format("{:06d}", ++ultimo_);
+  const auto raw = o_.carpeta / (numero + ".raw");
+  nlohmann::ordered_json meta = {
+      {"printer", impresora}, {"doc_name", kTituloRaw}, {"datatype", "RAW"}, {"pages", 1}};
+  if (!escribirArchivo(raw, datos)) return fallo(noEnvia + "no se pudo escribir en la carpeta de captura");
+  if (!escribirArchivo(o_.carpeta / (numero + ".json"), meta.dump())) {
+    std::error_code ec;
+    std::filesystem::remove(raw, ec);
+    return fallo(noEnvia + "no se pudo escribir en la carpeta de captura");
+  }
+  return {};
+}
+
+}  // namespace tarvo::impresion
