@@ -1,37 +1,189 @@
-// One bridge round trip from a keep-alive client on loopback.
+// The bridge beside bare servers of the same libraries, all from one
+// keep-alive client on loopback: an echo on a minimal libmicrohttpd server
+// (the bridge's own library) and on a minimal cpp-httplib server (its former
+// one), GetConfig through the bridge, and a page call on a quiet bridge and
+// on one held by 2,000 idle and 100 trickling connections (median and p99).
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <microhttpd.h>
+#include <sys/socket.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "core/app/app.h"
+#include "core/base_datos/base_datos.h"
+#include "core/configuracion/config_local.h"
 #include "platform/aleatorio.h"
 #include "platform/puente/servidor.h"
+#include "tests_comun/carpeta_temporal.h"
+#include "tests_comun/socket_crudo.h"
 
 namespace {
 
-void BM_IdaYVueltaPuente(benchmark::State& state) {
-  tarvo::puente::RegistroOperaciones ops;
-  ops.agregar("Sumar", [](double a, double b) { return a + b; });
-  tarvo::puente::OpcionesServidor o;
-  o.puerto = 0;
-  o.secreto = tarvo::secretoAleatorioHex(32);
-  tarvo::puente::ServidorPuente srv(ops, {}, o);
-  auto puerto = srv.iniciar();
-  if (!puerto) {
-    state.SkipWithError("no se pudo iniciar el puente");
-    return;
-  }
-  httplib::Client cli("127.0.0.1", *puerto);
-  cli.set_keep_alive(true);
-  cli.set_tcp_nodelay(true);
-  httplib::Headers h{{"X-Tarvo-Secreto", o.secreto}};
+using Reloj = std::chrono::steady_clock;
+constexpr const char* kCuerpo = "[2, 3.5]";
+
+httplib::Client clienteVivo(std::uint16_t puerto) {
+  httplib::Client c("127.0.0.1", puerto);
+  c.set_keep_alive(true);
+  c.set_tcp_nodelay(true);
+  return c;
+}
+
+// The same request the page sends, timed round trip by round trip.
+template <class Antes>
+void idaYVuelta(benchmark::State& state, std::uint16_t puerto, const std::string& op, const std::string& secreto,
+                Antes&& antes) {
+  auto cli = clienteVivo(puerto);
+  httplib::Headers h{{"X-Tarvo-Secreto", secreto}, {"Accept-Encoding", "gzip, deflate, br"}};
+  const std::string ruta = "/api/" + op;
+  antes();
   for (auto _ : state) {
-    auto r = cli.Post("/api/Sumar", h, "[2, 3.5]", "application/json");
-    if (!r || r->status != 200) {
-      state.SkipWithError("llamada fallida");
-      break;
-    }
+    auto r = cli.Post(ruta.c_str(), h, kCuerpo, "application/json");
+    if (!r || r->status != 200) return state.SkipWithError("llamada fallida");
     benchmark::DoNotOptimize(r->body);
   }
 }
-BENCHMARK(BM_IdaYVueltaPuente)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_EcoHttplibMinimo(benchmark::State& state) {
+  httplib::Server s;
+  s.set_tcp_nodelay(true);
+  s.Post("/api/Sumar", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(req.body.empty() ? "0" : "5.5", "application/json");
+  });
+  const int puerto = s.bind_to_any_port("127.0.0.1");
+  std::thread t([&] { s.listen_after_bind(); });
+  while (!s.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  idaYVuelta(state, static_cast<std::uint16_t>(puerto), "Sumar", "", [] {});
+  s.stop();
+  t.join();
+}
+BENCHMARK(BM_EcoHttplibMinimo)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+MHD_Result ecoMhd(void*, MHD_Connection* c, const char*, const char*, const char*, const char*, std::size_t* n,
+                  void** cc) {
+  if (!*cc) {
+    *cc = c;
+    return MHD_YES;
+  }
+  if (*n) {
+    *n = 0;
+    return MHD_YES;
+  }
+  static char cuerpo[] = "5.5";
+  MHD_Response* r = MHD_create_response_from_buffer(3, cuerpo, MHD_RESPMEM_PERSISTENT);
+  MHD_add_response_header(r, "Content-Type", "application/json");
+  const MHD_Result ok = MHD_queue_response(c, 200, r);
+  MHD_destroy_response(r);
+  return ok;
+}
+
+void BM_EcoMhdMinimo(benchmark::State& state) {
+  MHD_Daemon* d = MHD_start_daemon(MHD_USE_EPOLL_INTERNAL_THREAD, 0, nullptr, nullptr, &ecoMhd, nullptr,
+                                   MHD_OPTION_END);
+  if (!d) return state.SkipWithError("no se pudo iniciar el servidor mínimo");
+  const auto puerto = MHD_get_daemon_info(d, MHD_DAEMON_INFO_BIND_PORT)->port;
+  idaYVuelta(state, puerto, "Sumar", "", [] {});
+  MHD_stop_daemon(d);
+}
+BENCHMARK(BM_EcoMhdMinimo)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+struct Puente {
+  explicit Puente(tarvo::puente::RegistroOperaciones& ops) {
+    tarvo::puente::OpcionesServidor o;
+    o.puerto = 0;
+    o.secreto = tarvo::secretoAleatorioHex(32);
+    srv = std::make_unique<tarvo::puente::ServidorPuente>(ops, std::span<const tarvo::ArchivoPagina>{}, o);
+    auto p = srv->iniciar();
+    if (p) puerto = *p;
+  }
+  std::unique_ptr<tarvo::puente::ServidorPuente> srv;
+  std::uint16_t puerto = 0;
+};
+
+void BM_EcoPuente(benchmark::State& state) {
+  tarvo::puente::RegistroOperaciones ops;
+  ops.agregar("Sumar", [](double a, double b) { return a + b; });
+  Puente p(ops);
+  if (!p.puerto) return state.SkipWithError("no se pudo iniciar el puente");
+  idaYVuelta(state, p.puerto, "Sumar", p.srv->secreto(), [] {});
+}
+BENCHMARK(BM_EcoPuente)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_GetConfigPuente(benchmark::State& state) {
+  tarvo::pruebas::CarpetaTemporal dir;
+  tarvo::App app(nullptr, nullptr);
+  auto db = tarvo::bd::InitDB(dir / "tarvo_pos.db");
+  if (!db) return state.SkipWithError(db.error().mensaje.c_str());
+  app.fijarDb(*db);
+  (void)(*db)->ejecutar("UPDATE Configuracion_Local SET sede_id = 'sede-1', empresa_id = 'emp-1'");
+  tarvo::puente::RegistroOperaciones ops;
+  ops.agregar("GetConfig", [&app] { return tarvo::GetConfig(app); });
+  Puente p(ops);
+  if (!p.puerto) return state.SkipWithError("no se pudo iniciar el puente");
+  idaYVuelta(state, p.puerto, "GetConfig", p.srv->secreto(), [] {});
+}
+BENCHMARK(BM_GetConfigPuente)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// 1,000 page calls, each timed; the idle and trickling strangers (when
+// asked for) are opened first and topped up as the bridge cuts them.
+void llamadasDeLaPagina(benchmark::State& state, bool asedio) {
+  tarvo::puente::RegistroOperaciones ops;
+  ops.agregar("Sumar", [](double a, double b) { return a + b; });
+  Puente p(ops);
+  if (!p.puerto) return state.SkipWithError("no se pudo iniciar el puente");
+  std::atomic<bool> fin{false};
+  std::thread extranos;
+  if (asedio) {
+    extranos = std::thread([&] {
+      std::vector<tarvo::pruebas::Socket> ociosos, lentos;
+      const std::string linea = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Relleno: ";
+      for (std::size_t vuelta = 0; !fin; ++vuelta) {
+        // The bridge cuts them after its deadline: open new ones in their place.
+        if (vuelta % 20 == 0) {
+          ociosos.clear();
+          lentos.clear();
+          for (int i = 0; i < 2000 && !fin; ++i) ociosos.emplace_back(p.puerto);
+          for (int i = 0; i < 100 && !fin; ++i) lentos.emplace_back(p.puerto);
+        }
+        for (auto& s : lentos) (void)::send(s.fd(), &linea[vuelta % linea.size()], 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+  auto cli = clienteVivo(p.puerto);
+  cli.set_read_timeout(5, 0);
+  httplib::Headers h{{"X-Tarvo-Secreto", p.srv->secreto()}};
+  std::vector<double> us;
+  for (auto _ : state) {
+    us.clear();
+    for (int i = 0; i < 1000; ++i) {
+      const auto t0 = Reloj::now();
+      auto r = cli.Post("/api/Sumar", h, kCuerpo, "application/json");
+      if (!r || r->status != 200) {
+        state.SkipWithError("llamada fallida");
+        break;
+      }
+      us.push_back(std::chrono::duration<double, std::micro>(Reloj::now() - t0).count());
+    }
+  }
+  fin = true;
+  if (extranos.joinable()) extranos.join();
+  if (us.empty()) return;
+  std::sort(us.begin(), us.end());
+  state.counters["mediana_us"] = us[us.size() / 2];
+  state.counters["p99_us"] = us[us.size() * 99 / 100];
+}
+
+void BM_LlamadaPaginaPuenteQuieto(benchmark::State& state) { llamadasDeLaPagina(state, false); }
+BENCHMARK(BM_LlamadaPaginaPuenteQuieto)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LlamadaPaginaCon2000OciososY100Lentos(benchmark::State& state) { llamadasDeLaPagina(state, true); }
+BENCHMARK(BM_LlamadaPaginaCon2000OciososY100Lentos)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

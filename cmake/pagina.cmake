@@ -24,9 +24,12 @@ else()
   file(TOUCH ${TARVO_PAGINA_SELLO})
 endif()
 
+find_program(TARVO_BROTLI brotli)
+find_program(TARVO_GZIP gzip)
 add_custom_command(
   OUTPUT ${CMAKE_BINARY_DIR}/pagina_embebida.S ${CMAKE_BINARY_DIR}/pagina_embebida_tabla.cpp
   COMMAND ${CMAKE_COMMAND} -DDIST=${TARVO_PAGINA_DIR} -DSALIDA=${CMAKE_BINARY_DIR}
+          -DBROTLI=${TARVO_BROTLI} -DGZIP=${TARVO_GZIP}
           -P ${PROJECT_SOURCE_DIR}/cmake/embeber_pagina.cmake
   DEPENDS ${TARVO_PAGINA_SELLO} ${PROJECT_SOURCE_DIR}/cmake/embeber_pagina.cmake
   COMMENT "Embebiendo la página"

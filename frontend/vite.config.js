@@ -3,7 +3,8 @@ import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { definicionesVersion } from './versionPrograma.js';
 
-// One script and one style sheet with fixed names: the back end embeds them.
+// One script and one style sheet, their names hashed: the back end embeds them and
+// lets the browser cache them for good.
 export default defineConfig({
   plugins: [react(), tailwindcss()],
   define: definicionesVersion(),
@@ -15,9 +16,9 @@ export default defineConfig({
     cssCodeSplit: false,
     rollupOptions: {
       output: {
-        entryFileNames: 'assets/app.js',
-        chunkFileNames: 'assets/app-[name].js',
-        assetFileNames: (info) => (info.names?.some((n) => n.endsWith('.css')) ? 'assets/app.css' : 'assets/[name][extname]'),
+        entryFileNames: 'assets/app-[hash].js',
+        chunkFileNames: 'assets/app-[name]-[hash].js',
+        assetFileNames: (info) => (info.names?.some((n) => n.endsWith('.css')) ? 'assets/app-[hash].css' : 'assets/[name]-[hash][extname]'),
         inlineDynamicImports: true,
       },
     },

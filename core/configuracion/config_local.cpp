@@ -85,9 +85,10 @@ ConfigLocal configSembrada() {
 
 Error sinBaseDatos() { return Error{"la base de datos no está abierta", TipoError::Cerrado}; }
 
-}  // namespace
-
-nlohmann::ordered_json aJsonOrdenado(const ConfigLocal& c) {
+// One list of the fields for both forms: the ordered one for files, the plain
+// one that the bridge writes out once.
+template <class J>
+J comoJson(const ConfigLocal& c) {
   return {{"sede_id", c.sede_id},
           {"empresa_id", c.empresa_id},
           {"master_key", c.master_key},
@@ -125,7 +126,11 @@ nlohmann::ordered_json aJsonOrdenado(const ConfigLocal& c) {
           {"modo_cierre", c.modo_cierre}};
 }
 
-void to_json(nlohmann::json& j, const ConfigLocal& c) { j = nlohmann::json::parse(aJsonOrdenado(c).dump()); }
+}  // namespace
+
+nlohmann::ordered_json aJsonOrdenado(const ConfigLocal& c) { return comoJson<nlohmann::ordered_json>(c); }
+
+void to_json(nlohmann::json& j, const ConfigLocal& c) { j = comoJson<nlohmann::json>(c); }
 
 Resultado<ConfigLocal> GetConfig(App& app) {
   auto db = app.db();

@@ -26,13 +26,10 @@ void BusEventos::publicar(const std::string& nombre, const std::string& datos) {
       s->pendientes.push_back(trama);
     }
   }
-  cv_.notify_all();
 }
 
-std::optional<std::string> BusEventos::siguiente(const std::shared_ptr<Suscripcion>& s,
-                                                 std::chrono::milliseconds espera) {
-  std::unique_lock lk(m_);
-  cv_.wait_for(lk, espera, [&] { return cerrado_ || !s->pendientes.empty(); });
+std::optional<std::string> BusEventos::tomar(const std::shared_ptr<Suscripcion>& s) {
+  std::lock_guard lk(m_);
   if (cerrado_ || s->pendientes.empty()) return std::nullopt;
   std::string t = std::move(s->pendientes.front());
   s->pendientes.pop_front();
@@ -40,11 +37,8 @@ std::optional<std::string> BusEventos::siguiente(const std::shared_ptr<Suscripci
 }
 
 void BusEventos::cerrar() {
-  {
-    std::lock_guard lk(m_);
-    cerrado_ = true;
-  }
-  cv_.notify_all();
+  std::lock_guard lk(m_);
+  cerrado_ = true;
 }
 
 bool BusEventos::cerrado() const {

@@ -1,8 +1,6 @@
 #pragma once
 // Fan-out of back-end events to every open event stream. Each subscriber has
 // its own bounded queue, so a stalled page cannot grow memory without end.
-#include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <list>
@@ -23,10 +21,11 @@ class BusEventos {
   // `datos` is already-serialised JSON.
   void publicar(const std::string& nombre, const std::string& datos);
 
-  // Next frame for `s`, waiting at most `espera`; none on time-out or stop.
-  std::optional<std::string> siguiente(const std::shared_ptr<Suscripcion>& s, std::chrono::milliseconds espera);
+  // Next frame for `s`, if one is waiting; never blocks (the stream
+  // sleeps in the server until the next publication wakes it).
+  std::optional<std::string> tomar(const std::shared_ptr<Suscripcion>& s);
 
-  // Wakes every stream for good (server stopping).
+  // No more frames, for good (server stopping).
   void cerrar();
   bool cerrado() const;
 
@@ -34,7 +33,6 @@ class BusEventos {
 
  private:
   mutable std::mutex m_;
-  std::condition_variable cv_;
   std::list<std::shared_ptr<Suscripcion>> subs_;
   bool cerrado_ = false;
 };

@@ -4,6 +4,14 @@
 
 namespace tarvo::puente {
 
+namespace {
+
+std::unexpected<Error> argumentosInvalidos(std::string_view nombre) {
+  return fallo("argumentos inválidos para " + std::string(nombre), TipoError::Validacion);
+}
+
+}  // namespace
+
 void RegistroOperaciones::registrar(std::string nombre, Manejador m) { ops_[std::move(nombre)] = std::move(m); }
 
 bool RegistroOperaciones::contiene(std::string_view nombre) const { return ops_.find(nombre) != ops_.end(); }
@@ -15,13 +23,15 @@ std::vector<std::string> RegistroOperaciones::nombres() const {
   return r;
 }
 
-Resultado<Json> RegistroOperaciones::llamar(std::string_view nombre, const Json& args) const {
+Resultado<Json> RegistroOperaciones::llamar(std::string_view nombre, Json args) const {
   auto it = ops_.find(nombre);
   if (it == ops_.end()) return fallo(std::string(nombre) + " no disponible", TipoError::NoEncontrado);
   try {
     return it->second(args);
   } catch (const Json::exception&) {
-    return fallo("argumentos inválidos para " + std::string(nombre), TipoError::Validacion);
+    return argumentosInvalidos(nombre);
+  } catch (const ArgumentoInvalido&) {
+    return argumentosInvalidos(nombre);
   } catch (const std::exception& e) {
     return fallo(std::string(nombre) + ": " + e.what());
   } catch (...) {

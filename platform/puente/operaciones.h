@@ -1,11 +1,15 @@
 #pragma once
 // The named operations the page may call. Each takes positional JSON
 // arguments; a missing or null argument is the parameter type's empty value,
-// as when the page calls with fewer arguments than the operation has.
+// as when the page calls with fewer arguments than the operation has. An
+// integer parameter takes only an integral number within its type's range.
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -17,7 +21,13 @@
 namespace tarvo::puente {
 
 using Json = nlohmann::json;
-using Manejador = std::function<Resultado<Json>(const Json& args)>;
+// The arguments are the handler's to take apart (moved out, not copied).
+using Manejador = std::function<Resultado<Json>(Json& args)>;
+
+// An argument of the wrong kind or out of its type's range.
+struct ArgumentoInvalido : std::invalid_argument {
+  using std::invalid_argument::invalid_argument;
+};
 
 namespace detalle {
 
@@ -28,11 +38,43 @@ struct EsResultado<Resultado<T>> : std::true_type {
   using Valor = T;
 };
 
+// A plain cast of 1e19 or 1.5 to an integer is undefined or silently wrong.
+template <class D>
+D entero(const Json& v) {
+  if (v.is_number_unsigned()) {
+    const auto u = v.get<std::uint64_t>();
+    if (std::in_range<D>(u)) return static_cast<D>(u);
+  } else if (v.is_number_integer()) {
+    const auto n = v.get<std::int64_t>();
+    if (std::in_range<D>(n)) return static_cast<D>(n);
+  } else if (v.is_number_float()) {
+    const double d = v.get<double>();
+    if (std::trunc(d) == d && d >= -0x1p63 && d < 0x1p63) {
+      const auto n = static_cast<std::int64_t>(d);
+      if (std::in_range<D>(n)) return static_cast<D>(n);
+    } else if (std::trunc(d) == d && d >= 0 && d < 0x1p64) {
+      const auto u = static_cast<std::uint64_t>(d);
+      if (std::in_range<D>(u)) return static_cast<D>(u);
+    }
+  }
+  throw ArgumentoInvalido("entero inválido");
+}
+
 template <class T>
-std::decay_t<T> argumento(const Json& args, std::size_t i) {
+std::decay_t<T> argumento(Json& args, std::size_t i) {
   using D = std::decay_t<T>;
   if (i >= args.size() || args[i].is_null()) return D{};
-  return args[i].template get<D>();
+  Json& v = args[i];
+  if constexpr (std::is_same_v<D, Json>) {
+    return std::move(v);
+  } else if constexpr (std::is_same_v<D, std::string>) {
+    if (!v.is_string()) throw ArgumentoInvalido("se esperaba un texto");
+    return std::move(v.template get_ref<std::string&>());
+  } else if constexpr (std::is_integral_v<D> && !std::is_same_v<D, bool>) {
+    return entero<D>(v);
+  } else {
+    return v.template get<D>();
+  }
 }
 
 template <class R>
@@ -51,7 +93,7 @@ Resultado<Json> aJson(R&& r) {
 }
 
 template <class R, class... A, std::size_t... I>
-Resultado<Json> invocar(const std::function<R(A...)>& f, const Json& args, std::index_sequence<I...>) {
+Resultado<Json> invocar(const std::function<R(A...)>& f, Json& args, std::index_sequence<I...>) {
   if constexpr (std::is_void_v<R>) {
     f(argumento<A>(args, I)...);
     return Json(nullptr);
@@ -62,7 +104,7 @@ Resultado<Json> invocar(const std::function<R(A...)>& f, const Json& args, std::
 
 template <class R, class... A>
 Manejador adaptar(std::function<R(A...)> f) {
-  return [f = std::move(f)](const Json& args) -> Resultado<Json> {
+  return [f = std::move(f)](Json& args) -> Resultado<Json> {
     return invocar(f, args, std::index_sequence_for<A...>{});
   };
 }
@@ -92,7 +134,7 @@ class RegistroOperaciones {
 
   // Runs the operation; an exception it throws becomes an error text, so
   // none crosses into the bridge.
-  Resultado<Json> llamar(std::string_view nombre, const Json& args) const;
+  Resultado<Json> llamar(std::string_view nombre, Json args) const;
 
  private:
   std::map<std::string, Manejador, std::less<>> ops_;

@@ -8,21 +8,20 @@
 // EventSource cannot set headers). A foreign Host or Origin is refused, so
 // neither other local programs nor web pages in a browser can reach the
 // operations.
-#include <atomic>
+//
+// One event loop owns every socket and operations run on a pool of workers,
+// so clients that send slowly, or open connections and send nothing, cost a
+// connection slot each and never a worker: headers must arrive within a short
+// deadline, and the oldest strangers make room when the slots run short.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
-#include <thread>
 
 #include "platform/pagina_embebida.h"
-#include "platform/puente/eventos.h"
 #include "platform/puente/operaciones.h"
 #include "platform/resultado.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace tarvo::puente {
 
@@ -30,7 +29,10 @@ struct OpcionesServidor {
   std::string host = "127.0.0.1";
   std::uint16_t puerto = 39486;   // 0 picks a free port
   std::string secreto;            // at least 32 hex digits
-  int hilos = 24;                 // streams, six browser connections and the workers' calls
+  int hilos = 24;                 // workers for operations; sockets never hold one
+  std::size_t maxCuerpo = 64 * 1024 * 1024;
+  // From a connection (or its last answer) to a request's complete headers.
+  std::chrono::milliseconds plazoCabeceras{2000};
 };
 
 class ServidorPuente {
@@ -46,21 +48,14 @@ class ServidorPuente {
 
   void emitir(const std::string& nombre, const Json& datos);
 
-  std::uint16_t puerto() const { return puerto_; }
+  std::uint16_t puerto() const;
   std::string origen() const;  // "http://127.0.0.1:PORT"
-  const std::string& secreto() const { return opciones_.secreto; }
+  const std::string& secreto() const;
+
+  struct Estado;
 
  private:
-  void configurarRutas();
-
-  const RegistroOperaciones& ops_;
-  std::span<const ArchivoPagina> pagina_;
-  OpcionesServidor opciones_;
-  std::unique_ptr<httplib::Server> srv_;
-  BusEventos bus_;
-  std::thread hilo_;
-  std::uint16_t puerto_ = 0;
-  std::atomic<bool> paginaConectada_{false};
+  std::unique_ptr<Estado> e_;
 };
 
 // Constant-time comparison of two secrets.

@@ -88,7 +88,7 @@ TEST_F(PuenteTest, LlamadasDevuelvenSuResultadoOSuTextoDeError) {
       {"Sumar", "[2, 3.5]", 200, "5.5"},
       {"Sumar", "[2]", 200, "2.0"},                  // a missing argument is its type's empty value
       {"Sumar", "[]", 200, "0.0"},
-      {"Sumar", "", 200, "0.0"},
+      {"Sumar", "", 400, "los argumentos deben ser una lista JSON"},
       {"Saludar", "[\"Ana\"]", 200, "\"hola Ana\""},
       {"Saludar", "[null]", 500, "nombre vacío"},
       {"Saludar", "[5]", 500, "argumentos inválidos para Saludar"},

@@ -1,0 +1,98 @@
+// The real executable's bridge fed bodies no operation should see: each gets
+// its refusal, the terminal stays up and the database keeps what it had.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+
+#include <nlohmann/json.hpp>
+
+#include <regex>
+
+#include "tests_comun/carpeta_temporal.h"
+#include "tests_comun/proceso.h"
+
+namespace tarvo {
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::json;
+
+TEST(PuenteHostilTest, CadaCuerpoHostilRecibeSuRechazoYNadaCambia) {
+  pruebas::CarpetaTemporal conf, salida;
+  pruebas::Proceso p({TARVO_EJECUTABLE},
+                     {{"XDG_CONFIG_HOME", conf.ruta().string()},
+                      {"TARVO_SIN_VENTANA", "1"},
+                      {"TARVO_SALTAR_MENSAJE", "1"},
+                      {"TARVO_PUERTO", "0"},
+                      {"TARVO_PUERTO_BLOQUEO", "0"},
+                      {"TARVO_OPERACIONES_PRUEBA", "1"}},
+                     salida.ruta().string());
+  ASSERT_TRUE(p.inicio());
+  ASSERT_TRUE(p.esperarSalida("#secreto=", 20s)) << p.stderrTexto();
+  std::smatch m;
+  const std::string linea = p.stdoutTexto();
+  ASSERT_TRUE(std::regex_search(linea, m, std::regex(R"(127\.0\.0\.1:(\d+)/#secreto=([0-9a-f]+))"))) << linea;
+  httplib::Client cli("127.0.0.1", std::stoi(m[1]));
+  cli.set_keep_alive(true);
+  cli.set_read_timeout(10, 0);
+  const httplib::Headers h{{"X-Tarvo-Secreto", m[2]}};
+  auto llamar = [&](const std::string& op, const std::string& cuerpo, const char* tipo = "application/json") {
+    return cli.Post(("/api/" + op).c_str(), h, cuerpo, tipo);
+  };
+  auto config = [&] {
+    auto r = llamar("GetConfig", "[]");
+    return r && r->status == 200 ? Json::parse(r->body) : Json();
+  };
+  Json antes;  // start-up opens the database after the bridge
+  for (int i = 0; i < 200 && !antes.is_object(); ++i, std::this_thread::sleep_for(50ms)) antes = config();
+  ASSERT_TRUE(antes.is_object());
+
+  const std::string apariencia = R"(["es", "oscuro", "compacto", %, 4, true, 100])";
+  auto conFilas = [&](const std::string& n) { return std::regex_replace(apariencia, std::regex("%"), n); };
+  struct Caso {
+    const char* nombre;
+    std::string op, cuerpo;
+    const char* tipo;
+    int estado;
+    std::string respuesta;
+  } casos[] = {
+      {"vacío", "SaveConfigBasica", "", "application/json", 400, "los argumentos deben ser una lista JSON"},
+      {"multipart", "SaveConfigBasica", "--x\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--x--\r\n",
+       "multipart/form-data; boundary=x", 400, "los argumentos deben ser una lista JSON"},
+      {"objeto", "SaveConfigBasica", R"({"nombre_empresa":"X"})", "application/json", 400,
+       "los argumentos deben ser una lista JSON"},
+      {"20.000 listas", "PruebaEco", std::string(20000, '[') + std::string(20000, ']'), "application/json", 400,
+       "los argumentos anidan más de 64 niveles"},
+      {"10.000 objetos", "SaveConfigBasica", "[" + [] {
+         std::string s;
+         for (int i = 0; i < 10000; ++i) s += "{\"a\":";
+         return s + "1" + std::string(10000, '}');
+       }() + "]",
+       "application/json", 400, "los argumentos anidan más de 64 niveles"},
+      {"1e19", "SaveConfigApariencia", conFilas("1e19"), "application/json", 500,
+       "argumentos inválidos para SaveConfigApariencia"},
+      {"2^64-1", "SaveConfigApariencia", conFilas("18446744073709551615"), "application/json", 500,
+       "argumentos inválidos para SaveConfigApariencia"},
+      {"1.5", "SaveConfigApariencia", conFilas("1.5"), "application/json", 500,
+       "argumentos inválidos para SaveConfigApariencia"},
+  };
+  for (const auto& c : casos) {
+    auto r = llamar(c.op, c.cuerpo, c.tipo);
+    ASSERT_TRUE(r) << c.nombre << ": el terminal no respondió";
+    EXPECT_EQ(r->status, c.estado) << c.nombre;
+    EXPECT_EQ(r->body, c.respuesta) << c.nombre;
+  }
+  // An error carries a few hundred bytes of an argument, not all of it.
+  auto eco = llamar("PruebaFallar", Json::array({"dirección " + std::string(4 << 20, 'x')}).dump());
+  ASSERT_TRUE(eco);
+  EXPECT_EQ(eco->status, 500);
+  EXPECT_LE(eco->body.size(), 410u);
+
+  EXPECT_FALSE(p.esperar(0ms).has_value()) << "el terminal se cayó:\n" << p.stderrTexto();
+  EXPECT_EQ(config(), antes);
+  p.senal(SIGTERM);
+  EXPECT_EQ(p.esperar(15s), 0) << p.stderrTexto();
+}
+
+}  // namespace
+}  // namespace tarvo
