@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/subsistemas.h"
+#include "core/base_datos/archivos_bd.h"
 #include "core/base_datos/base_datos.h"
 #include "core/base_datos/pool.h"
 #include "core/configuracion/config_local.h"
@@ -20,6 +21,7 @@ void startup(App& app, Contexto& ctx) {
   app.fijarCtx(&ctx);
 
   const std::string ruta = elegirRutaBaseDatos();
+  archivos::limpiarTemporalesHuerfanos(ruta);
   auto db = bd::InitDB(ruta);
   if (!db) {
     std::printf("Error al inicializar SQLite: %s\n", db.error().mensaje.c_str());

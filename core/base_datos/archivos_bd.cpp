@@ -1,6 +1,7 @@
 #include "core/base_datos/archivos_bd.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -63,6 +65,35 @@ Resultado<std::string> crearTemporal(const std::string& destino, const std::stri
   if (fd < 0) return fallo("no se pudo crear un archivo en " + d.parent_path().string() + ": " + sistema(errno));
   ::close(fd);
   return plantilla;
+}
+
+bool temporalDeProcesoMuerto(const std::string& nombre, const std::string& nombreDestino, const std::string& sufijo) {
+  std::string_view n = nombre;
+  for (std::string_view diario : {"-journal", "-wal", "-shm"})
+    if (n.ends_with(diario)) n.remove_suffix(diario.size());
+  const std::string prefijo = "." + nombreDestino + ".";
+  if (!n.starts_with(prefijo) || !n.ends_with(sufijo)) return false;
+  n = n.substr(prefijo.size(), n.size() - prefijo.size() - sufijo.size());
+  // "<pid>-XXXXXX"
+  const auto guion = n.find('-');
+  if (guion == 0 || guion == std::string_view::npos || guion > 9 || n.size() != guion + 7) return false;
+  const std::string_view cifras = n.substr(0, guion);
+  if (cifras.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  const auto pid = static_cast<pid_t>(std::stol(std::string(cifras)));
+  return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+void limpiarTemporalesHuerfanos(const std::string& destino) {
+  const fs::path d(destino);
+  const std::string nombre = d.filename().string();
+  std::error_code ec;
+  const fs::path carpeta = d.parent_path().empty() ? fs::path(".") : d.parent_path();
+  for (fs::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
+    const std::string n = it->path().filename().string();
+    if (!temporalDeProcesoMuerto(n, nombre, ".restaurar") && !temporalDeProcesoMuerto(n, nombre, ".mover")) continue;
+    struct stat st{};
+    if (::lstat(it->path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(it->path().c_str());
+  }
 }
 
 Resultado<void> sincronizarArchivo(const std::string& ruta) {

@@ -34,6 +34,16 @@ class Temporal {
 // ".<nombre de destino>.<pid>-<azar><sufijo>".
 Resultado<std::string> crearTemporal(const std::string& destino, const std::string& sufijo);
 
+// True when `nombre` is one of crearTemporal's names for a file beside
+// `destino`'s name with `sufijo` (a SQLite journal of it too), made by a
+// process that is gone.
+bool temporalDeProcesoMuerto(const std::string& nombre, const std::string& nombreDestino, const std::string& sufijo);
+
+// Removes what interrupted restores and moves left beside `destino` (a kill
+// during the copy leaves a database-sized file), when the process that made
+// it is gone.
+void limpiarTemporalesHuerfanos(const std::string& destino);
+
 Resultado<void> sincronizarArchivo(const std::string& ruta);
 // Makes a rename inside `carpeta` durable.
 void sincronizarCarpeta(const std::string& carpeta);

@@ -56,7 +56,10 @@ std::string elegirRutaBaseDatos() {
   if (std::string r = readLauncherConfig(getLauncherConfigPath()); !r.empty()) return r;
   if (auto conf = carpetaConfiguracionUsuario()) {
     fs::path carpeta = fs::path(*conf) / "TarvoPOS";
-    (void)crearCarpetas(carpeta.string(), 0755);  // a failure shows up when the database opens
+    // Only the user: it holds the database and maybe the credentials. A
+    // failure shows up when the database opens.
+    (void)crearCarpetas(carpeta.string(), 0700);
+    (void)::chmod(carpeta.c_str(), 0700);
     return (carpeta / "tarvo_pos.db").string();
   }
   if (auto exe = rutaEjecutable()) return (fs::path(*exe).parent_path() / "tarvo_pos.db").string();

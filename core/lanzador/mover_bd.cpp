@@ -45,6 +45,7 @@ Resultado<std::string> moverBaseDatos(App& app, const std::string& carpeta, cons
     return fallo(std::string(kNoSeMovio) + ": " + destino + " no es un archivo", TipoError::Validacion);
   std::optional<archivos::Temporal> copia;
   if (!existia) {
+    archivos::limpiarTemporalesHuerfanos(destino);  // an earlier move here that was cut short
     auto tmp = archivos::crearTemporal(destino, ".mover");
     if (!tmp) return fallo(tmp.error().envolver(kNoSeMovio));
     copia.emplace(*tmp);

@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 
 #include "platform/abrir.h"
 #include "platform/aleatorio.h"
+#include "platform/carpetas.h"
 #include "platform/puente/servidor.h"
 #include "platform/registro.h"
 
@@ -250,6 +252,9 @@ Resultado<void> ejecutarVentana(const OpcionesVentana& opciones, const GanchosVe
 
   WebKitWebsiteDataManager* datos = nullptr;
   if (!opciones.carpetaDatosWeb.empty()) {
+    // The page's local storage: the user's alone.
+    crearCarpetas(opciones.carpetaDatosWeb, 0700);
+    (void)::chmod(opciones.carpetaDatosWeb.c_str(), 0700);
     std::string cache = opciones.carpetaDatosWeb + "/cache";
     datos = webkit_website_data_manager_new("base-data-directory", opciones.carpetaDatosWeb.c_str(),
                                             "base-cache-directory", cache.c_str(), nullptr);
