@@ -10,6 +10,7 @@
 #include "core/base_datos/base_datos.h"
 #include "core/base_datos/pool.h"
 #include "core/configuracion/config_local.h"
+#include "core/configuracion/credenciales_nube.h"
 #include "core/lanzador/config_launcher.h"
 #include "core/respaldos/respaldos.h"
 #include "core/servicios/servicios.h"
@@ -68,6 +69,10 @@ void shutdown(App& app, OpcionesApagado opciones) {
 
   if (lanzada && fut.wait_for(opciones.limite) != std::future_status::ready)
     logf("[Shutdown] Respaldo al cerrar excedió el tiempo límite; forzando cierre ordenado.");
+
+  // Credentials a full or read-only disk refused during the run: last try.
+  if (auto r = almacenCredenciales(app).guardarPendientes(); !r)
+    logf("[Security] Credenciales sin guardar al cerrar: {}", r.error().mensaje);
 
   app.cerrarBloqueo();
   if (auto db = app.db()) db->cerrar();

@@ -79,16 +79,18 @@ std::string leer(App& app, const Secreto& s) {
 std::string GetMasterKey(App& app) { return leer(app, kMasterKey); }
 Resultado<void> SetMasterKey(App& app, const std::string& token) { return escribir(app, kMasterKey, token); }
 
-void ClearMasterKey(App& app) {
-  (void)almacenCredenciales(app).borrar(kObjetivoMasterKey);
+Resultado<void> ClearMasterKey(App& app) {
+  auto r = almacenCredenciales(app).borrar(kObjetivoMasterKey);
   if (auto db = app.db()) (void)db->ejecutar(kMasterKey.blanquearColumna);
+  return r;
 }
 
 std::string obtenerRefreshToken(App& app) { return leer(app, kRefreshToken); }
 Resultado<void> guardarRefreshToken(App& app, const std::string& token) { return escribir(app, kRefreshToken, token); }
 
 Resultado<void> desvincularTerminal(App& app) {
-  ClearMasterKey(app);
+  // A credential left behind would keep the terminal linked at the next start.
+  if (auto r = ClearMasterKey(app); !r) return fallo(r.error().envolver("no se pudo desvincular la terminal"));
   auto db = app.db();
   if (!db) return fallo("la base de datos no está abierta", TipoError::Cerrado);
   if (auto r = db->ejecutar("UPDATE Configuracion_Local SET sede_id = '', codigo_terminal = '' WHERE id = 1"); !r)

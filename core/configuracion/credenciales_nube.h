@@ -26,7 +26,7 @@ inline constexpr const char* kObjetivoRefreshToken = "TarvoPOS_Supabase_RefreshT
 std::string GetMasterKey(App& app);
 // The store's refusal is the only error.
 Resultado<void> SetMasterKey(App& app, const std::string& token);
-void ClearMasterKey(App& app);
+Resultado<void> ClearMasterKey(App& app);
 
 std::string obtenerRefreshToken(App& app);
 Resultado<void> guardarRefreshToken(App& app, const std::string& token);

@@ -18,9 +18,8 @@ AccesoSesion accesoSesionDe(App& app) {
   AccesoSesion a;
   a.destino = [&app] { return destinoDe(app); };
   a.leerRefreshToken = [&app] { return obtenerRefreshToken(app); };
-  // A store that refuses keeps the session for this run only; the next start renews again.
-  a.guardarSesion = [&app](const std::string& t) { (void)SetMasterKey(app, t); };
-  a.guardarRefreshToken = [&app](const std::string& t) { (void)guardarRefreshToken(app, t); };
+  a.guardarSesion = [&app](const std::string& t) { return SetMasterKey(app, t); };
+  a.guardarRefreshToken = [&app](const std::string& t) { return guardarRefreshToken(app, t); };
   return a;
 }
 

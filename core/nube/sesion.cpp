@@ -44,10 +44,24 @@ Resultado<std::string> RenovadorSesion::renovar(const AccesoSesion& acceso) {
 
   ultimo_ = acceso_token;
   guardadoEn_ = reloj_();
-  if (acceso.guardarSesion) acceso.guardarSesion(acceso_token);
-  if (!nuevo_refresco.empty() && acceso.guardarRefreshToken) acceso.guardarRefreshToken(nuevo_refresco);
-  logf("[Auth] Token de Supabase renovado exitosamente.");
-  return acceso_token;
+  std::string errorAlmacen;
+  auto anotar = [&](Resultado<void> r) {
+    if (!r && errorAlmacen.empty()) errorAlmacen = r.error().mensaje;
+  };
+  if (acceso.guardarSesion) anotar(acceso.guardarSesion(acceso_token));
+  if (!nuevo_refresco.empty() && acceso.guardarRefreshToken) anotar(acceso.guardarRefreshToken(nuevo_refresco));
+  if (errorAlmacen.empty()) {
+    logf("[Auth] Token de Supabase renovado exitosamente.");
+    return acceso_token;
+  }
+  const bool retenidos = nuevo_refresco.empty() || !acceso.leerRefreshToken || acceso.leerRefreshToken() == nuevo_refresco;
+  if (retenidos) {
+    logf("[Auth] Token de Supabase renovado; no se pudo guardar ({}): se usa desde la memoria y se reintentará",
+         errorAlmacen);
+    return acceso_token;
+  }
+  logf("[Auth] Token de Supabase renovado pero no se pudo conservar: {}", errorAlmacen);
+  return fallo(errorAlmacen, TipoError::General);
 }
 
 }  // namespace tarvo::nube

@@ -20,12 +20,14 @@ class App;
 namespace tarvo::nube {
 
 // What a renewal reads and writes: the settings' address and key, and the
-// two credentials. Store refusals are the store's business: ignored here.
+// two credentials. The cloud spends the old refresh token with each renewal,
+// so the new ones must reach leerRefreshToken even when storing them fails
+// (the process's credential cache holds them and writes them again later).
 struct AccesoSesion {
   std::function<DestinoNube()> destino;
   std::function<std::string()> leerRefreshToken;  // "" when none or unreadable
-  std::function<void(const std::string&)> guardarSesion;
-  std::function<void(const std::string&)> guardarRefreshToken;
+  std::function<Resultado<void>(const std::string&)> guardarSesion;
+  std::function<Resultado<void>(const std::string&)> guardarRefreshToken;
 };
 
 class RenovadorSesion {

@@ -46,11 +46,13 @@ class EntornoNube : public ::testing::Test {
       std::lock_guard lk(c->m);
       c->sesion = t;
       ++c->escriturasSesion;
+      return Resultado<void>{};
     };
     a.guardarRefreshToken = [c](const std::string& t) {
       std::lock_guard lk(c->m);
       c->refresco = t;
       ++c->escriturasRefresco;
+      return Resultado<void>{};
     };
     return a;
   }

@@ -5,7 +5,9 @@
 #include "core/nube/peticion.h"
 #include "core/nube/sesion.h"
 #include "platform/http/cliente.h"
+#include "core/tests/credenciales_entorno.h"
 #include "core/tests/nube_entorno.h"
+#include "tests_comun/carpeta_temporal.h"
 
 namespace tarvo::nube {
 namespace {
@@ -15,6 +17,53 @@ using nube_local::Falla;
 using nube_local::Json;
 
 class RenovarSesionTest : public pruebas::EntornoNube {};
+
+TEST_F(RenovarSesionTest, SiElAlmacenNoGuardaLosTokensNuevosGananEnElProceso) {
+  pruebas::CarpetaTemporal dir;
+  bool acepta = true;
+  struct Caso {
+    const char* nombre;
+    bool conCache;  // the process's credential cache over the store
+  } casos[] = {{"con la caché del proceso", true}, {"sin nada que los retenga", false}};
+  for (const auto& c : casos) {
+    auto interior = std::make_unique<pruebas::AlmacenQueRechaza>(&acepta, credenciales::almacenArchivo(dir / c.nombre));
+    std::unique_ptr<credenciales::Almacen> almacen =
+        c.conCache ? credenciales::almacenEnMemoria(std::move(interior)) : std::move(interior);
+    acepta = true;
+    ASSERT_TRUE(almacen->guardar("refresco", nube.emitirSesion("u1").refresh_token));
+    AccesoSesion a;
+    a.destino = [this] { return destino(); };
+    a.leerRefreshToken = [&] { return almacen->leer("refresco")->value_or(""); };
+    a.guardarSesion = [&](const std::string& t) { return almacen->guardar("sesion", t); };
+    a.guardarRefreshToken = [&](const std::string& t) { return almacen->guardar("refresco", t); };
+
+    avanzar(6s);     // no token reused from the case before
+    acepta = false;  // the disk is full from here on
+    const std::string viejo = a.leerRefreshToken();
+    testing::internal::CaptureStderr();
+    auto r = renovador.renovar(a);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("renovado exitosamente"), std::string::npos) << c.nombre << ": " << log;
+    if (!c.conCache) {
+      ASSERT_FALSE(r.has_value()) << c.nombre;
+      EXPECT_EQ(r.error().mensaje, "almacén no disponible");
+      continue;
+    }
+    ASSERT_TRUE(r.has_value()) << r.error().mensaje;
+    EXPECT_NE(log.find("no se pudo guardar"), std::string::npos) << log;
+    EXPECT_EQ(log.find(*r), std::string::npos) << "el log muestra el token";
+    EXPECT_NE(a.leerRefreshToken(), viejo);
+    EXPECT_EQ(almacen->leer("sesion")->value_or(""), *r);
+    // The next renewal spends the new refresh token, not the used one.
+    avanzar(6s);
+    auto otra = renovador.renovar(a);
+    ASSERT_TRUE(otra.has_value()) << otra.error().mensaje;
+    EXPECT_NE(*otra, *r);
+    acepta = true;
+    ASSERT_TRUE(almacen->guardarPendientes());
+    EXPECT_EQ(credenciales::almacenArchivo(dir / c.nombre)->leer("sesion")->value_or(""), *otra);
+  }
+}
 
 TEST_F(RenovarSesionTest, RenuevaGuardaAmbosYEnviaLaFormaEsperada) {
   const std::string refrescoViejo = cred->refresco;

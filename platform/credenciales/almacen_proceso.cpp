@@ -26,11 +26,17 @@ class ConRespaldo : public Almacen {
     if (p_) {
       auto r = p_->guardar(objetivo, valor);
       if (r) {
-        (void)a_->borrar(objetivo);
+        // An old copy in the file is shadowed by the new one; still, it should not linger.
+        if (auto b = a_->borrar(objetivo); !b)
+          logf("[Security] No se pudo quitar la copia anterior de {} del archivo ({})", objetivo, b.error().mensaje);
         return {};
       }
       logf("[Security] El almacén de secretos rechazó la credencial ({}); se usa el archivo protegido", r.error().mensaje);
-      (void)p_->borrar(objetivo);
+      // A stale value there would win over the file's at the next read.
+      if (auto b = p_->borrar(objetivo); !b) {
+        logf("[Security] No se pudo quitar la credencial anterior del almacén de secretos ({})", b.error().mensaje);
+        return fallo(b.error());
+      }
     }
     return a_->guardar(objetivo, valor);
   }

@@ -1,5 +1,6 @@
 // The fallback store: one JSON object of target → value, rewritten whole
-// through a temporary file so that a crash never leaves half a file.
+// through a temporary file so that a crash never leaves half a file. A
+// damaged file is never overwritten: the next write moves it aside first.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,12 +9,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 
 #include "platform/credenciales/credenciales.h"
+#include "platform/registro.h"
 
 namespace tarvo::credenciales {
 
@@ -40,7 +43,7 @@ class AlmacenArchivo : public Almacen {
 
   Resultado<void> guardar(const std::string& objetivo, const std::string& valor) override {
     std::lock_guard lk(m_);
-    auto todo = cargar();
+    auto todo = cargarParaEscribir();
     if (!todo) return fallo(todo.error());
     (*todo)[objetivo] = valor;
     return escribir(*todo);
@@ -48,13 +51,34 @@ class AlmacenArchivo : public Almacen {
 
   Resultado<void> borrar(const std::string& objetivo) override {
     std::lock_guard lk(m_);
-    auto todo = cargar();
+    auto todo = cargarParaEscribir();
     if (!todo) return fallo(todo.error());
-    if (todo->erase(objetivo) == 0) return {};
+    if (todo->erase(objetivo) == 0 && !apartado_) return {};
     return escribir(*todo);
   }
 
  private:
+  // What a write starts from: the file's content, or nothing once a damaged
+  // file has been moved aside (its bytes are kept there for whoever can
+  // recover them).
+  Resultado<nlohmann::json> cargarParaEscribir() {
+    apartado_ = false;
+    auto todo = cargar();
+    if (todo || !danado_) return todo;
+    char fecha[32];
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    std::strftime(fecha, sizeof fecha, "%Y%m%d-%H%M%S", &tm);
+    const std::string aparte = ruta_ + ".danado-" + fecha;
+    if (::rename(ruta_.c_str(), aparte.c_str()) != 0)
+      return fallo(errorArchivo("no se pudo apartar el archivo de credenciales dañado"));
+    logf("[Security] El archivo de credenciales dañado se apartó como {}", aparte);
+    danado_ = false;
+    apartado_ = true;
+    return nlohmann::json::object();
+  }
+
   Resultado<nlohmann::json> cargar() {
     std::ifstream f(ruta_, std::ios::binary);
     if (!f) {
@@ -65,8 +89,12 @@ class AlmacenArchivo : public Almacen {
     s << f.rdbuf();
     auto j = nlohmann::json::parse(s.str(), nullptr, false);
     // A damaged file must not be overwritten with less than it held.
-    if (j.is_discarded() || !j.is_object())
+    if (j.is_discarded() || !j.is_object()) {
+      if (!danado_) logf("[Security] El archivo de credenciales {} está dañado; se apartará al guardar", ruta_);
+      danado_ = true;
       return fallo("el archivo de credenciales está dañado", TipoError::General);
+    }
+    danado_ = false;
     return j;
   }
 
@@ -99,6 +127,8 @@ class AlmacenArchivo : public Almacen {
 
   std::string ruta_;
   std::mutex m_;
+  bool danado_ = false;    // logged once per damaged file
+  bool apartado_ = false;  // this write replaces a damaged file
 };
 
 }  // namespace

@@ -20,9 +20,13 @@ class Almacen {
   virtual Resultado<void> guardar(const std::string& objetivo, const std::string& valor) = 0;
   // Nothing stored is not an error.
   virtual Resultado<void> borrar(const std::string& objetivo) = 0;
+  // Writes again what an earlier write could not store (see almacenEnMemoria).
+  virtual Resultado<void> guardarPendientes() { return {}; }
 };
 
-// A JSON file created with mode 0600 inside a folder of mode 0700.
+// A JSON file created with mode 0600 inside a folder of mode 0700. A damaged
+// file (not a JSON object) is reported once in the log and, at the next
+// write, moved aside as "<ruta>.danado-<fecha>" for a fresh one.
 std::unique_ptr<Almacen> almacenArchivo(std::string ruta);
 
 // The Secret Service of the session, or null when none answers.
@@ -43,6 +47,10 @@ namespace tarvo::credenciales {
 
 // Keeps what `interior` read or was given in memory, so that frequent reads
 // cost no round trip; every write or removal through it refreshes the copy.
+// A value `interior` refused to store (a full disk, a read-only folder) is
+// still what every reader gets: the write returns the store's error, and the
+// value is written again before the next write or removal and by
+// guardarPendientes() (at shutdown), until it is stored or replaced.
 std::unique_ptr<Almacen> almacenEnMemoria(std::unique_ptr<Almacen> interior);
 
 }  // namespace tarvo::credenciales

@@ -43,13 +43,9 @@ TEST(Credenciales, ArchivoProtegido) {
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   // Another process (a new store on the same file) sees it.
   EXPECT_EQ(almacenArchivo(ruta)->leer("x")->value_or(""), "secreto");
-
-  // A damaged file is an error, never silently replaced by less.
+  // A damaged file reads as an error (its handling: credenciales_fallos_test).
   std::ofstream(ruta) << "{roto";
   EXPECT_FALSE(a->leer("x"));
-  auto g = a->guardar("y", "otro");
-  ASSERT_FALSE(g);
-  EXPECT_EQ(g.error().mensaje.find("otro"), std::string::npos);
 }
 
 TEST(Credenciales, ArchivoQueNoSePuedeEscribirEsUnError) {

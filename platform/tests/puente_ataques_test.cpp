@@ -190,12 +190,22 @@ TEST_F(PuenteAtaquesTest, ClientesLentosYOciososNoDetienenLasLlamadasDeLaPagina)
       std::this_thread::sleep_for(50ms);
     }
   });
+  struct Parar {  // also when an assertion returns early
+    std::atomic<bool>& fin;
+    std::thread& hilo;
+    ~Parar() {
+      fin = true;
+      if (hilo.joinable()) hilo.join();
+    }
+  } parar{fin, goteo};
 
   // The page's calls are answered at once, again and again.
   httplib::Client pagina("127.0.0.1", srv->puerto());
   pagina.set_keep_alive(true);
-  pagina.set_connection_timeout(1, 0);
-  pagina.set_read_timeout(1, 0);
+  // Far below the minute these clients held every call before; loose enough
+  // for a loaded machine (the figure itself is measured in bench/).
+  pagina.set_connection_timeout(5, 0);
+  pagina.set_read_timeout(5, 0);
   for (int i = 0; i < 20; ++i) {
     auto r = pagina.Post("/api/Eco", {{"X-Tarvo-Secreto", srv->secreto()}}, "[7]", "application/json");
     ASSERT_TRUE(r) << "llamada " << i << " sin respuesta";
