@@ -18,6 +18,7 @@
 #include "core/base_datos/base_datos.h"
 #include "core/configuracion/config_local.h"
 #include "platform/aleatorio.h"
+#include "platform/credenciales/credenciales.h"
 #include "platform/puente/servidor.h"
 #include "tests_comun/carpeta_temporal.h"
 #include "tests_comun/socket_crudo.h"
@@ -116,6 +117,8 @@ BENCHMARK(BM_EcoPuente)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitio
 
 void BM_GetConfigPuente(benchmark::State& state) {
   tarvo::pruebas::CarpetaTemporal dir;
+  tarvo::credenciales::fijarAlmacenProceso(
+      tarvo::credenciales::almacenEnMemoria(tarvo::credenciales::almacenArchivo(dir / "c.json")));
   tarvo::App app(nullptr, nullptr);
   auto db = tarvo::bd::InitDB(dir / "tarvo_pos.db");
   if (!db) return state.SkipWithError(db.error().mensaje.c_str());

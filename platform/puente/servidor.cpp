@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -457,6 +458,10 @@ Resultado<std::uint16_t> ServidorPuente::iniciar() {
   socklen_t largo = sizeof dir;
   ::getsockname(s, reinterpret_cast<sockaddr*>(&dir), &largo);
   e.puerto = ntohs(dir.sin_port);
+
+  // A peer gone mid-write must be an error, not the end of the process: for
+  // every socket of the process, as the former server library had it.
+  std::signal(SIGPIPE, SIG_IGN);
 
   // Room for the page's connections however many strangers wait.
   const std::size_t descriptores = prepararDescriptores();
