@@ -11,6 +11,7 @@
 #include "core/base_datos/pool.h"
 #include "core/configuracion/config_local.h"
 #include "core/configuracion/credenciales_nube.h"
+#include "platform/credenciales/credenciales.h"
 #include "core/lanzador/config_launcher.h"
 #include "core/respaldos/respaldos.h"
 #include "core/servicios/servicios.h"

@@ -17,6 +17,7 @@
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
 #include "core/configuracion/config_local.h"
+#include "core/configuracion/credenciales_nube.h"
 #include "platform/aleatorio.h"
 #include "platform/credenciales/credenciales.h"
 #include "platform/puente/servidor.h"
@@ -117,9 +118,9 @@ BENCHMARK(BM_EcoPuente)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitio
 
 void BM_GetConfigPuente(benchmark::State& state) {
   tarvo::pruebas::CarpetaTemporal dir;
-  tarvo::credenciales::fijarAlmacenProceso(
-      tarvo::credenciales::almacenEnMemoria(tarvo::credenciales::almacenArchivo(dir / "c.json")));
   tarvo::App app(nullptr, nullptr);
+  tarvo::fijarAlmacenCredenciales(
+      app, tarvo::credenciales::almacenEnMemoria(tarvo::credenciales::almacenArchivo(dir / "c.json")));
   auto db = tarvo::bd::InitDB(dir / "tarvo_pos.db");
   if (!db) return state.SkipWithError(db.error().mensaje.c_str());
   app.fijarDb(*db);

@@ -253,7 +253,7 @@ Resultado<void> ejecutarVentana(const OpcionesVentana& opciones, const GanchosVe
   WebKitWebsiteDataManager* datos = nullptr;
   if (!opciones.carpetaDatosWeb.empty()) {
     // The page's local storage: the user's alone.
-    crearCarpetas(opciones.carpetaDatosWeb, 0700);
+    (void)crearCarpetas(opciones.carpetaDatosWeb, 0700);
     (void)::chmod(opciones.carpetaDatosWeb.c_str(), 0700);
     std::string cache = opciones.carpetaDatosWeb + "/cache";
     datos = webkit_website_data_manager_new("base-data-directory", opciones.carpetaDatosWeb.c_str(),
