@@ -11,6 +11,7 @@ import { tasaEfectiva } from '../core/marco/tasa.js';
 import { useAvisoPrincipal } from '../core/marco/useAvisoPrincipal.js';
 import { useDetectorInactividad } from '../core/marco/useDetectorInactividad.js';
 import { useAtajosTeclado } from '../core/marco/atajos.js';
+import { useCapaModalAbierta } from '../core/marco/capas.js';
 import { useArranque, useRetirarTutorialAntiguo, useZoomPagina } from '../core/marco/useArranque.js';
 import { cargarAjustesMarco } from '../core/marco/cargaAjustes.js';
 import { sincronizarAhora } from '../core/marco/sincronizar.js';
@@ -144,7 +145,7 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
     cliente: () => accionesVenta.current.enfocarCliente?.(),
     espera: () => accionesVenta.current.ponerEnEspera?.(),
     cobrar: () => setDialogo('cobrar'),
-  });
+  }, dialogo != null);
 
   const cerrarDialogo = useCallback(() => setDialogo(null), []);
   const cerrarMenu = useCallback(() => setMenuAbierto(false), []);
@@ -152,6 +153,10 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
   const contexto = { diseno, rubro, cuentasAbiertas: cuentasAbiertas.length };
   const completa = vistaAPantallaCompleta(registro, vista, contexto);
   const guiaAdmin = adminAbierta ? registro.pestanasAdmin.find((p) => p.id === pestanaAdmin)?.guia : null;
+  // The tour waits behind any open layer, except that it explains the
+  // administration window's tabs over that window.
+  const capaAbierta = useCapaModalAbierta(guiaAdmin != null);
+  const capaGuia = guiaAdmin ? { '--capa-guia': 'calc(var(--capa-dialogo) + 1)' } : undefined;
 
   return (
     <div className="flex h-full flex-col bg-lienzo text-texto">
@@ -229,12 +234,15 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
         <Componente key={id} abierto={dialogo === id} onCerrar={cerrarDialogo} />
       ))}
       <DialogoActualizacion abierto={dialogoActualizacion && infoActualizacion != null} info={infoActualizacion} onCerrar={() => setDialogoActualizacion(false)} />
-      <GuiaInteractiva
-        abierto={tourAbierto}
-        onCerrar={() => setTourAbierto(false)}
-        modulos={registro.modulosGuia}
-        modulo={guiaAdmin ?? vista}
-      />
+      <div className="contents" style={capaGuia}>
+        <GuiaInteractiva
+          abierto={tourAbierto}
+          enEspera={capaAbierta}
+          onCerrar={() => setTourAbierto(false)}
+          modulos={registro.modulosGuia}
+          modulo={guiaAdmin ?? vista}
+        />
+      </div>
     </div>
   );
 }

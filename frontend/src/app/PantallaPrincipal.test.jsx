@@ -4,6 +4,7 @@ import userEvent from '@testing-library/user-event';
 import PantallaPrincipal from './PantallaPrincipal.jsx';
 import HostDialogos from '../core/dialogos/HostDialogos.jsx';
 import DialogoPinGerente from '../core/aprobacion/DialogoPinGerente.jsx';
+import { avisoSistema } from '../core/dialogos/confirmar.js';
 import { ProveedorAjustes } from '../core/ajustes/ProveedorAjustes.jsx';
 
 const enlazado = {};
@@ -226,5 +227,58 @@ describe('atajos de teclado', () => {
     await userEvent.click(menu().getByRole('button', { name: 'Configuraciones' }));
     expect(screen.getByRole('dialog', { name: 'Autorización requerida' })).toHaveTextContent('acceder a la sección de administración');
     expect(screen.queryByRole('dialog', { name: 'Backoffice (Gerencia)' })).not.toBeInTheDocument();
+  });
+});
+
+describe('teclas de función tras una capa abierta', () => {
+  const tecla = (key) => act(() => { window.dispatchEvent(new KeyboardEvent('keydown', { key, cancelable: true })); });
+  const abrirAdministracion = async () => {
+    enlazado.VerificarPin = vi.fn().mockResolvedValue(true);
+    await abrirMenu();
+    await userEvent.click(menu().getByRole('button', { name: 'Configuraciones' }));
+    await userEvent.type(screen.getByLabelText('PIN de gerente'), '1234{Enter}');
+    await screen.findByRole('dialog', { name: 'Backoffice (Gerencia)' });
+  };
+  // F1 over the administration window starts the tour of its tab.
+  it.each([
+    ['el menú lateral', abrirMenu, ['F1', 'F2', 'F3', 'F10']],
+    ['un diálogo', async () => { tecla('F10'); await screen.findByRole('dialog', { name: 'Cobrar' }); }, ['F1', 'F2', 'F3', 'F10']],
+    ['la autorización del gerente', async () => { tecla('F2'); await screen.findByRole('dialog', { name: 'Autorización requerida' }); }, ['F1', 'F2', 'F3', 'F10']],
+    ['la alerta del sistema', async () => { act(() => { avisoSistema('Revise la impresora'); }); await screen.findByRole('alertdialog'); }, ['F1', 'F2', 'F3', 'F10']],
+    ['la ventana de administración', abrirAdministracion, ['F2', 'F3', 'F10']],
+  ])('con %s abierto las teclas %j no abren nada más', async (_capa, abrir, teclas) => {
+    montar();
+    await abrir();
+    const antes = screen.queryAllByRole('dialog').length;
+    teclas.forEach(tecla);
+    expect(screen.queryByRole('dialog', { name: 'Búsqueda de Productos' })).not.toBeInTheDocument();
+    expect(screen.queryByRole('dialog', { name: 'Guía interactiva' })).not.toBeInTheDocument();
+    expect(screen.queryAllByRole('dialog')).toHaveLength(antes);
+  });
+
+  it('cerrada la capa, las teclas vuelven a actuar y la capa conserva sus propias teclas', async () => {
+    montar();
+    tecla('F10');
+    await screen.findByRole('dialog', { name: 'Cobrar' });
+    await userEvent.keyboard('{Escape}');
+    await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Cobrar' })).not.toBeInTheDocument());
+    tecla('F3');
+    expect(await screen.findByRole('dialog', { name: 'Búsqueda de Productos' })).toBeInTheDocument();
+  });
+});
+
+describe('la guía tras una capa abierta', () => {
+  const invitacion = () => screen.queryByRole('complementary', { name: /^¿Primera vez en/ });
+  it.each([
+    ['un diálogo', () => { window.dispatchEvent(new KeyboardEvent('keydown', { key: 'F10' })); }],
+    ['la alerta del sistema', () => { avisoSistema('Revise la impresora'); }],
+  ])('la invitación espera mientras %s está abierto y vuelve al cerrarlo', async (_capa, abrir) => {
+    sinBackEnd();
+    montar();
+    expect(invitacion()).toBeInTheDocument();
+    act(abrir);
+    await waitFor(() => expect(invitacion()).not.toBeInTheDocument());
+    await userEvent.keyboard('{Escape}');
+    expect(await screen.findByRole('complementary', { name: /^¿Primera vez en/ })).toBeInTheDocument();
   });
 });

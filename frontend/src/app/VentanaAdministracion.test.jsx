@@ -322,7 +322,8 @@ describe('desde la pantalla principal', () => {
     expect(secciones().getByRole('button', { name: 'Impresoras' })).toHaveAttribute('aria-current', 'page');
     expect(screen.getByRole('complementary', { name: '¿Primera vez en Hardware e Impresoras?' })).toBeInTheDocument();
 
+    // A tab without a module of its own: the page's invitation waits behind the window.
     await elegir('Enlace Cloud');
-    expect(screen.getByRole('complementary', { name: '¿Primera vez en Punto de Venta?' })).toBeInTheDocument();
+    expect(screen.queryByRole('complementary', { name: /^¿Primera vez en/ })).not.toBeInTheDocument();
   });
 });

@@ -4,7 +4,7 @@ import { Download, X } from 'lucide-react';
 export default function BannerActualizacion({ visible, info, onCerrar, onActualizar }) {
   if (!visible || !info?.has_update) return null;
   return (
-    <aside aria-label="Actualización Disponible" className="dialogo-entrada fixed top-20 right-4 z-[7000] w-96 rounded-2xl border border-indigo-500/50 bg-panel p-4 shadow-2xl">
+    <aside aria-label="Actualización Disponible" className="dialogo-entrada fixed top-20 right-4 z-[var(--capa-guia)] w-96 rounded-2xl border border-indigo-500/50 bg-panel p-4 shadow-2xl">
       <button type="button" aria-label="Cerrar" onClick={onCerrar} className="absolute top-2 right-2 rounded-lg p-1 text-suave hover:bg-elevado hover:text-texto">
         <X size={16} />
       </button>

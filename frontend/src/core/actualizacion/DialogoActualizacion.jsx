@@ -1,6 +1,7 @@
 // The update dialog: the version change, the news, and the download until
 // the program restarts. Its state lives only while it is open.
 import { useId, useState } from 'react';
+import { MARCA_CAPA } from '../marco/capas.js';
 import { ArrowRight, CloudOff, ExternalLink, Loader2, TriangleAlert, X } from 'lucide-react';
 import { usePuenteApp } from '../puente/usePuenteApp.js';
 import { llamar } from '../puente/puente.js';
@@ -47,7 +48,7 @@ function CuerpoDialogo({ info, onCerrar }) {
   const cambios = Array.isArray(info.changelog) ? info.changelog : [];
 
   return (
-    <div className="fixed inset-0 z-[8000] flex items-center justify-center bg-black/60 p-4 backdrop-blur-sm">
+    <div {...MARCA_CAPA} className="fixed inset-0 z-[var(--capa-dialogo)] flex items-center justify-center bg-black/60 p-4 backdrop-blur-sm">
       <div role="dialog" aria-modal="true" aria-labelledby={id} className="dialogo-entrada relative w-full max-w-lg rounded-2xl border border-borde bg-panel shadow-2xl">
         <header className="flex items-start justify-between gap-3 border-b border-borde p-5">
           <div>

@@ -2,6 +2,7 @@
 // manager's approval (asked by whoever opens it). Each subsystem contributes
 // its tabs; the window shows them in their order.
 import { useEffect, useState } from 'react';
+import { MARCA_ADMINISTRACION } from '../marco/capas.js';
 import { X } from 'lucide-react';
 import { useAjustes } from '../ajustes/ProveedorAjustes.jsx';
 
@@ -35,7 +36,7 @@ export default function VentanaAdministracion({ abierta, pestanas, pestana, onPe
   const actual = pestanas.find((p) => p.id === pestana);
   const Contenido = actual?.Componente;
   return (
-    <div className="fixed inset-0 z-[8000] flex items-center justify-center bg-black/70 p-4 backdrop-blur-sm">
+    <div {...MARCA_ADMINISTRACION} className="fixed inset-0 z-[var(--capa-dialogo)] flex items-center justify-center bg-black/70 p-4 backdrop-blur-sm">
       <div role="dialog" aria-modal="true" aria-label="Backoffice (Gerencia)" className="dialogo-entrada relative flex h-full max-h-[52rem] w-full max-w-6xl flex-col overflow-hidden rounded-2xl border border-borde bg-panel shadow-2xl">
         <header className="flex items-center justify-between border-b border-borde px-6 py-4">
           <h2 className="text-lg font-bold">Backoffice (Gerencia)</h2>

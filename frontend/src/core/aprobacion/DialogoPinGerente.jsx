@@ -1,6 +1,7 @@
 // The manager's PIN dialog "Autorización requerida", with the reason field
 // that voids and refunds need and an on-screen keyboard for touch tills.
 import { useEffect, useRef, useState } from 'react';
+import { MARCA_CAPA } from '../marco/capas.js';
 import { ShieldCheck } from 'lucide-react';
 import { llamar } from '../puente/puente.js';
 import { EVENTO_APROBACION } from './solicitarAprobacionGerente.js';
@@ -80,7 +81,7 @@ export default function DialogoPinGerente() {
   };
 
   return (
-    <div className="fixed inset-0 z-[10001] flex items-center justify-center bg-black/70 p-4 backdrop-blur-sm">
+    <div {...MARCA_CAPA} className="fixed inset-0 z-[var(--capa-aprobacion)] flex items-center justify-center bg-black/70 p-4 backdrop-blur-sm">
       <div role="dialog" aria-modal="true" aria-labelledby="titulo-aprobacion" className="dialogo-entrada w-full max-w-2xl rounded-2xl border border-borde bg-panel p-6 text-texto shadow-2xl">
         <div className="flex items-start gap-4">
           <div className="shrink-0 rounded-xl bg-amber-500/15 p-3 text-amber-400"><ShieldCheck size={26} aria-hidden="true" /></div>

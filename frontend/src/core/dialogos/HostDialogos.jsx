@@ -1,6 +1,7 @@
 // The one confirmation/alert dialog of the page. A new request replaces the
 // shown one (whose promise then never settles, as the asker was superseded).
 import { useCallback, useEffect, useId, useRef, useState } from 'react';
+import { MARCA_CAPA } from '../marco/capas.js';
 import { AlertTriangle, CheckCircle2, Info, ShieldAlert, X } from 'lucide-react';
 import { EVENTO_CONFIRMAR } from './confirmar.js';
 
@@ -57,7 +58,8 @@ export default function HostDialogos() {
 
   return (
     <div
-      className="fixed inset-0 z-[10000] flex items-center justify-center bg-black/60 p-4 backdrop-blur-sm"
+      {...MARCA_CAPA}
+      className="fixed inset-0 z-[var(--capa-alerta)] flex items-center justify-center bg-black/60 p-4 backdrop-blur-sm"
       data-testid="fondo-dialogo"
       onClick={(e) => { if (e.target === e.currentTarget) responder(false); }}
     >

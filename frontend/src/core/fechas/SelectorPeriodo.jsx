@@ -2,6 +2,7 @@
 // dialog with two calendars and presets. It keeps only a draft while open;
 // the dates belong to the screen, which gets them through onChange.
 import { useEffect, useState } from 'react';
+import { MARCA_CAPA } from '../marco/capas.js';
 import { startOfMonth } from 'date-fns';
 import { CalendarDays, X } from 'lucide-react';
 import CalendarioMes from './CalendarioMes.jsx';
@@ -115,7 +116,8 @@ export default function SelectorPeriodo({
       {abierto && (
         <div
           data-testid="fondo-periodo"
-          className="fixed inset-0 z-50 flex items-center justify-center bg-black/60 p-4 backdrop-blur-sm"
+          {...MARCA_CAPA}
+          className="fixed inset-0 z-[var(--capa-dialogo)] flex items-center justify-center bg-black/60 p-4 backdrop-blur-sm"
           onClick={(e) => {
             if (e.target === e.currentTarget) cerrar();
           }}

@@ -7,7 +7,7 @@ export default function AvisoPrincipal({ aviso, desvaneciendo, onCerrar }) {
   return (
     <div
       role={ok ? 'status' : 'alert'}
-      className={`dialogo-entrada fixed top-4 right-4 z-[9500] flex max-w-md items-start gap-3 rounded-xl px-4 py-3 font-semibold text-white shadow-2xl transition-opacity duration-500 ${ok ? 'bg-emerald-600' : 'bg-red-600'} ${desvaneciendo ? 'opacity-0' : 'opacity-100'}`}
+      className={`dialogo-entrada fixed top-4 right-4 z-[var(--capa-avisos)] flex max-w-md items-start gap-3 rounded-xl px-4 py-3 font-semibold text-white shadow-2xl transition-opacity duration-500 ${ok ? 'bg-emerald-600' : 'bg-red-600'} ${desvaneciendo ? 'opacity-0' : 'opacity-100'}`}
     >
       <Icono size={20} className="mt-0.5 shrink-0" />
       <span className="min-w-0 flex-1 break-words">{msg}</span>

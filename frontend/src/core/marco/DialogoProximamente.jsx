@@ -1,5 +1,6 @@
 // A modal that stands where a dialog of a later module will go.
 import { useEffect, useId } from 'react';
+import { MARCA_CAPA } from './capas.js';
 import { X } from 'lucide-react';
 
 export default function DialogoProximamente({ abierto, titulo, onCerrar }) {
@@ -12,7 +13,7 @@ export default function DialogoProximamente({ abierto, titulo, onCerrar }) {
   }, [abierto, onCerrar]);
   if (!abierto) return null;
   return (
-    <div className="fixed inset-0 z-[8000] flex items-center justify-center bg-black/60 p-4 backdrop-blur-sm" onClick={(e) => { if (e.target === e.currentTarget) onCerrar(); }}>
+    <div {...MARCA_CAPA} className="fixed inset-0 z-[var(--capa-dialogo)] flex items-center justify-center bg-black/60 p-4 backdrop-blur-sm" onClick={(e) => { if (e.target === e.currentTarget) onCerrar(); }}>
       <div role="dialog" aria-modal="true" aria-labelledby={id} className="dialogo-entrada relative w-full max-w-sm rounded-2xl border border-borde bg-panel p-6 text-center shadow-2xl">
         <button type="button" aria-label="Cerrar" onClick={onCerrar} className="absolute top-3 right-3 rounded-lg p-1.5 text-suave hover:bg-elevado hover:text-texto">
           <X size={18} />

@@ -1,5 +1,6 @@
 // The side menu: management views, theme, administration and sign-out.
 import { useEffect, useRef } from 'react';
+import { MARCA_CAPA } from './capas.js';
 import {
   BookOpen, DownloadCloud, LogOut, Moon, RefreshCw, Settings, Sun, X, Zap,
 } from 'lucide-react';
@@ -52,7 +53,7 @@ export default function MenuLateral({
   const y = (accion) => () => { onCerrar(); accion(); };
 
   return (
-    <div className="fixed inset-0 z-[6000]">
+    <div {...MARCA_CAPA} className="fixed inset-0 z-[var(--capa-menu)]">
       <div data-testid="fondo-menu" className="absolute inset-0 bg-black/50 backdrop-blur-sm" onClick={onCerrar} />
       <nav ref={panel} aria-label="Menú Principal" className="menu-entrada absolute inset-y-0 left-0 flex w-80 flex-col border-r border-borde bg-panel shadow-2xl">
         <header className="flex items-center justify-between border-b border-borde px-5 py-4">

@@ -11,7 +11,7 @@ const ASPECTO = {
 export default function ListaToasts({ toasts, onDismiss }) {
   if (!toasts?.length) return null;
   return (
-    <div className="pointer-events-none fixed right-4 bottom-4 z-[9000] flex w-80 flex-col gap-2" aria-live="polite">
+    <div className="pointer-events-none fixed right-4 bottom-4 z-[var(--capa-avisos)] flex w-80 flex-col gap-2" aria-live="polite">
       {toasts.map((t) => {
         const { Icono, clase } = ASPECTO[t.type] || ASPECTO.info;
         return (

@@ -39,7 +39,7 @@ function useObjetivo(activo, paso) {
 function Invitacion({ modulo, onTerminar, onVer }) {
   const titulo = `¿Primera vez en ${modulo.name}?`;
   return (
-    <aside aria-label={titulo} className="dialogo-entrada fixed right-6 bottom-6 z-[8500] w-80 max-w-[calc(100vw-2rem)] rounded-2xl border border-indigo-500/40 bg-panel p-5 text-texto shadow-2xl">
+    <aside aria-label={titulo} className="dialogo-entrada fixed right-6 bottom-6 z-[var(--capa-guia)] w-80 max-w-[calc(100vw-2rem)] rounded-2xl border border-indigo-500/40 bg-panel p-5 text-texto shadow-2xl">
       <div className="flex items-start justify-between gap-3">
         <div>
           <span className="inline-block rounded-md bg-indigo-500/15 px-2 py-0.5 text-xs font-bold tracking-wide text-indigo-400 uppercase">{modulo.badge}</span>
@@ -64,7 +64,7 @@ function TarjetaPaso({ modulo, indice, caja, ventana, onTerminar, onAnterior, on
   const ultimo = indice === pasos.length - 1;
   const estilo = { ...posicionTarjeta(caja, ventana), width: anchoTarjeta(ventana.ancho) };
   return (
-    <div role="dialog" aria-label="Guía interactiva" style={estilo} className="fixed z-[8500] rounded-2xl border border-indigo-500/40 bg-panel p-5 text-texto shadow-2xl">
+    <div role="dialog" aria-label="Guía interactiva" style={estilo} className="fixed z-[var(--capa-guia)] rounded-2xl border border-indigo-500/40 bg-panel p-5 text-texto shadow-2xl">
       <div className="flex items-center justify-between gap-3">
         <p className="text-xs font-bold tracking-wide text-indigo-400 uppercase">{modulo.name} • {indice + 1} de {pasos.length}</p>
         <button type="button" title="Cerrar guía (Esc o X)" aria-label="Cerrar guía (Esc o X)" onClick={onTerminar} className="rounded-lg p-1 text-suave hover:bg-elevado hover:text-texto">
@@ -97,13 +97,17 @@ function TarjetaPaso({ modulo, indice, caja, ventana, onTerminar, onAnterior, on
 }
 
 // `modulos`: the tour modules of every subsystem; `modulo`: the current area.
-export default function GuiaInteractiva({ abierto, onCerrar, modulos, modulo }) {
+// `enEspera`: a modal layer is open; the invitation and the tour keep their
+// place and show again once it closes, so they never cover it.
+export default function GuiaInteractiva({ abierto, onCerrar, modulos, modulo, enEspera = false }) {
   const mod = moduloDe(modulos, modulo);
   const [activo, setActivo] = useState(false);
   const [indice, setIndice] = useState(0);
   const [invitacion, setInvitacion] = useState(false);
   const cerrar = useRef(onCerrar);
   cerrar.current = onCerrar;
+  const esperando = useRef(enEspera);
+  esperando.current = enEspera;
 
   useEffect(() => {
     if (abierto) {
@@ -134,8 +138,8 @@ export default function GuiaInteractiva({ abierto, onCerrar, modulos, modulo }) 
     const alTeclear = (e) => {
       if (e.key === 'F1') {
         e.preventDefault();
-        empezar();
-      } else if (e.key === 'Escape' && activo) {
+        if (!esperando.current) empezar();
+      } else if (e.key === 'Escape' && activo && !esperando.current) {
         terminar();
       }
     };
@@ -146,13 +150,14 @@ export default function GuiaInteractiva({ abierto, onCerrar, modulos, modulo }) 
   const indiceValido = Math.min(indice, mod.steps.length - 1);
   const { caja, ancho, alto } = useObjetivo(activo, activo ? mod.steps[indiceValido] : null);
 
+  if (enEspera) return null;
   if (!activo) {
     return invitacion ? <Invitacion modulo={mod} onTerminar={terminar} onVer={empezar} /> : null;
   }
   return (
     <>
       {caja && (
-        <div data-testid="anillo-guia" aria-hidden="true" style={cajaAnillo(caja)} className="pointer-events-none fixed z-[8400] rounded-xl border-2 border-indigo-400 shadow-[0_0_0_4px_rgba(99,102,241,0.35)] transition-all" />
+        <div data-testid="anillo-guia" aria-hidden="true" style={cajaAnillo(caja)} className="pointer-events-none fixed z-[var(--capa-guia)] rounded-xl border-2 border-indigo-400 shadow-[0_0_0_4px_rgba(99,102,241,0.35)] transition-all" />
       )}
       <TarjetaPaso
         modulo={mod}
