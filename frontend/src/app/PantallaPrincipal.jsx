@@ -6,6 +6,7 @@ import { useEventoTerminal } from '../core/puente/useEventoTerminal.js';
 import { useAjustes } from '../core/ajustes/ProveedorAjustes.jsx';
 import { aplicarTema, EVENTO_TEMA, guardarTemaEnAjustes, leerTema } from '../core/temas/temas.js';
 import { EVENTO_DISENO, leerDiseno } from '../core/temas/diseno.js';
+import { EVENTO_ZOOM } from '../core/temas/zoom.js';
 import { leerRubro } from '../core/marco/rubro.js';
 import { tasaEfectiva } from '../core/marco/tasa.js';
 import { useAvisoPrincipal } from '../core/marco/useAvisoPrincipal.js';
@@ -66,12 +67,15 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
     aplicarTema(leerTema());
     const alTema = (e) => setTema(e.detail?.tema ?? leerTema());
     const alDiseno = (e) => setDiseno(e.detail);
+    const alZoom = (e) => setZoom(Number(e.detail) || 100);
     window.addEventListener(EVENTO_TEMA, alTema);
     window.addEventListener(EVENTO_DISENO, alDiseno);
+    window.addEventListener(EVENTO_ZOOM, alZoom);
     setTema(leerTema());
     return () => {
       window.removeEventListener(EVENTO_TEMA, alTema);
       window.removeEventListener(EVENTO_DISENO, alDiseno);
+      window.removeEventListener(EVENTO_ZOOM, alZoom);
     };
   }, []);
 

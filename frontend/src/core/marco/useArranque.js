@@ -3,6 +3,7 @@
 // the page zoom in step.
 import { useEffect } from 'react';
 import { useEsperaPuente } from '../puente/usePuenteListo.js';
+import { aplicarZoom } from '../temas/zoom.js';
 
 export const ESPERA_PUENTE = { intentos: 25, pausaMs: 100 };
 export const PRIMERA_COMPROBACION_MS = 2000;
@@ -34,7 +35,7 @@ export function useArranque({ puente, cargar, alHaberActualizacion }) {
 
 export function useZoomPagina(zoom) {
   useEffect(() => {
-    document.body.style.zoom = String(zoom / 100);
+    aplicarZoom(zoom);
   }, [zoom]);
 }
 

@@ -5,6 +5,7 @@ import { useAjustes } from '../ajustes/ProveedorAjustes.jsx';
 import { useOperacion } from '../puente/useOperacion.js';
 import { aplicarTema, TEMAS } from './temas.js';
 import { anunciarDiseno, leerDiseno, MODOS_INTERFAZ } from './diseno.js';
+import { anunciarZoom } from './zoom.js';
 
 const ORDEN_TEMAS = ['oscuro', 'claro', 'atenuado', 'alto_contraste', 'gris', 'noche'];
 const ZOOMS = Array.from({ length: 11 }, (_, i) => 50 + i * 10);
@@ -77,6 +78,7 @@ export default function PantallaApariencia() {
     const r = await guardado.ejecutar(v.idioma, v.tema, v.diseno, v.filas, v.columnas, v.teclado, v.zoom);
     if (r.ok) {
       anunciarDiseno(v.diseno);
+      anunciarZoom(v.zoom);
       aplicarTema(v.tema);
       setResultado({ ok: true, texto: 'Apariencia guardada y aplicada correctamente.' });
     } else if (!r.ocupada) {

@@ -22,6 +22,7 @@ afterEach(() => {
   localStorage.clear();
   document.documentElement.className = '';
   document.documentElement.removeAttribute('data-theme');
+  document.body.style.zoom = '';
   delete window.tarvo;
 });
 
@@ -68,6 +69,18 @@ describe('pantalla de apariencia', () => {
     expect(screen.getByText('Apariencia guardada y aplicada correctamente.')).toHaveAttribute('role', 'status');
   });
 
+  it.each([
+    [100, '120%', '1.2'],
+    [120, '100%', '1'],
+  ])('guardado en %s %%, guardar %s aplica el zoom al momento', async (antes, elegido, zoom) => {
+    puente.GetConfig.mockResolvedValue({ ...guardado, zoom: antes });
+    render(<PantallaApariencia />);
+    await userEvent.selectOptions(await screen.findByLabelText('Zoom'), elegido);
+    expect(document.body.style.zoom).toBe('');
+    await guardar();
+    expect(document.body.style.zoom).toBe(zoom);
+  });
+
   it('mientras guarda dice "Guardando..." y un fallo se muestra en rojo', async () => {
     let rechazar;
     puente.SaveConfigApariencia.mockReturnValue(new Promise((_, r) => { rechazar = r; }));
@@ -77,6 +90,7 @@ describe('pantalla de apariencia', () => {
     expect(screen.getByRole('button', { name: 'Guardando...' })).toBeDisabled();
     rechazar(new Error('database is locked'));
     expect(await screen.findByRole('alert')).toHaveTextContent('database is locked');
+    expect(document.body.style.zoom).toBe('');
     expect(screen.getByRole('button', { name: 'Guardar Cambios' })).toBeEnabled();
   });
 
