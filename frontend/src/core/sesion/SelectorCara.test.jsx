@@ -122,6 +122,20 @@ describe('pantalla de bloqueo', () => {
     expect(enlazado.LoginConPin).not.toHaveBeenCalled();
   });
 
+  it.each([
+    ['correo', 'PIN (Offline Seguro)', 'Correo'],
+    ['PIN', 'Correo', 'PIN (Offline Seguro)'],
+  ])('el error del modo %s se va al pasar a "%s" y no vuelve', async (_, otro, propio) => {
+    montar();
+    if (propio !== 'Correo') await modoPin();
+    await entrar();
+    expect(screen.getByRole('alert')).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('radio', { name: otro }));
+    expect(screen.queryByRole('alert')).not.toBeInTheDocument();
+    await userEvent.click(screen.getByRole('radio', { name: propio }));
+    expect(screen.queryByRole('alert')).not.toBeInTheDocument();
+  });
+
   it('entra por correo con el correo recortado y la clave tal cual, y al salir vacía los campos', async () => {
     montar();
     await userEvent.type(screen.getByPlaceholderText('Correo electrónico'), '  ana@demo.com ');

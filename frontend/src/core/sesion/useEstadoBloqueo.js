@@ -9,11 +9,18 @@ export function useEstadoBloqueo() {
   const [password, setPassword] = useState('');
   const [pin, setPin] = useState('');
   const [error, setError] = useState('');
+  // A message belongs to the mode that gave it.
+  const cambiarModo = useCallback((nuevo) => {
+    setModo((actual) => {
+      if (actual !== nuevo) setError('');
+      return nuevo;
+    });
+  }, []);
   const vaciar = useCallback(() => {
     setEmail('');
     setPassword('');
     setPin('');
     setError('');
   }, []);
-  return { modo, setModo, email, setEmail, password, setPassword, pin, setPin, error, setError, vaciar };
+  return { modo, setModo: cambiarModo, email, setEmail, password, setPassword, pin, setPin, error, setError, vaciar };
 }
