@@ -3,7 +3,7 @@
 // company's time zone and the price lists.
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { usePuenteApp } from '../puente/usePuenteApp.js';
-import { usePuenteListo } from '../puente/usePuenteListo.js';
+import { useEsperaPuente, usePuenteListo } from '../puente/usePuenteListo.js';
 import { llamar, ofrece, operaciones } from '../puente/puente.js';
 import { useAjustes } from '../ajustes/ProveedorAjustes.jsx';
 import { aplicarTema, leerTema } from '../temas/temas.js';
@@ -12,6 +12,7 @@ import { CARA, caraVisible, terminalConfiguradoSegun } from './caras.js';
 import { useEstadoBloqueo } from './useEstadoBloqueo.js';
 import PantallaBloqueo from './PantallaBloqueo.jsx';
 import AsistenteConfiguracion from './AsistenteConfiguracion.jsx';
+import CaraArranque from './CaraArranque.jsx';
 
 export default function SelectorCara({ children }) {
   const puente = usePuenteApp();
@@ -22,6 +23,8 @@ export default function SelectorCara({ children }) {
   const [zonaHoraria, setZonaHoraria] = useState(ZONA_PREDETERMINADA);
   const [listasPrecios, setListasPrecios] = useState([]);
   const bloqueo = useEstadoBloqueo();
+  // Without a back end at all, the lock screen after the frame's bounded wait.
+  const esperaAgotada = useEsperaPuente({ intentos: 25, pausaMs: 100 });
 
   useEffect(() => { aplicarTema(leerTema()); }, []);
 
@@ -67,6 +70,7 @@ export default function SelectorCara({ children }) {
     vaciar();
   }, [cajeroActivo, vaciar]);
 
+  if (!leidos && (listo || !esperaAgotada)) return <CaraArranque />;
   switch (caraVisible({ terminalConfigurado, cajeroActivo })) {
     case CARA.configuracion:
       return <AsistenteConfiguracion app={operaciones} onConfigurado={() => setTerminalConfigurado(true)} />;

@@ -26,7 +26,9 @@ afterEach(() => {
   delete window.tarvo;
 });
 
-const montar = () => render(
+// The faces wait for the first settings read; let it answer.
+const montar = async () => {
+  const r = render(
   <ProveedorAjustes>
     <SelectorCara>
     {({ cajero, cerrarSesion }) => (
@@ -37,7 +39,10 @@ const montar = () => render(
     )}
     </SelectorCara>
   </ProveedorAjustes>,
-);
+  );
+  await act(async () => {});
+  return r;
+};
 const modoPin = () => userEvent.click(screen.getByRole('radio', { name: 'PIN (Offline Seguro)' }));
 const entrar = () => userEvent.click(screen.getByRole('button', { name: 'Iniciar Sesión' }));
 
@@ -48,14 +53,28 @@ describe('cara según los ajustes', () => {
     ['vinculado', vinculado, 'Correo electrónico'],
   ])('%s', async (_, config, campo) => {
     puente.GetConfig.mockResolvedValue(config);
-    montar();
+    await montar();
     expect(await screen.findByLabelText(campo)).toBeInTheDocument();
+  });
+
+  it.each([
+    ['sin configurar', { master_key: '', sede_id: 's1' }, 'Correo Electrónico (Admin)'],
+    ['vinculado', vinculado, 'Correo electrónico'],
+  ])('%s: hasta que los ajustes responden solo se ve el arranque', async (_, config, campo) => {
+    let responder;
+    puente.GetConfig.mockReturnValue(new Promise((r) => { responder = r; }));
+    await montar();
+    expect(screen.getByRole('status', { name: 'Iniciando Tarvo POS' })).toBeInTheDocument();
+    expect(screen.queryByRole('heading')).not.toBeInTheDocument();
+    await act(async () => { responder(config); });
+    expect(screen.getByLabelText(campo)).toBeInTheDocument();
+    expect(screen.queryByRole('status', { name: 'Iniciando Tarvo POS' })).not.toBeInTheDocument();
   });
 
   it('si los ajustes no se leen queda la pantalla de bloqueo y lo dice la consola', async () => {
     const consola = vi.spyOn(console, 'error').mockImplementation(() => {});
     puente.GetConfig.mockRejectedValue(new Error('sin base'));
-    montar();
+    await montar();
     await act(async () => {});
     expect(consola).toHaveBeenCalledWith('Error verificando configuración inicial:', expect.any(Error));
     expect(screen.getByRole('heading', { name: 'Bloqueo de Caja' })).toBeInTheDocument();
@@ -92,7 +111,7 @@ describe('arranque', () => {
 
 describe('pantalla de bloqueo', () => {
   it('muestra cada modo con su pista y enfoca su campo', async () => {
-    montar();
+    await montar();
     expect(screen.getByText('Terminal de Ventas Tarvo POS')).toBeInTheDocument();
     expect(screen.getByText('Ingrese su correo y contraseña para desbloquear la caja.')).toBeInTheDocument();
     expect(screen.getByPlaceholderText('Correo electrónico')).toHaveFocus();
@@ -108,7 +127,7 @@ describe('pantalla de bloqueo', () => {
     ['clave vacía', 'email', { correo: 'a@b.c', clave: '' }, 'Ingrese su correo y contraseña'],
     ['PIN en blanco', 'pin', { pin: '   ' }, 'Ingrese su PIN de acceso'],
   ])('%s no llama al terminal', async (_, modo, datos, error) => {
-    montar();
+    await montar();
     if (modo === 'pin') {
       await modoPin();
       if (datos.pin) await userEvent.type(screen.getByPlaceholderText('****'), datos.pin);
@@ -126,7 +145,7 @@ describe('pantalla de bloqueo', () => {
     ['correo', 'PIN (Offline Seguro)', 'Correo'],
     ['PIN', 'Correo', 'PIN (Offline Seguro)'],
   ])('el error del modo %s se va al pasar a "%s" y no vuelve', async (_, otro, propio) => {
-    montar();
+    await montar();
     if (propio !== 'Correo') await modoPin();
     await entrar();
     expect(screen.getByRole('alert')).toBeInTheDocument();
@@ -137,7 +156,7 @@ describe('pantalla de bloqueo', () => {
   });
 
   it('entra por correo con el correo recortado y la clave tal cual, y al salir vacía los campos', async () => {
-    montar();
+    await montar();
     await userEvent.type(screen.getByPlaceholderText('Correo electrónico'), '  ana@demo.com ');
     await userEvent.type(screen.getByPlaceholderText('Contraseña'), ' clave ');
     await entrar();
@@ -154,7 +173,7 @@ describe('pantalla de bloqueo', () => {
   it('entra por PIN recortado, con ValidarLogin si falta LoginConPin, y al salir conserva el modo', async () => {
     delete enlazado.LoginConPin;
     enlazado.ValidarLogin = vi.fn().mockResolvedValue(ana);
-    montar();
+    await montar();
     await modoPin();
     await userEvent.type(screen.getByPlaceholderText('****'), ' 1234 {Enter}');
     expect(enlazado.ValidarLogin).toHaveBeenCalledWith('1234');
@@ -170,7 +189,7 @@ describe('pantalla de bloqueo', () => {
     ['un resultado sin id', () => Promise.resolve({ nombre: 'X' }), 'No se pudo validar la sesión del cajero'],
   ])('%s y los datos tecleados quedan', async (_, respuesta, error) => {
     enlazado.LoginCajero.mockImplementation(respuesta);
-    montar();
+    await montar();
     await userEvent.type(screen.getByPlaceholderText('Correo electrónico'), 'ana@demo.com');
     await userEvent.type(screen.getByPlaceholderText('Contraseña'), 'mala{Enter}');
     expect(await screen.findByRole('alert')).toHaveTextContent(error);
@@ -181,7 +200,7 @@ describe('pantalla de bloqueo', () => {
   it('mientras verifica bloquea los campos y dos Enter envían una sola vez', async () => {
     let responder;
     enlazado.LoginConPin.mockImplementation(() => new Promise((r) => { responder = r; }));
-    montar();
+    await montar();
     await modoPin();
     const campo = screen.getByPlaceholderText('****');
     await userEvent.type(campo, '1234');
