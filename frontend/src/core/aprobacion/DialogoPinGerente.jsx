@@ -135,7 +135,7 @@ export default function DialogoPinGerente() {
                   key={t}
                   type="button"
                   onClick={() => pulsar(t)}
-                  className={`btn-tactile rounded-lg border border-borde bg-elevado px-2 py-2 text-sm font-bold hover:bg-pozo ${t === 'Aceptar' ? 'bg-emerald-600 px-3 text-white hover:bg-emerald-500' : 'min-w-9'}`}
+                  className={`btn-tactile min-h-11 rounded-lg border border-borde bg-elevado px-2 py-2 text-sm font-bold hover:bg-pozo ${t === 'Aceptar' ? 'bg-emerald-600 px-3 text-white hover:bg-emerald-500' : 'min-w-11'}`}
                 >
                   {t}
                 </button>
