@@ -165,6 +165,8 @@ describe('acciones de actualización y sincronización', () => {
     ['3 ventas enviadas', 'Catálogo actualizado', '3 ventas enviadas. Catálogo actualizado', 'status'],
     ['⚠️ 2 ventas pendientes', 'Catálogo actualizado', '⚠️ 2 ventas pendientes. Catálogo actualizado', 'alert'],
     ['', '', 'Datos sincronizados con Tarvo Web', 'status'],
+    [undefined, 'No disponible', 'No disponible', 'alert'],
+    ['3 ventas enviadas', '⚠️ Error al descargar productos', '3 ventas enviadas. ⚠️ Error al descargar productos', 'alert'],
   ])('sincronizar con subida %j y bajada %j avisa %j', async (subida, bajada, texto, rol) => {
     if (subida !== undefined) enlazado.SincronizarVentasPendientes = vi.fn().mockResolvedValue(subida);
     puente.SincronizarDesdeNube.mockResolvedValue(bajada);

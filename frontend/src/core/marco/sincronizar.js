@@ -2,7 +2,8 @@
 // then the cloud's data down, then a reload of what the screen shows.
 import { llamar, ofrece } from '../puente/puente.js';
 
-const esAvisoDeError = (t) => /⚠️|Error|pendientes/.test(t);
+// A part that failed or could not run makes the whole notice red.
+const esAvisoDeError = (t) => /⚠️|Error|pendientes|No disponible/.test(t);
 
 export async function sincronizarAhora(puente, { recargar, mostrarAviso }) {
   try {
@@ -14,7 +15,7 @@ export async function sincronizarAhora(puente, { recargar, mostrarAviso }) {
     await recargar();
     const textos = [subida, bajada].map((t) => String(t)).filter((t) => t !== '');
     const mensaje = textos.length ? textos.join('. ') : 'Datos sincronizados con Tarvo Web';
-    mostrarAviso(!(textos.length && esAvisoDeError(textos[0])), mensaje);
+    mostrarAviso(!textos.some(esAvisoDeError), mensaje);
   } catch (e) {
     mostrarAviso(false, `Error al sincronizar: ${e?.message ?? e}`);
   }
