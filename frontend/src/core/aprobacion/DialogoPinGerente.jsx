@@ -17,12 +17,13 @@ const FILAS = [
 const ERROR_MOTIVO = 'Debes escribir la razón o motivo de la anulación antes de confirmar.';
 const ERROR_PIN = 'El PIN ingresado no es correcto. Por favor, verifica e inténtalo de nuevo.';
 
-// A missing operation or a failure approves nothing.
-async function pinAprobado(pin) {
+// A missing operation or a failure approves nothing, and says why: an
+// unreachable terminal is not a wrong PIN.
+async function verificarPin(pin) {
   try {
-    return (await llamar('VerificarPin', pin)) === true;
-  } catch {
-    return false;
+    return (await llamar('VerificarPin', pin)) === true ? null : ERROR_PIN;
+  } catch (e) {
+    return e?.message || ERROR_PIN;
   }
 }
 
@@ -64,9 +65,9 @@ export default function DialogoPinGerente() {
     if (verificando) return;
     if (conMotivo && !motivo.trim()) { setError(ERROR_MOTIVO); return; }
     setVerificando(true);
-    const aprobado = await pinAprobado(pin);
+    const fallo = await verificarPin(pin);
     setVerificando(false);
-    if (!aprobado) { setError(ERROR_PIN); return; }
+    if (fallo) { setError(fallo); return; }
     const { resolver } = solicitud;
     cerrar();
     resolver?.(textoAprobacion(pin, conMotivo ? motivo : ''));

@@ -70,15 +70,15 @@ describe('el diálogo', () => {
   });
 
   it.each([
-    ['rechazado', () => { enlazado.VerificarPin.mockResolvedValue(false); }],
-    ['el terminal falla', () => { enlazado.VerificarPin.mockRejectedValue(new Error('x')); }],
-    ['sin VerificarPin', () => { delete enlazado.VerificarPin; }],
-  ])('%s: avisa, sigue abierto y teclear borra el aviso', async (_, preparar) => {
+    ['rechazado', () => { enlazado.VerificarPin.mockResolvedValue(false); }, 'El PIN ingresado no es correcto. Por favor, verifica e inténtalo de nuevo.'],
+    ['el terminal no responde', () => { enlazado.VerificarPin.mockRejectedValue(new Error('Fallo de conexión con el terminal')); }, 'Fallo de conexión con el terminal'],
+    ['sin VerificarPin', () => { delete enlazado.VerificarPin; }, 'VerificarPin no disponible'],
+  ])('%s: avisa, sigue abierto y teclear borra el aviso', async (_, preparar, texto) => {
     preparar();
     render(<DialogoPinGerente />);
     const r = pedir('Aplicar descuento');
     await userEvent.type(campoPin(), '0000{Enter}');
-    expect(await screen.findByRole('alert')).toHaveTextContent('El PIN ingresado no es correcto. Por favor, verifica e inténtalo de nuevo.');
+    expect(await screen.findByRole('alert')).toHaveTextContent(texto);
     expect(screen.getByRole('dialog')).toBeInTheDocument();
     await userEvent.type(campoPin(), '1');
     expect(screen.queryByRole('alert')).not.toBeInTheDocument();
