@@ -13,7 +13,7 @@ export default function Cabecera({
 }) {
   const tasaTexto = formatoTasa(tasa);
   return (
-    <header className={`flex shrink-0 items-center gap-2 px-3 py-2 lg:gap-3 lg:px-4 ${conBarra ? 'border-b border-borde bg-panel' : ''}`}>
+    <header className={`flex shrink-0 items-center gap-2 whitespace-nowrap px-3 py-2 lg:gap-3 lg:px-4 ${conBarra ? 'border-b border-borde bg-panel' : ''}`}>
       <button type="button" aria-label="Menú Principal" onClick={onMenu} className="btn-tactile flex items-center gap-2 rounded-xl px-2 py-2 hover:bg-elevado">
         <Menu size={22} />
         <span className="hidden text-lg font-extrabold tracking-tight sm:inline">Tarvo POS</span>
@@ -41,7 +41,7 @@ export default function Cabecera({
         <span className="font-bold text-emerald-400 tabular-nums">Bs {tasaTexto}</span>
       </p>
 
-      <div className="ml-auto flex items-center gap-2">
+      <div className="ml-auto flex min-w-0 items-center gap-2">
         {infoActualizacion?.has_update && (
           <button type="button" title={`Nueva versión ${infoActualizacion.latest_version} disponible`} onClick={onActualizar} className={`${botonAccion} border-indigo-500/60 text-indigo-400`}>
             <Download size={16} />
@@ -64,9 +64,9 @@ export default function Cabecera({
           </button>
         )}
         {cajero && (
-          <span className="hidden items-center gap-2 rounded-xl border border-borde bg-pozo px-3 py-2 text-sm font-semibold lg:flex">
-            <User size={16} className="text-indigo-400" />
-            {cajero.nombre}
+          <span title={cajero.nombre} className="hidden min-w-0 max-w-48 items-center gap-2 rounded-xl border border-borde bg-pozo px-3 py-2 text-sm font-semibold lg:flex">
+            <User size={16} className="shrink-0 text-indigo-400" />
+            <span className="truncate">{cajero.nombre}</span>
           </span>
         )}
         <button type="button" aria-label="Ver carrito" onClick={onCarrito} className={`${botonAccion} lg:hidden`}>
