@@ -1,7 +1,7 @@
 #pragma once
 // Free-text log lines on standard error, in the standard logger's form
 // ("2006/01/02 15:04:05 texto"). Never pass secrets here.
-#include <fmt/format.h>
+#include <fmt/core.h>
 #include <string_view>
 
 namespace tarvo {

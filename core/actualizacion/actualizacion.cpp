@@ -1,8 +1,10 @@
 #include "core/actualizacion/actualizacion.h"
 
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
 #include <charconv>
 #include <chrono>
-#include <fmt/format.h>
 
 #include "core/actualizacion/ajustes_instalacion.h"
 #include "core/app/app.h"

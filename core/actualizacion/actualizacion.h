@@ -1,7 +1,7 @@
 #pragma once
 // Self-update: the program's version, the published manifest and the check
 // against it. The download and hand-over to the updater are in instalar.h.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <string>
 #include <string_view>

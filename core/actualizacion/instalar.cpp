@@ -1,6 +1,7 @@
 #include "core/actualizacion/instalar.h"
 
 #include <curl/curl.h>
+#include <nlohmann/json.hpp>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

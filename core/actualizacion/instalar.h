@@ -7,7 +7,7 @@
 // verify against the publisher key pinned by the installation. Then a POSIX
 // sh updater, given its paths as arguments, waits for this process to end,
 // puts that same verified file in place of the program and starts it again.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 // The one application object: what every operation and worker shares.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <atomic>
 #include <chrono>

@@ -1,5 +1,7 @@
 #include "core/configuracion/config_local.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 #include "core/app/app.h"

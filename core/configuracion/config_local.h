@@ -1,7 +1,7 @@
 #pragma once
 // The terminal's settings: row 1 of Configuracion_Local as the whole system
 // reads it, and the writers the page uses.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <string>

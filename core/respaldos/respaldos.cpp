@@ -1,5 +1,6 @@
 #include "core/respaldos/respaldos.h"
 
+#include <nlohmann/json.hpp>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 // Backups of the local database into a folder of dated copies, with
 // retention, and the small operations around them. The choosers go through
 // app.ctx(); tests install a Contexto of their own.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <ctime>
 #include <string>

@@ -13,8 +13,8 @@
 namespace tarvo {
 namespace {
 
-struct Entorno {
-  explicit Entorno(bool* acepta = nullptr) {
+struct EntornoCredenciales {
+  explicit EntornoCredenciales(bool* acepta = nullptr) {
     auto archivo = credenciales::almacenArchivo(dir / "c.json");
     fijarAlmacenCredenciales(app, acepta ? std::make_unique<pruebas::AlmacenQueRechaza>(acepta, std::move(archivo))
                                              : std::move(archivo));
@@ -31,7 +31,7 @@ struct Entorno {
 };
 
 TEST(CredencialesNube, LeerMigrarYEscribir) {
-  Entorno e;
+  EntornoCredenciales e;
   ASSERT_TRUE(e.app.db()->ejecutar("UPDATE Configuracion_Local SET master_key = 'tok-legado', refresh_token = 'ref-legado'"));
   testing::internal::CaptureStderr();
   EXPECT_EQ(GetMasterKey(e.app), "tok-legado");
@@ -60,7 +60,7 @@ TEST(CredencialesNube, LeerMigrarYEscribir) {
 
 TEST(CredencialesNube, AlmacenQueRechaza) {
   bool acepta = false;
-  Entorno e(&acepta);
+  EntornoCredenciales e(&acepta);
   ASSERT_TRUE(e.app.db()->ejecutar("UPDATE Configuracion_Local SET master_key = 'tok-legado'"));
   testing::internal::CaptureStderr();
   EXPECT_EQ(GetMasterKey(e.app), "tok-legado");
@@ -82,7 +82,7 @@ TEST(CredencialesNube, AlmacenQueRechaza) {
 }
 
 TEST(CredencialesNube, DesvincularSoloQuitaSesionSedeYCodigo) {
-  Entorno e;
+  EntornoCredenciales e;
   ASSERT_TRUE(SetMasterKey(e.app, "tok"));
   ASSERT_TRUE(guardarRefreshToken(e.app, "ref"));
   ASSERT_TRUE(e.app.db()->ejecutar("UPDATE Configuracion_Local SET sede_id = 's1', empresa_id = 'e1', "

@@ -1,5 +1,6 @@
 // The settings row as GetConfig reads it, and the writers around it.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <regex>
@@ -15,8 +16,8 @@
 namespace tarvo {
 namespace {
 
-struct Entorno {
-  Entorno() {
+struct EntornoConfig {
+  EntornoConfig() {
     fijarAlmacenCredenciales(app, credenciales::almacenArchivo(dir / "credenciales.json"));
     auto db = bd::InitDB(":memory:");
     EXPECT_TRUE(db);
@@ -67,7 +68,7 @@ TEST(ConfigLocal, LecturaConValoresPorDefecto) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
-    Entorno e;
+    EntornoConfig e;
     ASSERT_TRUE(SetMasterKey(e.app, "token-guardado"));
     if (*c.preparar) e.sql(c.preparar);
     if (std::string(c.nombre).starts_with("fila sembrada")) ClearMasterKey(e.app);
@@ -82,7 +83,7 @@ TEST(ConfigLocal, LecturaConValoresPorDefecto) {
 TEST(ConfigLocal, FormaAntiguaYFallo) {
   {
     // A file whose row lacks the later columns reads in the older form.
-    Entorno e;
+    EntornoConfig e;
     e.sql("DROP TABLE Configuracion_Local");
     e.sql("CREATE TABLE Configuracion_Local (id INTEGER PRIMARY KEY, sede_id TEXT NOT NULL, empresa_id TEXT, "
           "tasa_bcv_nube REAL, puntos_ajuste REAL, zona_horaria TEXT, modulo_mesero_activo BOOLEAN, master_key TEXT)");
@@ -101,14 +102,14 @@ TEST(ConfigLocal, FormaAntiguaYFallo) {
     EXPECT_EQ(cfg->idioma, "");
   }
   {
-    Entorno e;
+    EntornoConfig e;
     e.sql("UPDATE Configuracion_Local SET tasa_bcv_nube = NULL");
     EXPECT_FALSE(GetConfig(e.app));
   }
 }
 
 TEST(ConfigLocal, EscritorasEInstancia) {
-  Entorno e;
+  EntornoConfig e;
   ASSERT_TRUE(SaveConfigBasica(e.app, "Empresa", "Local", "J-1", "0212", "Caracas", "America/Bogota", "bs", "general",
                                false, true, true));
   ASSERT_TRUE(SaveConfigApariencia(e.app, "en", "claro", "estandar", 4, 6, true, 120));
@@ -136,7 +137,7 @@ TEST(ConfigLocal, EscritorasEInstancia) {
 }
 
 TEST(ConfigLocal, UpdateConfigNoBorraLaCredencialConUnTextoVacio) {
-  Entorno e;
+  EntornoConfig e;
   ASSERT_TRUE(UpdateConfig(e.app, 2.5, "", "token-1", "sede-9"));
   EXPECT_EQ(GetMasterKey(e.app), "token-1");
   ASSERT_TRUE(UpdateConfig(e.app, 3.0, "", "   ", "sede-9"));

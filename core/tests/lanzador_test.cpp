@@ -21,19 +21,13 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using pruebas::Caja;
 using pruebas::CarpetaTemporal;
+using pruebas::nombresEn;
 
 std::string leer(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   std::stringstream ss;
   ss << f.rdbuf();
   return ss.str();
-}
-
-std::vector<std::string> nombresEn(const fs::path& carpeta) {
-  std::vector<std::string> n;
-  for (const auto& e : fs::directory_iterator(carpeta)) n.push_back(e.path().filename().string());
-  std::sort(n.begin(), n.end());
-  return n;
 }
 
 TEST(LanzadorTest, LecturaDelArchivo) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the back end may ask of the window shell once it has started: events
 // to the page, the file and folder choosers, and the default browser.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #include "tools/nube_local/filtros.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <charconv>
 

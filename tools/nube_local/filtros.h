@@ -3,7 +3,7 @@
 // `col=eq.v`, `neq.`, `gt.`, `gte.`, `lt.`, `lte.`, `like.` (with * as the
 // wildcard), `in.(a,b,"c,d")`, `is.null|true|false`, `or=(a.eq.1,b.gt.2)`,
 // plus `select`, `order` and `limit`. Parameters arrive already decoded.
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <optional>
 #include <string>
