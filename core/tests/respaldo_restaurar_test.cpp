@@ -19,13 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using pruebas::Caja;
-
-std::vector<std::string> nombresEn(const fs::path& carpeta) {
-  std::vector<std::string> n;
-  for (const auto& e : fs::directory_iterator(carpeta)) n.push_back(e.path().filename().string());
-  std::sort(n.begin(), n.end());
-  return n;
-}
+using pruebas::nombresEn;
 
 void sqlite(const std::string& ruta, const char* sql) {
   sqlite3* c = nullptr;
