@@ -1,0 +1,39 @@
+#include "pos/catalogo/producto_pos.h"
+
+namespace tarvo::pos {
+
+void to_json(Json& j, const ProductoPOS& p) {
+  j = Json{{"producto_id", p.producto_id},
+           {"nombre", p.nombre},
+           {"codigo_barras", p.codigo_barras},
+           {"precio_venta", p.precio_venta},
+           {"precio_modificable", p.precio_modificable},
+           {"aplica_listas_precios", p.aplica_listas_precios},
+           {"notas_preparacion", p.notas_preparacion},
+           {"stock", p.stock},
+           {"grupo_similar", p.grupo_similar}};
+  if (!p.precios_listas.empty()) j["precios_listas"] = p.precios_listas;
+  if (!p.precios_minimos.empty()) j["precios_minimos"] = p.precios_minimos;
+}
+
+Resultado<ProductoPOS> leerProductoPOS(const Json& j) {
+  ProductoPOS r;
+  LectorJson l(j);
+  l.texto("producto_id", r.producto_id);
+  l.texto("nombre", r.nombre);
+  l.texto("codigo_barras", r.codigo_barras);
+  l.numero("precio_venta", r.precio_venta);
+  l.logico("precio_modificable", r.precio_modificable);
+  l.logico("aplica_listas_precios", r.aplica_listas_precios);
+  l.textos("notas_preparacion", r.notas_preparacion);
+  l.numero("stock", r.stock);
+  l.texto("grupo_similar", r.grupo_similar);
+  l.numerosPorClave("precios_listas", r.precios_listas);
+  l.numerosPorClave("precios_minimos", r.precios_minimos);
+  if (l.error()) return fallo(*l.error());
+  return r;
+}
+
+void from_json(const Json& j, ProductoPOS& p) { p = valorOLanzar(leerProductoPOS(j)); }
+
+}  // namespace tarvo::pos

@@ -1,0 +1,30 @@
+#pragma once
+// Maps an order line's product id and name onto an active local product
+// before the line is stored. Every writer of lines (sales, open accounts,
+// waiters' orders) resolves through here, so all of them store the same
+// answer for the same line.
+#include <string>
+
+#include "core/base_datos/pool.h"
+
+namespace tarvo {
+class App;
+}
+
+namespace tarvo::pos {
+
+struct ProductoResuelto {
+  std::string producto_id;
+  std::string nombre;
+  bool operator==(const ProductoResuelto&) const = default;
+};
+
+// Tries the id as local id, cloud id (id_pos) or barcode; then the exact
+// name (ASCII letters in any case, as SQLite's LOWER folds them); then the
+// name before "("; then the 2x1 cocktail promotion product. The given name
+// is kept unless it is empty, equals the id, or matches the catalogue's
+// name exactly. Never fails: a query error counts as no match.
+ProductoResuelto resolverProductoLocal(bd::Enlace& c, const std::string& productoId, const std::string& nombre);
+ProductoResuelto resolverProductoLocal(App& app, const std::string& productoId, const std::string& nombre);
+
+}  // namespace tarvo::pos
