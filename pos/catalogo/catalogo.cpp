@@ -27,20 +27,23 @@ struct PreciosProducto {
   std::map<std::string, double> minimos;
 };
 
-void rescatarSiTodosInactivos(bd::Enlace& c) {
+// Returns how many products are active now.
+int64_t rescatarSiTodosInactivos(bd::Enlace& c) {
   int64_t total = 0, activos = 0;
   (void)c.consultarFila(kContarProductos, {}, [&](const bd::Fila& f) {
     total = f.entero(0);
     activos = f.entero(1);
   });
-  if (total == 0 || activos > 0) return;
+  if (total == 0 || activos > 0) return activos;
   (void)c.ejecutar(kReactivarTodos);
   logf("[Catálogo] Rescate anti-caídas: {} productos locales reactivados automáticamente", total);
+  return total;
 }
 
 // One pass over every price row, before the products are read.
-std::unordered_map<std::string, PreciosProducto> preciosPorProducto(bd::Enlace& c) {
+std::unordered_map<std::string, PreciosProducto> preciosPorProducto(bd::Enlace& c, int64_t productos) {
   std::unordered_map<std::string, PreciosProducto> precios;
+  precios.reserve(static_cast<std::size_t>(productos));
   auto r = c.consultar(kPreciosPorLista, {}, [&](const bd::Fila& f) {
     if (f.esNulo(0) || f.esNulo(1)) return;
     auto& p = precios[f.texto(0)];
@@ -77,10 +80,11 @@ Resultado<std::vector<ProductoPOS>> ObtenerCatalogo(App& app) {
   auto c = (*db)->prestar();
   if (!c) return fallo(c.error().envolver("error consultando productos"));
 
-  rescatarSiTodosInactivos(*c);
-  auto precios = preciosPorProducto(*c);
+  const int64_t activos = rescatarSiTodosInactivos(*c);
+  auto precios = preciosPorProducto(*c, activos);
 
   std::vector<ProductoPOS> productos;
+  productos.reserve(static_cast<std::size_t>(activos));
   auto r = c->consultar(kProductosActivos, {}, [&](const bd::Fila& f) {
     if (f.esNulo(0)) return;
     ProductoPOS p;

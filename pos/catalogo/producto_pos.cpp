@@ -3,15 +3,18 @@
 namespace tarvo::pos {
 
 void to_json(Json& j, const ProductoPOS& p) {
-  j = Json{{"producto_id", p.producto_id},
-           {"nombre", p.nombre},
-           {"codigo_barras", p.codigo_barras},
-           {"precio_venta", p.precio_venta},
-           {"precio_modificable", p.precio_modificable},
-           {"aplica_listas_precios", p.aplica_listas_precios},
-           {"notas_preparacion", p.notas_preparacion},
-           {"stock", p.stock},
-           {"grupo_similar", p.grupo_similar}};
+  // Member by member: a braced list would build each pair as an array first,
+  // and the catalogue writes tens of thousands of these per load.
+  j = Json::object();
+  j["producto_id"] = p.producto_id;
+  j["nombre"] = p.nombre;
+  j["codigo_barras"] = p.codigo_barras;
+  j["precio_venta"] = p.precio_venta;
+  j["precio_modificable"] = p.precio_modificable;
+  j["aplica_listas_precios"] = p.aplica_listas_precios;
+  j["notas_preparacion"] = p.notas_preparacion;
+  j["stock"] = p.stock;
+  j["grupo_similar"] = p.grupo_similar;
   if (!p.precios_listas.empty()) j["precios_listas"] = p.precios_listas;
   if (!p.precios_minimos.empty()) j["precios_minimos"] = p.precios_minimos;
 }
