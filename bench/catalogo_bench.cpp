@@ -53,7 +53,7 @@ void BM_ObtenerCatalogo50k(benchmark::State& state) {
   App app(nullptr, nullptr);
   app.fijarDb(*db);
   puente::RegistroOperaciones ops;
-  pos::registrarOperacionesPos(ops, app);
+  registrarOperacionesPos(ops, app);
   std::size_t bytes = 0;
   for (auto _ : state) {
     auto r = ops.llamar("ObtenerCatalogo", puente::Json::array());

@@ -23,7 +23,7 @@ class EntornoPos : public ::testing::Test {
     auto db = bd::InitDB(":memory:");
     ASSERT_TRUE(db.has_value()) << db.error().mensaje;
     app.fijarDb(*db);
-    pos::registrarOperacionesPos(ops, app);
+    registrarOperacionesPos(ops, app);
   }
 
   void sql(std::string_view s, std::initializer_list<bd::Valor> args = {}) {
