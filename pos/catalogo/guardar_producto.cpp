@@ -1,7 +1,7 @@
 #include "pos/catalogo/guardar_producto.h"
 
-#include "core/nube/destino.h"
 #include "platform/aleatorio.h"
+#include "platform/texto.h"
 #include "pos/base_datos_pos.h"
 #include "pos/cola_nube.h"
 
@@ -19,9 +19,9 @@ constexpr std::string_view kGuardarProducto =
 
 Resultado<std::string> GuardarProductoLocal(App& app, const ProductoPOS& p) {
   // Stored ids are matched trimmed (the resolver trims what it is given).
-  std::string id = nube::recortar(p.producto_id);
+  std::string id = recortar(p.producto_id);
   if (id.empty()) id = "prod-" + nuevoUUID();
-  if (nube::recortar(p.nombre).empty()) return fallo("el producto necesita un nombre", TipoError::Validacion);
+  if (recortar(p.nombre).empty()) return fallo("el producto necesita un nombre", TipoError::Validacion);
 
   auto db = baseDatos(app);
   if (!db) return fallo(db.error());
@@ -31,7 +31,7 @@ Resultado<std::string> GuardarProductoLocal(App& app, const ProductoPOS& p) {
       !r)
     return fallo(r.error().envolver("error guardando producto"));
 
-  const std::string empresa = nube::recortar(columnaAjustes(*tx, kEmpresaTerminal));
+  const std::string empresa = recortar(columnaAjustes(*tx, kEmpresaTerminal));
   nlohmann::ordered_json payload{{"id", id},
                                  {"id_pos", id},
                                  {"nombre", p.nombre},

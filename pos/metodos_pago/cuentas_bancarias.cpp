@@ -5,6 +5,7 @@
 #include "core/nube/peticion.h"
 #include "platform/http/cliente.h"
 #include "platform/registro.h"
+#include "platform/texto.h"
 #include "pos/base_datos_pos.h"
 #include "pos/metodos_pago/filtro_sede.h"
 #include "pos/registros/lector_json.h"
@@ -121,8 +122,8 @@ std::vector<CuentaBancaria> cuentasBancarias(App& app, std::chrono::milliseconds
   if (!cuentas.empty()) return cuentas;
   // In this order: the breaker, no inward sync completed yet, a known company.
   if (!serviciosPos(app).allowRequest()) return cuentas;
-  if (!nube::recortar(a.ultimaSyncDown).empty()) return cuentas;
-  const std::string empresa = nube::recortar(a.empresa);
+  if (!recortar(a.ultimaSyncDown).empty()) return cuentas;
+  const std::string empresa = recortar(a.empresa);
   if (empresa.empty()) return cuentas;
 
   auto deNube = traerDeNube(app, empresa, limiteNube);

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "core/app/app.h"
-#include "core/nube/destino.h"
+#include "platform/texto.h"
 
 namespace tarvo::pos {
 
@@ -37,8 +37,8 @@ std::string minusculasAscii(std::string s) {
 }  // namespace
 
 ProductoResuelto resolverProductoLocal(bd::Enlace& c, const std::string& productoId, const std::string& nombre) {
-  const std::string id = nube::recortar(productoId);
-  const std::string dado = nube::recortar(nombre);
+  const std::string id = recortar(productoId);
+  const std::string dado = recortar(nombre);
   const bool difiere = !dado.empty() && dado != id;
 
   if (auto p = primero(c, kPorIdentificador, {id, id, id}); p && !p->nombre.empty())
@@ -47,7 +47,7 @@ ProductoResuelto resolverProductoLocal(bd::Enlace& c, const std::string& product
   if (difiere) {
     if (auto p = primero(c, kPorNombre, {dado}); p && !p->producto_id.empty()) return *p;
     if (auto abre = dado.find('('); abre != std::string::npos && abre > 0) {
-      const std::string base = nube::recortar(std::string_view(dado).substr(0, abre));
+      const std::string base = recortar(std::string_view(dado).substr(0, abre));
       if (!base.empty())
         if (auto p = primero(c, kPorNombre, {base}); p && !p->producto_id.empty()) return {p->producto_id, dado};
     }
@@ -63,7 +63,7 @@ ProductoResuelto resolverProductoLocal(App& app, const std::string& productoId, 
   if (db)
     if (auto p = db->prestar()) c.emplace(std::move(*p));
   if (!c) {
-    const std::string id = nube::recortar(productoId), dado = nube::recortar(nombre);
+    const std::string id = recortar(productoId), dado = recortar(nombre);
     return {id, dado.empty() ? id : dado};
   }
   return resolverProductoLocal(*c, productoId, nombre);

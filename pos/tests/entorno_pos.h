@@ -9,6 +9,7 @@
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
 #include "core/base_datos/pool.h"
+#include "core/configuracion/credenciales_nube.h"
 #include "platform/credenciales/credenciales.h"
 #include "platform/puente/operaciones.h"
 #include "pos/operaciones.h"
@@ -19,7 +20,7 @@ namespace tarvo::pruebas {
 class EntornoPos : public ::testing::Test {
  protected:
   void SetUp() override {
-    credenciales::fijarAlmacenProceso(credenciales::almacenArchivo(carpeta / "credenciales.json"));
+    fijarAlmacenCredenciales(app, credenciales::almacenArchivo(carpeta / "credenciales.json"));
     auto db = bd::InitDB(":memory:");
     ASSERT_TRUE(db.has_value()) << db.error().mensaje;
     app.fijarDb(*db);
