@@ -11,6 +11,7 @@
 #include "core/app/app.h"
 #include "core/tests/actualizacion_entorno.h"
 #include "tests_comun/carpeta_temporal.h"
+#include "tests_comun/contexto_grabador.h"
 #include "tools/nube_local/nube_local.h"
 
 namespace tarvo {
@@ -37,27 +38,6 @@ class Variable {
   std::optional<std::string> antes_;
 };
 
-class ContextoGrabador : public Contexto {
- public:
-  void emitir(const std::string& nombre, const nlohmann::json& datos) override {
-    std::lock_guard lk(m);
-    eventos.emplace_back(nombre, datos);
-  }
-  Resultado<std::optional<std::string>> elegirCarpeta(const OpcionesSelector&) override { return std::nullopt; }
-  Resultado<std::optional<std::string>> elegirArchivo(const OpcionesSelector&) override { return std::nullopt; }
-  Resultado<std::optional<std::string>> elegirArchivoGuardar(const OpcionesSelector&) override {
-    return std::nullopt;
-  }
-  Resultado<void> abrirEnNavegador(const std::string& url) override {
-    abiertas.push_back(url);
-    return {};
-  }
-
-  std::mutex m;
-  std::vector<std::pair<std::string, Json>> eventos;
-  std::vector<std::string> abiertas;
-};
-
 class OperacionesActualizacionTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -68,7 +48,7 @@ class OperacionesActualizacionTest : public ::testing::Test {
 
   nube_local::NubeLocal web;
   App app{nullptr, nullptr};
-  ContextoGrabador ctx;
+  pruebas::ContextoGrabador ctx;
   puente::RegistroOperaciones ops;
 };
 

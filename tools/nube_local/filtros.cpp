@@ -15,13 +15,20 @@ bool esOperador(const std::string& op) {
   return std::find(kOperadores.begin(), kOperadores.end(), op) != kOperadores.end();
 }
 
-// Splits at commas outside parentheses and double quotes.
+// Splits at commas outside parentheses and double quotes; a backslash
+// inside quotes keeps the next character as it is.
 std::vector<std::string> partir(const std::string& s) {
   std::vector<std::string> partes;
   std::string actual;
   int nivel = 0;
   bool comillas = false;
-  for (char c : s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (comillas && c == '\\' && i + 1 < s.size()) {
+      actual.push_back(c);
+      actual.push_back(s[++i]);
+      continue;
+    }
     if (c == '"') comillas = !comillas;
     if (!comillas && c == '(') ++nivel;
     if (!comillas && c == ')') --nivel;
@@ -36,9 +43,15 @@ std::vector<std::string> partir(const std::string& s) {
   return partes;
 }
 
-std::string sinComillas(std::string s) {
-  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return s.substr(1, s.size() - 2);
-  return s;
+// A quoted member loses its quotes and its backslash escapes.
+std::string sinComillas(const std::string& s) {
+  if (s.size() < 2 || s.front() != '"' || s.back() != '"') return s;
+  std::string r;
+  for (std::size_t i = 1; i + 1 < s.size(); ++i) {
+    if (s[i] == '\\' && i + 2 < s.size()) ++i;
+    r.push_back(s[i]);
+  }
+  return r;
 }
 
 // "op.valor" into a condition on `columna`.
@@ -92,6 +105,57 @@ int comparar(const Json& v, const std::string& valor) {
   return a < valor ? -1 : (a > valor ? 1 : 0);
 }
 
+// Microseconds since the epoch of "YYYY-MM-DD[T ]hh:mm:ss[.f][Z|±hh:mm|±hhmm]"
+// (UTC without an offset), or nothing.
+std::optional<long long> instante(const std::string& s) {
+  auto dig = [&](std::size_t i, std::size_t n, int& v) {
+    if (i + n > s.size()) return false;
+    v = 0;
+    for (std::size_t k = i; k < i + n; ++k) {
+      if (s[k] < '0' || s[k] > '9') return false;
+      v = v * 10 + (s[k] - '0');
+    }
+    return true;
+  };
+  int y, mo, d, h, mi, se;
+  if (s.size() < 19 || !dig(0, 4, y) || s[4] != '-' || !dig(5, 2, mo) || s[7] != '-' || !dig(8, 2, d) ||
+      (s[10] != 'T' && s[10] != ' ') || !dig(11, 2, h) || s[13] != ':' || !dig(14, 2, mi) || s[16] != ':' ||
+      !dig(17, 2, se) || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 60)
+    return std::nullopt;
+  std::size_t i = 19;
+  long long micros = 0;
+  if (i < s.size() && s[i] == '.') {
+    int cifras = 0;
+    for (++i; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++cifras)
+      if (cifras < 6) micros = micros * 10 + (s[i] - '0');
+    if (cifras == 0) return std::nullopt;
+    for (; cifras < 6; ++cifras) micros *= 10;
+  }
+  long long offset = 0;
+  if (i < s.size()) {
+    if (s[i] == 'Z' && i + 1 == s.size()) {
+      ++i;
+    } else if (s[i] == '+' || s[i] == '-') {
+      int oh, om;
+      bool dosPuntos = i + 3 < s.size() && s[i + 3] == ':';
+      if (!dig(i + 1, 2, oh) || !dig(i + (dosPuntos ? 4 : 3), 2, om) || i + (dosPuntos ? 6 : 5) != s.size())
+        return std::nullopt;
+      offset = (s[i] == '-' ? -1 : 1) * (oh * 3600LL + om * 60LL);
+      i = s.size();
+    } else {
+      return std::nullopt;
+    }
+  }
+  // Days from the civil date (proleptic Gregorian).
+  y -= mo <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const long long yoe = y - era * 400;
+  const long long doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const long long dias = era * 146097 + doe - 719468;
+  return ((dias * 86400 + h * 3600LL + mi * 60LL + se) - offset) * 1000000 + micros;
+}
+
 bool evaluar(const Json& fila, const Condicion& c) {
   const Json* v = nullptr;
   if (fila.is_object()) {
@@ -111,6 +175,12 @@ bool evaluar(const Json& fila, const Condicion& c) {
   }
   if (c.operador == "like") return comodin(c.valor, texto(*v));
   int r = comparar(*v, c.valor);
+  // Two stamps compare as instants, whatever offset each is written with.
+  if (c.operador != "eq" && c.operador != "neq" && v->is_string()) {
+    auto a = instante(v->get<std::string>());
+    auto b = instante(c.valor);
+    if (a && b) r = *a < *b ? -1 : (*a > *b ? 1 : 0);
+  }
   if (c.operador == "eq") return r == 0;
   if (c.operador == "neq") return r != 0;
   if (c.operador == "gt") return r > 0;
@@ -232,7 +302,10 @@ Json proyectar(const Json& fila, const std::vector<std::string>& columnas) {
   return r;
 }
 
-Json aplicar(const std::vector<Json>& filas, const Consulta& c) {
+namespace {
+
+// The chosen rows in their order, after the offset and the limit.
+std::vector<const Json*> elegir(const std::vector<Json>& filas, const Consulta& c) {
   std::vector<const Json*> elegidas;
   for (const auto& f : filas)
     if (cumple(f, c)) elegidas.push_back(&f);
@@ -248,12 +321,28 @@ Json aplicar(const std::vector<Json>& filas, const Consulta& c) {
       return false;
     });
   }
+  std::size_t desde = std::min(c.desde.value_or(0), elegidas.size());
+  elegidas.erase(elegidas.begin(), elegidas.begin() + static_cast<std::ptrdiff_t>(desde));
+  if (c.limite && elegidas.size() > *c.limite) elegidas.resize(*c.limite);
+  return elegidas;
+}
+
+}  // namespace
+
+Json aplicar(const std::vector<Json>& filas, const Consulta& c) {
   Json r = Json::array();
-  std::size_t desde = c.desde.value_or(0);
-  for (std::size_t i = desde; i < elegidas.size(); ++i) {
-    if (c.limite && r.size() >= *c.limite) break;
-    r.push_back(proyectar(*elegidas[i], c.columnas));
+  for (const Json* f : elegir(filas, c)) r.push_back(proyectar(*f, c.columnas));
+  return r;
+}
+
+std::string aplicarTexto(const std::vector<Json>& filas, const Consulta& c) {
+  std::string r = "[";
+  for (const Json* f : elegir(filas, c)) {
+    if (r.size() > 1) r.push_back(',');
+    // Rows are written as they are, copied only to project named columns.
+    r += c.columnas.empty() ? f->dump() : proyectar(*f, c.columnas).dump();
   }
+  r.push_back(']');
   return r;
 }
 

@@ -3,7 +3,9 @@
 // `col=eq.v`, `neq.`, `gt.`, `gte.`, `lt.`, `lte.`, `like.` (with * as the
 // wildcard), `in.(a,b,"c,d")`, `is.null|true|false`, `or=(a.eq.1,b.gt.2)`,
 // plus `select`, `order` and `limit`. Parameters arrive already decoded.
-#include <nlohmann/json_fwd.hpp>
+// In `in.(...)` a quoted member may escape `"` and `\` with a backslash;
+// `gt.`, `gte.`, `lt.` and `lte.` compare two time stamps as instants.
+#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
@@ -48,6 +50,9 @@ bool cumple(const Json& fila, const Consulta& c);
 
 // Filters, orders, limits and projects `filas` by `c`.
 Json aplicar(const std::vector<Json>& filas, const Consulta& c);
+
+// The same answer as text, written straight from the rows.
+std::string aplicarTexto(const std::vector<Json>& filas, const Consulta& c);
 
 Json proyectar(const Json& fila, const std::vector<std::string>& columnas);
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 #include <random>
 
 #include "tools/nube_local/filtros.h"
@@ -45,6 +47,21 @@ bool mismaClave(const Json& a, const Json& b, const std::vector<std::string>& cl
     if (ia == a.end() || ib == b.end() || ia->is_null() || *ia != *ib) return false;
   }
   return !claves.empty();
+}
+
+// As the cloud writes a timestamptz: microseconds and "+00:00".
+std::string ahoraUTC() {
+  using namespace std::chrono;
+  const auto t = floor<microseconds>(system_clock::now());
+  const auto dias = floor<days>(t);
+  const year_month_day ymd{dias};
+  const hh_mm_ss hms{t - dias};
+  char b[40];
+  std::snprintf(b, sizeof b, "%04d-%02u-%02uT%02d:%02d:%02d.%06lld+00:00", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
+                static_cast<int>(hms.seconds().count()), static_cast<long long>(hms.subseconds().count()));
+  return b;
 }
 
 std::vector<std::string> columnasDe(const std::string& lista) {
@@ -132,6 +149,7 @@ void NubeLocal::atender(const httplib::Request& req, httplib::Response& res) {
 
   Falla f;
   bool conFalla = tomarFalla(s.metodo, s.ruta, f);
+  if (conFalla && f.alLlegar) f.alLlegar();
   if (conFalla && f.demora.count() > 0) std::this_thread::sleep_for(f.demora);
   if (conFalla && f.cortarConexion) {
     // The status line and headers go out, then the connection closes
@@ -213,7 +231,12 @@ NubeLocal::Respuesta NubeLocal::rest(const Solicitud& s, const std::string& tabl
   if (it == tablas_.end()) return {404, error("42P01", "relation \"public." + tabla + "\" does not exist")};
   Tabla& t = it->second;
 
-  if (s.metodo == "GET") return {200, aplicar(t.filas, *consulta).dump()};
+  if (s.metodo == "GET") return {200, aplicarTexto(t.filas, *consulta)};
+  const bool conMarca = std::any_of(t.filas.begin(), t.filas.end(), [](const Json& f) { return f.contains("updated_at"); });
+  const std::string ahora = ahoraUTC();
+  auto marcar = [&](Json& f) {
+    if (conMarca || f.contains("updated_at")) f["updated_at"] = ahora;
+  };
 
   if (s.metodo == "POST") {
     Json cuerpo = s.json();
@@ -232,9 +255,11 @@ NubeLocal::Respuesta NubeLocal::rest(const Solicitud& s, const std::string& tabl
       auto existente = std::find_if(filas.begin(), filas.end(), [&](const Json& f) { return mismaClave(f, nueva, claves); });
       if (existente == filas.end()) {
         filas.push_back(nueva);
-        escritas.push_back(nueva);
+        marcar(filas.back());
+        escritas.push_back(filas.back());
       } else if (fusionar) {
         existente->update(nueva);
+        marcar(*existente);
         escritas.push_back(*existente);
       } else if (!ignorar) {
         return {409, error("23505", "duplicate key value violates unique constraint \"" + tabla + "_pkey\"")};
@@ -257,6 +282,7 @@ NubeLocal::Respuesta NubeLocal::rest(const Solicitud& s, const std::string& tabl
       }
       if (s.metodo == "PATCH") {
         f.update(cambios);
+        marcar(f);
         quedan.push_back(f);
       }
       tocadas.push_back(f);

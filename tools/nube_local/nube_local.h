@@ -58,13 +58,15 @@ using ManejadorRpc = std::function<RespuestaRpc(const Json& parametros, const So
 // What a route does instead of its normal answer, for the next `veces`
 // requests (-1: until removed). The delay comes first; then either the
 // connection is dropped, or `estado` (if not 0) is answered with `cuerpo`,
-// or the route answers normally, late.
+// or the route answers normally, late. `alLlegar`, when set, runs first,
+// as the request arrives: a test acts there while the caller waits.
 struct Falla {
   int estado = 0;
   std::string cuerpo;
   std::chrono::milliseconds demora{0};
   bool cortarConexion = false;
   int veces = -1;
+  std::function<void()> alLlegar;
 };
 
 struct Sesion {
@@ -89,7 +91,9 @@ class NubeLocal {
   const std::string& clave() const { return clave_; }
 
   // Tables. `claves` is the primary key used when a write names no
-  // on_conflict (default: "id"). Inserting creates the table.
+  // on_conflict (default: "id"). Inserting creates the table and keeps the
+  // rows as given; rows written through the REST routes get `updated_at`
+  // set to now when the table's rows carry it, as the cloud's triggers do.
   void crearTabla(const std::string& tabla, std::vector<std::string> claves = {"id"});
   void insertar(const std::string& tabla, const Json& filaOFilas);
   std::vector<Json> filas(const std::string& tabla) const;

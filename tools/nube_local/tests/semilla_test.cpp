@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests_comun/carpeta_temporal.h"
+#include "tools/nube_local/filtros.h"
 #include "tests_comun/proceso.h"
 
 namespace tarvo::nube_local {
@@ -73,6 +74,9 @@ TEST_F(SemillaDemoTest, LasFilasSeReferencianEntreSi) {
     if (p["sedes_ids"].is_array()) {
       for (const auto& s : p["sedes_ids"]) EXPECT_TRUE(sedes.count(s)) << p["nombre"];
     }
+    if (p["sede_id"].is_string()) {
+      EXPECT_TRUE(sedes.count(p["sede_id"])) << p["nombre"];
+    }
   }
 
   auto productos = ids(nube.filas("productos"));
@@ -83,6 +87,26 @@ TEST_F(SemillaDemoTest, LasFilasSeReferencianEntreSi) {
   }
   for (const auto& c : nube.filas("clientes"))
     EXPECT_TRUE(c["lista_precio_id"].is_null() || listas.count(c["lista_precio_id"])) << c["nombre"];
+}
+
+// An incremental pull filters by `updated_at`: every row must carry a stamp
+// the filter reads, and the demo shows both branch rules and an archived item.
+TEST_F(SemillaDemoTest, ProductosYClientesConMarcaYReglasDeSede) {
+  std::string error;
+  auto desde2000 = interpretarConsulta(parametrosDeConsulta("updated_at=gt.2000-01-01T00:00:00Z"), error);
+  ASSERT_TRUE(desde2000) << error;
+  for (const char* tabla : {"productos", "clientes"}) {
+    auto filas = nube.filas(tabla);
+    EXPECT_EQ(aplicar(filas, *desde2000).size(), filas.size()) << tabla;
+    for (const auto& f : filas) EXPECT_TRUE(f["updated_at"].is_string()) << tabla << " " << f["id"];
+  }
+  int archivados = 0, soloSedeId = 0;
+  for (const auto& p : nube.filas("productos")) {
+    archivados += p["archivado"] == true;
+    soloSedeId += p["sede_id"].is_string() && p["sedes_ids"].is_null();
+  }
+  EXPECT_EQ(archivados, 1);
+  EXPECT_EQ(soloSedeId, 1);
 }
 
 TEST_F(SemillaDemoTest, PerfilesConPinesPropios) {
