@@ -54,8 +54,6 @@ ConteosBajada escribirBajada(bd::Enlace& tx, const LecturasBajada& l, const std:
 
 }  // namespace bajada
 
-ServiciosBajada& serviciosBajada(App& app) { return app.estado<ServiciosBajada>(); }
-
 Resultado<std::string> sincronizarConToken(App& app, http::Cliente& cliente, const std::string& empresaId,
                                            const std::string& sedeId, std::string& token, bool completa) {
   using namespace bajada;

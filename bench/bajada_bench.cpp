@@ -1,0 +1,372 @@
+// The inward pull of a large company (50,000 products, 20,000 customers, 50
+// profiles with PINs) from the stand-in on loopback, whole and by phase,
+// with the till's other callers running beside it; and the bare references:
+// nlohmann's parse of the product answer, bcrypt over the machine's cores,
+// the product upserts through the bare C API, the stand-in's answer alone.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "core/app/app.h"
+#include "core/base_datos/base_datos.h"
+#include "core/configuracion/config_local.h"
+#include "core/configuracion/credenciales_nube.h"
+#include "platform/bcrypt/bcrypt.h"
+#include "platform/credenciales/credenciales.h"
+#include "sync/bajada/bajada.h"
+#include "tests_comun/carpeta_temporal.h"
+#include "tools/nube_local/nube_local.h"
+
+namespace {
+
+using namespace std::chrono;
+using tarvo::nube_local::Json;
+
+constexpr int kProductos = 50'000;
+constexpr int kClientes = 20'000;
+constexpr int kPerfiles = 50;
+constexpr int kCategorias = 40;
+constexpr int kPreciosPorLista = 5'000;
+constexpr const char* kEmpresa = "0f3c8a52-7d1e-4b6a-9c2e-5a1d7e8b9c01";
+constexpr const char* kSede = "6b2e9d14-3a5f-4c7b-8e1d-2f4a6c8e0b01";
+constexpr const char* kOtraSede = "6b2e9d14-3a5f-4c7b-8e1d-2f4a6c8e0b02";
+
+std::string id(const char* prefijo, int i) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%s-%08d-4e3d-8c2b-1a0f9e8d7c01", prefijo, i);
+  return b;
+}
+
+// One stand-in for the whole run, holding the company.
+struct Nube {
+  tarvo::nube_local::NubeLocal nube;
+  std::string token;
+  bool lista = false;
+
+  Nube() {
+    if (!nube.iniciar()) return;
+    token = nube.emitirSesion("u1").access_token;
+    nube.insertar("empresas", Json{{"id", kEmpresa},
+                                   {"metodos_pago", {"Efectivo USD", "Efectivo Bs", "Pago Móvil", "Punto de Venta", "Zelle"}},
+                                   {"catalogo_config", {{"metodos_canales", {{"Zelle", "ZELLE"}}}}},
+                                   {"zona_horaria", "America/Caracas"}, {"moneda", "USD"},
+                                   {"nombre_comercial", "Grande"}, {"rubro", "RESTAURANTE"}});
+    nube.insertar("sedes", Json{{"id", kSede}, {"empresa_id", kEmpresa}, {"modo_cierre", "TURNOS"}});
+    Json filas = Json::array();
+    for (int i = 0; i < 3; ++i)
+      filas.push_back({{"id", id("cb", i)}, {"empresa_id", kEmpresa}, {"alias", "Cuenta " + std::to_string(i)},
+                       {"canal", "PAGO_MOVIL"}, {"banco", "Banco"}, {"activo", true}});
+    nube.insertar("empresas_cuentas_bancarias", filas);
+    filas = Json::array();
+    for (int i = 0; i < kCategorias; ++i)
+      filas.push_back({{"id", id("ca", i)}, {"empresa_id", kEmpresa}, {"nombre", "Categoría " + std::to_string(i)},
+                       {"estado_activo", true}});
+    nube.insertar("categorias", filas);
+    filas = Json::array();
+    for (int i = 0; i < kProductos; ++i) {
+      Json p = {{"id", id("pr", i)},
+                {"id_pos", nullptr},
+                {"categoria_id", id("ca", i % kCategorias)},
+                {"nombre", "Producto de prueba número " + std::to_string(i)},
+                {"codigo_barras", std::to_string(7590000000000LL + i)},
+                {"precio_venta", 1.5 + i % 100},
+                {"costo", 0.75},
+                {"precio_modificable", false},
+                {"aplica_listas_precios", true},
+                {"estado_activo", true},
+                {"archivado", false},
+                {"notas_preparacion", i % 3 == 0 ? Json{"Sin hielo", "Sin azúcar", "Para llevar"} : Json(nullptr)},
+                {"grupo_similar", nullptr},
+                {"sede_id", i % 10 == 1 ? Json(kSede) : Json(nullptr)},
+                {"sedes_ids", i % 2 == 0 ? Json{kSede, kOtraSede} : Json(nullptr)},
+                {"empresa_id", kEmpresa},
+                {"updated_at", "2026-12-01T12:00:00+00:00"}};
+      filas.push_back(std::move(p));
+    }
+    nube.insertar("productos", filas);
+    filas = Json::array();
+    for (int i = 0; i < kClientes; ++i)
+      filas.push_back({{"id", id("cl", i)}, {"empresa_id", kEmpresa}, {"nombre", "Cliente " + std::to_string(i)},
+                       {"rif_cedula", "V-" + std::to_string(10'000'000 + i)}, {"telefono", nullptr},
+                       {"email", nullptr}, {"lista_precio_id", nullptr}, {"updated_at", "2026-12-01T12:00:00Z"}});
+    nube.insertar("clientes", filas);
+    filas = Json::array();
+    for (int i = 0; i < kPerfiles; ++i)
+      filas.push_back({{"id", id("pf", i)}, {"empresa_id", kEmpresa}, {"nombre_completo", "Perfil " + std::to_string(i)},
+                       {"rol", "CAJERO"}, {"sede_id", kSede}, {"estado_activo", true},
+                       {"pin_seguridad", std::to_string(1000 + i)}});
+    nube.insertar("perfiles", filas);
+    filas = Json::array();
+    Json precios = Json::array();
+    for (int l = 0; l < 2; ++l) {
+      filas.push_back({{"id", id("li", l)}, {"empresa_id", kEmpresa}, {"nombre", "Lista " + std::to_string(l)},
+                       {"tipo_calculo", "MANUAL"}, {"moneda", "USD"}, {"cantidad_minima", nullptr}});
+      for (int i = 0; i < kPreciosPorLista; ++i)
+        precios.push_back({{"id", id("pp", l * kPreciosPorLista + i)}, {"producto_id", id("pr", i)},
+                           {"lista_precio_id", id("li", l)}, {"precio", 2.0}});
+    }
+    nube.insertar("listas_precios", filas);
+    nube.insertar("productos_precios", precios);
+    lista = true;
+  }
+};
+
+Nube& nube() {
+  static Nube n;
+  return n;
+}
+
+// A fresh till linked to the company's branch.
+struct Caja {
+  tarvo::pruebas::CarpetaTemporal dir;
+  tarvo::App app{nullptr, nullptr};
+  bool lista = false;
+
+  Caja() {
+    tarvo::credenciales::fijarAlmacenProceso(tarvo::credenciales::almacenArchivo(dir / "credenciales.json"));
+    auto db = tarvo::bd::InitDB(dir / "tarvo_pos.db");
+    if (!db) return;
+    app.fijarDb(*db);
+    lista = (*db)->ejecutar("UPDATE Configuracion_Local SET supabase_url = ?, supabase_key = ?, sede_id = ? WHERE id = 1",
+                            {nube().nube.url(), nube().nube.clave(), kSede})
+                .has_value();
+  }
+  ~Caja() {
+    if (auto db = app.db()) db->cerrar();
+  }
+
+  tarvo::Resultado<std::string> tirar() {
+    tarvo::http::Cliente cliente(seconds(8));
+    std::string token = nube().token;
+    return tarvo::sincronizarConToken(app, cliente, kEmpresa, kSede, token, true);
+  }
+};
+
+// The till's other callers during a pull: the settings read every 10 ms and
+// a one-row commit every 100 ms; each keeps its slowest answer.
+class Vecinos {
+ public:
+  explicit Vecinos(tarvo::App& app) {
+    hilos_.emplace_back([this, &app](std::stop_token st) {
+      while (!st.stop_requested()) {
+        auto t0 = steady_clock::now();
+        (void)tarvo::GetConfig(app);
+        anotar(maxConfig_, steady_clock::now() - t0);
+        std::this_thread::sleep_for(10ms);
+      }
+    });
+    hilos_.emplace_back([this, &app](std::stop_token st) {
+      for (int n = 0; !st.stop_requested(); ++n) {
+        auto t0 = steady_clock::now();
+        if (auto tx = app.db()->transaccion()) {
+          (void)tx->ejecutar("INSERT INTO Auditoria_Local (id, usuario_id, accion) VALUES (?, 'sistema', 'bench')",
+                             {"a-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" + std::to_string(n)});
+          (void)tx->confirmar();
+        }
+        anotar(maxEscritura_, steady_clock::now() - t0);
+        std::this_thread::sleep_for(100ms);
+      }
+    });
+  }
+  ~Vecinos() { parar(); }
+  void parar() { hilos_.clear(); }
+  double maxConfigMs() const { return maxConfig_.load() / 1000.0; }
+  double maxEscrituraMs() const { return maxEscritura_.load() / 1000.0; }
+
+ private:
+  static void anotar(std::atomic<long long>& max, steady_clock::duration d) {
+    long long us = duration_cast<microseconds>(d).count();
+    long long v = max.load();
+    while (us > v && !max.compare_exchange_weak(v, us)) {
+    }
+  }
+  std::atomic<long long> maxConfig_{0}, maxEscritura_{0};
+  std::vector<std::jthread> hilos_;
+};
+
+void pullCompleto(benchmark::State& state, bool repetido) {
+  if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
+  double peorConfig = 0, peorEscritura = 0;
+  std::unique_ptr<Caja> caja;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!caja || !repetido) {
+      caja.reset();
+      caja = std::make_unique<Caja>();
+      if (!caja->lista) return state.SkipWithError("no se pudo preparar la caja");
+      if (repetido && !caja->tirar()) return state.SkipWithError("la primera bajada falló");
+    }
+    {
+      state.ResumeTiming();
+      Vecinos vecinos(caja->app);
+      auto r = caja->tirar();
+      vecinos.parar();
+      state.PauseTiming();
+      if (!r || !r->starts_with("50000 productos")) return state.SkipWithError(r ? r->c_str() : r.error().mensaje.c_str());
+      peorConfig = std::max(peorConfig, vecinos.maxConfigMs());
+      peorEscritura = std::max(peorEscritura, vecinos.maxEscrituraMs());
+    }
+    state.ResumeTiming();
+  }
+  state.counters["GetConfig_max_ms"] = peorConfig;
+  state.counters["escritura_max_ms"] = peorEscritura;
+}
+
+void BM_BajadaCompletaBaseVacia(benchmark::State& state) { pullCompleto(state, false); }
+void BM_BajadaCompletaBaseLlena(benchmark::State& state) { pullCompleto(state, true); }
+
+// The downloads with their decoding, R1 to R10.
+void BM_BajadaLecturas(benchmark::State& state) {
+  if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
+  tarvo::http::Cliente cliente(seconds(8));
+  std::string token = nube().token;
+  tarvo::nube::LecturaNube acceso{nube().nube.clave(), {}};
+  for (auto _ : state) {
+    auto l = tarvo::bajada::leerBajada(cliente, token, acceso, {nube().nube.url(), kEmpresa, kSede, ""});
+    if (!l || !l->productos || l->productos->size() != kProductos) return state.SkipWithError("lectura incompleta");
+    benchmark::DoNotOptimize(l->productos->data());
+  }
+}
+
+void BM_BajadaPines(benchmark::State& state) {
+  std::vector<tarvo::bajada::PerfilNube> perfiles;
+  for (int i = 0; i < kPerfiles; ++i) perfiles.push_back({id("pf", i), "", std::to_string(1000 + i), "CAJERO", {}});
+  for (auto _ : state) benchmark::DoNotOptimize(tarvo::bajada::calcularPines(perfiles).data());
+}
+
+// From BEGIN to COMMIT, into an empty till, with everything already read.
+void BM_BajadaTransaccion(benchmark::State& state) {
+  if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
+  tarvo::http::Cliente cliente(seconds(8));
+  std::string token = nube().token;
+  auto l = tarvo::bajada::leerBajada(cliente, token, {nube().nube.clave(), {}}, {nube().nube.url(), kEmpresa, kSede, ""});
+  if (!l) return state.SkipWithError("lectura fallida");
+  auto pines = tarvo::bajada::calcularPines(*l->perfiles);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto caja = std::make_unique<Caja>();
+    state.ResumeTiming();
+    auto tx = caja->app.db()->transaccion();
+    if (!tx) return state.SkipWithError(tx.error().mensaje.c_str());
+    auto c = tarvo::bajada::escribirBajada(*tx, *l, pines, kEmpresa, kSede, kSede, true);
+    if (!tx->confirmar() || c.productos != kProductos) return state.SkipWithError("escritura fallida");
+    state.PauseTiming();
+    caja.reset();
+    state.ResumeTiming();
+  }
+}
+
+// The stand-in's answer to the product read alone, and its parse into a
+// document: what the till cannot do faster than.
+void BM_RefRespuestaProductos(benchmark::State& state) {
+  if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
+  tarvo::http::Cliente cliente(seconds(8));
+  const std::string url = nube().nube.url() + "/rest/v1/productos?empresa_id=eq." + kEmpresa;
+  for (auto _ : state) {
+    auto r = cliente.get(url, {{"apikey", nube().nube.clave()}, {"Authorization", "Bearer " + nube().token}});
+    if (!r || r->estado != 200) return state.SkipWithError("lectura fallida");
+    state.counters["MB"] = r->cuerpo.size() / 1e6;
+  }
+}
+
+void BM_RefParseDocumentoProductos(benchmark::State& state) {
+  if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
+  tarvo::http::Cliente cliente(seconds(8));
+  auto r = cliente.get(nube().nube.url() + "/rest/v1/productos?empresa_id=eq." + kEmpresa,
+                       {{"apikey", nube().nube.clave()}, {"Authorization", "Bearer " + nube().token}});
+  if (!r) return state.SkipWithError("lectura fallida");
+  for (auto _ : state) benchmark::DoNotOptimize(Json::parse(r->cuerpo).size());
+}
+
+void BM_RefBcryptEnHilos(benchmark::State& state) {
+  for (auto _ : state) {
+    std::atomic<int> siguiente{0};
+    std::vector<std::jthread> hilos;
+    for (unsigned k = 0; k < std::max(1u, std::thread::hardware_concurrency()); ++k)
+      hilos.emplace_back([&] {
+        for (int i = siguiente++; i < kPerfiles; i = siguiente++) (void)tarvo::bcrypt::generarHash(std::to_string(i));
+      });
+  }
+}
+
+// 50,000 product upserts in one transaction on one connection, one
+// prepared statement, the same columns as the pull writes.
+void BM_RefUpsertsProductosCApi(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    tarvo::pruebas::CarpetaTemporal dir;
+    sqlite3* c = nullptr;
+    sqlite3_open((dir / "crudo.db").c_str(), &c);
+    sqlite3_exec(c, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
+                    "CREATE TABLE Categorias (id TEXT PRIMARY KEY, nombre TEXT NOT NULL);"
+                    "CREATE TABLE Productos (id TEXT PRIMARY KEY, id_pos TEXT DEFAULT '', categoria_id TEXT, "
+                    "nombre TEXT NOT NULL, codigo_barras TEXT, precio_venta REAL NOT NULL, costo REAL NOT NULL DEFAULT 0, "
+                    "precio_modificable BOOLEAN DEFAULT 0, aplica_listas_precios BOOLEAN DEFAULT 1, "
+                    "activo BOOLEAN DEFAULT 1, grupo_similar TEXT DEFAULT '', notas_preparacion TEXT DEFAULT '[]', "
+                    "estacion_id TEXT DEFAULT '', FOREIGN KEY (categoria_id) REFERENCES Categorias(id));",
+                 nullptr, nullptr, nullptr);
+    for (int i = 0; i < kCategorias; ++i)
+      sqlite3_exec(c, ("INSERT INTO Categorias VALUES ('" + id("ca", i) + "', 'c')").c_str(), nullptr, nullptr, nullptr);
+    std::vector<std::string> ids, nombres, categorias, barras;
+    for (int i = 0; i < kProductos; ++i) {
+      ids.push_back(id("pr", i));
+      nombres.push_back("Producto de prueba número " + std::to_string(i));
+      categorias.push_back(id("ca", i % kCategorias));
+      barras.push_back(std::to_string(7590000000000LL + i));
+    }
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(c,
+                       "INSERT INTO Productos (id, id_pos, categoria_id, nombre, codigo_barras, precio_venta, costo, "
+                       "precio_modificable, aplica_listas_precios, activo, notas_preparacion, grupo_similar) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET "
+                       "id_pos = excluded.id_pos, categoria_id = excluded.categoria_id, nombre = excluded.nombre, "
+                       "codigo_barras = excluded.codigo_barras, precio_venta = excluded.precio_venta, "
+                       "costo = excluded.costo, precio_modificable = excluded.precio_modificable, "
+                       "aplica_listas_precios = excluded.aplica_listas_precios, activo = excluded.activo, "
+                       "notas_preparacion = excluded.notas_preparacion, grupo_similar = excluded.grupo_similar",
+                       -1, &s, nullptr);
+    state.ResumeTiming();
+    sqlite3_exec(c, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (int i = 0; i < kProductos; ++i) {
+      sqlite3_bind_text(s, 1, ids[i].c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_null(s, 2);
+      sqlite3_bind_text(s, 3, categorias[i].c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(s, 4, nombres[i].c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_text(s, 5, barras[i].c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_double(s, 6, 1.5 + i % 100);
+      sqlite3_bind_double(s, 7, 0.75);
+      sqlite3_bind_int(s, 8, 0);
+      sqlite3_bind_int(s, 9, 1);
+      sqlite3_bind_int(s, 10, 1);
+      sqlite3_bind_text(s, 11, i % 3 == 0 ? "[\"Sin hielo\",\"Sin azúcar\",\"Para llevar\"]" : "[]", -1, SQLITE_STATIC);
+      sqlite3_bind_text(s, 12, "", -1, SQLITE_STATIC);
+      sqlite3_step(s);
+      sqlite3_reset(s);
+    }
+    sqlite3_exec(c, "COMMIT", nullptr, nullptr, nullptr);
+    state.PauseTiming();
+    sqlite3_finalize(s);
+    sqlite3_close(c);
+    state.ResumeTiming();
+  }
+}
+
+#define TARVO_BAJADA(nombre) \
+  BENCHMARK(nombre)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
+
+TARVO_BAJADA(BM_BajadaCompletaBaseVacia);
+TARVO_BAJADA(BM_BajadaCompletaBaseLlena);
+TARVO_BAJADA(BM_BajadaLecturas);
+TARVO_BAJADA(BM_BajadaPines);
+TARVO_BAJADA(BM_BajadaTransaccion);
+TARVO_BAJADA(BM_RefRespuestaProductos);
+TARVO_BAJADA(BM_RefParseDocumentoProductos);
+TARVO_BAJADA(BM_RefBcryptEnHilos);
+TARVO_BAJADA(BM_RefUpsertsProductosCApi);
+
+}  // namespace

@@ -1,0 +1,9 @@
+#include "sync/bajada/servicios_bajada.h"
+
+#include "core/app/app.h"
+
+namespace tarvo {
+
+ServiciosBajada& serviciosBajada(App& app) { return app.estado<ServiciosBajada>(); }
+
+}  // namespace tarvo
