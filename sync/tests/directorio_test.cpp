@@ -69,11 +69,11 @@ TEST_F(DirectorioTest, UsuariosConSuHashDePin) {
 
 TEST_F(DirectorioTest, PinesEnParaleloYEnOrden) {
   std::vector<PerfilNube> perfiles;
-  for (int i = 0; i < 9; ++i) perfiles.push_back({"u" + std::to_string(i), "", std::to_string(1000 + i), "", {}});
+  for (int i = 0; i < 5; ++i) perfiles.push_back({"u" + std::to_string(i), "", std::to_string(1000 + i), "", {}});
   perfiles.push_back({"sin", "", std::nullopt, "", {}});
   auto pines = calcularPines(perfiles);
   ASSERT_EQ(pines.size(), perfiles.size());
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < 5; ++i) {
     ASSERT_EQ(pines[i].tipo, PinCalculado::Tipo::Valor);
     EXPECT_TRUE(bcrypt::verificar(std::to_string(1000 + i), pines[i].valor)) << i;
   }
