@@ -20,6 +20,7 @@
 #include "platform/credenciales/credenciales.h"
 #include "sync/bajada/bajada.h"
 #include "tests_comun/carpeta_temporal.h"
+#include "tools/nube_local/filtros.h"
 #include "tools/nube_local/nube_local.h"
 
 namespace {
@@ -356,6 +357,23 @@ void BM_RefUpsertsProductosCApi(benchmark::State& state) {
   }
 }
 
+// The stand-in's own work for the product read, without the transport:
+// the rows written straight into the answer, beside copying them into a
+// document first.
+void respuestaNubeLocal(benchmark::State& state, bool copiando) {
+  if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
+  const auto filas = nube().nube.filas("productos");
+  std::string error;
+  auto c = tarvo::nube_local::interpretarConsulta(
+      tarvo::nube_local::parametrosDeConsulta(std::string("empresa_id=eq.") + kEmpresa), error);
+  for (auto _ : state) {
+    std::string r = copiando ? tarvo::nube_local::aplicar(filas, *c).dump() : tarvo::nube_local::aplicarTexto(filas, *c);
+    benchmark::DoNotOptimize(r.data());
+  }
+}
+void BM_NubeLocalProductosSinCopia(benchmark::State& state) { respuestaNubeLocal(state, false); }
+void BM_RefNubeLocalProductosCopiando(benchmark::State& state) { respuestaNubeLocal(state, true); }
+
 #define TARVO_BAJADA(nombre) \
   BENCHMARK(nombre)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
 
@@ -368,5 +386,7 @@ TARVO_BAJADA(BM_RefRespuestaProductos);
 TARVO_BAJADA(BM_RefParseDocumentoProductos);
 TARVO_BAJADA(BM_RefBcryptEnHilos);
 TARVO_BAJADA(BM_RefUpsertsProductosCApi);
+TARVO_BAJADA(BM_NubeLocalProductosSinCopia);
+TARVO_BAJADA(BM_RefNubeLocalProductosCopiando);
 
 }  // namespace
