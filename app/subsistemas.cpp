@@ -3,6 +3,7 @@
 #include "core/subsistema.h"
 #include "pos/subsistema.h"
 #include "printing/subsistema.h"
+#include "sync/subsistema.h"
 
 namespace tarvo {
 
@@ -11,6 +12,7 @@ std::span<const Subsistema> subsistemas() {
       subsistemaCore(),
       subsistemaPos(),
       subsistemaPrinting(),
+      subsistemaSync(),
   };
   return lista;
 }

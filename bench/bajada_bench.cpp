@@ -129,7 +129,7 @@ struct Caja {
   bool lista = false;
 
   Caja() {
-    tarvo::credenciales::fijarAlmacenProceso(tarvo::credenciales::almacenArchivo(dir / "credenciales.json"));
+    tarvo::fijarAlmacenCredenciales(app, tarvo::credenciales::almacenArchivo(dir / "credenciales.json"));
     auto db = tarvo::bd::InitDB(dir / "tarvo_pos.db");
     if (!db) return;
     app.fijarDb(*db);

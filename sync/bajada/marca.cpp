@@ -5,7 +5,7 @@
 
 #include "core/nube/destino.h"
 #include "core/zona_horaria/lectura_marca.h"
-#include "core/zona_horaria/texto.h"
+#include "platform/texto.h"
 #include "platform/registro.h"
 
 namespace tarvo::bajada {

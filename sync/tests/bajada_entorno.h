@@ -81,7 +81,7 @@ class EntornoBajada : public EntornoBaseDatos {
   void SetUp() override {
     EntornoBaseDatos::SetUp();
     ASSERT_TRUE(nube.iniciar().has_value());
-    credenciales::fijarAlmacenProceso(credenciales::almacenArchivo(carpeta / "credenciales.json"));
+    fijarAlmacenCredenciales(app, credenciales::almacenArchivo(carpeta / "credenciales.json"));
     sql("UPDATE Configuracion_Local SET supabase_url = ?, supabase_key = ?, sede_id = ? WHERE id = 1",
         {nube.url(), nube.clave(), sede});
     nube.agregarUsuario("cajero@demo", "clave-demo", "u1");

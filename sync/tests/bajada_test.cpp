@@ -264,7 +264,7 @@ TEST_F(BajadaTest, UnCambioDeSedeDuranteLaBajadaNoSeRevierte) {
     std::string sede;
   };
   const std::vector<Caso> casos = {
-      {"desvinculada", [this] { ASSERT_TRUE(DesvincularTerminal(app).has_value()); }, ""},
+      {"desvinculada", [this] { ASSERT_TRUE(desvincularTerminal(app).has_value()); }, ""},
       {"otra sede", [this] { sql("UPDATE Configuracion_Local SET sede_id = 's2'"); }, "s2"},
   };
   for (const auto& c : casos) {
