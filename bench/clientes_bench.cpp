@@ -1,7 +1,9 @@
 // The customer search as the cashier types, over 20,000 customers with a
 // query that matches none: every row is read and folded. Beside it, the
-// same rows read with the bare C API, the floor any search stands on.
+// same rows read with the bare C API, the floor any search stands on, and
+// the same read sorted by SQLite, which the search leaves to its matches.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <string>
@@ -16,6 +18,9 @@ namespace {
 constexpr int kClientes = 20000;
 constexpr const char* kLeerTodos =
     "SELECT id, nombre, COALESCE(rif_cedula, ''), COALESCE(telefono, ''), COALESCE(lista_precio_id, '') "
+    "FROM Clientes";
+constexpr const char* kLeerOrdenados =
+    "SELECT id, nombre, COALESCE(rif_cedula, ''), COALESCE(telefono, ''), COALESCE(lista_precio_id, '') "
     "FROM Clientes ORDER BY CASE WHEN rif_cedula IS NOT NULL AND rif_cedula != '' THEN 0 ELSE 1 END, nombre ASC";
 
 const char* const kNombres[] = {"José", "María", "Ángel", "Peña", "Luis", "Carmen", "Núñez", "Gómez"};
@@ -28,11 +33,11 @@ bool poblar(tarvo::App& app, const std::string& ruta) {
   auto tx = (*db)->transaccion();
   if (!tx) return false;
   for (int i = 0; i < kClientes; ++i) {
-    std::string nombre = std::string(kNombres[i % 8]) + " " + kNombres[(i / 8) % 8] + " " + std::to_string(i);
-    std::string doc = i % 5 == 0 ? "" : "V-" + std::to_string(10000000 + i * 37);
-    std::string tel = i % 3 == 0 ? "" : "0414-" + std::to_string(1000000 + i);
+    std::string nombre = fmt::format("{} {} {}", kNombres[i % 8], kNombres[(i / 8) % 8], i);
+    std::string doc = i % 5 == 0 ? "" : fmt::format("V-{}", 10000000 + i * 37);
+    std::string tel = i % 3 == 0 ? "" : fmt::format("0414-{}", 1000000 + i);
     if (!tx->ejecutar("INSERT INTO Clientes (id, nombre, rif_cedula, telefono) VALUES (?, ?, ?, ?)",
-                      {"c" + std::to_string(i), nombre, doc, tel}))
+                      {fmt::format("c{}", i), nombre, doc, tel}))
       return false;
   }
   return tx->confirmar().has_value();
@@ -50,8 +55,8 @@ void BM_BuscarClientesSinCoincidencia(benchmark::State& state) {
 }
 BENCHMARK(BM_BuscarClientesSinCoincidencia)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// The same query stepped on one connection, every column read as text.
-void BM_LeerClientesCApi(benchmark::State& state) {
+// The query stepped on one connection, every column read as text.
+void BM_LeerClientesCApi(benchmark::State& state, const char* sql) {
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
   const std::string ruta = dir / "tarvo_pos.db";
@@ -59,7 +64,7 @@ void BM_LeerClientesCApi(benchmark::State& state) {
   sqlite3* c = nullptr;
   sqlite3_stmt* s = nullptr;
   if (sqlite3_open_v2(ruta.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v2(c, kLeerTodos, -1, &s, nullptr) != SQLITE_OK) {
+      sqlite3_prepare_v2(c, sql, -1, &s, nullptr) != SQLITE_OK) {
     sqlite3_close(c);
     return state.SkipWithError("no se pudo preparar la lectura");
   }
@@ -76,6 +81,9 @@ void BM_LeerClientesCApi(benchmark::State& state) {
   sqlite3_finalize(s);
   sqlite3_close(c);
 }
-BENCHMARK(BM_LeerClientesCApi)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_LeerClientesCApi, tabla, kLeerTodos)
+    ->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_LeerClientesCApi, ordenados, kLeerOrdenados)
+    ->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace

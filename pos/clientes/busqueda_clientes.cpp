@@ -1,5 +1,6 @@
 // The two customer reads: the search as the cashier types, and the lookup by
 // document.
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 
@@ -14,17 +15,26 @@ namespace tarvo::pos {
 
 namespace {
 
-// Customers with a document first, each group by name.
+// Every customer in table order. The order the search shows (those with a
+// document first, each group by name) is applied to the matches alone: the
+// cashier's query usually matches a few rows, and sorting the whole table
+// on every keystroke would cost more than the rest of the search.
 constexpr std::string_view kTodos = R"(SELECT id, nombre, COALESCE(rif_cedula, ''), COALESCE(telefono, ''),
   COALESCE(lista_precio_id, '')
-FROM Clientes
-ORDER BY CASE WHEN rif_cedula IS NOT NULL AND rif_cedula != '' THEN 0 ELSE 1 END, nombre ASC)";
+FROM Clientes)";
 
 constexpr std::size_t kMaxResultados = 15;
 
 Error sinBaseDatos() { return Error{"la base de datos no está abierta", TipoError::Cerrado}; }
 
 bool contiene(std::string_view texto, std::string_view parte) { return texto.find(parte) != std::string_view::npos; }
+
+struct Coincidencia {
+  bool sinDocumento;   // as stored: a document of blanks still counts
+  std::string nombre;  // as stored, compared byte by byte as SQLite's BINARY
+  bool prefijo;
+  ClientePOS cliente;
+};
 
 }  // namespace
 
@@ -39,25 +49,37 @@ Resultado<std::vector<ClientePOS>> BuscarClientes(App& app, const std::string& c
   const bool digitosContienen = digitos.size() > 2;
   const bool digitosEmpiezan = digitos.size() >= 3;
 
-  std::vector<ClientePOS> prefijos, otros;
-  std::unordered_set<std::string> vistos;
+  std::vector<Coincidencia> coincidencias;
+  std::string nombre, doc, tel;  // folded, reused from row to row
   auto r = db->consultar(kTodos, {}, [&](const bd::Fila& f) {
-    if (prefijos.size() >= kMaxResultados) return;
-    ClientePOS c{f.texto(0), nube::recortar(f.texto(1)), nube::recortar(f.texto(2)), nube::recortar(f.texto(3)),
-                 nube::recortar(f.texto(4))};
-    const std::string nombre = normalizarTextoBusqueda(c.nombre);
-    const std::string doc = normalizarTextoBusqueda(c.rif_cedula);
-    const std::string tel = normalizarTextoBusqueda(c.telefono);
+    std::string nombreLeido = f.texto(1), docLeido = f.texto(2), telLeido = f.texto(3);
+    normalizarTextoBusqueda(nombreLeido, nombre);
+    normalizarTextoBusqueda(docLeido, doc);
+    normalizarTextoBusqueda(telLeido, tel);
     const bool coincide = contiene(nombre, nq) || contiene(doc, nq) || (digitosContienen && contiene(doc, digitos)) ||
                           contiene(tel, nq) || (digitosContienen && contiene(tel, digitos));
     if (!coincide) return;
-    if (!vistos.insert(mayusculasUnicode(c.nombre) + "|" + c.rif_cedula).second) return;
     const bool prefijo =
         nombre.starts_with(nq) || doc.starts_with(nq) || (digitosEmpiezan && doc.starts_with(digitos));
-    (prefijo ? prefijos : otros).push_back(std::move(c));
+    ClientePOS c{f.texto(0), nube::recortar(nombreLeido), nube::recortar(docLeido), nube::recortar(telLeido),
+                 nube::recortar(f.texto(4))};
+    coincidencias.push_back({docLeido.empty(), std::move(nombreLeido), prefijo, std::move(c)});
   });
   if (!r) return fallo(r.error());
 
+  std::stable_sort(coincidencias.begin(), coincidencias.end(), [](const Coincidencia& a, const Coincidencia& b) {
+    if (a.sinDocumento != b.sinDocumento) return b.sinDocumento;
+    return a.nombre < b.nombre;
+  });
+  // In that order: the first of a name and document is kept, and 15 prefix
+  // matches end the list.
+  std::vector<ClientePOS> prefijos, otros;
+  std::unordered_set<std::string> vistos;
+  for (auto& m : coincidencias) {
+    if (prefijos.size() >= kMaxResultados) break;
+    if (!vistos.insert(mayusculasUnicode(m.cliente.nombre) + "|" + m.cliente.rif_cedula).second) continue;
+    (m.prefijo ? prefijos : otros).push_back(std::move(m.cliente));
+  }
   for (auto& c : otros) {
     if (prefijos.size() >= kMaxResultados) break;
     prefijos.push_back(std::move(c));

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/nube/destino.h"
+#include "core/zona_horaria/texto.h"
 
 namespace tarvo::pos {
 
@@ -60,13 +60,18 @@ void escribirPunto(std::string& out, char32_t cp) {
   }
 }
 
-// Calls `f(punto)` for every code point of `s`; invalid bytes are copied
-// into `out` untouched.
+// Calls `f(out, punto)` for every code point of `s`; invalid bytes are
+// copied into `out` untouched.
 template <class F>
-std::string transformar(std::string_view s, F f) {
-  std::string out;
+void transformarEn(std::string& out, std::string_view s, F f) {
+  out.clear();
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {  // the usual case, without decoding
+      f(out, static_cast<char32_t>(s[i]));
+      ++i;
+      continue;
+    }
     Punto p = leerPunto(s, i);
     if (p.valido) {
       f(out, p.cp);
@@ -75,6 +80,12 @@ std::string transformar(std::string_view s, F f) {
     }
     i += p.largo;
   }
+}
+
+template <class F>
+std::string transformar(std::string_view s, F f) {
+  std::string out;
+  transformarEn(out, s, f);
   return out;
 }
 
@@ -132,8 +143,15 @@ constexpr std::string_view kMetacaracteres = "$()*+.?[\\]^{|}";
 
 }  // namespace
 
+void normalizarTextoBusqueda(std::string_view texto, std::string& destino) {
+  transformarEn(destino, recortarEspacios(texto),
+                [](std::string& out, char32_t cp) { escribirPunto(out, plegar(minuscula(cp))); });
+}
+
 std::string normalizarTextoBusqueda(std::string_view texto) {
-  return transformar(nube::recortar(texto), [](std::string& out, char32_t cp) { escribirPunto(out, plegar(minuscula(cp))); });
+  std::string out;
+  normalizarTextoBusqueda(texto, out);
+  return out;
 }
 
 std::string mayusculasUnicode(std::string_view texto) {
@@ -141,7 +159,7 @@ std::string mayusculasUnicode(std::string_view texto) {
 }
 
 std::string patronBusquedaSinAcentos(std::string_view texto) {
-  return transformar(nube::recortar(texto), [](std::string& out, char32_t cp) {
+  return transformar(recortarEspacios(texto), [](std::string& out, char32_t cp) {
     if (cp < 0x80 && kMetacaracteres.find(static_cast<char>(cp)) != std::string_view::npos) {
       out += '\\';
       out += static_cast<char>(cp);

@@ -12,6 +12,8 @@ namespace tarvo::pos {
 // and ñ folded to their bare letter ("JOSÉ Peña" → "jose pena"); every other
 // character ("å", "ç") stays.
 std::string normalizarTextoBusqueda(std::string_view texto);
+// The same into `destino`, reusing its storage across many rows.
+void normalizarTextoBusqueda(std::string_view texto, std::string& destino);
 
 // A case- and accent-tolerant regular expression for the cloud's pattern
 // filter: each vowel and n becomes a class of its accented and capital

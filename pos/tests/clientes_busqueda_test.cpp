@@ -67,7 +67,8 @@ TEST_F(BuscarClientesTest, DevuelveLosCamposRecortados) {
 TEST_F(BuscarClientesTest, QuinceComoMaximoYLosQueEmpiezanPrimero) {
   // The one that only contains the query has a document, so it is read first.
   cliente("contiene", "Ana Mariela", "V-9");
-  for (int i = 0; i < 20; ++i) cliente("m" + std::to_string(100 + i), "Mario " + std::to_string(100 + i));
+  // Stored in reverse: the order shown is by name, not by row.
+  for (int i = 19; i >= 0; --i) cliente("m" + std::to_string(100 + i), "Mario " + std::to_string(100 + i));
   auto v = ids("mar");
   ASSERT_EQ(v.size(), 15u);
   for (int i = 0; i < 15; ++i) EXPECT_EQ(v[i], "m" + std::to_string(100 + i));
