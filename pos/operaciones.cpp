@@ -5,6 +5,7 @@
 #include "pos/catalogo/guardar_producto.h"
 #include "pos/catalogo/listas_precios.h"
 #include "pos/metodos_pago/cuentas_bancarias.h"
+#include "pos/clientes/clientes.h"
 #include "pos/metodos_pago/metodos_pago.h"
 
 namespace tarvo {
@@ -19,6 +20,18 @@ void registrarOperacionesPos(puente::RegistroOperaciones& ops, App& app) {
   ops.agregar("ObtenerMetodosPago", app, &pos::ObtenerMetodosPago);
   ops.agregar("ObtenerMetodosPagoDetallados", app, &pos::ObtenerMetodosPagoDetallados);
   ops.agregar("ObtenerCuentasBancarias", app, &pos::ObtenerCuentasBancarias);
+
+  // Customers.
+  ops.agregar("BuscarClientes", app, &pos::BuscarClientes);
+  // No customer is the page's null.
+  ops.agregar("BuscarClienteCedula", [&app](std::string doc) -> Resultado<nlohmann::json> {
+    auto r = pos::BuscarClienteCedula(app, doc);
+    if (!r) return fallo(r.error());
+    return *r ? nlohmann::json(**r) : nlohmann::json(nullptr);
+  });
+  ops.agregar("AsignarListaPrecioCliente", app, &pos::AsignarListaPrecioCliente);
+  ops.agregar("ActualizarCliente", app, &pos::ActualizarCliente);
+  ops.agregar("GuardarClienteLocal", app, &pos::GuardarClienteLocal);
 }
 
 }  // namespace tarvo

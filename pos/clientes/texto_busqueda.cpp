@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/zona_horaria/texto.h"
+#include "platform/texto.h"
 
 namespace tarvo::pos {
 

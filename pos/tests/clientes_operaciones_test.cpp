@@ -2,7 +2,7 @@
 // (or the error text) out.
 #include <gtest/gtest.h>
 
-#include "pos/clientes/operaciones_clientes.h"
+#include "pos/operaciones.h"
 #include "pos/tests/clientes_entorno.h"
 
 namespace tarvo::pos {
@@ -14,7 +14,7 @@ class OperacionesClientesTest : public pruebas::EntornoClientes {
  protected:
   void SetUp() override {
     EntornoClientes::SetUp();
-    registrarOperacionesClientes(ops, app);
+    registrarOperacionesPos(ops, app);
   }
   puente::RegistroOperaciones ops;
 };

@@ -1,7 +1,7 @@
 // The customer's list chosen at the counter: the cart is repriced at once,
 // and for a registered customer the list is saved as their default while the
 // selector shows busy.
-import { textoDeFallo } from '../../core/sesion/configuracionInicial.js';
+import { textoDeError } from '../../core/texto/texto.js';
 import { elegirListaCliente } from './accionesCarrito.js';
 import { listasUsables } from './repreciarLinea.js';
 
@@ -37,7 +37,7 @@ export async function guardarTarifaCliente(estado, listaId, { puente, actualizar
     mostrarAviso(true, `Tarifa del cliente actualizada a "${nombreTarifa(estado.listasPrecios, lista)}"`);
     return true;
   } catch (e) {
-    mostrarAviso(false, textoDeFallo(e, TEXTO_FALLO_TARIFA));
+    mostrarAviso(false, textoDeError(e, TEXTO_FALLO_TARIFA));
     return false;
   } finally {
     actualizar((s) => ({ ...s, guardandoListaCliente: false }));
