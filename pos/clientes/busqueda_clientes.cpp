@@ -7,6 +7,7 @@
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
 #include "core/nube/destino.h"
+#include "pos/base_datos_pos.h"
 #include "pos/clientes/clientes.h"
 #include "pos/clientes/documento.h"
 #include "pos/clientes/texto_busqueda.h"
@@ -25,8 +26,6 @@ FROM Clientes)";
 
 constexpr std::size_t kMaxResultados = 15;
 
-Error sinBaseDatos() { return Error{"la base de datos no está abierta", TipoError::Cerrado}; }
-
 bool contiene(std::string_view texto, std::string_view parte) { return texto.find(parte) != std::string_view::npos; }
 
 struct Coincidencia {
@@ -41,8 +40,9 @@ struct Coincidencia {
 Resultado<std::vector<ClientePOS>> BuscarClientes(App& app, const std::string& consulta) {
   const std::string q = nube::recortar(consulta);
   if (q.size() < 2) return std::vector<ClientePOS>{};
-  auto db = app.db();
-  if (!db) return fallo(sinBaseDatos());
+  auto pool = baseDatos(app);
+  if (!pool) return fallo(pool.error());
+  auto& db = *pool;
 
   const std::string nq = normalizarTextoBusqueda(q);
   const std::string digitos = digitosDe(q);
@@ -90,8 +90,9 @@ Resultado<std::vector<ClientePOS>> BuscarClientes(App& app, const std::string& c
 Resultado<std::optional<ClientePOS>> BuscarClienteCedula(App& app, const std::string& documento) {
   const std::string doc = nube::recortar(documento);
   if (doc.empty()) return std::optional<ClientePOS>{};
-  auto db = app.db();
-  if (!db) return fallo(sinBaseDatos());
+  auto pool = baseDatos(app);
+  if (!pool) return fallo(pool.error());
+  auto& db = *pool;
 
   static const std::string kColumnas =
       "SELECT id, nombre, COALESCE(telefono, ''), COALESCE(rif_cedula, ''), COALESCE(lista_precio_id, '') "

@@ -7,6 +7,7 @@
 #include "core/base_datos/pool.h"
 #include "core/nube/destino.h"
 #include "platform/aleatorio.h"
+#include "pos/base_datos_pos.h"
 #include "pos/clientes/clientes.h"
 #include "pos/clientes/cola_clientes.h"
 #include "pos/clientes/documento.h"
@@ -28,11 +29,10 @@ WHERE id = ?)";
 constexpr std::string_view kLeerGuardado =
     "SELECT nombre, COALESCE(rif_cedula, ''), COALESCE(telefono, '') FROM Clientes WHERE id = ?";
 
-Error sinBaseDatos() { return Error{"la base de datos no está abierta", TipoError::Cerrado}; }
-
 Resultado<bd::Transaccion> abrir(App& app) {
-  auto db = app.db();
-  if (!db) return fallo(sinBaseDatos());
+  auto pool = baseDatos(app);
+  if (!pool) return fallo(pool.error());
+  auto& db = *pool;
   return db->transaccion();
 }
 
