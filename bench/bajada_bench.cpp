@@ -221,7 +221,7 @@ void pullCompleto(benchmark::State& state, bool repetido) {
 void BM_BajadaCompletaBaseVacia(benchmark::State& state) { pullCompleto(state, false); }
 void BM_BajadaCompletaBaseLlena(benchmark::State& state) { pullCompleto(state, true); }
 
-// The downloads with their decoding, R1 to R10.
+// The downloads with their decoding, the ten reads.
 void BM_BajadaLecturas(benchmark::State& state) {
   if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
   tarvo::http::Cliente cliente(seconds(8));

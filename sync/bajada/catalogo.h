@@ -27,7 +27,7 @@ void escribirListasYPrecios(bd::Enlace& tx, const LecturasBajada& l);
 // Returns the number of categories written.
 int escribirCategorias(bd::Enlace& tx, const std::optional<std::vector<CategoriaNube>>& categorias);
 
-// Returns the number of products saved. On a full pull with a non-empty R6,
+// Returns the number of products saved. On a full pull with a non-empty branch-products read,
 // then switches off local products that do not belong to this branch.
 int escribirProductos(bd::Enlace& tx, const LecturasBajada& l, const std::string& sede, bool completa);
 

@@ -21,17 +21,17 @@ struct PlanBajada {
 
 // Absent: the read failed, was not made, or did not decode.
 struct LecturasBajada {
-  std::optional<std::vector<EmpresaNube>> empresas;           // R1
-  std::optional<std::vector<SedeNube>> sedes;                 // R2, real branch only
-  std::optional<std::vector<CuentaBancariaNube>> cuentas;     // R3
-  std::optional<std::vector<CategoriaNube>> categorias;       // R4
-  std::optional<std::vector<SupabaseProduct>> productos;      // R5
-  std::optional<std::vector<ProductoSedeNube>> productosSede; // R6, full pull only
-  std::optional<std::vector<ClienteNube>> clientes;           // R7
-  std::optional<std::vector<PerfilNube>> perfiles;            // R8
-  std::optional<std::vector<SupabaseListaPrecio>> listas;     // R9
-  std::optional<std::vector<SupabaseProductoPrecio>> precios; // R10
-  // The price table is replaced: R9 decoded and either named no list or R10
+  std::optional<std::vector<EmpresaNube>> empresas;           // company read
+  std::optional<std::vector<SedeNube>> sedes;                 // branch read, real branch only
+  std::optional<std::vector<CuentaBancariaNube>> cuentas;     // bank-accounts read
+  std::optional<std::vector<CategoriaNube>> categorias;       // categories read
+  std::optional<std::vector<SupabaseProduct>> productos;      // products read
+  std::optional<std::vector<ProductoSedeNube>> productosSede; // branch-products read, full pull only
+  std::optional<std::vector<ClienteNube>> clientes;           // customers read
+  std::optional<std::vector<PerfilNube>> perfiles;            // profiles read
+  std::optional<std::vector<SupabaseListaPrecio>> listas;     // price-lists read
+  std::optional<std::vector<SupabaseProductoPrecio>> precios; // prices read
+  // The price table is replaced: the price-lists read decoded and either named no list or the prices read
   // decoded too.
   bool preciosReemplazables = false;
 };
@@ -44,7 +44,7 @@ bool esSedeReal(const std::string& sede);
 // then escaped for the query, so that no id can add a member or a filter.
 std::string miembrosIn(const std::vector<std::string>& ids);
 
-// R1 to R10 in order. Only a failed product read (R5) stops, with its error;
+// The ten reads in order. Only a failed products read stops, with its error;
 // nothing after it is then read.
 Resultado<LecturasBajada> leerBajada(http::Cliente& cliente, std::string& token, const nube::LecturaNube& acceso,
                                      const PlanBajada& plan);

@@ -297,10 +297,10 @@ TEST_F(BajadaTest, ListasDePreciosYSusLecturas) {
     int listas, precios;
   };
   const std::vector<Caso> casos = {
-      {"R9 falla", Falla{.estado = 500}, false, 3, 2},
-      {"R9 no decodifica", Falla{.estado = 200, .cuerpo = R"([{"id":1}])"}, false, 3, 2},
-      {"R9 sin ids", Falla{.estado = 200, .cuerpo = R"([{"id":" ","nombre":"X"}])"}, false, 1, 0},
-      {"R9 vacía", Falla{.estado = 200, .cuerpo = "[]"}, false, 0, 0},
+      {"listas: falla", Falla{.estado = 500}, false, 3, 2},
+      {"listas: no decodifica", Falla{.estado = 200, .cuerpo = R"([{"id":1}])"}, false, 3, 2},
+      {"listas: sin ids", Falla{.estado = 200, .cuerpo = R"([{"id":" ","nombre":"X"}])"}, false, 1, 0},
+      {"listas: vacía", Falla{.estado = 200, .cuerpo = "[]"}, false, 0, 0},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);

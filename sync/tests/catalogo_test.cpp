@@ -100,11 +100,11 @@ TEST_F(CatalogoTest, ReconciliacionDeSede) {
     std::string activos;
   };
   const std::vector<Caso> casos = {
-      // The till's own product and p3 are not in R6; p2 belongs to b2 only.
+      // The till's own product and p3 are not in the branch-products read; p2 belongs to b2 only.
       {"completa", true, R"([{"id":"p1"},{"id":"p2","sedes_ids":["b2"]},{"id":"x","sede_id":"b1"}])", "p1 "},
-      {"R6 falló", true, std::nullopt, "local p1 p3 "},
-      {"R6 vacío", true, "[]", "local p1 p3 "},
-      {"R6 sin productos de la sede", true, R"([{"id":"p2","sedes_ids":["b2"]}])", "local p1 p3 "},
+      {"productos de la sede: falló", true, std::nullopt, "local p1 p3 "},
+      {"productos de la sede: vacío", true, "[]", "local p1 p3 "},
+      {"productos de la sede: sin productos de la sede", true, R"([{"id":"p2","sedes_ids":["b2"]}])", "local p1 p3 "},
       {"incremental", false, R"([{"id":"p1"}])", "local p1 p3 "},
   };
   for (const auto& c : casos) {
@@ -159,7 +159,7 @@ TEST_F(CatalogoTest, ListasYPrecios) {
                  "FROM Productos_Precios ORDER BY id");
   };
 
-  // R10 failed: the lists are replaced, the old prices stay.
+  // The prices read failed: the lists are replaced, the old prices stay.
   escribir();
   EXPECT_EQ(listas(), listasNuevas);
   EXPECT_EQ(preciosLocales(), std::vector<std::string>{"x|p0|vieja|9.0|∅|"});
@@ -169,12 +169,12 @@ TEST_F(CatalogoTest, ListasYPrecios) {
   escribir();
   EXPECT_EQ(preciosLocales(), (std::vector<std::string>{"pp2|pz|l2|3.0|4.0|f", "pz_lm|pz|lm|3.5|∅|"}));
 
-  // R9 failed: both stay.
+  // The price-lists read failed: both stay.
   l.listas.reset();
   escribir();
   EXPECT_EQ(listas(), listasNuevas);
 
-  // R9 empty: both emptied.
+  // The price-lists read empty: both emptied.
   l.listas.emplace();
   l.precios.emplace();
   escribir();

@@ -102,10 +102,10 @@ TEST_F(DirectorioTest, PerfilesInactivosPierdenSusCredenciales) {
     Filas quedan;  // id | password_hash | pin_hash
   };
   const std::vector<Caso> casos = {
-      {"R8 con el activo", activo, {"activo|∅|", "cajero-1|∅|h", "inactivo|∅|∅", "mesero-7|∅|h", "sistema|∅|h"}},
-      {"R8 vacío", "[]", nadiePierde},
-      {"R8 falló", std::nullopt, nadiePierde},
-      {"R8 no decodifica", R"([{"id":1}])", nadiePierde},
+      {"perfiles: con el activo", activo, {"activo|∅|", "cajero-1|∅|h", "inactivo|∅|∅", "mesero-7|∅|h", "sistema|∅|h"}},
+      {"perfiles: vacío", "[]", nadiePierde},
+      {"perfiles: falló", std::nullopt, nadiePierde},
+      {"perfiles: no decodifica", R"([{"id":1}])", nadiePierde},
   };
   for (const auto& c : casos) {
     sql("DELETE FROM Usuarios");
