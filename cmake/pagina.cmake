@@ -15,6 +15,8 @@ if(TARVO_PAGINA)
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/frontend
     DEPENDS ${fuentes_pagina} ${PROJECT_SOURCE_DIR}/frontend/index.html
             ${PROJECT_SOURCE_DIR}/frontend/vite.config.js ${PROJECT_SOURCE_DIR}/frontend/package-lock.json
+            # The page reads the program's version from these at build time.
+            ${PROJECT_SOURCE_DIR}/frontend/versionPrograma.js ${PROJECT_SOURCE_DIR}/CMakeLists.txt
     COMMENT "Construyendo la página"
     VERBATIM)
 else()
