@@ -3,7 +3,15 @@
 // subsystem fills its slots from its descriptor's start; until then every
 // slot does the least its callers need. Held per App (serviciosPos), so each
 // test's App starts with the defaults.
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/configuracion/config_local.h"
+#include "platform/resultado.h"
+#include "pos/registros/item_carrito.h"
 
 namespace tarvo {
 class App;
@@ -11,10 +19,50 @@ class App;
 
 namespace tarvo::pos {
 
+// The printer settings this subsystem reads, as printing keeps them. A
+// default-made record is the all-empty one a failed read stands for.
+struct AjustesImpresion {
+  std::string impresora_recibo;
+  std::string impresora_cocina;
+  std::string tipo_impresora_recibo;  // "escpos": raw tickets; anything else: drawn pages first
+  int64_t copias_recibo = 0;
+};
+
+// A sale's receipt, as the receipt printer takes it.
+struct Recibo {
+  std::string pedido_id;  // or the document number, for a reprint
+  std::vector<ItemCarrito> lineas;
+  double total = 0;  // dollars
+  std::string cliente, documento, telefono, mesero, cajero;
+  double tasa = 0;     // bolívares per dollar, as settled by the caller
+  double propina = 0;  // dollars
+  std::vector<Pago> pagos;
+};
+
+// A bill shown before paying.
+struct Precuenta {
+  std::string pedido_id;  // empty for a cart never saved
+  std::vector<ItemCarrito> lineas;
+  double total = 0;
+  std::string cliente, mesero, cajero;
+  double tasa = 0;                  // used as given
+  std::vector<std::string> extras;  // the first, when present, is who asked for it
+};
+
 struct ServiciosPos {
+  ServiciosPos();
+
   // The cloud circuit breaker: may a one-time cloud read go out now? Only
   // asked, never told the outcome. Allowed until the cloud sync fills it.
   std::function<bool()> allowRequest = [] { return true; };
+
+  // Printing. Callers that go on without the printer settings use
+  // GetPrinterConfig(app).value_or(AjustesImpresion{}).
+  std::function<Resultado<AjustesImpresion>(App&)> GetPrinterConfig;
+  // One raw document, "Tarvo Receipt", to the named printer.
+  std::function<Resultado<void>(App&, const std::string& impresora, std::string_view bytes)> ImprimirRaw;
+  std::function<Resultado<void>(App&, const Recibo&, const ConfigLocal&)> ImprimirReciboRaw;
+  std::function<Resultado<void>(App&, const Precuenta&, const ConfigLocal&)> ImprimirPrecuentaRaw;
 };
 
 ServiciosPos& serviciosPos(App& app);
