@@ -1,6 +1,8 @@
 #include "pos/servicios_pos.h"
 
 #include "core/app/app.h"
+#include "core/nube/destino.h"
+#include "platform/registro.h"
 
 namespace tarvo::pos {
 
@@ -24,8 +26,28 @@ ServiciosPos::ServiciosPos() {
   ImprimirPrecuentaRaw = [](App&, const Precuenta&, const ConfigLocal&) -> Resultado<void> {
     return fallo(sinImpresion());
   };
+
+  // Until orders/ and waiter/ fill them: no stations, nothing sent.
+  tieneEstacionesFisicasActivas = [](App&) { return false; };
+  imprimirComandaRawRondaCopiasInterna = [](App&, const std::string& pedidoId, const std::vector<ItemCarrito>& lineas,
+                                            const std::string&, int64_t, const std::string&, int,
+                                            bool) -> Resultado<void> {
+    logf("[Cocina] Impresión de comanda no disponible: el pedido {} ({} líneas) no se imprimió", pedidoId,
+         lineas.size());
+    return {};
+  };
+  EnviarComandaDirectaKDS = [](App&, const std::string& pedidoId, const std::vector<ItemCarrito>& lineas,
+                               const std::string&, const std::string&) -> Resultado<void> {
+    logf("[KDS] Pantallas de cocina no disponibles: el pedido {} ({} líneas) no se envió", pedidoId, lineas.size());
+    return {};
+  };
+  eliminarCuentaAbiertaEnVivo = [](App&, const std::string&, const std::string&) {};
 }
 
 ServiciosPos& serviciosPos(App& app) { return app.estado<ServiciosPos>(); }
+
+std::string entidadCuentaAbierta(std::string_view pedidoId) {
+  return "pos_cuentas_abiertas?id=eq." + nube::escaparConsulta(pedidoId);
+}
 
 }  // namespace tarvo::pos

@@ -63,8 +63,32 @@ struct ServiciosPos {
   std::function<Resultado<void>(App&, const std::string& impresora, std::string_view bytes)> ImprimirRaw;
   std::function<Resultado<void>(App&, const Recibo&, const ConfigLocal&)> ImprimirReciboRaw;
   std::function<Resultado<void>(App&, const Precuenta&, const ConfigLocal&)> ImprimirPrecuentaRaw;
+
+  // What a finished sale hands on: kitchen, kitchen screens, live accounts.
+  // Is any active print station a real printer (not a screen)? The sale's
+  // kitchen task asks before it prints. None until orders/ fills it.
+  std::function<bool(App&)> tieneEstacionesFisicasActivas;
+  // One kitchen round of `lineas`: round code, copies (0 = the configured
+  // number) and whether screen jobs are held back. Default: nothing printed,
+  // one log line.
+  std::function<Resultado<void>(App&, const std::string& pedidoId, const std::vector<ItemCarrito>& lineas,
+                                const std::string& mesa, int64_t ronda, const std::string& mesero, int copias,
+                                bool sinPantallas)>
+      imprimirComandaRawRondaCopiasInterna;
+  // The sale's lines to the kitchen screens. Default: nothing sent, one log line.
+  std::function<Resultado<void>(App&, const std::string& pedidoId, const std::vector<ItemCarrito>& lineas,
+                                const std::string& mesa, const std::string& mesero)>
+      EnviarComandaDirectaKDS;
+  // Removes the account's live cloud copy; on success it drops the queued
+  // row whose entity is entidadCuentaAbierta(pedidoId). Default: nothing.
+  std::function<void(App&, const std::string& pedidoId, const std::string& nombre)> eliminarCuentaAbiertaEnVivo;
 };
 
 ServiciosPos& serviciosPos(App& app);
+
+// The outbox entity that deletes an open account's cloud copy. The id is
+// query-escaped, so an id from the page cannot add a filter; every id the
+// system makes stays as it is. Whoever queues or drops that row uses this.
+std::string entidadCuentaAbierta(std::string_view pedidoId);
 
 }  // namespace tarvo::pos
