@@ -1,6 +1,11 @@
 // Connects the page to the back end's loopback bridge and exposes the bound
 // object as window.tarvo.App once the back end answers with its operations.
-import { EVENTO_LISTO } from './puente.js';
+// While the back end does not answer, the page is told so and the bridge
+// keeps asking; a back end that comes back under the same secret is taken up
+// again, one started afresh (a new secret, handed to the window's page at
+// load) is reached by reloading the page.
+import { EVENTO_LISTO, TEXTO_SIN_CONEXION, marcarConexion, sinConexion } from './puente.js';
+import { registrarCopiaPagina } from './copiaPagina.js';
 
 const CLAVE_SECRETO = 'tarvo_pos_puente_secreto';
 const CABECERA = 'X-Tarvo-Secreto';
@@ -26,7 +31,8 @@ async function textoError(resp) {
   return t || `Error ${resp.status}`;
 }
 
-export function crearObjetoEnlazado(nombres, secreto, { fetchFn = fetch, EventSourceCtor = globalThis.EventSource } = {}) {
+// `alCaer`: told when a call or the event stream cannot reach the back end.
+export function crearObjetoEnlazado(nombres, secreto, { fetchFn = fetch, EventSourceCtor = globalThis.EventSource, alCaer = () => {} } = {}) {
   const llamar = async (op, args) => {
     let resp;
     try {
@@ -36,7 +42,8 @@ export function crearObjetoEnlazado(nombres, secreto, { fetchFn = fetch, EventSo
         body: JSON.stringify(args),
       });
     } catch {
-      throw new Error('Fallo de conexión con el terminal');
+      alCaer();
+      throw new Error(TEXTO_SIN_CONEXION);
     }
     if (!resp.ok) throw new Error(await textoError(resp));
     const cuerpo = await resp.text();
@@ -44,49 +51,125 @@ export function crearObjetoEnlazado(nombres, secreto, { fetchFn = fetch, EventSo
   };
 
   const App = {};
-  for (const n of nombres) App[n] = (...args) => llamar(n, args);
+  const fijarOperaciones = (lista) => {
+    for (const n of Object.keys(App)) if (!lista.includes(n)) delete App[n];
+    for (const n of lista) App[n] ??= (...args) => llamar(n, args);
+  };
+  fijarOperaciones(nombres);
 
+  // Followers stay through a dropped stream; a new stream gets them all.
   const oyentes = new Map();
   let fuente = null;
-  const abrirFuente = () => {
+  const repartir = (nombre) => (ev) => {
+    let datos = null;
+    try { datos = JSON.parse(ev.data); } catch { datos = ev.data; }
+    for (const f of [...(oyentes.get(nombre) ?? [])]) f(datos);
+  };
+  const abrirFlujo = () => {
     if (fuente || !EventSourceCtor) return;
     fuente = new EventSourceCtor(`/api/eventos?secreto=${encodeURIComponent(secreto)}`);
+    fuente.addEventListener('error', () => alCaer());
+    for (const nombre of oyentes.keys()) fuente.addEventListener(nombre, repartir(nombre));
+  };
+  const cerrarFlujo = () => {
+    fuente?.close?.();
+    fuente = null;
   };
   const eventos = {
     on(nombre, fn) {
-      abrirFuente();
       if (!oyentes.has(nombre)) {
-        const set = new Set();
-        oyentes.set(nombre, set);
-        fuente?.addEventListener(nombre, (ev) => {
-          let datos = null;
-          try { datos = JSON.parse(ev.data); } catch { datos = ev.data; }
-          for (const f of [...set]) f(datos);
-        });
+        oyentes.set(nombre, new Set());
+        fuente?.addEventListener(nombre, repartir(nombre));
       }
       oyentes.get(nombre).add(fn);
       return () => oyentes.get(nombre)?.delete(fn);
     },
   };
-  return { App, eventos };
+  return { enlazado: { App, eventos }, fijarOperaciones, abrirFlujo, cerrarFlujo };
 }
 
-// Asks the back end for its operations until it answers, then installs window.tarvo.
-export async function conectarPuente({ win = window, fetchFn = fetch, intentos = 50, esperaMs = 200 } = {}) {
+const esperar = (ms) => new Promise((r) => { setTimeout(r, ms); });
+
+async function pedirOperaciones(fetchFn, secreto) {
+  try {
+    const resp = await fetchFn('/api/operaciones', { headers: { [CABECERA]: secreto } });
+    if (resp.ok) return { nombres: await resp.json() };
+    return { rechazado: resp.status === 403 };
+  } catch {
+    return {};
+  }
+}
+
+// Asks the back end for its operations until it answers, then installs
+// window.tarvo and watches the connection. Resolves null when the back end
+// refuses the secret (or after `intentos` tries).
+export async function conectarPuente({
+  win = window, fetchFn = fetch, intentos = Infinity, esperaMs = 200, pausaReintentoMs = 1000,
+} = {}) {
   const secreto = leerSecreto(win);
   if (!secreto) return null;
+  registrarCopiaPagina(win);
   for (let i = 0; i < intentos; i++) {
-    try {
-      const resp = await fetchFn('/api/operaciones', { headers: { [CABECERA]: secreto } });
-      if (resp.ok) {
-        const nombres = await resp.json();
-        win.tarvo = crearObjetoEnlazado(nombres, secreto, { fetchFn, EventSourceCtor: win.EventSource });
-        win.dispatchEvent(new Event(EVENTO_LISTO));
-        return win.tarvo;
-      }
-      if (resp.status === 403) return null;
-    } catch { /* back end still starting */ }
-    await new Promise((r) => setTimeout(r, esperaMs));
+    const r = await pedirOperaciones(fetchFn, secreto);
+    if (r.nombres) {
+      const enlace = crearObjetoEnlazado(r.nombres, secreto, {
+        fetchFn, EventSourceCtor: win.EventSource, alCaer: () => vigilar.caer(),
+      });
+      const vigilar = vigilancia({ win, fetchFn, secreto, enlace, pausaMs: pausaReintentoMs });
+      win.tarvo = enlace.enlazado;
+      enlace.abrirFlujo();
+      marcarConexion(win, true);
+      win.dispatchEvent(new Event(EVENTO_LISTO));
+      return win.tarvo;
+    }
+    if (r.rechazado) return null;
+    // A page shown from its kept copy while the back end is stopped.
+    if (i > 0) marcarConexion(win, false);
+    await esperar(i < 25 ? esperaMs : pausaReintentoMs);
   }
   return null;
+}
+
+// After a drop: ask every `pausaMs` until the back end answers. A reload key
+// asks at once instead of leaving for the browser's error page.
+function vigilancia({ win, fetchFn, secreto, enlace, pausaMs }) {
+  let buscando = false;
+  let ahora = null;
+  const pausa = () => new Promise((r) => {
+    const t = setTimeout(r, pausaMs);
+    ahora = () => { clearTimeout(t); r(); };
+  });
+  const buscar = async () => {
+    for (;;) {
+      await pausa();
+      const r = await pedirOperaciones(fetchFn, secreto);
+      if (r.nombres) {
+        enlace.fijarOperaciones(r.nombres);
+        enlace.abrirFlujo();
+        buscando = false;
+        marcarConexion(win, true);
+        return;
+      }
+      if (r.rechazado) {
+        // A new back end: the window hands its secret to a fresh page.
+        if (win.__TARVO_PUENTE__) win.location.reload();
+        return;
+      }
+    }
+  };
+  win.addEventListener?.('keydown', (e) => {
+    const recarga = e.key === 'F5' || ((e.ctrlKey || e.metaKey) && (e.key === 'r' || e.key === 'R'));
+    if (!recarga || !sinConexion(win)) return;
+    e.preventDefault();
+    ahora?.();
+  }, true);
+  return {
+    caer() {
+      if (buscando) return;
+      buscando = true;
+      enlace.cerrarFlujo();
+      marcarConexion(win, false);
+      buscar();
+    },
+  };
 }

@@ -1,5 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
 import { conectarPuente, crearObjetoEnlazado, leerSecreto } from './conexion.js';
+import { EVENTO_CONEXION, sinConexion } from './puente.js';
+import { crearPuente } from './usePuenteApp.js';
+import { valor } from './defectos.js';
 
 const respuesta = (status, cuerpo) => ({
   ok: status >= 200 && status < 300,
@@ -14,7 +17,7 @@ describe('conexión con el terminal', () => {
       .mockResolvedValueOnce(respuesta(200, { ok: 1 }))
       .mockResolvedValueOnce(respuesta(500, 'Stock insuficiente'))
       .mockResolvedValueOnce(respuesta(200, ''));
-    const { App } = crearObjetoEnlazado(['Sumar'], 'sec', { fetchFn, EventSourceCtor: null });
+    const { App } = crearObjetoEnlazado(['Sumar'], 'sec', { fetchFn, EventSourceCtor: null }).enlazado;
     await expect(App.Sumar(1, 'dos')).resolves.toEqual({ ok: 1 });
     const [url, init] = fetchFn.mock.calls[0];
     expect(url).toBe('/api/Sumar');
@@ -27,7 +30,7 @@ describe('conexión con el terminal', () => {
 
   it('una red caída rechaza con un texto en español', async () => {
     const fetchFn = vi.fn().mockRejectedValue(new TypeError('Failed to fetch'));
-    const { App } = crearObjetoEnlazado(['X'], 's', { fetchFn, EventSourceCtor: null });
+    const { App } = crearObjetoEnlazado(['X'], 's', { fetchFn, EventSourceCtor: null }).enlazado;
     await expect(App.X()).rejects.toThrow('Fallo de conexión con el terminal');
   });
 
@@ -36,7 +39,7 @@ describe('conexión con el terminal', () => {
       .mockRejectedValueOnce(new TypeError('arrancando'))
       .mockResolvedValueOnce(respuesta(200, ['GetConfig']));
     const win = { __TARVO_PUENTE__: { secreto: 's' }, location: { hash: '' }, dispatchEvent: vi.fn() };
-    const enlazado = await conectarPuente({ win, fetchFn, esperaMs: 1 });
+    const enlazado = await conectarPuente({ win, fetchFn, esperaMs: 1, intentos: 3 });
     expect(Object.keys(enlazado.App)).toEqual(['GetConfig']);
     expect(win.tarvo).toBe(enlazado);
     expect(win.dispatchEvent).toHaveBeenCalled();
@@ -55,5 +58,102 @@ describe('conexión con el terminal', () => {
     win.location.hash = '';
     expect(leerSecreto(win)).toBe('abc');  // a reload keeps it for this tab
     expect(leerSecreto({ location: { hash: '' }, sessionStorage: { getItem: () => null } })).toBe('');
+  });
+});
+
+// A stand-in for the event stream: one per opening, with its followers.
+function flujos() {
+  const abiertos = [];
+  class Fuente {
+    constructor(url) { this.url = url; this.oyentes = {}; this.cerrado = false; abiertos.push(this); }
+    addEventListener(n, fn) { (this.oyentes[n] ??= []).push(fn); }
+    emitir(n, data) { for (const fn of this.oyentes[n] ?? []) fn({ data }); }
+    close() { this.cerrado = true; }
+  }
+  return { Fuente, abiertos, ultimo: () => abiertos.at(-1) };
+}
+
+// A window with just what the bridge uses; `respuestas` answers /api/operaciones in turn.
+function ventana({ inyectado = true } = {}) {
+  const oyentes = {};
+  const win = {
+    location: { hash: '', reload: vi.fn() },
+    sessionStorage: { getItem: () => 'sec', setItem() {} },
+    addEventListener: (n, fn) => { (oyentes[n] ??= []).push(fn); },
+    dispatchEvent: (ev) => { for (const fn of oyentes[ev.type] ?? []) fn(ev); },
+    cambios: [],
+  };
+  if (inyectado) win.__TARVO_PUENTE__ = { secreto: 'sec' };
+  win.addEventListener(EVENTO_CONEXION, (ev) => win.cambios.push(ev.detail.conectado));
+  return win;
+}
+
+function terminal(...operaciones) {
+  const cola = [...operaciones];
+  return vi.fn(async (url) => {
+    if (url !== '/api/operaciones') throw new TypeError('Failed to fetch');
+    const r = cola.length > 1 ? cola.shift() : cola[0];
+    if (r === 'caido') throw new TypeError('Failed to fetch');
+    return r === 403 ? respuesta(403, 'Acceso denegado') : respuesta(200, r);
+  });
+}
+
+describe('cuando el terminal deja de responder', () => {
+  it('lo dice, falla con el texto de la conexión y, si vuelve con el mismo secreto, retoma operaciones y eventos', async () => {
+    const { Fuente, abiertos, ultimo } = flujos();
+    const win = ventana();
+    win.EventSource = Fuente;
+    const fetchFn = terminal(['GetConfig'], 'caido', 'caido', ['GetConfig', 'Nueva']);
+    const enlazado = await conectarPuente({ win, fetchFn, pausaReintentoMs: 1 });
+    const recibidos = [];
+    enlazado.eventos.on('tasa_actualizada', (d) => recibidos.push(d));
+    expect(ultimo().url).toBe('/api/eventos?secreto=sec');
+
+    ultimo().emitir('error');
+    expect(sinConexion(win)).toBe(true);
+    expect(abiertos[0].cerrado).toBe(true);
+    const puente = crearPuente({ GetConfig: [valor(null)], Falta: [valor('No disponible')] }, win);
+    await expect(puente.GetConfig()).rejects.toThrow('Fallo de conexión con el terminal');
+    await expect(puente.Falta()).rejects.toThrow('Fallo de conexión con el terminal');
+
+    await vi.waitFor(() => expect(sinConexion(win)).toBe(false));
+    expect(win.cambios).toEqual([false, true]);
+    expect(Object.keys(enlazado.App)).toEqual(['GetConfig', 'Nueva']);
+    expect(abiertos).toHaveLength(2);
+    ultimo().emitir('tasa_actualizada', '36.5');
+    expect(recibidos).toEqual([36.5]);
+    expect(win.location.reload).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['la ventana, que entrega el secreto nuevo al recargar, recarga', true, 1],
+    ['un navegador con el secreto del enlace no recarga', false, 0],
+  ])('un terminal nuevo rechaza el secreto: %s', async (_, inyectado, recargas) => {
+    const win = ventana({ inyectado });
+    const fetchFn = terminal(['GetConfig'], 'caido', 403);
+    const enlazado = await conectarPuente({ win, fetchFn, pausaReintentoMs: 1 });
+    // A call that cannot reach it is enough to notice.
+    await expect(enlazado.App.GetConfig()).rejects.toThrow('Fallo de conexión con el terminal');
+    expect(sinConexion(win)).toBe(true);
+    await vi.waitFor(() => expect(fetchFn.mock.calls.filter(([u]) => u === '/api/operaciones').length).toBe(3));
+    await new Promise((r) => { setTimeout(r, 5); });
+    expect(win.location.reload).toHaveBeenCalledTimes(recargas);
+    expect(sinConexion(win)).toBe(true);
+  });
+
+  it('al arrancar sin terminal lo dice hasta que responde; una tecla de recarga no deja la página', async () => {
+    const win = ventana();
+    const fetchFn = terminal('caido', 'caido', 'caido', ['GetConfig']);
+    await conectarPuente({ win, fetchFn, esperaMs: 1 });
+    expect(win.cambios).toEqual([false, true]);
+
+    const tecla = (key, ctrlKey = false) => {
+      const ev = { type: 'keydown', key, ctrlKey, preventDefault: vi.fn() };
+      win.dispatchEvent(ev);
+      return ev.preventDefault.mock.calls.length;
+    };
+    expect(tecla('F5')).toBe(0);  // connected: the browser reloads as usual
+    await expect(win.tarvo.App.GetConfig()).rejects.toThrow();
+    expect([tecla('F5'), tecla('r', true), tecla('x', true)]).toEqual([1, 1, 0]);
   });
 });

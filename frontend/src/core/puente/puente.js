@@ -4,6 +4,24 @@
 
 // Fired on the window once the bound object is in place.
 export const EVENTO_LISTO = 'tarvo_puente_listo';
+// Fired on the window when the back end stops or starts answering
+// (detail: {conectado}).
+export const EVENTO_CONEXION = 'tarvo_puente_conexion';
+// What a call that cannot reach the back end rejects with.
+export const TEXTO_SIN_CONEXION = 'Fallo de conexión con el terminal';
+
+const CLAVE_CAIDA = '__tarvoSinConexion';
+
+// Whether the back end is known not to answer right now.
+export function sinConexion(win = globalThis.window) {
+  return win?.[CLAVE_CAIDA] === true;
+}
+
+export function marcarConexion(win, conectado) {
+  if (sinConexion(win) === !conectado) return;
+  win[CLAVE_CAIDA] = !conectado;
+  win.dispatchEvent?.(new CustomEvent(EVENTO_CONEXION, { detail: { conectado } }));
+}
 
 // Told the name of every operation that answered, so that what depends on its
 // effect (the shared settings) can follow.
@@ -27,6 +45,8 @@ export function puenteDe(win) {
   const ofrece = (op) => typeof enlazado()?.[op] === 'function';
 
   const llamar = (op, ...args) => {
+    // Known to be gone: the call would only fail the same way, later.
+    if (sinConexion(win)) return Promise.reject(new Error(TEXTO_SIN_CONEXION));
     const app = enlazado();
     if (typeof app?.[op] !== 'function') return Promise.reject(new Error(`${op} no disponible`));
     let respuesta;
@@ -49,7 +69,7 @@ export function puenteDe(win) {
   // Follows one back-end event; null while the back end is not connected.
   const escuchar = (nombre, fn) => win?.tarvo?.eventos?.on(nombre, fn) ?? null;
 
-  return { conectado, ofrece, llamar, operaciones, escuchar, win };
+  return { conectado, ofrece, llamar, operaciones, escuchar, sinConexion: () => sinConexion(win), win };
 }
 
 const propio = puenteDe(globalThis.window);

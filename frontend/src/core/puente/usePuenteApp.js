@@ -3,6 +3,7 @@
 // union of every subsystem's, handed in by the page's root.
 import { createContext, createElement, useContext, useMemo } from 'react';
 import { puenteDe } from './puente.js';
+import LineaConexion from './LineaConexion.jsx';
 
 // An operation the back end must never be asked for, whatever it offers.
 const SIEMPRE_FALTA = new Set(['VincularTerminal']);
@@ -20,7 +21,10 @@ export function crearPuente(operaciones, win = globalThis.window) {
   const puente = {};
   for (const [op, [siFalta, defectos]] of Object.entries(operaciones)) {
     puente[op] = (...args) => {
-      if (SIEMPRE_FALTA.has(op) || !bridge.ofrece(op)) return siFalta();
+      if (SIEMPRE_FALTA.has(op)) return siFalta();
+      // A back end that does not answer is a failure, never the default of
+      // one that lacks the operation.
+      if (!bridge.ofrece(op) && !bridge.sinConexion()) return siFalta();
       return bridge.llamar(op, ...conDefectos(args, defectos));
     };
   }
@@ -32,7 +36,7 @@ const PuenteContexto = createContext(null);
 
 export function ProveedorPuente({ operaciones, children }) {
   const puente = useMemo(() => crearPuente(operaciones), [operaciones]);
-  return createElement(PuenteContexto.Provider, { value: puente }, children);
+  return createElement(PuenteContexto.Provider, { value: puente }, children, createElement(LineaConexion));
 }
 
 export function usePuenteApp() {
