@@ -12,7 +12,7 @@ export function ejecutable() {
   return process.env.TARVO_EJECUTABLE || path.join(RAIZ, 'build', process.env.PRESET || 'debug', 'bin', 'tarvo-pos');
 }
 
-function puertoLibre() {
+export function puertoLibre() {
   return new Promise((resolve, reject) => {
     const s = createServer();
     s.once('error', reject);
@@ -36,9 +36,11 @@ function grupoVivo(pid) {
 
 // `programa` ([orden, ...argumentos]) starts something else that starts
 // the terminal, such as `make run`'s script; it runs in a process group of
-// its own so that stopping it stops everything it started.
-export async function iniciarTerminal({ entorno = {}, programa = null } = {}) {
-  const conf = mkdtempSync(path.join(tmpdir(), 'tarvo-e2e-'));
+// its own so that stopping it stops everything it started. `conf` and
+// `puerto` start it again on the folder and port of an earlier run, as the
+// window does (its port is fixed).
+export async function iniciarTerminal({ entorno = {}, programa = null, conf: confDada = null, puerto = 0 } = {}) {
+  const conf = confDada ?? mkdtempSync(path.join(tmpdir(), 'tarvo-e2e-'));
   const bloqueo = await puertoLibre();
   const [orden, ...argumentos] = programa ?? [ejecutable()];
   const hijo = spawn(orden, argumentos, {
@@ -47,7 +49,7 @@ export async function iniciarTerminal({ entorno = {}, programa = null } = {}) {
       ...process.env,
       XDG_CONFIG_HOME: conf,
       TARVO_SIN_VENTANA: '1',
-      TARVO_PUERTO: '0',
+      TARVO_PUERTO: String(puerto),
       TARVO_PUERTO_BLOQUEO: String(bloqueo),
       ...entorno,
     },
@@ -65,7 +67,8 @@ export async function iniciarTerminal({ entorno = {}, programa = null } = {}) {
     });
     hijo.once('exit', (c) => reject(new Error(`el terminal terminó (${c}):\n${errores}`)));
   });
-  const cerrar = async () => {
+  // Stops it and keeps its folder; `cerrar` also removes the folder.
+  const detener = async () => {
     if (hijo.exitCode === null) {
       if (programa) process.kill(-hijo.pid, 'SIGTERM');
       else hijo.kill('SIGTERM');
@@ -73,17 +76,23 @@ export async function iniciarTerminal({ entorno = {}, programa = null } = {}) {
     }
     // The script may end before the terminal it started has shut down.
     for (let i = 0; programa && i < 80 && grupoVivo(hijo.pid); i++) await new Promise((r) => setTimeout(r, 100));
+  };
+  const cerrar = async () => {
+    await detener();
     rmSync(conf, { recursive: true, force: true });
   };
-  return { ...direccion, url: `${direccion.origen}/#secreto=${direccion.secreto}`, conf, cerrar, errores: () => errores, salida: () => salida };
+  return {
+    ...direccion, url: `${direccion.origen}/#secreto=${direccion.secreto}`, conf, detener, cerrar,
+    errores: () => errores, salida: () => salida,
+  };
 }
 
-export async function abrirNavegador() {
+export async function abrirNavegador({ ancho = 1280, alto = 800 } = {}) {
   const perfil = mkdtempSync(path.join(tmpdir(), 'tarvo-chromium-'));
   const contexto = await chromium.launchPersistentContext(perfil, {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
-    viewport: { width: 1280, height: 800 },
+    viewport: { width: ancho, height: alto },
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync'],
   });

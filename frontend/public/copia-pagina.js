@@ -4,7 +4,21 @@
 const CACHE = 'tarvo-pagina';
 const DOCUMENTO = '/';
 
-self.addEventListener('install', () => self.skipWaiting());
+// The page that registers this is already loaded: keep its copy at once.
+async function guardarPagina() {
+  const resp = await fetch(DOCUMENTO);
+  if (!resp.ok) return;
+  const html = await resp.clone().text();
+  await guardarDocumento(resp);
+  const cache = await caches.open(CACHE);
+  const archivos = [...new Set(html.match(/\/assets\/[^"'\s>]+/g) ?? [])];
+  await Promise.all(archivos.map((a) => cache.add(a).catch(() => {})));
+}
+
+self.addEventListener('install', (e) => {
+  self.skipWaiting();
+  e.waitUntil(guardarPagina().catch(() => {}));
+});
 self.addEventListener('activate', (e) => e.waitUntil(self.clients.claim()));
 
 // Assets the new document no longer names are dropped with it.

@@ -8,23 +8,12 @@ import { generateKeyPairSync, sign } from 'node:crypto';
 import {
   chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync,
 } from 'node:fs';
-import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { ARTEFACTOS, abrirNavegador, ejecutable, iniciarTerminal, buscarBaseDatos } from '../terminal.mjs';
+import { ARTEFACTOS, abrirNavegador, ejecutable, iniciarTerminal, buscarBaseDatos, puertoLibre } from '../terminal.mjs';
 
 const nubeLocal = () => path.join(path.dirname(ejecutable()), 'tarvo-nube-local');
 
-function puertoLibre() {
-  return new Promise((resolve, reject) => {
-    const s = createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
 
 async function esperar(condicion, descripcion, ms = 20000) {
   const limite = Date.now() + ms;

@@ -3,7 +3,7 @@ import { Bell, CircleHelp, Download, Menu, RefreshCw, ShoppingCart, User } from 
 import SelectorTema from '../temas/SelectorTema.jsx';
 import { formatoTasa } from './tasa.js';
 
-const botonAccion = 'btn-tactile flex items-center gap-2 rounded-xl border border-borde bg-elevado px-3 py-2 text-sm font-semibold hover:border-indigo-500/60 disabled:opacity-60';
+const botonAccion = 'btn-tactile flex shrink-0 items-center gap-2 rounded-xl border border-borde bg-elevado px-3 py-2 text-sm font-semibold hover:border-indigo-500/60 disabled:opacity-60';
 
 // `pestanas`: {id, etiqueta, insignia?: {valor, etiqueta}} of the views
 // shown as tabs.
@@ -13,13 +13,13 @@ export default function Cabecera({
 }) {
   const tasaTexto = formatoTasa(tasa);
   return (
-    <header className={`flex shrink-0 items-center gap-2 whitespace-nowrap px-3 py-2 lg:gap-3 lg:px-4 ${conBarra ? 'border-b border-borde bg-panel' : ''}`}>
-      <button type="button" aria-label="Menú Principal" onClick={onMenu} className="btn-tactile flex items-center gap-2 rounded-xl px-2 py-2 hover:bg-elevado">
+    <header className={`flex shrink-0 items-center gap-2 whitespace-nowrap px-3 py-1.5 lg:px-4 xl:gap-3 ${conBarra ? 'border-b border-borde bg-panel' : ''}`}>
+      <button type="button" aria-label="Menú Principal" onClick={onMenu} className="btn-tactile flex shrink-0 items-center gap-2 rounded-xl px-2 py-2 hover:bg-elevado">
         <Menu size={22} />
         <span className="hidden text-lg font-extrabold tracking-tight sm:inline">Tarvo POS</span>
       </button>
 
-      <nav aria-label="Vistas" className="flex gap-1 rounded-xl border border-borde bg-pozo p-1">
+      <nav aria-label="Vistas" className="flex shrink-0 gap-1 rounded-xl border border-borde bg-pozo p-0.5">
         {pestanas.map((p) => (
           <button
             key={p.id}
@@ -36,7 +36,7 @@ export default function Cabecera({
         ))}
       </nav>
 
-      <p title={`Tasa oficial de cambio en POS: Bs ${tasaTexto}`} className="hidden items-center gap-1.5 rounded-xl border border-borde bg-pozo px-3 py-2 text-sm md:flex">
+      <p title={`Tasa oficial de cambio en POS: Bs ${tasaTexto}`} className="hidden shrink-0 items-center gap-1.5 rounded-xl border border-borde bg-pozo px-3 py-2 text-sm md:flex">
         <span className="text-suave">Tasa:</span>
         <span className="font-bold text-emerald-400 tabular-nums">Bs {tasaTexto}</span>
       </p>
@@ -50,11 +50,11 @@ export default function Cabecera({
         )}
         <button type="button" title="Sincronizar métodos de pago, catálogo y configuración desde Tarvo Web" disabled={sincronizando} onClick={onSincronizar} className={botonAccion}>
           <RefreshCw size={16} className={sincronizando ? 'animate-spin' : ''} />
-          <span className="hidden lg:inline">{sincronizando ? 'Sincronizando...' : 'Sincronizar'}</span>
+          <span className="hidden xl:inline">{sincronizando ? 'Sincronizando...' : 'Sincronizar'}</span>
         </button>
         <button type="button" title="Guía interactiva de esta pantalla (o presiona F1)" onClick={onGuia} className={botonAccion}>
           <CircleHelp size={16} />
-          <span className="hidden lg:inline">Guía</span>
+          <span className="hidden xl:inline">Guía</span>
         </button>
         <SelectorTema {...temaProps} />
         {alertasPago > 0 && (
@@ -64,7 +64,7 @@ export default function Cabecera({
           </button>
         )}
         {cajero && (
-          <span title={cajero.nombre} className="hidden min-w-0 max-w-48 items-center gap-2 rounded-xl border border-borde bg-pozo px-3 py-2 text-sm font-semibold lg:flex">
+          <span title={cajero.nombre} className="hidden min-w-16 max-w-48 shrink items-center gap-2 rounded-xl border border-borde bg-pozo px-3 py-2 text-sm font-semibold lg:flex">
             <User size={16} className="shrink-0 text-indigo-400" />
             <span className="truncate">{cajero.nombre}</span>
           </span>

@@ -97,12 +97,13 @@ export default function MenuLateral({
           </Seccion>
         </div>
         {cajero && (
-          <footer className="flex items-center gap-3 border-t border-borde p-4">
-            <div className="min-w-0 flex-1">
-              <p className="truncate font-semibold">{cajero.nombre}</p>
+          <footer className="flex flex-wrap items-end justify-between gap-x-3 gap-y-2 border-t border-borde p-4">
+            {/* The whole name, on a line of its own when it is long. */}
+            <div className="min-w-0 flex-1 basis-40">
+              <p className="font-semibold break-words">{cajero.nombre}</p>
               <p className="text-xs text-suave">{cajero.rol}</p>
             </div>
-            <button type="button" onClick={y(onCerrarSesion)} className="flex items-center gap-2 rounded-xl border border-borde px-3 py-2 text-sm font-semibold text-rose-400 hover:bg-rose-500/10">
+            <button type="button" onClick={y(onCerrarSesion)} className="btn-tactile ml-auto flex shrink-0 items-center gap-2 rounded-xl border border-borde px-3 py-2 text-sm font-semibold whitespace-nowrap text-rose-400 hover:bg-rose-500/10">
               <LogOut size={16} /> Cerrar Sesión
             </button>
           </footer>

@@ -19,7 +19,7 @@ export default function LineaConexion() {
   const caida = useSinConexion();
   if (!caida) return null;
   return (
-    <div className="pointer-events-none fixed inset-x-0 top-1 z-[var(--capa-avisos)] flex justify-center px-4">
+    <div className="pointer-events-none fixed inset-x-0 top-16 z-[var(--capa-avisos)] flex justify-center px-4">
       <p role="status" className="flex items-center gap-2 rounded-full border border-amber-500/60 bg-amber-950/90 px-4 py-1.5 text-sm font-semibold text-amber-200 shadow-lg">
         <WifiOff size={16} aria-hidden="true" className="shrink-0" />
         Sin conexión con el terminal. Reintentando…

@@ -122,7 +122,12 @@ export async function conectarPuente({
       win.dispatchEvent(new Event(EVENTO_LISTO));
       return win.tarvo;
     }
-    if (r.rechazado) return null;
+    if (r.rechazado) {
+      // Refused after it was gone: a new back end, whose secret the window
+      // hands to a fresh page. Refused at once: a wrong address, no loop.
+      if (i > 0 && win.__TARVO_PUENTE__) win.location.reload();
+      return null;
+    }
     // A page shown from its kept copy while the back end is stopped.
     if (i > 0) marcarConexion(win, false);
     await esperar(i < 25 ? esperaMs : pausaReintentoMs);

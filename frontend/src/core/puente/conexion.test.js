@@ -141,6 +141,16 @@ describe('cuando el terminal deja de responder', () => {
     expect(sinConexion(win)).toBe(true);
   });
 
+  it.each([
+    ['rechazado tras no responder, en la ventana: recarga', true, ['caido', 403], 1],
+    ['rechazado tras no responder, con el secreto del enlace: no recarga', false, ['caido', 403], 0],
+    ['rechazado de entrada: no recarga nunca', true, [403], 0],
+  ])('al arrancar, %s', async (_, inyectado, respuestas, recargas) => {
+    const win = ventana({ inyectado });
+    await expect(conectarPuente({ win, fetchFn: terminal(...respuestas), esperaMs: 1 })).resolves.toBeNull();
+    expect(win.location.reload).toHaveBeenCalledTimes(recargas);
+  });
+
   it('al arrancar sin terminal lo dice hasta que responde; una tecla de recarga no deja la página', async () => {
     const win = ventana();
     const fetchFn = terminal('caido', 'caido', 'caido', ['GetConfig']);

@@ -39,7 +39,7 @@ export default function PantallaBloqueo({ app, estado, onEntrar }) {
           role="radio"
           aria-checked={modo === id}
           onClick={() => setModo(id)}
-          className={`rounded-lg px-3 py-2 text-sm font-semibold ${modo === id ? 'bg-indigo-600 text-white' : 'text-suave hover:text-texto'}`}
+          className={`btn-tactile rounded-lg px-3 py-2 text-sm font-semibold ${modo === id ? 'bg-indigo-600 text-white' : 'text-suave hover:text-texto'}`}
         >
           {etiqueta}
         </button>

@@ -22,7 +22,7 @@ export default function SelectorTema({ tema, abierto, onAbrir, onCerrar, onElegi
   }, [abierto, onCerrar]);
 
   return (
-    <div ref={caja} className="relative">
+    <div ref={caja} className="relative shrink-0">
       <button
         type="button"
         title={`Tema visual: ${tema}`}
@@ -32,7 +32,7 @@ export default function SelectorTema({ tema, abierto, onAbrir, onCerrar, onElegi
         className="btn-tactile flex items-center gap-2 rounded-xl border border-borde bg-elevado px-3 py-2 text-sm font-semibold hover:border-indigo-500/60"
       >
         <Icono size={16} className="text-indigo-400" />
-        <span className="hidden md:inline">{etiquetaTema(tema)}</span>
+        <span className="hidden xl:inline">{etiquetaTema(tema)}</span>
       </button>
       {abierto && (
         <div role="menu" aria-label="Esquema de Colores" className="dialogo-entrada absolute right-0 z-50 mt-2 w-60 rounded-xl border border-borde bg-panel p-2 shadow-2xl">

@@ -66,7 +66,10 @@ function TarjetaPaso({ modulo, indice, caja, ventana, onTerminar, onAnterior, on
   return (
     <div role="dialog" aria-label="Guía interactiva" style={estilo} className="fixed z-[var(--capa-guia)] rounded-2xl border border-indigo-500/40 bg-panel p-5 text-texto shadow-2xl">
       <div className="flex items-center justify-between gap-3">
-        <p className="text-xs font-bold tracking-wide text-indigo-400 uppercase">{modulo.name} • {indice + 1} de {pasos.length}</p>
+        {/* No break inside the count, nor between it and the name. */}
+        <p className="min-w-0 text-xs font-bold tracking-wide text-indigo-400 uppercase">
+          {`${modulo.name}\u00a0•\u00a0${indice + 1}\u00a0de\u00a0${pasos.length}`}
+        </p>
         <button type="button" title="Cerrar guía (Esc o X)" aria-label="Cerrar guía (Esc o X)" onClick={onTerminar} className="rounded-lg p-1 text-suave hover:bg-elevado hover:text-texto">
           <X size={16} />
         </button>

@@ -1,0 +1,81 @@
+// The back end stopped with the page open, as in the window: fixed port, the
+// secret handed to the page at each load. The page says it lost the terminal,
+// fails with the connection's text instead of inventing answers, survives a
+// reload, and takes up the terminal started again.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
+import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, iniciarTerminal, puertoLibre } from '../terminal.mjs';
+
+const LINEA = 'Sin conexión con el terminal. Reintentando…';
+const GERENTE = { id: 'e2e-gerente', nombre: 'Gerente E2E', rol: 'GERENTE', pin: '2468' };
+
+
+// What the window injects at the start of every load; the last one given wins.
+const entregarSecreto = (contexto, secreto) =>
+  contexto.addInitScript(`window.__TARVO_PUENTE__ = Object.freeze({ secreto: '${secreto}' });`);
+
+export default function ({ prueba }) {
+  prueba('con el terminal detenido la página lo dice, falla con su texto, aguanta una recarga y lo retoma al volver', async () => {
+    const puerto = await puertoLibre();
+    let terminal = await iniciarTerminal({ puerto });
+    const nav = await abrirNavegador({ ancho: 1024, alto: 768 });
+    try {
+      const { pagina, contexto } = nav;
+      await entregarSecreto(contexto, terminal.secreto);
+      await pagina.goto(`${terminal.origen}/`);
+      await pagina.waitForFunction(() => window.tarvo?.App?.UpdateConfig, null, { timeout: 10000 });
+      await pagina.evaluate(() => window.tarvo.App.UpdateConfig(0, '', 'token-e2e', 'sede-e2e'));
+      const bd = buscarBaseDatos(terminal.conf);
+      execFileSync('sqlite3', [bd, `INSERT OR REPLACE INTO Usuarios (id, nombre, pin_hash, rol) VALUES ('${GERENTE.id}', '${GERENTE.nombre}', '${GERENTE.pin}', '${GERENTE.rol}')`]);
+      // The page's kept copy is in place before the terminal goes away.
+      await pagina.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+      await pagina.reload();
+      await pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' }).click({ timeout: 10000 });
+      await pagina.getByPlaceholder('****').fill(GERENTE.pin);
+      await pagina.getByPlaceholder('****').press('Enter');
+      await pagina.getByRole('button', { name: 'Menú Principal' }).waitFor({ timeout: 10000 });
+      const linea = pagina.getByText(LINEA, { exact: true });
+      assert.equal(await linea.count(), 0);
+
+      await terminal.detener();
+      await linea.waitFor({ timeout: 2000 });
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-marco-sin-conexion.png') });
+
+      // Sync: no success notice.
+      await pagina.getByTitle('Sincronizar métodos de pago, catálogo y configuración desde Tarvo Web').click();
+      const aviso = pagina.getByRole('alert').filter({ hasText: 'Fallo de conexión con el terminal' });
+      await aviso.waitFor({ timeout: 5000 });
+      assert.equal(await pagina.locator('.bg-emerald-600').count(), 0, 'un aviso verde de una llamada fallida');
+
+      // A right manager PIN gets the connection's text, not "wrong PIN".
+      await pagina.getByRole('button', { name: 'Menú Principal' }).click();
+      await pagina.getByRole('button', { name: 'Configuraciones' }).click();
+      await pagina.getByLabel('PIN de gerente').fill(GERENTE.pin);
+      await pagina.getByRole('button', { name: 'Confirmar' }).click();
+      const aprobacion = pagina.getByRole('dialog').filter({ has: pagina.getByLabel('PIN de gerente') });
+      await aprobacion.getByRole('alert').filter({ hasText: 'Fallo de conexión con el terminal' }).waitFor({ timeout: 5000 });
+      assert.doesNotMatch(await aprobacion.textContent(), /no es correcto/);
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-marco-sin-conexion-pin.png') });
+      await aprobacion.getByRole('button', { name: 'Cancelar' }).click();
+
+      // A reload shows the page, still waiting, never the browser's error page.
+      await pagina.reload();
+      assert.equal(await pagina.title(), 'tarvo-pos');
+      await linea.waitFor({ timeout: 5000 });
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-marco-sin-conexion-recarga.png') });
+
+      // Started again on the same port with a new secret: the page reloads
+      // itself with it, and the line goes.
+      terminal = await iniciarTerminal({ puerto, conf: terminal.conf });
+      await entregarSecreto(contexto, terminal.secreto);
+      await linea.waitFor({ state: 'detached', timeout: 10000 });
+      await pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' }).waitFor({ timeout: 10000 });
+      assert.ok(await pagina.evaluate(() => typeof window.tarvo?.App?.GetConfig === 'function'));
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-marco-conexion-vuelta.png') });
+    } finally {
+      await nav.cerrar();
+      await terminal.cerrar();
+    }
+  });
+}
