@@ -55,7 +55,10 @@ async function entrar(pagina, usuario) {
 // What the page shows, measured in the page: the sideways scroll, the
 // header's height and rows, the items that leave the window, and every word
 // drawn on two lines under `selectorTextos`.
-function medir(pagina, selectorTextos = null) {
+async function medir(pagina, selectorTextos = null) {
+  // Entry animations scale what they show: measure once they are over.
+  await pagina.waitForFunction(() => document.getAnimations()
+    .every((a) => a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity));
   return pagina.evaluate((selector) => {
     const ancho = window.innerWidth;
     const cabecera = document.querySelector('button[aria-label="Menú Principal"]')?.closest('header');
@@ -89,7 +92,13 @@ function medir(pagina, selectorTextos = null) {
         }
       }
     }
+    // Touch targets under 44 × 44 px, but for the corner close buttons.
+    const pequenos = [...document.querySelectorAll('button')]
+      .filter((b) => { const r = b.getBoundingClientRect(); return r.width > 0 && (r.width < 43.5 || r.height < 43.5); })
+      .filter((b) => !/^Cerrar/.test(b.getAttribute('aria-label') ?? b.title ?? ''))
+      .map((b) => `${(b.textContent.trim() || b.getAttribute('aria-label') || b.title)} ${Math.round(b.getBoundingClientRect().width)}×${Math.round(b.getBoundingClientRect().height)}`);
     return {
+      pequenos,
       scroll: document.documentElement.scrollWidth,
       ancho,
       altoCabecera: cabecera ? Math.round(cabecera.getBoundingClientRect().height) : null,
@@ -111,6 +120,7 @@ function comprobar(m, cara, { conCabecera = true } = {}) {
     assert.deepEqual(m.cortados, [], `${cara}: apretados`);
   }
   assert.deepEqual(m.partidas, [], `${cara}: palabras partidas`);
+  assert.deepEqual(m.pequenos, [], `${cara}: botones de menos de 44 px`);
 }
 
 // The rectangles of the tour's pieces that overlap a button of an open dialog.

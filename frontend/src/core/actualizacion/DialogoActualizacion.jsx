@@ -81,7 +81,7 @@ function CuerpoDialogo({ info, onCerrar }) {
               <ul className="max-h-40 list-disc space-y-1 overflow-y-auto rounded-xl border border-borde bg-pozo py-2 pr-3 pl-8 text-sm">
                 {cambios.map((c, i) => <li key={i}>{c}</li>)}
               </ul>
-              <button type="button" onClick={abrirNovedades} className="mt-2 flex items-center gap-1 text-sm font-semibold text-indigo-400 hover:underline">
+              <button type="button" onClick={abrirNovedades} className="mt-1 flex min-h-11 items-center gap-1 text-sm font-semibold text-indigo-400 hover:underline">
                 Ver todas las novedades en la web
                 <ExternalLink size={14} />
               </button>

@@ -50,7 +50,7 @@ export default function VentanaAdministracion({ abierta, pestanas, pestana, onPe
                 type="button"
                 aria-current={id === pestana ? 'page' : undefined}
                 onClick={() => onPestana(id)}
-                className={`flex w-full items-center gap-3 rounded-xl px-3 py-2.5 text-left text-sm font-semibold ${id === pestana ? 'bg-indigo-600 text-white' : 'text-suave hover:bg-elevado hover:text-texto'}`}
+                className={`btn-tactile flex w-full items-center gap-3 rounded-xl px-3 py-2.5 text-left text-sm font-semibold ${id === pestana ? 'bg-indigo-600 text-white' : 'text-suave hover:bg-elevado hover:text-texto'}`}
               >
                 <Icono size={18} aria-hidden="true" />
                 <span className="flex-1">{nombre}</span>

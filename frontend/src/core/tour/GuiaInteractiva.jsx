@@ -86,7 +86,7 @@ function TarjetaPaso({ modulo, indice, caja, ventana, onTerminar, onAnterior, on
         <div className="h-full rounded-full bg-indigo-500 transition-all" style={{ width: `${((indice + 1) / pasos.length) * 100}%` }} />
       </div>
       <div className="mt-4 flex items-center gap-2">
-        <button type="button" onClick={onTerminar} className="rounded-lg px-2 py-1.5 text-sm text-suave hover:text-texto">Saltar</button>
+        <button type="button" onClick={onTerminar} className="min-h-11 rounded-lg px-2 py-1.5 text-sm text-suave hover:text-texto">Saltar</button>
         <span className="flex-1" />
         {indice > 0 && (
           <button type="button" onClick={onAnterior} className="btn-tactile rounded-xl border border-borde px-3 py-2 text-sm font-semibold hover:bg-elevado">Anterior</button>
