@@ -5,6 +5,7 @@ export const RUTA_COPIA = '/copia-pagina.js';
 
 export function registrarCopiaPagina(win = window) {
   const sw = win.navigator?.serviceWorker;
-  if (!sw?.register) return;
+  // The development server's modules change at every edit: no copy there.
+  if (!sw?.register || !import.meta.env?.PROD) return;
   sw.register(RUTA_COPIA).catch((e) => console.warn('[Puente] Sin copia local de la página:', e?.message ?? e));
 }
