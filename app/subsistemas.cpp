@@ -3,6 +3,7 @@
 #include "core/subsistema.h"
 #include "pos/subsistema.h"
 #include "printing/subsistema.h"
+#include "orders/subsistema.h"
 #include "sync/subsistema.h"
 
 namespace tarvo {
@@ -12,6 +13,7 @@ std::span<const Subsistema> subsistemas() {
       subsistemaCore(),
       subsistemaPos(),
       subsistemaPrinting(),
+      subsistemaOrders(),
       subsistemaSync(),
   };
   return lista;

@@ -1,0 +1,29 @@
+// Open accounts and stations: the whole surface towards the page.
+#include "orders/operaciones.h"
+
+#include "orders/estaciones/estaciones.h"
+#include "orders/estaciones/rutas.h"
+#include "orders/pantallas/envio_comanda.h"
+#include "orders/pantallas/pantallas.h"
+
+namespace tarvo {
+
+void registrarOperacionesOrders(puente::RegistroOperaciones& ops, App& app) {
+  // Print stations and what is routed to them.
+  ops.agregar("GetEstacionesImpresion", app, &orders::GetEstacionesImpresion);
+  ops.agregar("SaveEstacionImpresion", app, &orders::SaveEstacionImpresion);
+  ops.agregar("DeleteEstacionImpresion", app, &orders::DeleteEstacionImpresion);
+  ops.agregar("AsignarEstacionACategoria", app, &orders::AsignarEstacionACategoria);
+  ops.agregar("SetCategoriaSeparaComanda", app, &orders::SetCategoriaSeparaComanda);
+  ops.agregar("AsignarEstacionesCategorias", app, &orders::AsignarEstacionesCategorias);
+  ops.agregar("AsignarEstacionAProducto", app, &orders::AsignarEstacionAProducto);
+  ops.agregar("GetCategoriasParaEstaciones", app, &orders::GetCategoriasParaEstaciones);
+  ops.agregar("GetProductosParaEstaciones", app, &orders::GetProductosParaEstaciones);
+
+  // Kitchen display screens through the cloud.
+  ops.agregar("GetPantallasDigitales", app, &orders::GetPantallasDigitales);
+  ops.agregar("EnviarComandaPantallaDigital", app, &orders::EnviarComandaPantallaDigital);
+  ops.agregar("EnviarComandaDirectaKDS", app, &orders::EnviarComandaDirectaKDS);
+}
+
+}  // namespace tarvo
