@@ -92,7 +92,55 @@ Json Solicitud::json() const { return Json::parse(cuerpo, nullptr, false); }
 
 NubeLocal::NubeLocal(std::string clavePublica)
     : clave_(clavePublica.empty() ? "nl-publica-" + aleatorioHex(16) : std::move(clavePublica)),
-      srv_(std::make_unique<httplib::Server>()) {}
+      srv_(std::make_unique<httplib::Server>()) {
+  instalarFuncionesPantallas();
+}
+
+void NubeLocal::instalarFuncionesPantallas() {
+  tablas_["pantallas_kds"].claves = {"sede_id", "nombre"};
+  tablas_["pantallas_kds_categorias"].claves = {"sede_id", "nombre_pantalla"};
+  tablas_["comandas_kds"].claves = {"id"};
+  // Replaces the row that agrees on the table's keys, or adds it.
+  auto guardar = [this](const std::string& tabla, Json fila) {
+    std::lock_guard lk(m_);
+    auto& t = tablas_[tabla];
+    auto it = std::find_if(t.filas.begin(), t.filas.end(), [&](const Json& f) { return mismaClave(f, fila, t.claves); });
+    if (it == t.filas.end()) {
+      t.filas.push_back(std::move(fila));
+    } else {
+      if (it->contains("id")) fila["id"] = (*it)["id"];
+      *it = std::move(fila);
+    }
+  };
+  auto texto = [](const Json& p, const char* clave) {
+    auto it = p.find(clave);
+    return it != p.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  rpcs_["registrar_pantalla_kds"] = [=](const Json& p, const Solicitud&) {
+    guardar("pantallas_kds", Json{{"id", aleatorioHex(16)},
+                                  {"sede_id", texto(p, "p_sede_id")},
+                                  {"nombre", texto(p, "p_nombre")},
+                                  {"tipo_estacion", texto(p, "p_tipo_estacion")},
+                                  {"activa", true},
+                                  {"ultima_conexion", ahoraUTC()}});
+    return RespuestaRpc{200, Json{{"ok", true}}};
+  };
+  rpcs_["pos_sincronizar_categorias_pantalla_kds"] = [=](const Json& p, const Solicitud&) {
+    guardar("pantallas_kds_categorias", Json{{"sede_id", texto(p, "p_sede_id")},
+                                             {"nombre_pantalla", texto(p, "p_nombre_pantalla")},
+                                             {"categorias_ids", p.value("p_categorias_ids", Json::array())},
+                                             {"categorias_nombres", p.value("p_categorias_nombres", Json::array())}});
+    return RespuestaRpc{200, Json{{"ok", true}}};
+  };
+  rpcs_["pos_enviar_comanda_kds"] = [this](const Json& p, const Solicitud&) {
+    Json fila = p;
+    fila["id"] = aleatorioHex(16);
+    fila["recibida_en"] = ahoraUTC();
+    std::lock_guard lk(m_);
+    tablas_["comandas_kds"].filas.push_back(std::move(fila));
+    return RespuestaRpc{200, Json{{"ok", true}}};
+  };
+}
 
 NubeLocal::~NubeLocal() { detener(); }
 

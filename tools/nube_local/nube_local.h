@@ -3,7 +3,8 @@
 // /rest/v1/<tabla>, functions under /rest/v1/rpc/<nombre> that tests
 // register, password and refresh-token sign-in under /auth/v1/token, public
 // objects under /storage/v1/object/public/. It records every request and can
-// be told to fail route by route. A test and demo tool, not the product.
+// be told to fail route by route. The kitchen display functions answer by
+// default; a test may register its own over them. A test and demo tool, not the product.
 //
 // REST and RPC requests need `apikey` with the publishable key; their bearer
 // is the key itself (no session) or a live access token. An expired or
@@ -139,6 +140,10 @@ class NubeLocal {
   };
 
   void configurarRutas();
+  // The kitchen display functions every stand-in answers: screens by branch
+  // and name in `pantallas_kds`, their categories in
+  // `pantallas_kds_categorias`, each order sent in `comandas_kds`.
+  void instalarFuncionesPantallas();
   void atender(const httplib::Request& req, httplib::Response& res);
   Respuesta despachar(const Solicitud& s);
   Respuesta rest(const Solicitud& s, const std::string& tabla);
