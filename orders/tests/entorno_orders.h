@@ -35,6 +35,12 @@ class EntornoOrders : public ::testing::Test {
   // The stand-in, with this terminal's branch pointing at it.
   void conNube(const std::string& sede = "sede-centro") {
     ASSERT_TRUE(nube.iniciar().has_value());
+    apuntarANube(sede);
+  }
+
+  // The settings as a linked terminal has them (a trailing "/" and spaces
+  // included, which every caller trims).
+  void apuntarANube(const std::string& sede = "sede-centro") {
     sql("UPDATE Configuracion_Local SET supabase_url = ?, supabase_key = ?, sede_id = ? WHERE id = 1",
         {nube.url() + "/", " " + nube.clave() + " ", sede});
   }

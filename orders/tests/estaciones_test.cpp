@@ -27,7 +27,8 @@ class Estaciones : public pruebas::EntornoOrders {
 
   std::vector<std::string> nombres() {
     std::vector<std::string> r;
-    for (const auto& e : *GetEstacionesImpresion(app)) r.push_back(e.Nombre);
+    auto lista = GetEstacionesImpresion(app);
+    for (const auto& e : lista.value()) r.push_back(e.Nombre);
     return r;
   }
 
