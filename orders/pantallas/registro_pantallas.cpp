@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "core/app/app.h"
+#include "core/base_datos/pool.h"
 #include "core/nube/peticion.h"
 #include "core/texto/minusculas.h"
 #include "orders/estaciones/estaciones.h"
