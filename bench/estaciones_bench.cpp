@@ -26,7 +26,8 @@ constexpr const char* kLeerEstacionesBench =
     "CASE WHEN tamano_fuente IS NULL OR tamano_fuente <= 0 THEN 100 ELSE tamano_fuente END, "
     "CASE WHEN copias IS NULL OR copias <= 0 THEN 1 ELSE copias END, es_principal, activa "
     "FROM Estaciones_Impresion ORDER BY es_principal DESC, nombre ASC";
-constexpr const char* kCategoriasBench = "SELECT id FROM Categorias WHERE estacion_id = ?";
+constexpr const char* kCategoriasBench =
+    "SELECT estacion_id, id FROM Categorias WHERE estacion_id IS NOT NULL AND estacion_id != ''";
 constexpr const char* kProductosBench =
     "SELECT p.id, p.nombre, IFNULL(p.categoria_id, ''), IFNULL(c.nombre, 'Sin Categoría'), "
     "IFNULL(p.estacion_id, ''), IFNULL(c.estacion_id, '') FROM Productos p "
@@ -42,10 +43,10 @@ bool poblar(tarvo::App& app, const std::string& ruta, bool productos) {
   if (!tx) return false;
   if (!tx->ejecutar("DELETE FROM Estaciones_Impresion")) return false;
   for (int i = 0; i < kEstaciones; ++i)
-    if (!tx->ejecutar("INSERT INTO Estaciones_Impresion (id, nombre, impresora, tipo_impresora, papel, tamano_fuente, "
-                      "copias, es_principal, activa) VALUES (?, ?, ?, 'windows', '80mm', 100, 1, ?, 1)",
-                      {fmt::format("est_{:08x}", i), fmt::format("Estación {}", i), fmt::format("Impresora-{}", i),
-                       i == 0}))
+    if (!tx->ejecutar(
+            "INSERT INTO Estaciones_Impresion (id, nombre, impresora, tipo_impresora, papel, tamano_fuente, "
+            "copias, es_principal, activa) VALUES (?, ?, ?, 'windows', '80mm', 100, 1, ?, 1)",
+            {fmt::format("est_{:08x}", i), fmt::format("Estación {}", i), fmt::format("Impresora-{}", i), i == 0}))
       return false;
   const int categorias = productos ? kCategoriasProductos : kCategorias;
   for (int i = 0; i < categorias; ++i)
@@ -118,16 +119,7 @@ void BM_EstacionesCApi(benchmark::State& state) {
       sqlite3_prepare_v2(con.c, kCategoriasBench, -1, &categorias, nullptr) != SQLITE_OK)
     return state.SkipWithError("no se pudo preparar la lectura");
   for (auto _ : state) {
-    std::size_t bytes = 0;
-    std::vector<std::string> ids;
-    while (sqlite3_step(estaciones) == SQLITE_ROW)
-      ids.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(estaciones, 0)));
-    sqlite3_reset(estaciones);
-    for (const auto& id : ids) {
-      sqlite3_bind_text(categorias, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-      bytes += recorrer(categorias, 1);
-    }
-    benchmark::DoNotOptimize(bytes);
+    benchmark::DoNotOptimize(recorrer(estaciones, 9) + recorrer(categorias, 2));
   }
   sqlite3_finalize(estaciones);
   sqlite3_finalize(categorias);

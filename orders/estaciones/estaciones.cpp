@@ -1,5 +1,7 @@
 #include "orders/estaciones/estaciones.h"
 
+#include <unordered_map>
+
 #include "core/app/app.h"
 #include "orders/pantallas/registro_pantallas.h"
 #include "platform/aleatorio.h"
@@ -18,7 +20,11 @@ constexpr std::string_view kLeerEstaciones =
     "CASE WHEN copias IS NULL OR copias <= 0 THEN 1 ELSE copias END, es_principal, activa "
     "FROM Estaciones_Impresion ORDER BY es_principal DESC, nombre ASC";
 
-constexpr std::string_view kCategoriasDeEstacion = "SELECT id FROM Categorias WHERE estacion_id = ?";
+// Every routed category in one pass, in table order: the dispatch reads the
+// stations for each round, and one scan per station would cost a scan of the
+// whole table each.
+constexpr std::string_view kCategoriasRuteadas =
+    "SELECT estacion_id, id FROM Categorias WHERE estacion_id IS NOT NULL AND estacion_id != ''";
 
 constexpr std::string_view kQuitarOtrasPrincipales = "UPDATE Estaciones_Impresion SET es_principal = 0 WHERE id != ?";
 
@@ -31,8 +37,7 @@ constexpr std::string_view kGuardarEstacion =
 
 constexpr std::string_view kEspejoImpresoraCocina = "UPDATE Configuracion_Local SET impresora_cocina = ? WHERE id = 1";
 constexpr std::string_view kEspejoCopiasCocina = "UPDATE Configuracion_Local SET copias_cocina = ? WHERE id = 1";
-constexpr std::string_view kEspejoTamanoCocina =
-    "UPDATE Configuracion_Local SET tamano_fuente_cocina = ? WHERE id = 1";
+constexpr std::string_view kEspejoTamanoCocina = "UPDATE Configuracion_Local SET tamano_fuente_cocina = ? WHERE id = 1";
 
 constexpr std::string_view kEsPrincipal = "SELECT es_principal FROM Estaciones_Impresion WHERE id = ?";
 constexpr std::string_view kDesviarCategorias = "UPDATE Categorias SET estacion_id = '' WHERE estacion_id = ?";
@@ -82,13 +87,14 @@ Resultado<std::vector<EstacionImpresion>> GetEstacionesImpresion(App& app) {
   });
   if (!r) return fallo(r.error().envolver("error obteniendo estaciones"));
 
-  for (auto& e : estaciones) {
-    std::vector<std::string> ids;
-    auto c = con->consultar(kCategoriasDeEstacion, {e.ID}, [&](const bd::Fila& f) {
-      if (auto id = f.texto(0); !id.empty()) ids.push_back(std::move(id));
-    });
-    if (c) e.CategoriasIDs = std::move(ids);
-  }
+  if (estaciones.empty()) return estaciones;
+  std::unordered_map<std::string, std::vector<std::string>> porEstacion;
+  auto c = con->consultar(kCategoriasRuteadas, {}, [&](const bd::Fila& f) {
+    if (auto id = f.texto(1); !id.empty()) porEstacion[f.texto(0)].push_back(std::move(id));
+  });
+  if (!c) return estaciones;  // the stations still serve without their categories
+  for (auto& e : estaciones)
+    if (auto it = porEstacion.find(e.ID); it != porEstacion.end()) e.CategoriasIDs = std::move(it->second);
   return estaciones;
 }
 

@@ -1,5 +1,7 @@
 #include "orders/estaciones/rutas.h"
 
+#include <algorithm>
+
 #include "core/app/app.h"
 #include "orders/pantallas/registro_pantallas.h"
 #include "platform/texto.h"
@@ -20,6 +22,7 @@ constexpr std::string_view kProductos =
     "SELECT p.id, p.nombre, IFNULL(p.categoria_id, ''), IFNULL(c.nombre, 'Sin Categoría'), "
     "IFNULL(p.estacion_id, ''), IFNULL(c.estacion_id, '') FROM Productos p "
     "LEFT JOIN Categorias c ON p.categoria_id = c.id WHERE p.activo = 1";
+constexpr std::string_view kContarProductos = "SELECT COUNT(*) FROM Productos p WHERE p.activo = 1";
 constexpr std::string_view kDeCategoria = " AND p.categoria_id = ?";
 constexpr std::string_view kPorNombre = " ORDER BY p.nombre ASC";
 
@@ -83,13 +86,21 @@ Resultado<std::vector<ProductoEstacionDTO>> GetProductosParaEstaciones(App& app,
   const std::string principal = pos::columnaAjustes(*con, kPrincipal);
 
   const bool todas = recortarEspacios(categoriaId).empty();
-  std::string sql(kProductos);
-  if (!todas) sql += kDeCategoria;
-  sql += kPorNombre;
   std::vector<bd::Valor> args;
   if (!todas) args.emplace_back(categoriaId);
 
+  // Sized up front: growing a list of thousands makes it move and fault in
+  // fresh pages at every doubling.
+  std::string contar(kContarProductos);
+  if (!todas) contar += kDeCategoria;
+  int64_t cuantos = 0;
+  (void)con->consultarFila(contar, args, [&](const bd::Fila& f) { cuantos = f.entero(0); });
   std::vector<ProductoEstacionDTO> productos;
+  productos.reserve(static_cast<std::size_t>(std::max<int64_t>(cuantos, 0)));
+
+  std::string sql(kProductos);
+  if (!todas) sql += kDeCategoria;
+  sql += kPorNombre;
   auto r = con->consultar(sql, args, [&](const bd::Fila& f) {
     if (f.esNulo(0) || f.esNulo(1)) return;  // unreadable: skipped
     ProductoEstacionDTO p{f.texto(0), f.texto(1), f.texto(2), f.texto(3), f.texto(4), {}};

@@ -105,10 +105,10 @@ Resultado<void> EnviarComandaPantallaDigital(App& app, const std::string& /*pedi
                                 {"p_pantalla_destino", pantalla},
                                 {"p_comentario_general", comentarioGeneral},
                                 {"p_es_cancelacion", esCancelacion}};
-  auto r = enviar(c, cuerpo,
-                  {"[KDS] Error HTTP {} enviando comanda a pantalla digital",
-                   "[KDS] Error enviando comanda a pantalla digital: {}", "sin conexión con la nube para enviar a pantalla",
-                   "error preparando comanda digital"});
+  auto r = enviar(
+      c, cuerpo,
+      {"[KDS] Error HTTP {} enviando comanda a pantalla digital", "[KDS] Error enviando comanda a pantalla digital: {}",
+       "sin conexión con la nube para enviar a pantalla", "error preparando comanda digital"});
   if (!r) return r;
   logf("[KDS] Comanda enviada exitosamente a pantalla '{}' (estación: {}, mesa: {})", pantalla, estacion.Nombre,
        mesaEnviada);

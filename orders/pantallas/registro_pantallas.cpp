@@ -46,8 +46,8 @@ void sincronizarPantallasConCategorias(App& app) {
   const auto cabeceras = nube::cabecerasNube(c.destino, c.destino.clave, true);
   auto enviar = [&](const char* funcion, const nlohmann::ordered_json& cuerpo) {
     // Statuses and failures alike are left for the next station change.
-    (void)cliente.enviar(http::Peticion{"POST", c.destino.url + "/rest/v1/rpc/" + funcion, cabeceras,
-                                        pos::escribirJson(cuerpo)});
+    (void)cliente.enviar(
+        http::Peticion{"POST", c.destino.url + "/rest/v1/rpc/" + funcion, cabeceras, pos::escribirJson(cuerpo)});
   };
 
   for (const auto& e : *estaciones) {

@@ -22,9 +22,9 @@ class CategoriasNube : public pruebas::EntornoOrders {
     EntornoOrders::SetUp();
     conNube();
     empresa("emp-1");
-    nube.insertar("categorias", Json::array({categoria("k2", "Tragos"), categoria("k1", "Platos"),
-                                             categoria("k3", "Vieja", "emp-1", false),
-                                             categoria("k4", "Ajena", "emp-2")}));
+    nube.insertar("categorias",
+                  Json::array({categoria("k2", "Tragos"), categoria("k1", "Platos"),
+                               categoria("k3", "Vieja", "emp-1", false), categoria("k4", "Ajena", "emp-2")}));
   }
 
   static Json categoria(const std::string& id, const std::string& nombre, const std::string& empresa = "emp-1",
@@ -83,13 +83,16 @@ TEST_F(CategoriasNube, LaPeticionEscapaLaEmpresaYLlevaElPortador) {
     std::string token;
     std::string portador;
   };
-  const Caso casos[] = {{"sin sesión, la clave", "", nube.clave()}, {"con sesión, el token", sesion.access_token, sesion.access_token}};
+  const Caso casos[] = {{"sin sesión, la clave", "", nube.clave()},
+                        {"con sesión, el token", sesion.access_token, sesion.access_token}};
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     sql("DELETE FROM Categorias");
     empresa("a&b,c");
-    if (c.token.empty()) ASSERT_TRUE(ClearMasterKey(app));
-    else ASSERT_TRUE(SetMasterKey(app, c.token));
+    if (c.token.empty())
+      ASSERT_TRUE(ClearMasterKey(app));
+    else
+      ASSERT_TRUE(SetMasterKey(app, c.token));
     nube.limpiarSolicitudes();
     EXPECT_EQ(ids(), std::vector<std::string>{"k9"});
     auto l = lecturas();

@@ -1,12 +1,13 @@
 // The station table: reading with its defaults, saving with the principal's
 // clearing and mirror, deleting, and the errors of each.
+#include "orders/estaciones/estaciones.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <thread>
 
-#include "orders/estaciones/estaciones.h"
 #include "orders/tests/entorno_orders.h"
 
 namespace tarvo::orders {
@@ -18,8 +19,14 @@ class Estaciones : public pruebas::EntornoOrders {
  protected:
   static Json estacion(const std::string& id, const std::string& nombre, bool principal = false,
                        const std::string& impresora = "") {
-    return Json{{"id", id},       {"nombre", nombre},         {"impresora", impresora}, {"tipo_impresora", "escpos"},
-                {"papel", "58mm"}, {"tamano_fuente", 120},      {"copias", 2},            {"es_principal", principal},
+    return Json{{"id", id},
+                {"nombre", nombre},
+                {"impresora", impresora},
+                {"tipo_impresora", "escpos"},
+                {"papel", "58mm"},
+                {"tamano_fuente", 120},
+                {"copias", 2},
+                {"es_principal", principal},
                 {"activa", true}};
   }
 
@@ -38,7 +45,8 @@ class Estaciones : public pruebas::EntornoOrders {
 };
 
 TEST_F(Estaciones, LasSemillasSeLeenConSuJson) {
-  sql("INSERT INTO Categorias (id, nombre, estacion_id) VALUES ('c1', 'Tragos', 'est_barra'), ('', 'Rota', 'est_barra')");
+  sql("INSERT INTO Categorias (id, nombre, estacion_id) VALUES ('c1', 'Tragos', 'est_barra'), ('', 'Rota', "
+      "'est_barra')");
   auto r = llamar("GetEstacionesImpresion");
   ASSERT_TRUE(r) << r.error().mensaje;
   EXPECT_EQ(*r, Json::parse(R"([
@@ -104,7 +112,8 @@ TEST_F(Estaciones, DefectosAlGuardar) {
 }
 
 TEST_F(Estaciones, UnaFilaIlegibleSeRegistraYSeOmite) {
-  sql("INSERT INTO Estaciones_Impresion (id, nombre, impresora, es_principal, activa) VALUES (NULL, 'Sin id', '', 0, 1)");
+  sql("INSERT INTO Estaciones_Impresion (id, nombre, impresora, es_principal, activa) VALUES (NULL, 'Sin id', '', 0, "
+      "1)");
   testing::internal::CaptureStderr();
   auto r = GetEstacionesImpresion(app);
   const std::string log = testing::internal::GetCapturedStderr();
@@ -152,7 +161,7 @@ TEST_F(Estaciones, ErroresDeGuardarYLeerNoDejanNada) {
     const char* nombre;
     const char* trigger;  // makes one step fail
     Json estacion;
-    const char* error;    // the text's start
+    const char* error;  // the text's start
   };
   const Caso casos[] = {
       {"nombre en blanco", nullptr, estacion("est_x", " \t "), "el nombre de la estación no puede estar vacío"},
@@ -221,8 +230,10 @@ TEST_F(Estaciones, BorrarDesviaLasRutasYConservaSeparaComanda) {
 
 TEST_F(Estaciones, DosPrincipalesALaVezDejanUnaSola) {
   for (int vuelta = 0; vuelta < 5; ++vuelta) {
-    std::thread a([&] { EXPECT_TRUE(SaveEstacionImpresion(app, estacion("est_a", "A", true).get<EstacionImpresion>())); });
-    std::thread b([&] { EXPECT_TRUE(SaveEstacionImpresion(app, estacion("est_b", "B", true).get<EstacionImpresion>())); });
+    std::thread a(
+        [&] { EXPECT_TRUE(SaveEstacionImpresion(app, estacion("est_a", "A", true).get<EstacionImpresion>())); });
+    std::thread b(
+        [&] { EXPECT_TRUE(SaveEstacionImpresion(app, estacion("est_b", "B", true).get<EstacionImpresion>())); });
     a.join();
     b.join();
     EXPECT_EQ(contar("SELECT COUNT(*) FROM Estaciones_Impresion WHERE es_principal = 1"), 1);

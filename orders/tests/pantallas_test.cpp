@@ -41,8 +41,8 @@ class Pantallas : public pruebas::EntornoOrders {
 
   static Json linea(const std::string& producto, const std::string& nombre, double cantidad,
                     const std::string& comentario = "") {
-    return Json{{"producto_id", producto}, {"nombre", nombre},          {"cantidad", cantidad},
-                {"precio_unitario", 4.5},  {"comentario", comentario},  {"impreso_cocina", false}};
+    return Json{{"producto_id", producto}, {"nombre", nombre},         {"cantidad", cantidad},
+                {"precio_unitario", 4.5},  {"comentario", comentario}, {"impreso_cocina", false}};
   }
 
   static Json enviado(const std::string& producto, const std::string& nombre, double cantidad, bool deEstacion,
@@ -52,12 +52,15 @@ class Pantallas : public pruebas::EntornoOrders {
   }
 
   static Json estacionPantalla(const std::string& nombre, const std::string& impresora) {
-    return Json{{"id", "est_x"}, {"nombre", nombre}, {"impresora", impresora}, {"tipo_impresora", "pantalla"},
+    return Json{{"id", "est_x"},
+                {"nombre", nombre},
+                {"impresora", impresora},
+                {"tipo_impresora", "pantalla"},
                 {"activa", true}};
   }
 
-  Resultado<Json> enviarEstacion(const Json& deEstacion, const Json& deRonda, const std::string& mesa,
-                                 const Json& est, bool cancelacion = false, const std::string& comentario = "") {
+  Resultado<Json> enviarEstacion(const Json& deEstacion, const Json& deRonda, const std::string& mesa, const Json& est,
+                                 bool cancelacion = false, const std::string& comentario = "") {
     return llamar("EnviarComandaPantallaDigital",
                   Json::array({"ped-1", deEstacion, deRonda, mesa, "", est, cancelacion, comentario}));
   }
@@ -76,19 +79,21 @@ TEST_F(Pantallas, ElRegistroEnviaCadaPantallaConSusCategorias) {
   sincronizarPantallasConCategorias(app);
 
   // In the stations' order: by name, binary.
-  EXPECT_EQ(cuerpos(kRegistrar), (std::vector<Json>{
-      {{"p_sede_id", "sede-centro"}, {"p_nombre", "Barra"}, {"p_tipo_estacion", "BARRA"}},
-      {{"p_sede_id", "sede-centro"}, {"p_nombre", "Hornos"}, {"p_tipo_estacion", "COCINA"}},
-      {{"p_sede_id", "sede-centro"}, {"p_nombre", "Dulces"}, {"p_tipo_estacion", "BARRA"}},
-      {{"p_sede_id", "sede-centro"}, {"p_nombre", "Tele Sala"}, {"p_tipo_estacion", "BARRA"}}}));
-  EXPECT_EQ(cuerpos(kCategorias), (std::vector<Json>{
-      Json::parse(R"({"p_sede_id":"sede-centro","p_nombre_pantalla":"Barra","p_categorias_ids":[],
+  EXPECT_EQ(
+      cuerpos(kRegistrar),
+      (std::vector<Json>{{{"p_sede_id", "sede-centro"}, {"p_nombre", "Barra"}, {"p_tipo_estacion", "BARRA"}},
+                         {{"p_sede_id", "sede-centro"}, {"p_nombre", "Hornos"}, {"p_tipo_estacion", "COCINA"}},
+                         {{"p_sede_id", "sede-centro"}, {"p_nombre", "Dulces"}, {"p_tipo_estacion", "BARRA"}},
+                         {{"p_sede_id", "sede-centro"}, {"p_nombre", "Tele Sala"}, {"p_tipo_estacion", "BARRA"}}}));
+  EXPECT_EQ(cuerpos(kCategorias),
+            (std::vector<Json>{
+                Json::parse(R"({"p_sede_id":"sede-centro","p_nombre_pantalla":"Barra","p_categorias_ids":[],
                       "p_categorias_nombres":[]})"),
-      Json::parse(R"({"p_sede_id":"sede-centro","p_nombre_pantalla":"Hornos","p_categorias_ids":["c1","c2"],
+                Json::parse(R"({"p_sede_id":"sede-centro","p_nombre_pantalla":"Hornos","p_categorias_ids":["c1","c2"],
                       "p_categorias_nombres":["Carnes","Pizzas"]})"),
-      Json::parse(R"({"p_sede_id":"sede-centro","p_nombre_pantalla":"Dulces","p_categorias_ids":["c3"],
+                Json::parse(R"({"p_sede_id":"sede-centro","p_nombre_pantalla":"Dulces","p_categorias_ids":["c3"],
                       "p_categorias_nombres":["Tortas"]})"),
-      Json::parse(R"({"p_sede_id":"sede-centro","p_nombre_pantalla":"Tele Sala","p_categorias_ids":[],
+                Json::parse(R"({"p_sede_id":"sede-centro","p_nombre_pantalla":"Tele Sala","p_categorias_ids":[],
                       "p_categorias_nombres":[]})")}));
   for (const auto& s : nube.solicitudes()) {
     EXPECT_EQ(s.cabecera("apikey"), nube.clave());
@@ -101,7 +106,8 @@ TEST_F(Pantallas, ElRegistroEnviaCadaPantallaConSusCategorias) {
   ASSERT_TRUE(lista);
   ASSERT_EQ(lista->size(), 4u);
   std::vector<std::string> nombres;
-  for (const auto& p : *lista) nombres.push_back(p["nombre"].get<std::string>() + ":" + p["tipo_estacion"].get<std::string>());
+  for (const auto& p : *lista)
+    nombres.push_back(p["nombre"].get<std::string>() + ":" + p["tipo_estacion"].get<std::string>());
   EXPECT_EQ(nombres, (std::vector<std::string>{"Barra:BARRA", "Dulces:BARRA", "Hornos:COCINA", "Tele Sala:BARRA"}));
   EXPECT_EQ((*lista)[2]["activa"], true);
   EXPECT_FALSE((*lista)[2]["ultima_conexion"].get<std::string>().empty());
@@ -176,11 +182,12 @@ TEST_F(Pantallas, EnvioDeUnaEstacionConSusLineasYLasDeReferencia) {
   EXPECT_THAT(s[0].cuerpo, testing::HasSubstr(R"({"producto_id":"p2","nombre":"Mojito","cantidad":2,)"
                                               R"("precio_unitario":4.5,"comentario":"","es_estacion":false})"));
   EXPECT_EQ(s[0].cabecera("Authorization"), "Bearer " + nube.clave());
-  EXPECT_THAT(log, testing::HasSubstr(
-                       "[KDS] Comanda enviada exitosamente a pantalla '' (estación: Barra, mesa: Mostrador)"));
+  EXPECT_THAT(
+      log, testing::HasSubstr("[KDS] Comanda enviada exitosamente a pantalla '' (estación: Barra, mesa: Mostrador)"));
   EXPECT_EQ(nube.filas("comandas_kds").size(), 1u);
 
-  auto conNombre = enviarEstacion(deEstacion, Json::array(), " Mesa 4 ", estacionPantalla("Hornos", "pantalla: Horno 1 "));
+  auto conNombre =
+      enviarEstacion(deEstacion, Json::array(), " Mesa 4 ", estacionPantalla("Hornos", "pantalla: Horno 1 "));
   ASSERT_TRUE(conNombre);
   auto ultimo = nube.solicitudes("POST", kEnviar).back().json();
   EXPECT_EQ(ultimo["p_pantalla_destino"], "Horno 1");
@@ -189,21 +196,22 @@ TEST_F(Pantallas, EnvioDeUnaEstacionConSusLineasYLasDeReferencia) {
 
 TEST_F(Pantallas, EnvioDirectoDeUnaVenta) {
   testing::internal::CaptureStderr();
-  auto r = llamar("EnviarComandaDirectaKDS",
-                  Json::array({"ped-9", Json::array({linea("p1", "Arepa", 2), linea("p2", "Jugo", 1, "sin hielo")}),
-                               "", " Ana "}));
+  auto r = llamar(
+      "EnviarComandaDirectaKDS",
+      Json::array({"ped-9", Json::array({linea("p1", "Arepa", 2), linea("p2", "Jugo", 1, "sin hielo")}), "", " Ana "}));
   const std::string log = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(r) << r.error().mensaje;
   auto s = nube.solicitudes("POST", kEnviar);
   ASSERT_EQ(s.size(), 1u);
-  EXPECT_EQ(s[0].json(), (Json{{"p_sede_id", "sede-centro"},
-                               {"p_mesa_identificador", "Venta Directa"},
-                               {"p_mesero_nombre", "Ana"},
-                               {"p_items", Json::array({enviado("p1", "Arepa", 2, true),
-                                                        enviado("p2", "Jugo", 1, true, "sin hielo")})},
-                               {"p_pantalla_destino", ""},
-                               {"p_comentario_general", "[VENTA DIRECTA]"},
-                               {"p_es_cancelacion", false}}));
+  EXPECT_EQ(
+      s[0].json(),
+      (Json{{"p_sede_id", "sede-centro"},
+            {"p_mesa_identificador", "Venta Directa"},
+            {"p_mesero_nombre", "Ana"},
+            {"p_items", Json::array({enviado("p1", "Arepa", 2, true), enviado("p2", "Jugo", 1, true, "sin hielo")})},
+            {"p_pantalla_destino", ""},
+            {"p_comentario_general", "[VENTA DIRECTA]"},
+            {"p_es_cancelacion", false}}));
   EXPECT_THAT(log, testing::HasSubstr(
                        "[KDS] Venta directa enviada exitosamente a KDS (identificador: Venta Directa, 2 productos)"));
 }
@@ -309,8 +317,9 @@ TEST(CredencialesPantallas, SeLeenRecortadasYElPortadorCaeEnLaClave) {
   auto db = bd::InitDB(carpeta / "tarvo.db");
   ASSERT_TRUE(db);
   app.fijarDb(*db);
-  ASSERT_TRUE((*db)->ejecutar("UPDATE Configuracion_Local SET supabase_url = ' https://x.test// ', "
-                              "supabase_key = ' k1 ', sede_id = ' s1 ' WHERE id = 1"));
+  ASSERT_TRUE(
+      (*db)->ejecutar("UPDATE Configuracion_Local SET supabase_url = ' https://x.test// ', "
+                      "supabase_key = ' k1 ', sede_id = ' s1 ' WHERE id = 1"));
   auto c = resolverCredencialesNube(app);
   EXPECT_EQ(c.destino.url, "https://x.test");
   EXPECT_EQ(c.destino.clave, "k1");

@@ -20,8 +20,9 @@ class Rutas : public pruebas::EntornoOrders {
   }
 
   std::string categorias() {
-    return texto("SELECT GROUP_CONCAT(id || ':' || estacion_id || ':' || separa_comanda, ',') FROM "
-                 "(SELECT * FROM Categorias ORDER BY id)");
+    return texto(
+        "SELECT GROUP_CONCAT(id || ':' || estacion_id || ':' || separa_comanda, ',') FROM "
+        "(SELECT * FROM Categorias ORDER BY id)");
   }
 };
 

@@ -13,7 +13,7 @@ namespace tarvo {
 struct EstacionImpresion {
   std::string ID;
   std::string Nombre;
-  std::string Impresora;  // a printer, "pantalla:<screen>", or "" for none
+  std::string Impresora;                  // a printer, "pantalla:<screen>", or "" for none
   std::string TipoImpresora = "windows";  // "windows", "escpos" or "pantalla"
   std::string Papel = "80mm";
   int64_t TamanoFuente = 100;  // percent

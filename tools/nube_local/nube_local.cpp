@@ -104,7 +104,8 @@ void NubeLocal::instalarFuncionesPantallas() {
   auto guardar = [this](const std::string& tabla, Json fila) {
     std::lock_guard lk(m_);
     auto& t = tablas_[tabla];
-    auto it = std::find_if(t.filas.begin(), t.filas.end(), [&](const Json& f) { return mismaClave(f, fila, t.claves); });
+    auto it =
+        std::find_if(t.filas.begin(), t.filas.end(), [&](const Json& f) { return mismaClave(f, fila, t.claves); });
     if (it == t.filas.end()) {
       t.filas.push_back(std::move(fila));
     } else {
