@@ -1,12 +1,22 @@
 #include "orders/subsistema.h"
 
+#include "orders/estaciones/estaciones.h"
 #include "orders/operaciones.h"
+#include "orders/pantallas/envio_comanda.h"
+#include "pos/servicios_pos.h"
 
 namespace tarvo {
 
 namespace {
 
-constexpr Subsistema kOrders{"orders", &registrarOperacionesOrders, nullptr};
+// What a finished sale asks of the stations and the kitchen screens.
+void iniciarOrders(App& app, Tareas&) {
+  auto& s = pos::serviciosPos(app);
+  s.tieneEstacionesFisicasActivas = &orders::tieneEstacionesFisicasActivas;
+  s.EnviarComandaDirectaKDS = &orders::EnviarComandaDirectaKDS;
+}
+
+constexpr Subsistema kOrders{"orders", &registrarOperacionesOrders, &iniciarOrders};
 
 }  // namespace
 
