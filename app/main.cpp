@@ -65,8 +65,10 @@ int main(int argc, char** argv) {
 
   auto* ops = new puente::RegistroOperaciones();
   registrarOperaciones(*ops, *app);
-  // CUPS or the capture folder: chosen once, here.
+  // CUPS or the capture folder, for raw and drawn documents alike, and the
+  // fonts drawn pages use: chosen and set up once, here, before any task prints.
   (void)impresion::colaProceso();
+  impresion::prepararFuentes();
 
   OpcionesVentana opciones;
   opciones.puerto = puertoDeEntorno("TARVO_PUERTO", 39486);

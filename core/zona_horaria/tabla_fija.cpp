@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/texto.h"
+
 namespace tarvo {
 
 namespace {
@@ -30,15 +32,6 @@ constexpr std::array<ZonaFija, 14> kTabla{{
     {"Europe/Madrid", hours(1)},
     {"UTC", hours(0)},
 }};
-
-constexpr char minuscula(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool igualSinMayusculas(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (minuscula(a[i]) != minuscula(b[i])) return false;
-  return true;
-}
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/impresion/dispositivo_captura.h"
 #include "platform/impresion/lista_impresoras.h"
 #include "platform/registro.h"
 
@@ -58,6 +59,14 @@ std::string entorno(const char* nombre) {
   return v ? v : "";
 }
 
+// A whole number from 1, else 0 (not told).
+int enteroEntorno(const char* nombre) {
+  const std::string v = entorno(nombre);
+  int n = 0;
+  auto [fin, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+  return ec == std::errc() && fin == v.data() + v.size() && n > 0 ? n : 0;
+}
+
 // Written whole under a temporary name, then renamed into place.
 bool escribirArchivo(const std::filesystem::path& destino, std::string_view datos) {
   auto tmp = destino;
@@ -92,7 +101,8 @@ std::vector<ReglaFallo> analizarFallosCaptura(std::string_view texto) {
 
 OpcionesCaptura opcionesCapturaDeEntorno() {
   return {entorno("TARVO_PRINT_CAPTURE_DIR"), analizarListaImpresoras(entorno("TARVO_PRINT_CAPTURE_PRINTERS"), ','),
-          analizarFallosCaptura(entorno("TARVO_PRINT_CAPTURE_FAIL"))};
+          analizarFallosCaptura(entorno("TARVO_PRINT_CAPTURE_FAIL")), enteroEntorno("TARVO_PRINT_CAPTURE_DPI"),
+          enteroEntorno("TARVO_PRINT_CAPTURE_WIDTH")};
 }
 
 ColaCaptura::ColaCaptura(OpcionesCaptura o) : o_(std::move(o)) {}
@@ -124,17 +134,34 @@ Resultado<void> ColaCaptura::imprimirRaw(const std::string& impresora, std::stri
   const std::string noEnvia = fmt::format("error enviando datos a la impresora '{}': ", impresora);
   if (fallaAhora(impresora, PasoCaptura::Escribir)) return fallo(noEnvia + kSimulado);
 
-  const std::string numero = fmt::format("{:06d}", ++ultimo_);
-  const auto raw = o_.carpeta / (numero + ".raw");
   nlohmann::ordered_json meta = {
       {"printer", impresora}, {"doc_name", kTituloRaw}, {"datatype", "RAW"}, {"pages", 1}};
-  if (!escribirArchivo(raw, datos)) return fallo(noEnvia + "no se pudo escribir en la carpeta de captura");
-  if (!escribirArchivo(o_.carpeta / (numero + ".json"), meta.dump())) {
-    std::error_code ec;
-    std::filesystem::remove(raw, ec);
+  if (!guardar({{".raw", datos}, {".json", meta.dump()}}))
     return fallo(noEnvia + "no se pudo escribir en la carpeta de captura");
-  }
   return {};
+}
+
+bool ColaCaptura::guardar(std::initializer_list<std::pair<std::string_view, std::string_view>> partes) {
+  const std::string numero = fmt::format("{:06d}", ++ultimo_);
+  std::vector<std::filesystem::path> hechos;
+  for (const auto& [extension, datos] : partes) {
+    auto destino = o_.carpeta / (numero + std::string(extension));
+    if (!escribirArchivo(destino, datos)) {
+      std::error_code ec;
+      for (const auto& h : hechos) std::filesystem::remove(h, ec);
+      return false;
+    }
+    hechos.push_back(std::move(destino));
+  }
+  return true;
+}
+
+Resultado<std::unique_ptr<DispositivoDibujo>> ColaCaptura::abrirDispositivo(const std::string& impresora) {
+  if (fallaAhora(impresora, PasoCaptura::GdiAbrir))
+    return fallo(fmt::format("no se pudo abrir la impresora '{}': {}", impresora, kSimulado));
+  if (!existe(impresora))
+    return fallo(fmt::format("no se pudo abrir la impresora '{}': {}", impresora, kNoExiste), TipoError::NoEncontrado);
+  return crearDispositivoCaptura(*this, impresora);
 }
 
 }  // namespace tarvo::impresion
