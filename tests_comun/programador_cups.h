@@ -172,11 +172,21 @@ class ProgramadorCups {
   }
 
   bool agregarColaEn(const std::string& nombre, const std::string& uri) {
-    Proceso p({"/usr/sbin/lpadmin", "-p", nombre, "-E", "-v", uri, "-m", "raw"}, {{"CUPS_SERVER", socket_}},
-              carpeta_.ruta().string());
-    auto codigo = p.esperar(std::chrono::seconds(20));
-    return codigo && *codigo == 0;
+    return correr({"/usr/sbin/lpadmin", "-p", nombre, "-E", "-v", uri, "-m", "raw"});
   }
+
+  // A queue described by a PPD of the test's own, on a recording printer.
+  ImpresoraGrabadora& agregarColaConPpd(const std::string& nombre, const std::string& ppd) {
+    const auto ruta = carpeta_.ruta() / (nombre + ".ppd");
+    std::ofstream(ruta) << ppd;
+    impresoras_.push_back(std::make_unique<ImpresoraGrabadora>(carpeta_.ruta() / ("impresora-" + nombre)));
+    correr({"/usr/sbin/lpadmin", "-p", nombre, "-E", "-v",
+            "socket://127.0.0.1:" + std::to_string(impresoras_.back()->puerto()), "-P", ruta.string()});
+    return *impresoras_.back();
+  }
+
+  // The queue stays but refuses new jobs.
+  bool rechazarTrabajos(const std::string& nombre) { return correr({"/usr/sbin/cupsreject", nombre}); }
 
   // The titles of the queue's jobs: those still to finish, or the completed ones.
   std::vector<std::string> trabajos(const std::string& cola, bool activos) const {
@@ -201,6 +211,12 @@ class ProgramadorCups {
   }
 
  private:
+  bool correr(std::vector<std::string> argv) {
+    Proceso p(std::move(argv), {{"CUPS_SERVER", socket_}}, carpeta_.ruta().string());
+    auto codigo = p.esperar(std::chrono::seconds(20));
+    return codigo && *codigo == 0;
+  }
+
   bool responde() const {
     int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un a{};

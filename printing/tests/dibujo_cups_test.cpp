@@ -1,0 +1,164 @@
+// Drawn pages through a private scheduler: the PDF a queue receives, the
+// resolution and width a driver's PPD gives, the failures of a queue that
+// refuses; and the QR code of a drawn page read back from its picture.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+
+#include "core/app/app.h"
+#include "platform/impresion/cola_cups.h"
+#include "printing/cola_app.h"
+#include "printing/dibujo/documento.h"
+#include "printing/paginas_prueba/pagina_prueba_gdi.h"
+#include "printing/tests/dibujo_entorno.h"
+#include "tests_comun/proceso.h"
+#include "tests_comun/programador_cups.h"
+
+namespace tarvo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// 80 mm media, 4 mm side margins, 300 dpi; the filter passes the PDF on.
+constexpr const char* kPpd = R"PPD(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "PRUEBA80.PPD"
+*Manufacturer: "Prueba"
+*Product: "(Prueba 80)"
+*ModelName: "Prueba 80"
+*ShortNickName: "Prueba 80"
+*NickName: "Prueba 80"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*cupsFilter: "application/pdf 0 -"
+*OpenUI *Resolution/Resolution: PickOne
+*DefaultResolution: 300dpi
+*Resolution 300dpi/300 DPI: ""
+*CloseUI: *Resolution
+*OpenUI *PageSize/Media Size: PickOne
+*DefaultPageSize: X80MMY200MM
+*PageSize X80MMY200MM/80 x 200 mm: ""
+*CloseUI: *PageSize
+*OpenUI *PageRegion: PickOne
+*DefaultPageRegion: X80MMY200MM
+*PageRegion X80MMY200MM/80 x 200 mm: ""
+*CloseUI: *PageRegion
+*DefaultImageableArea: X80MMY200MM
+*ImageableArea X80MMY200MM/80 x 200 mm: "11.34 0 215.43 566.93"
+*DefaultPaperDimension: X80MMY200MM
+*PaperDimension X80MMY200MM/80 x 200 mm: "226.77 566.93"
+)PPD";
+
+void dibujarAlgo(GDITicketRenderer& r) {
+  auto f = r.createFontPoint(true, 12);
+  r.drawCentered("TARVO POS", f);
+  r.drawDivider();
+  r.drawKeyValue("Total:", "12,50", f);
+  r.drawQRCode("V-12345678|12.50");
+}
+
+int paginas(const std::string& pdf) {
+  static const std::regex kPagina(R"(/Type\s*/Page[^s])");
+  return static_cast<int>(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), kPagina), std::sregex_iterator()));
+}
+
+double altoEnPuntos(const std::string& pdf) {
+  static const std::regex kCaja(R"(/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+)\s*\])");
+  std::smatch m;
+  return std::regex_search(pdf, m, kCaja) ? std::stod(m[2]) : -1;
+}
+
+TEST(DispositivoCups, UnaPaginaPdfDelAltoDelCursor) {
+  pruebas::ProgramadorCups cups;
+  ASSERT_TRUE(cups.listo()) << cups.registro();
+  auto& impresora = cups.agregarCola("dibujo");
+  auto cola = impresion::crearColaCups();
+  int alto = 0;
+  auto r = dibujarPagina(*cola, {"dibujo", "Pagina de Prueba Tarvo POS", "Arial", 100, "", "no empezó"},
+                         [&](GDITicketRenderer& g) {
+                           dibujarAlgo(g);
+                           alto = g.curY;
+                         });
+  ASSERT_TRUE(r) << r.error().mensaje << "\n" << cups.registro();
+  ASSERT_EQ(impresora.trabajos().size(), 1u);
+  const std::string pdf = impresora.trabajos()[0];
+  EXPECT_TRUE(pdf.starts_with("%PDF-"));
+  EXPECT_EQ(paginas(pdf), 1);
+  EXPECT_NEAR(altoEnPuntos(pdf), alto * 72.0 / 203, 0.01);
+  EXPECT_EQ(cups.trabajos("dibujo", false), std::vector<std::string>{"Pagina de Prueba Tarvo POS"});
+}
+
+TEST(DispositivoCups, ResolucionYAnchoDelPpd) {
+  pruebas::ProgramadorCups cups;
+  ASSERT_TRUE(cups.listo()) << cups.registro();
+  cups.agregarColaConPpd("termica", kPpd);
+  cups.agregarCola("cruda");
+  auto cola = impresion::crearColaCups();
+  struct {
+    const char* cola;
+    int dpi, ancho, dpiY, pageWidth;
+  } casos[] = {
+      // (80 − 4 − 4) mm at 300 dpi.
+      {"termica", 300, 850, 300, 850},
+      {"cruda", 0, 0, 203, 575},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.cola);
+    auto dc = cola->abrirDispositivo(c.cola);
+    ASSERT_TRUE(dc) << dc.error().mensaje;
+    EXPECT_EQ((*dc)->resolucion(), c.dpi);
+    EXPECT_EQ((*dc)->ancho(), c.ancho);
+    GDITicketRenderer r(**dc, "", 100, 0, 0);
+    EXPECT_EQ(r.dpiY, c.dpiY);
+    EXPECT_EQ(r.pageWidth, c.pageWidth);
+  }
+}
+
+// A document that does not start (the queue refuses jobs) or does not
+// print (nobody listens) is the test page's error, and no job is left.
+TEST(DispositivoCups, ColasQueNoImprimen) {
+  pruebas::ProgramadorCups cups;
+  ASSERT_TRUE(cups.listo()) << cups.registro();
+  cups.agregarCola("rechaza");
+  ASSERT_TRUE(cups.rechazarTrabajos("rechaza"));
+  ASSERT_TRUE(cups.agregarColaApagada("apagada"));
+  auto cola = impresion::crearColaCups({.limiteTrabajo = 1s});
+  App app(nullptr, nullptr);
+  app.estado<ColaDeApp>().cola = cola.get();
+  for (const char* nombre : {"rechaza", "apagada", "no-existe"}) {
+    SCOPED_TRACE(nombre);
+    auto r = TestImpresoraGDI(app, nombre, {});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().mensaje, std::string(nombre) == "no-existe"
+                                     ? "error al conectar con impresora de Windows 'no-existe'"
+                                     : "error al iniciar impresión en '" + std::string(nombre) + "'");
+    EXPECT_TRUE(cups.trabajos(nombre, true).empty());
+  }
+}
+
+// Runs a tool to its end; its standard output.
+std::string correr(std::vector<std::string> argv, const pruebas::CarpetaTemporal& dir) {
+  pruebas::Proceso p(std::move(argv), {}, dir.ruta().string());
+  auto codigo = p.esperar(30s);
+  EXPECT_TRUE(codigo && *codigo == 0) << p.stderrTexto();
+  return p.stdoutTexto();
+}
+
+TEST(DispositivoCaptura, ElQrDelPdfSeLee) {
+  pruebas::Captura captura;
+  ASSERT_TRUE(dibujarPagina(captura.cola, {"caja", "qr", "Arial", 100, "", "no empezó"}, &dibujarAlgo));
+  pruebas::CarpetaTemporal salida;
+  correr({"/usr/bin/pdftoppm", "-r", "203", "-png", "-singlefile", captura.ruta(1, ".pdf"), salida / "pagina"}, salida);
+  EXPECT_EQ(correr({"/usr/bin/zbarimg", "-q", "--raw", salida / "pagina.png"}, salida), "V-12345678|12.50\n");
+}
+
+}  // namespace
+}  // namespace tarvo
