@@ -8,8 +8,7 @@
 
 #include <regex>
 
-#include "tests_comun/carpeta_temporal.h"
-#include "tests_comun/proceso.h"
+#include "tests_comun/terminal_sin_ventana.h"
 
 namespace tarvo {
 namespace {
@@ -18,26 +17,11 @@ using namespace std::chrono_literals;
 using Json = nlohmann::json;
 
 TEST(PuenteHostilTest, CadaCuerpoHostilRecibeSuRechazoYNadaCambia) {
-  pruebas::CarpetaTemporal conf, salida;
-  pruebas::Proceso p({TARVO_EJECUTABLE},
-                     {{"XDG_CONFIG_HOME", conf.ruta().string()},
-                      {"TARVO_SIN_VENTANA", "1"},
-                      {"TARVO_SALTAR_MENSAJE", "1"},
-                      {"TARVO_PUERTO", "0"},
-                      {"TARVO_PUERTO_BLOQUEO", "0"},
-                      {"TARVO_OPERACIONES_PRUEBA", "1"}},
-                     salida.ruta().string());
-  ASSERT_TRUE(p.inicio());
-  ASSERT_TRUE(p.esperarSalida("#secreto=", 20s)) << p.stderrTexto();
-  std::smatch m;
-  const std::string linea = p.stdoutTexto();
-  ASSERT_TRUE(std::regex_search(linea, m, std::regex(R"(127\.0\.0\.1:(\d+)/#secreto=([0-9a-f]+))"))) << linea;
-  httplib::Client cli("127.0.0.1", std::stoi(m[1]));
-  cli.set_keep_alive(true);
-  cli.set_read_timeout(10, 0);
-  const httplib::Headers h{{"X-Tarvo-Secreto", m[2]}};
+  pruebas::TerminalSinVentana t(std::map<std::string, std::string>{{"TARVO_OPERACIONES_PRUEBA", "1"}});
+  auto& p = t.proceso();
+  ASSERT_TRUE(t.listo()) << p.stderrTexto();
   auto llamar = [&](const std::string& op, const std::string& cuerpo, const char* tipo = "application/json") {
-    return cli.Post(("/api/" + op).c_str(), h, cuerpo, tipo);
+    return t.llamar(op, cuerpo, tipo);
   };
   auto config = [&] {
     auto r = llamar("GetConfig", "[]");

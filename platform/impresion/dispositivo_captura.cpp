@@ -23,7 +23,7 @@ int puntosDeCodigo(std::string_view texto) {
   return n;
 }
 
-class DispositivoCaptura final : public DispositivoDibujo {
+class DispositivoCaptura final : public DispositivoCairo {
  public:
   DispositivoCaptura(ColaCaptura& cola, std::string impresora) : cola_(cola), impresora_(std::move(impresora)) {}
 
@@ -55,14 +55,14 @@ class DispositivoCaptura final : public DispositivoDibujo {
   }
 
   int crearFuente(int px, int peso, const std::string& cara) override {
-    const int id = lienzo_.crearFuente(px, peso, cara);
+    const int id = DispositivoCairo::crearFuente(px, peso, cara);
     if (static_cast<int>(px_.size()) < id) px_.resize(id, 0);
     px_[id - 1] = px;
     ops_.push_back({{"op", "font"}, {"id", id}, {"px", px}, {"weight", peso}, {"face", cara}});
     return id;
   }
   void liberarFuente(int f) override {
-    lienzo_.liberarFuente(f);
+    DispositivoCairo::liberarFuente(f);
     if (f >= 1 && f <= static_cast<int>(px_.size())) px_[f - 1] = 0;
   }
 
@@ -73,15 +73,15 @@ class DispositivoCaptura final : public DispositivoDibujo {
   }
   void texto(int x, int y, int f, std::string_view t) override {
     ops_.push_back({{"op", "text"}, {"x", x}, {"y", y}, {"font", f}, {"text", std::string(t)}});
-    lienzo_.texto(x, y, f, t);
+    DispositivoCairo::texto(x, y, f, t);
   }
   void linea(int x1, int y1, int x2, int y2, int g) override {
     ops_.push_back({{"op", "line"}, {"x1", x1}, {"y1", y1}, {"x2", x2}, {"y2", y2}, {"w", g}});
-    lienzo_.linea(x1, y1, x2, y2, g);
+    DispositivoCairo::linea(x1, y1, x2, y2, g);
   }
   void rellenar(int x, int y, int w, int h) override {
     ops_.push_back({{"op", "rect"}, {"x", x}, {"y", y}, {"w", w}, {"h", h}, {"rop", "BLACKNESS"}});
-    lienzo_.rellenar(x, y, w, h);
+    DispositivoCairo::rellenar(x, y, w, h);
   }
 
  private:
@@ -97,7 +97,6 @@ class DispositivoCaptura final : public DispositivoDibujo {
   bool iniciado_ = false;
   std::vector<int> px_;  // by font id − 1; 0 once released
   nlohmann::ordered_json ops_ = nlohmann::ordered_json::array();
-  LienzoCairo lienzo_;
 };
 
 }  // namespace

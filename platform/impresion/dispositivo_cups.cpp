@@ -28,7 +28,7 @@ int anchoDe(http_t* http, cups_dest_t* dest, cups_dinfo_t* info, int dpi) {
   return util > 0 ? static_cast<int>(std::lround(util * dpi / 2540.0)) : 0;
 }
 
-class DispositivoCups final : public DispositivoDibujo {
+class DispositivoCups final : public DispositivoCairo {
  public:
   DispositivoCups(std::string impresora, std::chrono::seconds limite) : impresora_(std::move(impresora)), limite_(limite) {}
   ~DispositivoCups() override {
@@ -71,13 +71,6 @@ class DispositivoCups final : public DispositivoDibujo {
     return enviarDocumento(c_.get(), impresora_, trabajo, titulo_.c_str(), CUPS_FORMAT_PDF, pdf, limite_);
   }
 
-  int crearFuente(int px, int peso, const std::string& cara) override { return lienzo_.crearFuente(px, peso, cara); }
-  void liberarFuente(int f) override { lienzo_.liberarFuente(f); }
-  Medida medir(std::string_view t, int f) override { return lienzo_.medir(t, f); }
-  void texto(int x, int y, int f, std::string_view t) override { lienzo_.texto(x, y, f, t); }
-  void linea(int x1, int y1, int x2, int y2, int g) override { lienzo_.linea(x1, y1, x2, y2, g); }
-  void rellenar(int x, int y, int w, int h) override { lienzo_.rellenar(x, y, w, h); }
-
  private:
   std::string impresora_;
   std::chrono::seconds limite_;
@@ -86,7 +79,6 @@ class DispositivoCups final : public DispositivoDibujo {
   int ancho_ = 0;
   int trabajo_ = 0;
   std::string titulo_;
-  LienzoCairo lienzo_;
 };
 
 }  // namespace

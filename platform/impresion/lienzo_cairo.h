@@ -35,4 +35,19 @@ class LienzoCairo {
   std::unique_ptr<Estado> e_;
 };
 
+// A device that draws on a cairo recording; what becomes of the page at
+// the end of the document is each device's own.
+class DispositivoCairo : public DispositivoDibujo {
+ public:
+  int crearFuente(int px, int peso, const std::string& cara) override { return lienzo_.crearFuente(px, peso, cara); }
+  void liberarFuente(int f) override { lienzo_.liberarFuente(f); }
+  Medida medir(std::string_view t, int f) override { return lienzo_.medir(t, f); }
+  void texto(int x, int y, int f, std::string_view t) override { lienzo_.texto(x, y, f, t); }
+  void linea(int x1, int y1, int x2, int y2, int g) override { lienzo_.linea(x1, y1, x2, y2, g); }
+  void rellenar(int x, int y, int w, int h) override { lienzo_.rellenar(x, y, w, h); }
+
+ protected:
+  LienzoCairo lienzo_;
+};
+
 }  // namespace tarvo::impresion

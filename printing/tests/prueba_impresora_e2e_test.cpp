@@ -1,14 +1,12 @@
 // The real executable in capture mode: the printer test called through the
 // bridge draws its page, or sends the ESC/POS one for an "escpos" printer.
 #include <gtest/gtest.h>
-#include <httplib.h>
+#include <signal.h>
 
-#include <regex>
 #include <string>
 
 #include "printing/tests/dibujo_entorno.h"
-#include "tests_comun/carpeta_temporal.h"
-#include "tests_comun/proceso.h"
+#include "tests_comun/terminal_sin_ventana.h"
 
 namespace tarvo {
 namespace {
@@ -17,26 +15,12 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 
 TEST(TestImpresoraE2E, PaginaDibujadaYLuegoCruda) {
-  pruebas::CarpetaTemporal conf, salida, captura;
-  pruebas::Proceso p({TARVO_EJECUTABLE},
-                     {{"XDG_CONFIG_HOME", conf.ruta().string()},
-                      {"TARVO_SIN_VENTANA", "1"},
-                      {"TARVO_SALTAR_MENSAJE", "1"},
-                      {"TARVO_PUERTO", "0"},
-                      {"TARVO_PUERTO_BLOQUEO", "0"},
-                      {"TARVO_PRINT_CAPTURE_DIR", captura.ruta().string()},
-                      {"TARVO_PRINT_CAPTURE_PRINTERS", "Caja 80mm"}},
-                     salida.ruta().string());
-  ASSERT_TRUE(p.inicio());
-  ASSERT_TRUE(p.esperarSalida("#secreto=", 20s)) << p.stderrTexto();
-  std::smatch m;
-  const std::string linea = p.stdoutTexto();
-  ASSERT_TRUE(std::regex_search(linea, m, std::regex(R"(127\.0\.0\.1:(\d+)/#secreto=([0-9a-f]+))"))) << linea;
-  httplib::Client cli("127.0.0.1", std::stoi(m[1]));
-  cli.set_read_timeout(20, 0);
-  const httplib::Headers h{{"X-Tarvo-Secreto", m[2]}};
+  pruebas::CarpetaTemporal captura;
+  pruebas::TerminalSinVentana t(
+      {{"TARVO_PRINT_CAPTURE_DIR", captura.ruta().string()}, {"TARVO_PRINT_CAPTURE_PRINTERS", "Caja 80mm"}});
+  ASSERT_TRUE(t.listo()) << t.proceso().stderrTexto();
   auto llamar = [&](const std::string& op, const json& args) {
-    auto r = cli.Post(("/api/" + op).c_str(), h, args.dump(), "application/json");
+    auto r = t.llamar(op, args.dump());
     return r ? std::to_string(r->status) + " " + r->body : std::string("sin respuesta");
   };
   auto leer = [&](const char* nombre) { return pruebas::leerArchivo(captura.ruta() / nombre); };
@@ -59,8 +43,8 @@ TEST(TestImpresoraE2E, PaginaDibujadaYLuegoCruda) {
   EXPECT_FALSE(std::filesystem::exists(captura.ruta() / "000002.pdf"));
 
   EXPECT_EQ(llamar("TestImpresora", {""}), "500 debes seleccionar una impresora primero");
-  p.senal(SIGTERM);
-  EXPECT_TRUE(p.esperar(15s));
+  t.proceso().senal(SIGTERM);
+  EXPECT_EQ(t.proceso().esperar(15s), 0) << t.proceso().stderrTexto();
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+// Drawn pages into their PDF in memory, as the CUPS device makes it before
+// sending (no scheduler): the receipt-printer test page and a page of 60
+// lines with a QR code, one at a time and four at once, beside the bare
+// reference of pango and cairo drawing the same 60 lines into a PDF.
+#include <benchmark/benchmark.h>
+#include <cairo-pdf.h>
+#include <pango/pangocairo.h>
+
+#include <string>
+
+#include "core/app/app.h"
+#include "platform/impresion/cola.h"
+#include "platform/impresion/lienzo_cairo.h"
+#include "printing/cola_app.h"
+#include "printing/configuracion/printer_config.h"
+#include "printing/dibujo/documento.h"
+#include "printing/paginas_prueba/pagina_prueba_gdi.h"
+
+namespace {
+
+using tarvo::impresion::Disposicion;
+
+// The CUPS device's drawing, with the PDF kept instead of sent.
+class DispositivoPdf final : public tarvo::impresion::DispositivoCairo {
+ public:
+  int resolucion() const override { return 203; }
+  int ancho() const override { return 575; }
+  tarvo::Resultado<void> iniciarDocumento(const std::string&) override { return {}; }
+  void iniciarPagina() override {}
+  void terminarPagina() override {}
+  tarvo::Resultado<void> terminarDocumento(const Disposicion& d) override {
+    const std::string pdf = lienzo_.pdf(d);
+    benchmark::DoNotOptimize(pdf.data());
+    if (pdf.empty()) return tarvo::fallo("sin pdf");
+    return {};
+  }
+};
+
+class ColaPdf final : public tarvo::impresion::ColaImpresion {
+ public:
+  std::vector<std::string> destinos() override { return {"caja"}; }
+  tarvo::Resultado<void> imprimirRaw(const std::string&, std::string_view) override { return {}; }
+  tarvo::Resultado<std::unique_ptr<tarvo::impresion::DispositivoDibujo>> abrirDispositivo(const std::string&) override {
+    return std::make_unique<DispositivoPdf>();
+  }
+};
+
+void BM_PaginaPruebaReciboAPdf(benchmark::State& state) {
+  ColaPdf cola;
+  tarvo::App app(nullptr, nullptr);
+  app.estado<tarvo::ColaDeApp>().cola = &cola;
+  tarvo::PrinterConfig cfg;
+  cfg.fuente_recibo = "Courier New";
+  cfg.papel_recibo = "80mm";
+  for (auto _ : state) {
+    auto r = tarvo::TestImpresoraGDI(app, "caja", cfg);
+    if (!r) return state.SkipWithError(r.error().mensaje.c_str());
+  }
+}
+BENCHMARK(BM_PaginaPruebaReciboAPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Pagina60LineasConQrAPdf(benchmark::State& state) {
+  ColaPdf cola;
+  for (auto _ : state) {
+    auto r = tarvo::dibujarPagina(cola, {"caja", "Recibo de Venta", "Arial", 100, "", "no"},
+                                  [](tarvo::GDITicketRenderer& g) {
+                                    auto f = g.createFontPoint(false, 10);
+                                    for (int i = 0; i < 60; ++i)
+                                      g.drawKeyValue("Producto " + std::to_string(i), "1.234,56", f);
+                                    g.drawQRCode("V-12345678|1234.56|2026-12-15");
+                                  });
+    if (!r) return state.SkipWithError(r.error().mensaje.c_str());
+  }
+}
+// Four threads: the time of one page at once from four, against one thread.
+BENCHMARK(BM_Pagina60LineasConQrAPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(1)->Threads(4);
+
+// The reference: pango and cairo alone, the same 60 rows of two texts into
+// a recording replayed onto one PDF page.
+cairo_status_t alTexto(void* s, const unsigned char* d, unsigned int n) {
+  static_cast<std::string*>(s)->append(reinterpret_cast<const char*>(d), n);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+void BM_Referencia60LineasPangoCairo(benchmark::State& state) {
+  for (auto _ : state) {
+    cairo_surface_t* grabacion = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_t* cr = cairo_create(grabacion);
+    PangoLayout* layout = pango_cairo_create_layout(cr);
+    PangoFontDescription* f = pango_font_description_from_string("Arial 28px");
+    pango_layout_set_font_description(layout, f);
+    int y = 12;
+    for (int i = 0; i < 60; ++i) {
+      const std::string etiqueta = "Producto " + std::to_string(i);
+      pango_layout_set_text(layout, etiqueta.c_str(), -1);
+      int w, h;
+      pango_layout_get_pixel_size(layout, &w, &h);
+      cairo_move_to(cr, 8, y);
+      pango_cairo_show_layout(cr, layout);
+      pango_layout_set_text(layout, "1.234,56", -1);
+      pango_layout_get_pixel_size(layout, &w, &h);
+      cairo_move_to(cr, 495 - w, y);
+      pango_cairo_show_layout(cr, layout);
+      y += h + std::max(2, h / 5);
+    }
+    std::string pdf;
+    cairo_surface_t* hoja = cairo_pdf_surface_create_for_stream(&alTexto, &pdf, 575 * 72.0 / 203, y * 72.0 / 203);
+    cairo_t* c2 = cairo_create(hoja);
+    cairo_scale(c2, 72.0 / 203, 72.0 / 203);
+    cairo_set_source_surface(c2, grabacion, 0, 0);
+    cairo_paint(c2);
+    cairo_destroy(c2);
+    cairo_surface_finish(hoja);
+    cairo_surface_destroy(hoja);
+    benchmark::DoNotOptimize(pdf.data());
+    pango_font_description_free(f);
+    g_object_unref(layout);
+    cairo_destroy(cr);
+    cairo_surface_destroy(grabacion);
+  }
+}
+BENCHMARK(BM_Referencia60LineasPangoCairo)->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(1)->Threads(4);
+
+}  // namespace
