@@ -160,5 +160,25 @@ TEST(DispositivoCaptura, ElQrDelPdfSeLee) {
   EXPECT_EQ(correr({"/usr/bin/zbarimg", "-q", "--raw", salida / "pagina.png"}, salida), "V-12345678|12.50\n");
 }
 
+// The receipt printer's test page as a picture, kept in artefactos/ for
+// whoever looks at a run.
+TEST(DispositivoCaptura, PaginaDePruebaEnImagen) {
+  pruebas::Captura captura;
+  App app(nullptr, nullptr);
+  app.estado<ColaDeApp>().cola = &captura.cola;
+  PrinterConfig cfg;
+  cfg.fuente_recibo = "Courier New";
+  cfg.papel_recibo = "80mm";
+  cfg.margen_recibo = R"({"izquierda":2,"derecha":2})";
+  ASSERT_TRUE(TestImpresoraGDI(app, "caja", cfg));
+  const auto carpeta = std::filesystem::path(TARVO_RAIZ_FUENTES) / "artefactos";
+  std::filesystem::create_directories(carpeta);
+  pruebas::CarpetaTemporal salida;
+  correr({"/usr/bin/pdftoppm", "-r", "203", "-png", "-singlefile", captura.ruta(1, ".pdf"),
+          (carpeta / "pagina-prueba-dibujada").string()},
+         salida);
+  EXPECT_GT(std::filesystem::file_size(carpeta / "pagina-prueba-dibujada.png"), 1000u);
+}
+
 }  // namespace
 }  // namespace tarvo
