@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "core/app/app.h"
+#include "core/base_datos/pool.h"
 #include "platform/registro.h"
 
 namespace tarvo {
@@ -11,6 +12,8 @@ namespace tarvo {
 namespace {
 
 using namespace std::chrono_literals;
+
+constexpr const char* kCodigoGuardado = "SELECT IFNULL(codigo_terminal, '') FROM Configuracion_Local WHERE id = 1";
 
 // Whether the placeholder loops of an App are running.
 struct BuclesPorDefecto {
@@ -48,6 +51,17 @@ ServiciosPosteriores::ServiciosPosteriores() {
     return std::string("No hay Credenciales configuradas");
   };
   SincronizarTasaBCV = [](App&) {};
+  ObtenerCodigoTerminal = [](App& app) -> Resultado<std::string> {
+    auto db = app.db();
+    if (!db) return fallo("la base de datos está cerrada", TipoError::BaseDatos);
+    std::string codigo;
+    if (auto r = db->consultarFila(kCodigoGuardado, {}, [&](const bd::Fila& f) { codigo = f.texto(0); }); !r)
+      return fallo(r.error());
+    if (!codigo.empty()) return codigo;
+    // Whatever fills the generator later is the one called.
+    const auto generar = servicios(app).GenerarCodigoTerminal;
+    return generar ? generar(app) : Resultado<std::string>(std::string());
+  };
   GenerarCodigoTerminal = [](App&) -> Resultado<std::string> { return std::string(); };
   subirCodigoTerminalNube = [](App&, std::string) {};
 }

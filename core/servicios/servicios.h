@@ -23,6 +23,9 @@ struct ServiciosPosteriores {
   // One inward sync; returns a summary text.
   std::function<Resultado<std::string>(App&, bool completa)> sincronizarDesdeNubeInterno;
   std::function<void(App&)> SincronizarTasaBCV;
+  // The stored pairing code, else a new one made (and published) by
+  // GenerarCodigoTerminal.
+  std::function<Resultado<std::string>(App&)> ObtenerCodigoTerminal;
   std::function<Resultado<std::string>(App&)> GenerarCodigoTerminal;
   std::function<void(App&, std::string codigo)> subirCodigoTerminalNube;
 };
