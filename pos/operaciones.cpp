@@ -6,7 +6,9 @@
 #include "pos/catalogo/listas_precios.h"
 #include "pos/metodos_pago/cuentas_bancarias.h"
 #include "pos/clientes/clientes.h"
+#include "pos/impresion/impresion.h"
 #include "pos/metodos_pago/metodos_pago.h"
+#include "pos/tasa/sincronizar_tasa.h"
 
 namespace tarvo {
 
@@ -32,6 +34,15 @@ void registrarOperacionesPos(puente::RegistroOperaciones& ops, App& app) {
   ops.agregar("AsignarListaPrecioCliente", app, &pos::AsignarListaPrecioCliente);
   ops.agregar("ActualizarCliente", app, &pos::ActualizarCliente);
   ops.agregar("GuardarClienteLocal", app, &pos::GuardarClienteLocal);
+
+  // Exchange rate.
+  ops.agregar("SincronizarTasaBCV", app, &pos::SincronizarTasaBCV);
+  ops.agregar("ObtenerTasaBCVNubeActualizada", app, &pos::ObtenerTasaBCVNubeActualizada);
+
+  // Pre-bill, receipt and cash drawer.
+  ops.agregar("ImprimirPrecuenta", app, &pos::ImprimirPrecuenta);
+  ops.agregar("ImprimirRecibo", app, &pos::ImprimirRecibo);
+  ops.agregar("AbrirCajonMonedero", app, &pos::AbrirCajonMonedero);
 }
 
 }  // namespace tarvo

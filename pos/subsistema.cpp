@@ -1,12 +1,17 @@
 #include "pos/subsistema.h"
 
+#include "core/servicios/servicios.h"
 #include "pos/operaciones.h"
+#include "pos/tasa/sincronizar_tasa.h"
 
 namespace tarvo {
 
 namespace {
 
-constexpr Subsistema kPos{"pos", &registrarOperacionesPos, nullptr};
+// Settings saves and the setup run the real rate refresh.
+void iniciarPos(App& app, Tareas&) { servicios(app).SincronizarTasaBCV = &pos::SincronizarTasaBCV; }
+
+constexpr Subsistema kPos{"pos", &registrarOperacionesPos, &iniciarPos};
 
 }  // namespace
 

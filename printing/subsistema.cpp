@@ -1,12 +1,32 @@
 #include "printing/subsistema.h"
 
+#include "pos/servicios_pos.h"
+#include "printing/configuracion/printer_config.h"
+#include "printing/escpos/imprimir_raw.h"
 #include "printing/operaciones.h"
 
 namespace tarvo {
 
 namespace {
 
-constexpr Subsistema kPrinting{"printing", &registrarOperacionesPrinting, nullptr};
+// The counter's printer settings and raw documents go through this
+// subsystem from here on.
+void iniciarPrinting(App& app, Tareas&) {
+  auto& s = pos::serviciosPos(app);
+  s.GetPrinterConfig = [](App& a) -> Resultado<pos::AjustesImpresion> {
+    auto c = GetPrinterConfig(a);
+    if (!c) return fallo(c.error());
+    return pos::AjustesImpresion{.impresora_recibo = c->impresora_recibo,
+                                 .impresora_cocina = c->impresora_cocina,
+                                 .tipo_impresora_recibo = c->tipo_impresora_recibo,
+                                 .copias_recibo = c->copias_recibo};
+  };
+  s.ImprimirRaw = [](App&, const std::string& impresora, std::string_view bytes) {
+    return ImprimirRaw(impresora, bytes);
+  };
+}
+
+constexpr Subsistema kPrinting{"printing", &registrarOperacionesPrinting, &iniciarPrinting};
 
 }  // namespace
 
