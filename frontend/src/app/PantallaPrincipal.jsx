@@ -34,7 +34,7 @@ import { entradasMenu, pestanasCabecera, vistaAPantallaCompleta } from './vistas
 // come from the face choice around it; the views get the last two.
 export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaHoraria, listasPrecios }) {
   const puente = usePuenteApp();
-  const { actuales, recargar } = useAjustes();
+  const { ajustes, actuales, recargar } = useAjustes();
   const [vista, setVista] = useState(registro.vistaInicial);
   const [menuAbierto, setMenuAbierto] = useState(false);
   const [rubro] = useState(() => leerRubro());
@@ -89,6 +89,15 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
   // At start the shared settings as read; after a sync a fresh read.
   const cargar = useCallback(() => cargarAjustesMarco(actuales, aplicarAjustes), [actuales, aplicarAjustes]);
   const recargarTodo = useCallback(() => cargarAjustesMarco(recargar, aplicarAjustes), [recargar, aplicarAjustes]);
+
+  // The header's rate follows every read of the settings (a save, a sync)
+  // and each new official rate the back end announces.
+  useEffect(() => {
+    if (!ajustes) return;
+    setTasaOficial(Number(ajustes.tasa_bcv_nube) || 1);
+    setPuntosAjuste(Number(ajustes.puntos_ajuste) || 0);
+  }, [ajustes]);
+  useEventoTerminal('tasa_actualizada', (t) => setTasaOficial(Number(t) || 1));
 
   const alHaberActualizacion = (r) => { setInfoActualizacion(r); setBannerActualizacion(true); };
   // The hourly check of the back end announces new versions.

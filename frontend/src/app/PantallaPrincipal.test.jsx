@@ -69,6 +69,17 @@ describe('cabecera y vistas', () => {
     expect(document.documentElement).toHaveClass('theme-gray');
   });
 
+  it('la tasa de la cabecera sigue a tasa_actualizada y a cada lectura de los ajustes', async () => {
+    const oyentes = {};
+    window.tarvo.eventos = { on: (n, fn) => { oyentes[n] = fn; return () => delete oyentes[n]; } };
+    montar();
+    expect(await screen.findByText('Bs 36,75')).toBeInTheDocument();
+    act(() => oyentes.tasa_actualizada(40.5));
+    expect(screen.getByText('Bs 40,75')).toBeInTheDocument();
+    act(() => oyentes.tasa_actualizada(0));
+    expect(screen.getByText('Bs 1,25')).toBeInTheDocument();
+  });
+
   it('el evento de modo de interfaz cambia la pestaña sin recargar', () => {
     sinBackEnd();
     montar();

@@ -8,7 +8,7 @@ import DialogoDescuento from './DialogoDescuento.jsx';
 import DialogoBusquedaProductos from './DialogoBusquedaProductos.jsx';
 import DialogoCobro from './DialogoCobro.jsx';
 import PanelCarritoMovil from './PanelCarritoMovil.jsx';
-import PestanaTasa from './PestanaTasa.jsx';
+import PestanaTasa from './tasa/PestanaTasa.jsx';
 import { MODULOS_GUIA } from './guia.js';
 
 export default {
