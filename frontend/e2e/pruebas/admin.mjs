@@ -73,7 +73,7 @@ export async function abrirMarco(pagina, terminal) {
 
 // Types a manager's PIN into the approval dialog. False when the page has
 // no PIN dialog yet.
-async function aprobarComoGerente(pagina) {
+export async function aprobarComoGerente(pagina) {
   const pin = pagina.getByPlaceholder('••••');
   try { await pin.waitFor({ timeout: 5000 }); } catch { return false; }
   await pin.fill(PIN_GERENTE);
