@@ -3,6 +3,7 @@
 // screen, a cashier's PIN, the frame.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { createServer } from 'node:net';
 import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, iniciarTerminal, buscarBaseDatos } from '../terminal.mjs';
@@ -63,6 +64,12 @@ export default function ({ prueba }) {
       await pagina.getByPlaceholder('****').press('Enter');
       const menu = pagina.getByRole('button', { name: 'Menú Principal' });
       await menu.waitFor({ timeout: 15000 });
+      // The demo cloud's rate, fetched during setup, is the header's.
+      const tasa = JSON.parse(readFileSync(path.join(RAIZ_PROYECTO, 'tools/nube_local/semillas/demo.json'), 'utf8'))
+        .tablas.tasa_cambiaria[0].tasa_bcv;
+      const puntos = Number(sql(bd, 'SELECT IFNULL(puntos_ajuste, 0) FROM Configuracion_Local WHERE id = 1'));
+      const esperada = (tasa + puntos).toLocaleString('es-VE', { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+      await pagina.getByTitle(`Tasa oficial de cambio en POS: Bs ${esperada}`).waitFor({ timeout: 10000 });
       await menu.click();
       await pagina.getByRole('navigation', { name: 'Menú Principal' }).getByText('Carlos Cajero').waitFor();
 
