@@ -237,6 +237,7 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
         pestanas={registro.pestanasAdmin}
         pestana={pestanaAdmin}
         onPestana={setPestanaAdmin}
+        pestanasDe={registro.pestanasDe}
         onCerrar={() => setAdminAbierta(false)}
         puntosAjuste={puntosAjuste}
         mostrarAviso={mostrarAviso}

@@ -19,6 +19,9 @@ const puente = {
   SaveConfigApariencia: vi.fn(),
   SincronizarDesdeNube: vi.fn(),
   SetModoReposo: vi.fn(),
+  ObtenerImpresoras: vi.fn(),
+  GetPrinterConfig: vi.fn(),
+  GetEstacionesImpresion: vi.fn(),
 };
 vi.mock('../core/puente/usePuenteApp.js', () => ({ usePuenteApp: () => puente }));
 vi.mock('../core/aprobacion/solicitarAprobacionGerente.js', () => ({ solicitarAprobacionGerente: vi.fn() }));
@@ -92,7 +95,7 @@ describe('ventana de administración', () => {
   });
 
   it.each([
-    ['Impresoras', 'Impresoras'],
+    ['Impresoras', 'Opciones de impresión'],
     ['Terminal Mesero', 'Terminal Mesero'],
     ['Tasa de Cambio', 'Tasa de Cambio'],
     ['Estilo y Apariencia', 'Estilo de la aplicación'],

@@ -1,8 +1,12 @@
 // What open accounts and kitchen stations add to the page: the tables view,
 // its tour and the wrapped operations of stations and waiters.
+import { createElement } from 'react';
 import { nada, noDisponible, valor } from '../core/puente/defectos.js';
 import PantallaMesas from './PantallaMesas.jsx';
 import { MODULOS_GUIA } from './guia.js';
+
+// Stands in the printer screen's station tab until the station settings exist.
+const EstacionesPendientes = () => createElement('p', { className: 'text-sm text-suave' }, 'La configuración de estaciones de impresión estará disponible próximamente.');
 
 export default {
   nombre: 'orders',
@@ -16,6 +20,7 @@ export default {
       Componente: PantallaMesas,
     },
   ],
+  pestanas: [{ pantalla: 'impresoras', id: 'estaciones', Componente: EstacionesPendientes }],
   modulosGuia: MODULOS_GUIA,
   operaciones: {
     GetEstacionesImpresion: [valor(() => [])],

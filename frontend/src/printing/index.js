@@ -2,14 +2,14 @@
 // wrapped operations.
 import { Printer } from 'lucide-react';
 import { nada, noDisponible, valor } from '../core/puente/defectos.js';
-import PestanaImpresoras from './PestanaImpresoras.jsx';
+import PantallaImpresoras from './PantallaImpresoras.jsx';
 import { MODULOS_GUIA } from './guia.js';
 
 export default {
   nombre: 'printing',
   pestanasAdmin: [
     // While this tab shows, the tour explains the printers.
-    { id: 'impresoras', nombre: 'Impresoras', Icono: Printer, orden: 30, Componente: PestanaImpresoras, guia: 'impresoras' },
+    { id: 'impresoras', nombre: 'Impresoras', Icono: Printer, orden: 30, Componente: PantallaImpresoras, guia: 'impresoras' },
   ],
   modulosGuia: MODULOS_GUIA,
   operaciones: {
