@@ -155,7 +155,7 @@ export default function EditorFormato({ v, poner, modo, estacion, onVolver, onPr
           <span className="font-semibold">{impresora}</span>
         </p>
 
-        <div className="grid items-end gap-4 sm:grid-cols-[1fr_1fr_auto_auto]">
+        <div className="grid gap-4 sm:grid-cols-2">
           <Campo etiqueta="Tipo de impresora">
             {(id) => (
               <select id={id} className={claseLista} value={v.tipo} onChange={(e) => poner('tipo')(e.target.value)}>
@@ -170,6 +170,8 @@ export default function EditorFormato({ v, poner, modo, estacion, onVolver, onPr
               </select>
             )}
           </Campo>
+        </div>
+        <div className="flex flex-wrap items-end justify-between gap-4">
           {cocina
             ? <Copias etiqueta="Número de copias (Comandas)" valor={v.copiasCocina} onCambio={poner('copiasCocina')} />
             : <Copias etiqueta="Número de copias (Ticket)" valor={v.copiasRecibo} onCambio={poner('copiasRecibo')} />}
@@ -208,7 +210,9 @@ export default function EditorFormato({ v, poner, modo, estacion, onVolver, onPr
           </button>
         </div>
       </div>
-      <VistaPrevia v={v} modo={modo} estacion={estacion} />
+      <div className="self-start lg:sticky lg:top-0">
+        <VistaPrevia v={v} modo={modo} estacion={estacion} />
+      </div>
     </div>
   );
 }
