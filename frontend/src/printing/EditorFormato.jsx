@@ -3,6 +3,7 @@
 import { useId, useState } from 'react';
 import { AlignCenter, AlignLeft, AlignRight, ArrowLeft, Minus, Plus, Printer, RotateCcw } from 'lucide-react';
 import CampoNumerico from '../core/campos/CampoNumerico.jsx';
+import BotonPestana from './BotonPestana.jsx';
 import Interruptor from './Interruptor.jsx';
 import VistaPrevia from './VistaPrevia.jsx';
 import { claseLista } from './FilaImpresora.jsx';
@@ -189,16 +190,7 @@ export default function EditorFormato({ v, poner, modo, estacion, onVolver, onPr
 
         <div role="tablist" aria-label="Ajustes del formato" className="flex gap-1 border-b border-borde">
           {SUBPESTANAS.map((s) => (
-            <button
-              key={s.id}
-              type="button"
-              role="tab"
-              aria-selected={s.id === subpestana}
-              onClick={() => setSubpestana(s.id)}
-              className={`-mb-px border-b-2 px-4 py-2 text-sm font-semibold ${s.id === subpestana ? 'border-indigo-500 text-texto' : 'border-transparent text-suave hover:text-texto'}`}
-            >
-              {s.nombre}
-            </button>
+            <BotonPestana key={s.id} activa={s.id === subpestana} onClick={() => setSubpestana(s.id)}>{s.nombre}</BotonPestana>
           ))}
         </div>
         {aparte ? <p className="text-sm text-suave">{aparte}</p> : <General v={v} poner={poner} modo={modo} estacion={estacion} />}

@@ -11,25 +11,12 @@ import { useToasts } from '../core/toasts/useToasts.js';
 import ListaToasts from '../core/toasts/ListaToasts.jsx';
 import PestanaImpresorasSistema from './PestanaImpresorasSistema.jsx';
 import EditorFormato from './EditorFormato.jsx';
+import BotonPestana from './BotonPestana.jsx';
 import { ESTADO_INICIAL, aConfig, desdeConfig, principalDe } from './estadoImpresoras.js';
 
 export const DURACION_ERROR_PRUEBA_MS = 5000;
 
 const mensaje = (e, defecto) => e?.message || defecto;
-
-function BotonPestana({ activa, onClick, children }) {
-  return (
-    <button
-      type="button"
-      role="tab"
-      aria-selected={activa}
-      onClick={onClick}
-      className={`-mb-px flex items-center gap-2 border-b-2 px-4 py-2.5 text-sm font-semibold ${activa ? 'border-indigo-500 text-texto' : 'border-transparent text-suave hover:text-texto'}`}
-    >
-      {children}
-    </button>
-  );
-}
 
 // `pestanasDe(pantalla)`: the tabs other subsystems add to a screen; the
 // station settings come as the tab "estaciones" of "impresoras".
