@@ -42,6 +42,13 @@ async function abrirImpresoras(pagina, terminal) {
 
 const toast = (pagina, texto) => pagina.locator('[aria-live] p').filter({ hasText: texto }).first().waitFor({ timeout: 20000 });
 
+// Clicks after closing the toasts still up, so the one awaited is new.
+async function pulsarConAviso(pagina, boton, texto) {
+  for (const cerrar of await pagina.getByRole('button', { name: 'Cerrar aviso' }).all()) await cerrar.click().catch(() => {});
+  await boton.click();
+  await toast(pagina, texto);
+}
+
 export default function ({ prueba }) {
   prueba('la sección "Impresoras" elige colas, da formato al ticket, lo conserva y prueba las impresoras', async () => {
     const cups = await iniciarProgramadorCups();
@@ -51,16 +58,18 @@ export default function ({ prueba }) {
     try {
       const caja = await cups.agregarCola('Caja-80mm');
       await cups.agregarCola('Cocina');
+      // A queue whose device port is closed.
+      await (await cups.agregarCola('Sin-Papel')).cerrar();
       terminal = await iniciarTerminal({ entorno: { CUPS_SERVER: cups.socket } });
       nav = await abrirNavegador();
       const p = nav.pagina;
       const sinVentana = await abrirImpresoras(p, terminal);
       if (sinVentana) { omitir(sinVentana); return; }
 
-      // 1. Both queues are offered.
+      // 1. The queues are offered.
       const recibos = p.getByLabel('Impresora de recibos');
       await p.getByRole('option', { name: 'Cocina' }).first().waitFor({ state: 'attached' });
-      assert.deepEqual(await recibos.locator('option').allTextContents(), ['(Ninguna)', 'Caja-80mm', 'Cocina']);
+      assert.deepEqual(await recibos.locator('option').allTextContents(), ['(Ninguna)', 'Caja-80mm', 'Cocina', 'Sin-Papel']);
       await recibos.selectOption('Caja-80mm');
       await p.waitForTimeout(300); // entrance animation settles
       await p.screenshot({ path: path.join(ARTEFACTOS, 'e2e-impresoras-sistema.png') });
@@ -77,8 +86,7 @@ export default function ({ prueba }) {
       assert.equal(await hoja.getByText('TOTAL BS:').count(), 0);
       assert.equal(await hoja.evaluate((h) => h.style.width), '180px');
       await p.screenshot({ path: path.join(ARTEFACTOS, 'e2e-impresoras-formato-ticket.png') });
-      await p.getByRole('button', { name: 'Guardar formato' }).click();
-      await toast(p, 'Configuración de impresora guardada');
+      await pulsarConAviso(p, p.getByRole('button', { name: 'Guardar formato' }), 'Configuración de impresora guardada');
 
       // 3. Kept through a reload, and the bridge reads the same.
       const ajustes = await p.evaluate(() => window.tarvo.App.GetPrinterConfig());
@@ -101,36 +109,30 @@ export default function ({ prueba }) {
         // 4. The ESC/POS test page reaches the printer.
         const prueba = p.getByTitle('Imprimir página de prueba');
         let antes = caja.trabajos.length;
-        await prueba.click();
-        await toast(p, 'Enviando página de prueba...');
+        await pulsarConAviso(p, prueba, 'Enviando página de prueba...');
         await toast(p, 'Página de prueba enviada a "Caja-80mm"');
         const escpos = await esperarTrabajo(caja, antes);
         assert.deepEqual([...escpos.subarray(0, 2)], [0x1b, 0x40], 'la página de prueba no empieza con ESC @');
 
         // 5. A driver printer gets a drawn page.
         await p.getByLabel('Tipo de impresora').selectOption('Impresora de Windows');
-        await p.getByRole('button', { name: 'Guardar formato' }).click();
-        await toast(p, 'Configuración de impresora guardada');
+        await pulsarConAviso(p, p.getByRole('button', { name: 'Guardar formato' }), 'Configuración de impresora guardada');
         antes = caja.trabajos.length;
-        await prueba.click();
-        await toast(p, 'Página de prueba enviada a "Caja-80mm"');
+        await pulsarConAviso(p, prueba, 'Página de prueba enviada a "Caja-80mm"');
         const dibujada = await esperarTrabajo(caja, antes);
         assert.equal(dibujada.subarray(0, 5).toString('latin1'), '%PDF-');
 
-        // 6. A queue whose device does not answer: the sender's error.
-        const muerta = await cups.agregarCola('Sin-Papel');
-        await muerta.cerrar();
+        // 6. A queue whose device does not answer: the sender's error (raw,
+        // so that no drawn page is tried first).
         await p.getByRole('button', { name: 'Volver' }).click();
-        await recibos.selectOption('Sin-Papel').catch(async () => {
-          // The list was read before the queue existed: open the section again.
-          assert.equal(await abrirImpresoras(p, terminal), null);
-          await recibos.selectOption('Sin-Papel');
-        });
+        await recibos.selectOption('Sin-Papel');
         await p.getByRole('button', { name: 'Formato de ticket' }).click();
+        await p.getByLabel('Tipo de impresora').selectOption('ESC/POS (Red/Serial)');
+        await pulsarConAviso(p, p.getByRole('button', { name: 'Guardar formato' }), 'Configuración de impresora guardada');
         await prueba.click();
         const error = p.getByRole('alert').filter({ hasText: /^Error: / });
         await error.waitFor({ timeout: 30000 });
-        assert.notEqual(await error.textContent(), 'Error: impresora no disponible');
+        assert.match(await error.textContent(), /^Error: .*Sin-Papel/);
         await p.getByRole('button', { name: 'Volver' }).click();
         await recibos.selectOption('Caja-80mm');
       } else {
@@ -145,16 +147,15 @@ export default function ({ prueba }) {
       await hoja.getByText('-- FIN DE COMANDA --').waitFor();
       await hoja.getByText(/^=== ORDEN: .+ ===$/).waitFor();
       await p.screenshot({ path: path.join(ARTEFACTOS, 'e2e-impresoras-formato-comanda.png') });
-      await p.getByRole('button', { name: 'Guardar formato' }).click();
-      await toast(p, 'Configuración de impresora guardada');
+      await pulsarConAviso(p, p.getByRole('button', { name: 'Guardar formato' }), 'Configuración de impresora guardada');
 
       // 8. A stored queue that was removed stays under its own name.
       await ejecutar('/usr/sbin/lpadmin', ['-x', 'Cocina'], { env: entorno });
-      assert.deepEqual(await p.evaluate(() => window.tarvo.App.ObtenerImpresoras()), conPrueba ? ['Caja-80mm', 'Sin-Papel'] : ['Caja-80mm']);
+      assert.deepEqual(await p.evaluate(() => window.tarvo.App.ObtenerImpresoras()), ['Caja-80mm', 'Sin-Papel']);
       assert.equal(await abrirImpresoras(p, terminal), null);
       const cocina = p.getByLabel('Impresora de comandas');
       await p.waitForFunction(() => document.querySelector('select[aria-label="Impresora de comandas"]')?.value === 'Cocina');
-      assert.deepEqual(await cocina.locator('option').allTextContents(), ['(Ninguna)', 'Cocina', ...(conPrueba ? ['Caja-80mm', 'Sin-Papel'] : ['Caja-80mm'])]);
+      assert.deepEqual(await cocina.locator('option').allTextContents(), ['(Ninguna)', 'Cocina', 'Caja-80mm', 'Sin-Papel']);
     } finally {
       await nav?.cerrar();
       await terminal?.cerrar();
