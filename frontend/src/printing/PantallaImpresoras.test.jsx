@@ -140,10 +140,10 @@ describe('guardar', () => {
   });
 
   it.each([
-    [() => Promise.resolve(), 'Configuración de impresora guardada'],
-    [() => Promise.reject(new Error('disco lleno')), 'Error al guardar: disco lleno'],
-    [() => Promise.reject(new Error('')), 'Error al guardar: error desconocido'],
-  ])('avisa el resultado: %#', async (respuesta, texto) => {
+    ['guardado', () => Promise.resolve(), 'Configuración de impresora guardada'],
+    ['fallido', () => Promise.reject(new Error('disco lleno')), 'Error al guardar: disco lleno'],
+    ['fallido sin texto', () => Promise.reject(new Error('')), 'Error al guardar: error desconocido'],
+  ])('%s: lo avisa', async (_, respuesta, texto) => {
     puente.SavePrinterConfig.mockImplementation(respuesta);
     await abrir();
     await pulsar('Guardar selección');
