@@ -32,32 +32,32 @@ export default function PantallaImpresoras({ pestanasDe }) {
   const guardado = useOperacion('SavePrinterConfig');
   const prueba = useEnExclusiva();
 
-  // A wrapper that is missing or throws reads as a failed read.
-  const leer = useCallback((op, ...args) => Promise.resolve().then(() => puente[op](...args)), [puente]);
+  // A wrapper that is missing or throws counts as a failed call.
+  const llamarOp = useCallback((op, ...args) => Promise.resolve().then(() => puente[op](...args)), [puente]);
 
   const cargarEstaciones = useCallback(async () => {
     setCargandoEstaciones(true);
     try {
-      const lista = await leer('GetEstacionesImpresion');
+      const lista = await llamarOp('GetEstacionesImpresion');
       setEstaciones(Array.isArray(lista) ? lista : []);
     } catch (e) {
       console.error('Error cargando estaciones:', e);
     } finally {
       setCargandoEstaciones(false);
     }
-  }, [leer]);
+  }, [llamarOp]);
 
   useEffect(() => {
     let vivo = true;
-    leer('ObtenerImpresoras')
+    llamarOp('ObtenerImpresoras')
       .then((lista) => { if (vivo && Array.isArray(lista)) setInstaladas(lista); })
       .catch((e) => console.error('Error cargando impresoras:', e));
     cargarEstaciones();
-    leer('GetPrinterConfig')
+    llamarOp('GetPrinterConfig')
       .then((c) => { if (vivo && c) setV(desdeConfig(c)); })
       .catch((e) => console.error('Error cargando configuración de impresora:', e));
     return () => { vivo = false; };
-  }, [leer, cargarEstaciones]);
+  }, [llamarOp, cargarEstaciones]);
 
   const poner = useCallback((campo) => (valor) => setV((prev) => ({ ...prev, [campo]: valor })), []);
   const principal = principalDe(estaciones);
@@ -69,7 +69,7 @@ export default function PantallaImpresoras({ pestanasDe }) {
     if (!nombre || !principal) return;
     const registro = { ...principal, impresora: nombre, tipo_impresora: principal.tipo_impresora === 'pantalla' ? 'windows' : principal.tipo_impresora };
     try {
-      await leer('SaveEstacionImpresion', registro);
+      await llamarOp('SaveEstacionImpresion', registro);
       showToast(`Estación "${principal.nombre}" guardada`, 'success');
       cargarEstaciones();
     } catch (e) {
@@ -100,7 +100,7 @@ export default function PantallaImpresoras({ pestanasDe }) {
     prueba.enExclusiva(async () => {
       const id = showToast('Enviando página de prueba...', 'loading');
       try {
-        await leer('TestImpresora', impresora);
+        await llamarOp('TestImpresora', impresora);
         dismiss(id);
         showToast(`Página de prueba enviada a "${impresora}"`, 'success');
       } catch (e) {
@@ -112,7 +112,7 @@ export default function PantallaImpresoras({ pestanasDe }) {
 
   const revertir = async () => {
     try {
-      const leidos = desdeConfig(await leer('GetPrinterConfig'));
+      const leidos = desdeConfig(await llamarOp('GetPrinterConfig'));
       setV((prev) => ({ ...prev, cabecera: leidos.cabecera, pie: leidos.pie, margenes: leidos.margenes }));
       showToast('Cambios revertidos', 'info');
     } catch (e) {
