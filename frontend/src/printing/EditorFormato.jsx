@@ -17,7 +17,7 @@ const SUBPESTANAS = [
   { id: 'avanzado', nombre: 'Avanzado', texto: 'Configuración avanzada disponible próximamente.' },
 ];
 const MARGENES = [['izquierda', 'Izquierda'], ['arriba', 'Arriba'], ['abajo', 'Abajo'], ['derecha', 'Derecha']];
-const claseBoton = 'btn-tactile rounded-lg border border-borde bg-elevado p-2 hover:bg-pozo disabled:opacity-40';
+const claseBoton = 'btn-tactile flex h-11 w-11 shrink-0 items-center justify-center rounded-lg border border-borde bg-elevado hover:bg-pozo disabled:opacity-40';
 
 function Campo({ etiqueta, children }) {
   const id = useId();
@@ -147,7 +147,7 @@ export default function EditorFormato({ v, poner, modo, estacion, onVolver, onPr
       <div className="min-w-0 space-y-5">
         <div className="flex items-center justify-between gap-3">
           <h3 className="text-lg font-bold">{titulo}</h3>
-          <button type="button" onClick={onVolver} className="flex items-center gap-1 rounded-lg px-3 py-1.5 text-sm text-suave hover:bg-elevado hover:text-texto">
+          <button type="button" onClick={onVolver} className="flex min-h-11 items-center gap-1 rounded-lg px-3 py-1.5 text-sm text-suave hover:bg-elevado hover:text-texto">
             <ArrowLeft size={16} aria-hidden="true" /> Volver
           </button>
         </div>
@@ -181,7 +181,7 @@ export default function EditorFormato({ v, poner, modo, estacion, onVolver, onPr
             title="Imprimir página de prueba"
             onClick={onProbar}
             disabled={probando}
-            className="btn-tactile flex items-center gap-2 rounded-xl border border-borde bg-elevado px-3 py-2 text-xs leading-tight font-semibold hover:bg-pozo disabled:opacity-60"
+            className="btn-tactile flex min-h-11 items-center gap-2 rounded-xl border border-borde bg-elevado px-3 py-2 text-xs leading-tight font-semibold hover:bg-pozo disabled:opacity-60"
           >
             <Printer size={18} aria-hidden="true" />
             {probando ? <span>Enviando...</span> : <span className="text-left">Página de<br />prueba</span>}
@@ -196,8 +196,8 @@ export default function EditorFormato({ v, poner, modo, estacion, onVolver, onPr
         {aparte ? <p className="text-sm text-suave">{aparte}</p> : <General v={v} poner={poner} modo={modo} estacion={estacion} />}
 
         <div className="flex justify-end gap-3">
-          <button type="button" onClick={onRevertir} className="btn-tactile rounded-xl border border-borde px-5 py-2.5 font-semibold hover:bg-elevado">Revertir cambios</button>
-          <button type="button" onClick={onGuardar} disabled={guardando} className="btn-tactile rounded-xl bg-indigo-600 px-5 py-2.5 font-semibold text-white hover:bg-indigo-500 disabled:opacity-60">
+          <button type="button" onClick={onRevertir} className="btn-tactile min-h-11 rounded-xl border border-borde px-5 py-2.5 font-semibold hover:bg-elevado">Revertir cambios</button>
+          <button type="button" onClick={onGuardar} disabled={guardando} className="btn-tactile min-h-11 rounded-xl bg-indigo-600 px-5 py-2.5 font-semibold text-white hover:bg-indigo-500 disabled:opacity-60">
             {guardando ? 'Guardando...' : 'Guardar formato'}
           </button>
         </div>

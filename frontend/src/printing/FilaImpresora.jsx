@@ -9,13 +9,13 @@ export const claseLista = 'w-full rounded-xl border border-borde bg-pozo px-3 py
 // printer, turning it on waits for a choice in the list.
 export default function FilaImpresora({ etiqueta, nombreLista, impresora, instaladas, onElegir, children }) {
   return (
-    <div className="grid items-center gap-3 rounded-xl border border-borde bg-elevado/40 p-4 md:grid-cols-[16rem_1fr_auto]">
+    <div className="grid items-center gap-3 rounded-xl border border-borde bg-elevado/40 px-4 py-3 md:grid-cols-[15rem_1fr_13rem]">
       <Interruptor etiqueta={etiqueta} activo={Boolean(impresora)} onCambio={(on) => { if (!on) onElegir(''); }} />
       <select aria-label={nombreLista} className={claseLista} value={impresora} onChange={(e) => onElegir(e.target.value)}>
         <option value="">(Ninguna)</option>
         {opcionesImpresora(instaladas, impresora).map((n) => <option key={n} value={n}>{n}</option>)}
       </select>
-      <div className="flex min-w-40 justify-end">{children}</div>
+      <div className="flex justify-end">{children}</div>
     </div>
   );
 }

@@ -128,7 +128,7 @@ export default function PantallaImpresoras({ pestanasDe }) {
   const Estaciones = pestanasDe?.('impresoras').find((p) => p.id === 'estaciones')?.Componente;
 
   return (
-    <section className="space-y-5 p-6" aria-labelledby="impresoras-titulo">
+    <section className="space-y-4 p-5" aria-labelledby="impresoras-titulo">
       <header>
         <h2 id="impresoras-titulo" className="text-xl font-bold">Opciones de impresión</h2>
         <p className="text-sm text-suave">Configura impresoras de recibos, créditos y estaciones de comandas (Cocina, Barra, etc.).</p>
