@@ -26,6 +26,9 @@ export default function PantallaImpresoras({ pestanasDe }) {
   const [pestana, setPestana] = useState('seleccionar');
   const [modo, setModo] = useState(null);
   const [v, setV] = useState(ESTADO_INICIAL);
+  // Nothing is editable before the first read settles, so a late read never
+  // undoes a choice.
+  const [leido, setLeido] = useState(false);
   const [instaladas, setInstaladas] = useState([]);
   const [estaciones, setEstaciones] = useState([]);
   const [cargandoEstaciones, setCargandoEstaciones] = useState(false);
@@ -55,7 +58,8 @@ export default function PantallaImpresoras({ pestanasDe }) {
     cargarEstaciones();
     llamarOp('GetPrinterConfig')
       .then((c) => { if (vivo && c) setV(desdeConfig(c)); })
-      .catch((e) => console.error('Error cargando configuración de impresora:', e));
+      .catch((e) => console.error('Error cargando configuración de impresora:', e))
+      .finally(() => { if (vivo) setLeido(true); });
     return () => { vivo = false; };
   }, [llamarOp, cargarEstaciones]);
 
@@ -144,7 +148,8 @@ export default function PantallaImpresoras({ pestanasDe }) {
         </BotonPestana>
       </div>
 
-      {pestana === 'seleccionar' && !modo && (
+      {pestana === 'seleccionar' && !leido && <p className="text-sm text-suave">Cargando configuración...</p>}
+      {pestana === 'seleccionar' && leido && !modo && (
         <PestanaImpresorasSistema
           v={v}
           poner={poner}
@@ -157,7 +162,7 @@ export default function PantallaImpresoras({ pestanasDe }) {
           guardando={guardado.pendiente}
         />
       )}
-      {pestana === 'seleccionar' && modo && (
+      {pestana === 'seleccionar' && leido && modo && (
         <EditorFormato
           v={v}
           poner={poner}

@@ -69,11 +69,21 @@ describe('pestaña de impresoras del sistema', () => {
     puente.GetPrinterConfig.mockRejectedValue(new Error('db cerrada'));
     vi.spyOn(console, 'error').mockImplementation(() => {});
     render(<PantallaImpresoras pestanasDe={pestanasDe} />);
-    await waitFor(() => expect(puente.GetPrinterConfig).toHaveBeenCalled());
-    expect(screen.getByRole('switch', { name: 'Impr. comandas (General)' })).not.toBeChecked();
+    expect(await screen.findByRole('switch', { name: 'Impr. comandas (General)' })).not.toBeChecked();
     expect(screen.queryByTestId('insignia-estaciones')).toBeNull();
     expect(opciones('Impresora de recibos')).toEqual(['(Ninguna)']);
     expect(boton('Formato de ticket')).toBeDisabled();
+  });
+
+  it('nada se puede elegir antes de leer los ajustes, así una lectura tardía no deshace una elección', async () => {
+    let leer;
+    puente.GetPrinterConfig.mockReturnValue(new Promise((r) => { leer = r; }));
+    render(<PantallaImpresoras pestanasDe={pestanasDe} />);
+    expect(screen.getByText('Cargando configuración...')).toBeInTheDocument();
+    await waitFor(() => expect(puente.ObtenerImpresoras).toHaveBeenCalled());
+    expect(screen.queryByRole('combobox')).toBeNull();
+    leer(guardada);
+    expect(await screen.findByLabelText('Impresora de recibos')).toHaveValue('Caja');
   });
 
   it('apagar un interruptor quita la impresora; encenderlo no elige ninguna', async () => {
