@@ -1,8 +1,18 @@
 // The synchronisation's whole surface towards the page: one line per operation.
 #include "sync/operaciones.h"
 
+#include "sync/bajada/conductor.h"
+
 namespace tarvo {
 
-void registrarOperacionesSync(puente::RegistroOperaciones&, App&) {}
+void registrarOperacionesSync(puente::RegistroOperaciones& ops, App& app) {
+  ops.agregar("SincronizarDesdeNube", app, &SincronizarDesdeNube);
+  ops.agregar("SincronizarDesdeNubeCompleto", app, &SincronizarDesdeNubeCompleto);
+  // The worker lives as long as the program: it runs as a task of its own,
+  // never on the bridge thread that asked for it.
+  ops.agregar("StartInwardSyncWorker", [&app]() {
+    (void)app.tareas().lanzar("entrada desde la nube", [&app](const SenalParada&) { StartInwardSyncWorker(app); });
+  });
+}
 
 }  // namespace tarvo

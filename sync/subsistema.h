@@ -3,7 +3,8 @@
 
 namespace tarvo {
 
-// The cloud synchronisation: the inward pull of the company, for now.
+// The cloud synchronisation: the inward pull of the company, its driver and
+// its worker.
 const Subsistema& subsistemaSync();
 
 }  // namespace tarvo

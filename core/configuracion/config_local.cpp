@@ -52,7 +52,11 @@ SET idioma = ?, esquema_colores = ?, diseno = ?, filas_cuadricula = ?, columnas_
   teclado_virtual = ?, zoom = ?
 WHERE id = 1)";
 
-constexpr const char* kGuardarEnlace = "UPDATE Configuracion_Local SET puntos_ajuste = ?, sede_id = ? WHERE id = 1";
+// Another branch blanks the pull stamp, so the next pull is a full one and
+// settles which products this branch sells.
+constexpr const char* kGuardarEnlace =
+    "UPDATE Configuracion_Local SET puntos_ajuste = ?1, sede_id = ?2, "
+    "ultima_sync_down = CASE WHEN IFNULL(sede_id, '') = ?2 THEN ultima_sync_down END WHERE id = 1";
 constexpr const char* kGuardarInstancia = "UPDATE Configuracion_Local SET pos_instance_id = ? WHERE id = 1";
 
 std::string modoCierre(const std::string& v) {

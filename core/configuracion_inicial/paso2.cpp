@@ -17,8 +17,11 @@ namespace {
 constexpr const char* kSedeGuardada = "SELECT IFNULL(sede_id, '') FROM Configuracion_Local WHERE id = 1";
 constexpr const char* kVaciarCodigo = "UPDATE Configuracion_Local SET codigo_terminal = '' WHERE id = 1";
 // The company follows the branch: a stale one would keep every company
-// filter on the old company. It is resolved again from the cloud.
-constexpr const char* kVaciarEmpresa = "UPDATE Configuracion_Local SET empresa_id = '' WHERE id = 1";
+// filter on the old company. It is resolved again from the cloud. The pull
+// stamp goes too: only a full pull settles which products the new branch
+// sells.
+constexpr const char* kVaciarEmpresa =
+    "UPDATE Configuracion_Local SET empresa_id = '', ultima_sync_down = NULL WHERE id = 1";
 constexpr const char* kGuardarSede =
     "INSERT INTO Configuracion_Local (id, sede_id, puntos_ajuste) VALUES (1, ?, ?) "
     "ON CONFLICT(id) DO UPDATE SET sede_id = excluded.sede_id, puntos_ajuste = excluded.puntos_ajuste";

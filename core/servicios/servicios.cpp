@@ -40,7 +40,8 @@ ServiciosPosteriores::ServiciosPosteriores() {
     bucleUnico(app, app.estado<BuclesPorDefecto>().salida, 10s,
                "[SyncWorker] Worker ya está en ejecución, ignorando llamada duplicada.");
   };
-  // Placeholder until the inward sync lands.
+  // The program's sync fills this and the pull below from its start-up; the
+  // placeholders serve the core's own tests.
   StartInwardSyncWorker = [](App& app) {
     bucleUnico(app, app.estado<BuclesPorDefecto>().entrada, 300s,
                "[InwardSync] Worker ya está en ejecución. Omitiendo arranque duplicado.");

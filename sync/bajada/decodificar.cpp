@@ -216,6 +216,11 @@ std::optional<std::vector<PerfilNube>> decodificarPerfiles(std::string_view cuer
   });
 }
 
+std::optional<std::vector<PerfilResponse>> decodificarPerfilesRespuesta(std::string_view cuerpo) {
+  return decodificarLista<PerfilResponse>(cuerpo,
+                                          [](Lector& l) { return PerfilResponse{l.texto("id"), l.texto("empresa_id")}; });
+}
+
 std::optional<std::vector<SupabaseListaPrecio>> decodificarListas(std::string_view cuerpo) {
   return decodificarLista<SupabaseListaPrecio>(cuerpo, [](Lector& l) {
     SupabaseListaPrecio x;

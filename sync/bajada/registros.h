@@ -73,6 +73,11 @@ struct PerfilNube {
   std::optional<std::string> sede_id;
 };
 
+// The one profile the driver reads to learn the session's company.
+struct PerfilResponse {
+  std::string id, empresa_id;
+};
+
 struct SupabaseListaPrecio {
   std::string id, empresa_id, nombre, tipo_calculo;
   double porcentaje_modificador = 0;
@@ -98,6 +103,7 @@ std::optional<std::vector<SupabaseProduct>> decodificarProductos(std::string_vie
 std::optional<std::vector<ProductoSedeNube>> decodificarProductosSede(std::string_view cuerpo);
 std::optional<std::vector<ClienteNube>> decodificarClientes(std::string_view cuerpo);
 std::optional<std::vector<PerfilNube>> decodificarPerfiles(std::string_view cuerpo);
+std::optional<std::vector<PerfilResponse>> decodificarPerfilesRespuesta(std::string_view cuerpo);
 std::optional<std::vector<SupabaseListaPrecio>> decodificarListas(std::string_view cuerpo);
 std::optional<std::vector<SupabaseProductoPrecio>> decodificarPrecios(std::string_view cuerpo);
 

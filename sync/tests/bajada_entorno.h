@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -70,7 +71,9 @@ class EntornoBaseDatos : public ::testing::Test {
   }
 
   CarpetaTemporal carpeta;
-  App app{nullptr, nullptr};
+  // The workers' tests fire it; the rest never do.
+  std::shared_ptr<SenalParada> parada = std::make_shared<SenalParada>();
+  App app{parada, nullptr};
 };
 
 inline constexpr const char* kEmpresa = "e1";
