@@ -15,7 +15,6 @@ import { useAtajosTeclado } from '../core/marco/atajos.js';
 import { useCapaModalAbierta } from '../core/marco/capas.js';
 import { useArranque, useRetirarTutorialAntiguo, useZoomPagina } from '../core/marco/useArranque.js';
 import { cargarAjustesMarco } from '../core/marco/cargaAjustes.js';
-import { sincronizarAhora } from '../core/marco/sincronizar.js';
 import { solicitarAprobacionGerente } from '../core/aprobacion/solicitarAprobacionGerente.js';
 import { useToasts } from '../core/toasts/useToasts.js';
 import ListaToasts from '../core/toasts/ListaToasts.jsx';
@@ -102,6 +101,8 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
   const alHaberActualizacion = (r) => { setInfoActualizacion(r); setBannerActualizacion(true); };
   // The hourly check of the back end announces new versions.
   useEventoTerminal('update_available', alHaberActualizacion);
+  // A pull of the background worker refreshes what the frame shows.
+  useEventoTerminal('datos_sincronizados', () => { recargarTodo(); });
 
   useArranque({
     puente,
@@ -119,12 +120,17 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
     guardarTemaEnAjustes(puente, actuales, id, diseno);
   };
 
+  // One run at a time, also for two presses before the buttons re-render.
+  const sincronizandoYa = useRef(false);
   const sincronizar = async () => {
-    if (sincronizando) return;
+    const accion = registro.acciones.sincronizarAhora;
+    if (!accion || sincronizandoYa.current) return;
+    sincronizandoYa.current = true;
     setSincronizando(true);
     try {
-      await sincronizarAhora(puente, { recargar: recargarTodo, mostrarAviso });
+      await accion(puente, { recargar: recargarTodo, mostrarAviso });
     } finally {
+      sincronizandoYa.current = false;
       setSincronizando(false);
     }
   };

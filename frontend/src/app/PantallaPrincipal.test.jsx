@@ -12,8 +12,8 @@ const puente = {
   GetConfig: vi.fn(),
   SaveConfigApariencia: vi.fn(),
   CheckForUpdates: vi.fn(),
-  SincronizarDesdeNube: vi.fn(),
   SetModoReposo: vi.fn(),
+  get isAvailable() { return window.tarvo?.App != null; },
 };
 vi.mock('../core/puente/usePuenteApp.js', () => ({ usePuenteApp: () => puente }));
 // The back end stands where the page looks for it; without it, none.
@@ -27,9 +27,9 @@ beforeEach(() => {
   puente.GetConfig.mockResolvedValue({ tasa_bcv_nube: 36.5, puntos_ajuste: 0.25, zoom: 90, esquema_colores: 'gris' });
   puente.SaveConfigApariencia.mockResolvedValue(undefined);
   puente.CheckForUpdates.mockResolvedValue(sinActualizacion);
-  puente.SincronizarDesdeNube.mockResolvedValue('Catálogo actualizado');
   puente.SetModoReposo.mockResolvedValue(undefined);
   delete enlazado.SincronizarVentasPendientes;
+  delete enlazado.SincronizarDesdeNube;
 });
 afterEach(() => {
   cleanup();
@@ -171,31 +171,43 @@ describe('acciones de actualización y sincronización', () => {
     expect(await screen.findByRole('dialog', { name: 'Actualización Disponible' })).toBeInTheDocument();
   });
 
-  it.each([
-    [undefined, 'Catálogo actualizado', 'Catálogo actualizado', 'status'],
-    ['3 ventas enviadas', 'Catálogo actualizado', '3 ventas enviadas. Catálogo actualizado', 'status'],
-    ['⚠️ 2 ventas pendientes', 'Catálogo actualizado', '⚠️ 2 ventas pendientes. Catálogo actualizado', 'alert'],
-    ['', '', 'Datos sincronizados con Tarvo Web', 'status'],
-    [undefined, 'No disponible', 'No disponible', 'alert'],
-    ['3 ventas enviadas', '⚠️ Error al descargar productos', '3 ventas enviadas. ⚠️ Error al descargar productos', 'alert'],
-  ])('sincronizar con subida %j y bajada %j avisa %j', async (subida, bajada, texto, rol) => {
-    if (subida !== undefined) enlazado.SincronizarVentasPendientes = vi.fn().mockResolvedValue(subida);
-    puente.SincronizarDesdeNube.mockResolvedValue(bajada);
+  // The three sync buttons share one run of the action and its busy state.
+  it('los tres botones muestran su estado ocupado mientras corre la única sincronización', async () => {
+    let terminar;
+    enlazado.SincronizarDesdeNube = vi.fn(() => new Promise((r) => { terminar = r; }));
+    enlazado.VerificarPin = vi.fn().mockResolvedValue(true);
     montar();
-    await userEvent.click(screen.getByRole('button', { name: 'Sincronizar' }));
-    expect(await screen.findByRole(rol)).toHaveTextContent(texto);
-    expect(puente.GetConfig.mock.calls.length).toBeGreaterThanOrEqual(2);
+    await abrirMenu();
+    await userEvent.click(menu().getByRole('button', { name: 'Configuraciones' }));
+    await userEvent.type(screen.getByLabelText('PIN de gerente'), '1234{Enter}');
+    const admin = within(await screen.findByRole('dialog', { name: 'Backoffice (Gerencia)' }));
+    await userEvent.click(admin.getByRole('button', { name: 'Enlace Cloud' }));
+    const botonAdmin = admin.getByRole('button', { name: 'Sincronizar Métodos de Pago y Catálogo' });
+    fireEvent.click(botonAdmin);
+    fireEvent.click(botonAdmin);
+    expect(await admin.findByRole('button', { name: 'Sincronizando datos...' })).toBeDisabled();
+    expect(screen.getByRole('button', { name: 'Sincronizando...', hidden: true })).toBeDisabled();
+    await userEvent.click(admin.getByRole('button', { name: /cerrar/i }));
+    await abrirMenu();
+    expect(menu().getByRole('button', { name: 'Sincronizando...' })).toBeDisabled();
+    expect(enlazado.SincronizarDesdeNube).toHaveBeenCalledTimes(1);
+
+    await act(async () => terminar('Listo'));
+    expect(await screen.findByRole('status')).toHaveTextContent('Listo');
+    expect(menu().getByRole('button', { name: 'Sincronizar Nube' })).toBeEnabled();
+    expect(screen.getByRole('button', { name: 'Sincronizar' })).toBeEnabled();
   });
 
-  it('mientras sincroniza el botón queda deshabilitado; un fallo se avisa', async () => {
-    let fallar;
-    puente.SincronizarDesdeNube.mockReturnValue(new Promise((_, r) => { fallar = r; }));
+  it('una bajada del trabajador ("datos_sincronizados") vuelve a leer los ajustes', async () => {
+    const oyentes = {};
+    window.tarvo = { App: enlazado, eventos: { on: (n, fn) => { oyentes[n] = fn; return () => delete oyentes[n]; } } };
     montar();
-    await userEvent.click(screen.getByRole('button', { name: 'Sincronizar' }));
-    expect(screen.getByRole('button', { name: 'Sincronizando...' })).toBeDisabled();
-    await act(async () => fallar(new Error('Nube caída')));
-    expect(await screen.findByRole('alert')).toHaveTextContent('Error al sincronizar: Nube caída');
-    expect(screen.getByRole('button', { name: 'Sincronizar' })).toBeEnabled();
+    await waitFor(() => expect(puente.GetConfig).toHaveBeenCalled());
+    const antes = puente.GetConfig.mock.calls.length;
+    puente.GetConfig.mockResolvedValue({ tasa_bcv_nube: 40, puntos_ajuste: 0 });
+    act(() => { oyentes.datos_sincronizados('3 productos'); });
+    await waitFor(() => expect(puente.GetConfig.mock.calls.length).toBeGreaterThan(antes));
+    expect(await screen.findByText('Bs 40,00')).toBeInTheDocument();
   });
 });
 

@@ -40,6 +40,16 @@ export function unirSubsistemas(subsistemas) {
       operaciones[op] = envoltura;
     }
   }
+  // What the frame's buttons run that a later subsystem owns (the sync-now action).
+  const acciones = {};
+  const duenoAccion = {};
+  for (const s of subsistemas) {
+    for (const [id, fn] of Object.entries(s.acciones ?? {})) {
+      if (id in acciones) throw new Error(`La acción "${id}" está en ${duenoAccion[id]} y en ${s.nombre}`);
+      acciones[id] = fn;
+      duenoAccion[id] = s.nombre;
+    }
+  }
 
   return {
     subsistemas: subsistemas.map((s) => s.nombre),
@@ -53,6 +63,7 @@ export function unirSubsistemas(subsistemas) {
     pestanasDe: (pantalla) => pestanas.filter((p) => p.pantalla === pantalla),
     modulosGuia,
     operaciones,
+    acciones,
   };
 }
 

@@ -67,4 +67,12 @@ describe('registro de la página', () => {
     expect(() => unirSubsistemas([{ nombre: 'a', operaciones: { GetConfig: envoltura } }, { nombre: 'b', operaciones: { GetConfig: envoltura } }]))
       .toThrow('La operación "GetConfig" está envuelta dos veces (b)');
   });
+
+  it('la acción de sincronizar la pone sync, y dos dueños de una acción no cargan', async () => {
+    const { sincronizarAhora } = await import('../sync/sincronizarAhora.js');
+    expect(registro.acciones).toEqual({ sincronizarAhora });
+    const fn = () => {};
+    expect(() => unirSubsistemas([{ nombre: 'a', acciones: { sincronizarAhora: fn } }, { nombre: 'b', acciones: { sincronizarAhora: fn } }]))
+      .toThrow('La acción "sincronizarAhora" está en a y en b');
+  });
 });

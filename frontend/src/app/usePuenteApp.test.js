@@ -30,7 +30,7 @@ const ESPERADO = {
   BuscarClienteCedula: ['valor', null], ObtenerCuentasPorCobrar: ['valor', []], MarcarCuentaPagada: ['valor', undefined],
   ObtenerListasPrecios: ['valor', []],
   AsignarListaPrecioCliente: ['falla', 'La asignación de tarifa no está disponible en esta versión del terminal.'],
-  SincronizarDesdeNube: ['valor', 'No disponible'], VincularTerminal: ['falla', 'VincularTerminal no disponible'],
+  SincronizarDesdeNube: ['valor', ''], VincularTerminal: ['falla', 'VincularTerminal no disponible'],
   ObtenerHistorialVentas: ['valor', []], ObtenerPropinasCaja: ['valor', null], ObtenerResumenVentasCierre: ['valor', {}],
   CheckForUpdates: ['valor', SIN_ACTUALIZACION],
   DownloadAndInstallUpdate: ['falla', 'DownloadAndInstallUpdate no disponible'],

@@ -1,9 +1,12 @@
-// What cloud synchronisation adds to the page: the wrapped pull from the cloud.
+// What cloud synchronisation adds to the page: the sync-now action of the
+// frame's sync buttons, and the wrapped pull from the cloud.
 import { valor } from '../core/puente/defectos.js';
+import { sincronizarAhora } from './sincronizarAhora.js';
 
 export default {
   nombre: 'sync',
+  acciones: { sincronizarAhora },
   operaciones: {
-    SincronizarDesdeNube: [valor('No disponible')],
+    SincronizarDesdeNube: [valor('')],
   },
 };
