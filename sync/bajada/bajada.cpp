@@ -78,7 +78,7 @@ Resultado<std::string> sincronizarConToken(App& app, http::Cliente& cliente, con
     return std::string(kSinNube);
   }
 
-  const std::vector<PinCalculado> pines = lecturas->perfiles ? calcularPines(*lecturas->perfiles)
+  const std::vector<PinCalculado> pines = lecturas->perfiles ? calcularPines(*lecturas->perfiles, &memoPines(app))
                                                              : std::vector<PinCalculado>{};
 
   CosturaBajada& costura = costuraBajada(app);

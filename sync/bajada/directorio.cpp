@@ -45,14 +45,20 @@ bool cuentaPropia(const std::string& id) {
   return id == "sistema" || id == "cajero-1" || id.starts_with("mesero-");
 }
 
-PinCalculado calcular(const PerfilNube& p) {
+PinCalculado calcular(const PerfilNube& p, MemoPines* memo) {
   if (!p.pin_seguridad) return {};
   if (p.pin_seguridad->empty()) return {PinCalculado::Tipo::Valor, ""};
+  std::string huella;
+  if (memo) {
+    huella = memo->huella(*p.pin_seguridad);
+    if (auto previo = memo->buscar(p.id, huella)) return {PinCalculado::Tipo::Valor, std::move(*previo)};
+  }
   auto h = bcrypt::generarHash(*p.pin_seguridad);
   if (!h) {
     logf("[SyncInward] No se pudo calcular el hash del PIN del perfil {}; se conserva el anterior.", p.id);
     return {PinCalculado::Tipo::Fallido, ""};
   }
+  if (memo) memo->guardar(p.id, std::move(huella), *h);
   return {PinCalculado::Tipo::Valor, std::move(*h)};
 }
 
@@ -72,13 +78,13 @@ void retirarInactivos(bd::Enlace& tx, const std::vector<PerfilNube>& perfiles) {
 
 }  // namespace
 
-std::vector<PinCalculado> calcularPines(const std::vector<PerfilNube>& perfiles) {
+std::vector<PinCalculado> calcularPines(const std::vector<PerfilNube>& perfiles, MemoPines* memo) {
   std::vector<PinCalculado> r(perfiles.size());
   const std::size_t hilos =
       std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), perfiles.size());
   std::atomic<std::size_t> siguiente{0};
   auto trabajar = [&] {
-    for (std::size_t i = siguiente++; i < perfiles.size(); i = siguiente++) r[i] = calcular(perfiles[i]);
+    for (std::size_t i = siguiente++; i < perfiles.size(); i = siguiente++) r[i] = calcular(perfiles[i], memo);
   };
   {
     std::vector<std::jthread> grupo;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/base_datos/pool.h"
+#include "sync/bajada/memo_pines.h"
 #include "sync/bajada/registros.h"
 
 namespace tarvo::bajada {
@@ -20,8 +21,9 @@ struct PinCalculado {
 // One per profile, in order: bcrypt at the standard cost, over at most as
 // many threads as the machine has cores; NULL for a null PIN and empty text
 // for an empty one. A hash that cannot be made is Fallido (and logged by
-// profile id), so that profile keeps the PIN it had.
-std::vector<PinCalculado> calcularPines(const std::vector<PerfilNube>& perfiles);
+// profile id), so that profile keeps the PIN it had. With a memo, a user's
+// unchanged PIN gets the hash made for it before.
+std::vector<PinCalculado> calcularPines(const std::vector<PerfilNube>& perfiles, MemoPines* memo = nullptr);
 
 void escribirCuentas(bd::Enlace& tx, const std::optional<std::vector<CuentaBancariaNube>>& cuentas);
 

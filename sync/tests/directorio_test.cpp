@@ -81,6 +81,30 @@ TEST_F(DirectorioTest, PinesEnParaleloYEnOrden) {
   EXPECT_TRUE(calcularPines({}).empty());
 }
 
+// A pull reuses the hash this process made for a user's unchanged PIN, and
+// only that: another PIN, or the same PIN of another user, is hashed anew.
+TEST_F(DirectorioTest, LaMemoriaReusaSoloElHashDelMismoUsuarioYPin) {
+  MemoPines memo;
+  auto uno = [&](const std::string& id, const std::string& pin) {
+    auto r = calcularPines({{id, "", pin, "", {}}}, &memo);
+    EXPECT_EQ(r.at(0).tipo, PinCalculado::Tipo::Valor);
+    EXPECT_TRUE(bcrypt::verificar(pin, r.at(0).valor)) << id << " " << pin;
+    return r.at(0).valor;
+  };
+  const std::string primero = uno("u1", "1234");
+  EXPECT_EQ(uno("u1", "1234"), primero);
+  const std::string otroPin = uno("u1", "9999");
+  EXPECT_NE(otroPin, primero);
+  EXPECT_FALSE(bcrypt::verificar("1234", otroPin));
+  EXPECT_NE(uno("u2", "9999"), otroPin);
+  EXPECT_EQ(uno("u1", "9999"), otroPin);
+
+  // The key is the memo's own: the digest says nothing of the PIN elsewhere.
+  MemoPines otra;
+  EXPECT_NE(memo.huella("1234"), otra.huella("1234"));
+  EXPECT_EQ(memo.huella("1234").find("1234"), std::string::npos);
+}
+
 TEST_F(DirectorioTest, UnHashQueNoSePuedeHacerConservaElPinGuardado) {
   sql("INSERT INTO Usuarios (id, nombre, pin_hash, rol) VALUES ('u1', 'Ana', 'guardado', 'CAJERO')");
   std::vector<PerfilNube> perfiles = {{"u1", "Ana B.", "1234", "GERENTE", {}}, {"u2", "Luis", "5678", "CAJERO", {}}};

@@ -8,8 +8,8 @@
 #include <regex>
 #include <thread>
 
-#include "tests_comun/carpeta_temporal.h"
 #include "tests_comun/proceso.h"
+#include "tests_comun/terminal_sin_ventana.h"
 #include "tools/nube_local/nube_local.h"
 #include "tools/nube_local/semilla.h"
 
@@ -24,27 +24,10 @@ TEST(PuenteSyncTest, ElTrabajadorArrancaUnaVezYLaBajadaDaSuResumen) {
   ASSERT_TRUE(nube.iniciar().has_value());
   ASSERT_TRUE(nube_local::cargarArchivoSemilla(nube, TARVO_SEMILLA_DEMO).has_value());
 
-  pruebas::CarpetaTemporal conf, salida;
-  pruebas::Proceso p({TARVO_EJECUTABLE},
-                     {{"XDG_CONFIG_HOME", conf.ruta().string()},
-                      {"TARVO_SIN_VENTANA", "1"},
-                      {"TARVO_SALTAR_MENSAJE", "1"},
-                      {"TARVO_PUERTO", "0"},
-                      {"TARVO_PUERTO_BLOQUEO", "0"},
-                      {"SUPABASE_URL", nube.url()},
-                      {"SUPABASE_KEY", nube.clave()}},
-                     salida.ruta().string());
-  ASSERT_TRUE(p.inicio());
-  ASSERT_TRUE(p.esperarSalida("#secreto=", 20s)) << p.stderrTexto();
-  std::smatch m;
-  const std::string linea = p.stdoutTexto();
-  ASSERT_TRUE(std::regex_search(linea, m, std::regex(R"(127\.0\.0\.1:(\d+)/#secreto=([0-9a-f]+))"))) << linea;
-  httplib::Client cli("127.0.0.1", std::stoi(m[1]));
-  cli.set_read_timeout(20, 0);
-  const httplib::Headers h{{"X-Tarvo-Secreto", m[2]}};
-  auto llamar = [&](const std::string& op, const Json& args = Json::array()) {
-    return cli.Post(("/api/" + op).c_str(), h, args.dump(), "application/json");
-  };
+  pruebas::TerminalSinVentana t({{"SUPABASE_URL", nube.url()}, {"SUPABASE_KEY", nube.clave()}});
+  ASSERT_TRUE(t.listo()) << t.proceso().stderrTexto();
+  pruebas::Proceso& p = t.proceso();
+  auto llamar = [&](const std::string& op, const Json& args = Json::array()) { return t.llamar(op, args.dump()); };
   auto enRegistro = [&](const std::string& texto) {
     for (int i = 0; i < 400; ++i, std::this_thread::sleep_for(25ms))
       if (p.stderrTexto().find(texto) != std::string::npos) return true;

@@ -1,0 +1,71 @@
+// The inward worker's cycles over a large company (bench/empresa_grande.h):
+// the everyday one, an incremental pull with nothing changed in the cloud,
+// and a complete one, both through the bound operations. The floor of the
+// everyday cycle is hashing the 50 PINs again, which the bcrypt reference
+// of the pull's benchmark (BM_RefBcryptEnHilos) measures in the same run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+
+#include "bench/empresa_grande.h"
+#include "core/app/app.h"
+#include "core/base_datos/base_datos.h"
+#include "core/base_datos/pool.h"
+#include "core/configuracion/credenciales_nube.h"
+#include "platform/credenciales/credenciales.h"
+#include "sync/bajada/conductor.h"
+#include "tests_comun/carpeta_temporal.h"
+
+namespace {
+
+using namespace tarvo::bench;
+
+// A till on the company's branch with the session stored, pulled once.
+struct CajaConectada {
+  tarvo::pruebas::CarpetaTemporal dir;
+  tarvo::App app{nullptr, nullptr};
+  bool lista = false;
+
+  CajaConectada() {
+    tarvo::fijarAlmacenCredenciales(app, tarvo::credenciales::almacenArchivo(dir / "credenciales.json"));
+    auto db = tarvo::bd::InitDB(dir / "tarvo_pos.db");
+    if (!db) return;
+    app.fijarDb(*db);
+    lista = (*db)->ejecutar("UPDATE Configuracion_Local SET supabase_url = ?, supabase_key = ?, sede_id = ? WHERE id = 1",
+                            {nube().nube.url(), nube().nube.clave(), kSede})
+                .has_value() &&
+            tarvo::SetMasterKey(app, nube().token).has_value();
+    auto r = lista ? tarvo::SincronizarDesdeNubeCompleto(app) : tarvo::Resultado<std::string>(std::string());
+    lista = r && r->starts_with("50000 productos");
+  }
+  ~CajaConectada() {
+    if (auto db = app.db()) db->cerrar();
+  }
+};
+
+// One for every repetition: each would otherwise pay a first pull of its own.
+CajaConectada& caja() {
+  static auto c = std::make_unique<CajaConectada>();
+  return *c;
+}
+
+void ciclo(benchmark::State& state, bool completa, const char* comienzo) {
+  if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
+  if (!caja().lista) return state.SkipWithError("la primera bajada falló");
+  for (auto _ : state) {
+    auto r = completa ? tarvo::SincronizarDesdeNubeCompleto(caja().app) : tarvo::SincronizarDesdeNube(caja().app);
+    if (!r || !r->starts_with(comienzo)) return state.SkipWithError(r ? r->c_str() : r.error().mensaje.c_str());
+  }
+}
+
+// Nothing changed: no product or customer comes down, the 50 PINs are hashed again.
+void BM_CicloTrabajadorSinCambios(benchmark::State& state) { ciclo(state, false, "0 productos, 40 categorias, 0 clientes"); }
+void BM_CicloCompletoConductor(benchmark::State& state) { ciclo(state, true, "50000 productos"); }
+
+BENCHMARK(BM_CicloTrabajadorSinCambios)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CicloCompletoConductor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
