@@ -29,25 +29,8 @@ namespace {
 using namespace std::chrono;
 using namespace tarvo::bench;
 
-// A fresh till linked to the company's branch.
-struct Caja {
-  tarvo::pruebas::CarpetaTemporal dir;
-  tarvo::App app{nullptr, nullptr};
-  bool lista = false;
-
-  Caja() {
-    tarvo::fijarAlmacenCredenciales(app, tarvo::credenciales::almacenArchivo(dir / "credenciales.json"));
-    auto db = tarvo::bd::InitDB(dir / "tarvo_pos.db");
-    if (!db) return;
-    app.fijarDb(*db);
-    lista = (*db)->ejecutar("UPDATE Configuracion_Local SET supabase_url = ?, supabase_key = ?, sede_id = ? WHERE id = 1",
-                            {nube().nube.url(), nube().nube.clave(), kSede})
-                .has_value();
-  }
-  ~Caja() {
-    if (auto db = app.db()) db->cerrar();
-  }
-
+// One of the company's tills that pulls in complete mode.
+struct Caja : tarvo::bench::Caja {
   tarvo::Resultado<std::string> tirar() {
     tarvo::http::Cliente cliente(seconds(8));
     std::string token = nube().token;

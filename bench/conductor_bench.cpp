@@ -22,25 +22,11 @@ namespace {
 using namespace tarvo::bench;
 
 // A till on the company's branch with the session stored, pulled once.
-struct CajaConectada {
-  tarvo::pruebas::CarpetaTemporal dir;
-  tarvo::App app{nullptr, nullptr};
-  bool lista = false;
-
+struct CajaConectada : Caja {
   CajaConectada() {
-    tarvo::fijarAlmacenCredenciales(app, tarvo::credenciales::almacenArchivo(dir / "credenciales.json"));
-    auto db = tarvo::bd::InitDB(dir / "tarvo_pos.db");
-    if (!db) return;
-    app.fijarDb(*db);
-    lista = (*db)->ejecutar("UPDATE Configuracion_Local SET supabase_url = ?, supabase_key = ?, sede_id = ? WHERE id = 1",
-                            {nube().nube.url(), nube().nube.clave(), kSede})
-                .has_value() &&
-            tarvo::SetMasterKey(app, nube().token).has_value();
+    lista = lista && tarvo::SetMasterKey(app, nube().token).has_value();
     auto r = lista ? tarvo::SincronizarDesdeNubeCompleto(app) : tarvo::Resultado<std::string>(std::string());
     lista = r && r->starts_with("50000 productos");
-  }
-  ~CajaConectada() {
-    if (auto db = app.db()) db->cerrar();
   }
 };
 

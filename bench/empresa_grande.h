@@ -5,6 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "core/app/app.h"
+#include "core/base_datos/base_datos.h"
+#include "core/base_datos/pool.h"
+#include "core/configuracion/credenciales_nube.h"
+#include "platform/credenciales/credenciales.h"
+#include "tests_comun/carpeta_temporal.h"
 #include "tools/nube_local/nube_local.h"
 
 namespace tarvo::bench {
@@ -105,5 +111,25 @@ inline Nube& nube() {
   static Nube n;
   return n;
 }
+
+// A fresh till linked to the company's branch, its secrets in its own folder.
+struct Caja {
+  tarvo::pruebas::CarpetaTemporal dir;
+  tarvo::App app{nullptr, nullptr};
+  bool lista = false;
+
+  Caja() {
+    tarvo::fijarAlmacenCredenciales(app, tarvo::credenciales::almacenArchivo(dir / "credenciales.json"));
+    auto db = tarvo::bd::InitDB(dir / "tarvo_pos.db");
+    if (!db) return;
+    app.fijarDb(*db);
+    lista = (*db)->ejecutar("UPDATE Configuracion_Local SET supabase_url = ?, supabase_key = ?, sede_id = ? WHERE id = 1",
+                            {nube().nube.url(), nube().nube.clave(), kSede})
+                .has_value();
+  }
+  ~Caja() {
+    if (auto db = app.db()) db->cerrar();
+  }
+};
 
 }  // namespace tarvo::bench
