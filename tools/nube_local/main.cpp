@@ -4,6 +4,7 @@
 // sign-in) on standard output, one "NAME=value" per line, then serves until
 // interrupted. --objeto and --pagina publish files (a release to update to),
 // --demora slows a route down.
+#include <pthread.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -22,7 +23,6 @@
 
 namespace {
 
-volatile std::sig_atomic_t parar = 0;
 
 // semillas/demo.json beside the executable, wherever it is started from.
 std::string semillaPorDefecto(const char* argv0) {
@@ -128,6 +128,13 @@ int main(int argc, char** argv) {
   for (auto& [ruta, datos] : paginas) nube.ponerPagina(ruta, std::move(datos), tipoDe(ruta));
   // A slow route still answers normally, only late.
   for (auto& [ruta, ms] : demoras) nube.fallar("GET", ruta, Falla{.demora = std::chrono::milliseconds(ms)});
+  // Stop signals stay blocked in every thread and are taken by sigwait below,
+  // so one that arrives at any moment after the announcement is never lost.
+  sigset_t senales;
+  sigemptyset(&senales);
+  sigaddset(&senales, SIGINT);
+  sigaddset(&senales, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &senales, nullptr);
   auto p = nube.iniciar(static_cast<std::uint16_t>(puerto));
   if (!p) {
     std::fprintf(stderr, "tarvo-nube-local: %s\n", p.error().mensaje.c_str());
@@ -138,9 +145,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   std::fprintf(stderr, "Nube local en %s (Ctrl+C para detener)\n", nube.url().c_str());
 
-  std::signal(SIGINT, [](int) { parar = 1; });
-  std::signal(SIGTERM, [](int) { parar = 1; });
-  while (!parar) pause();
+  int senal = 0;
+  sigwait(&senales, &senal);
   nube.detener();
   return 0;
 }
