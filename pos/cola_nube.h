@@ -16,5 +16,8 @@ namespace tarvo::pos {
 // session token: the sender adds it.
 Resultado<void> encolarEnNube(bd::Enlace& c, std::string_view entidad, std::string_view operacion,
                               const nlohmann::ordered_json& payload);
+// For documents whose keys go in alphabetical order.
+Resultado<void> encolarEnNube(bd::Enlace& c, std::string_view entidad, std::string_view operacion,
+                              const nlohmann::json& payload);
 
 }  // namespace tarvo::pos

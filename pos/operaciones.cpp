@@ -9,6 +9,8 @@
 #include "pos/impresion/impresion.h"
 #include "pos/metodos_pago/metodos_pago.h"
 #include "pos/tasa/sincronizar_tasa.h"
+#include "pos/pagos/pagos_pedido.h"
+#include "pos/venta/finalizar_venta.h"
 
 namespace tarvo {
 
@@ -43,6 +45,24 @@ void registrarOperacionesPos(puente::RegistroOperaciones& ops, App& app) {
   ops.agregar("ImprimirPrecuenta", app, &pos::ImprimirPrecuenta);
   ops.agregar("ImprimirRecibo", app, &pos::ImprimirRecibo);
   ops.agregar("AbrirCajonMonedero", app, &pos::AbrirCajonMonedero);
+
+  // Finishing a sale and reading its payments back. The lines and payments
+  // are read here so a bad one is named by its position.
+  ops.agregar("FinalizarVenta",
+              [&app](std::string id, std::string sede, std::string usuario, std::string clienteId,
+                     std::string nombre, std::string cedula, std::string telefono, std::string mesero,
+                     nlohmann::json lineas, nlohmann::json pagos, double total, double pagado, double tasa,
+                     double descuento, double propina) -> Resultado<std::string> {
+                auto l = pos::leerItemsCarrito(lineas);
+                if (!l) return fallo(l.error().envolver("venta no guardada"));
+                auto p = pos::leerPagos(pagos);
+                if (!p) return fallo(p.error().envolver("venta no guardada"));
+                return pos::FinalizarVenta(app, std::move(id), std::move(sede), std::move(usuario),
+                                           std::move(clienteId), std::move(nombre), std::move(cedula),
+                                           std::move(telefono), std::move(mesero), std::move(*l), std::move(*p),
+                                           total, pagado, tasa, descuento, propina);
+              });
+  ops.agregar("ObtenerPagosPedido", app, &pos::ObtenerPagosPedido);
 }
 
 }  // namespace tarvo

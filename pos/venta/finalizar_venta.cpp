@@ -1,0 +1,229 @@
+#include "pos/venta/finalizar_venta.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/app/app.h"
+#include "core/zona_horaria/ahora_empresa.h"
+#include "platform/aleatorio.h"
+#include "platform/registro.h"
+#include "platform/texto.h"
+#include "pos/base_datos_pos.h"
+#include "pos/clientes/clientes.h"
+#include "pos/cola_nube.h"
+#include "pos/metodos_pago/metodo_credito.h"
+#include "pos/registros/dinero.h"
+#include "pos/registros/utf8.h"
+#include "pos/resolucion/insertar_detalle.h"
+#include "pos/resolucion/resolver_producto.h"
+#include "pos/servicios_pos.h"
+#include "pos/venta/documento_venta.h"
+#include "pos/venta/tareas_venta.h"
+#include "pos/venta/tasa_venta.h"
+
+namespace tarvo::pos {
+
+namespace {
+
+constexpr double kCentavo = 0.005;
+
+constexpr std::string_view kAjustesVenta =
+    "SELECT IFNULL(tasa_bcv_nube, 0), IFNULL(puntos_ajuste, 0), IFNULL(zona_horaria, '') FROM Configuracion_Local "
+    "WHERE id = 1";
+
+constexpr std::string_view kNombreCajero = "SELECT nombre FROM Usuarios WHERE id = ?";
+constexpr std::string_view kAsegurarCajero =
+    "INSERT INTO Usuarios (id, nombre, rol) VALUES (?, ?, 'cajero') ON CONFLICT(id) DO NOTHING";
+
+// An existing order keeps its type, branch, cashier, table, note, table
+// state, amount paid, shift and a non-empty opening date.
+constexpr std::string_view kGuardarPedido =
+    "INSERT INTO Pedidos (id, sede_id, usuario_id, cliente_id, nombre_eventual, cliente_cedula, cliente_telefono, "
+    "mesero_nombre, total, propina, tasa_bcv, descuento, tipo, estado, fecha_creacion, fecha_cierre) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'venta_rapida', 'cobrado', ?, ?) "
+    "ON CONFLICT(id) DO UPDATE SET estado='cobrado', total=excluded.total, propina=excluded.propina, "
+    "tasa_bcv=excluded.tasa_bcv, descuento=excluded.descuento, fecha_creacion=CASE WHEN "
+    "IFNULL(Pedidos.fecha_creacion, '') = '' THEN excluded.fecha_creacion ELSE Pedidos.fecha_creacion END, "
+    "fecha_cierre=excluded.fecha_cierre, cliente_id=excluded.cliente_id, nombre_eventual=excluded.nombre_eventual, "
+    "cliente_cedula=excluded.cliente_cedula, cliente_telefono=excluded.cliente_telefono, "
+    "mesero_nombre=excluded.mesero_nombre";
+
+constexpr std::string_view kBorrarLineas = "DELETE FROM Detalles_Pedido WHERE pedido_id = ?";
+constexpr std::string_view kBorrarPagos = "DELETE FROM Pagos_Pedido WHERE pedido_id = ?";
+constexpr std::string_view kInsertarPago =
+    "INSERT INTO Pagos_Pedido (id, pedido_id, tipo_pago, monto, fecha_pago, referencia, cuenta_receptora_alias, "
+    "comprobante_url, verificado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+constexpr std::string_view kSaldoPedido = "UPDATE Pedidos SET saldo_pendiente = ? WHERE id = ?";
+// One receivable per sale, found as the payment corrections find it.
+constexpr std::string_view kBuscarCuenta =
+    "SELECT id FROM Cuentas_Por_Cobrar WHERE (factura_nube_id != '' AND factura_nube_id = ?) OR pedido_id = ? "
+    "LIMIT 1";
+constexpr std::string_view kInsertarCuenta =
+    "INSERT INTO Cuentas_Por_Cobrar (id, pedido_id, sede_id, numero_documento, cliente_id, nombre_eventual, "
+    "cliente_cedula, cliente_telefono, monto_adeudado, total_original, fecha_venta, estado) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'pendiente')";
+constexpr std::string_view kReabrirCuenta =
+    "UPDATE Cuentas_Por_Cobrar SET monto_adeudado = ?, estado = 'pendiente' WHERE id = ?";
+constexpr std::string_view kSaldarCuenta =
+    "UPDATE Cuentas_Por_Cobrar SET monto_adeudado = 0, estado = 'pagado' WHERE id = ?";
+
+constexpr std::string_view kContexto = "error guardando venta";
+
+struct AjustesVenta {
+  double tasaMasPuntos = 0;
+  std::string zona;
+};
+
+// Read before the transaction: on a second connection while the write lock
+// is held this would wait out the busy time-out.
+AjustesVenta leerAjustes(bd::Pool& db) {
+  AjustesVenta a;
+  (void)db.consultarFila(kAjustesVenta, {}, [&](const bd::Fila& f) {
+    a.tasaMasPuntos = f.real(0) + f.real(1);
+    a.zona = f.texto(2);
+  });
+  return a;
+}
+
+double sumaCredito(const std::vector<Pago>& pagos) {
+  double s = 0;
+  for (const auto& p : pagos)
+    if (esMetodoCredito(p.tipo_pago)) s += p.monto;
+  return s;
+}
+
+}  // namespace
+
+Resultado<std::string> FinalizarVenta(App& app, std::string id, std::string sedeId, std::string usuarioId,
+                                      std::string clienteId, std::string nombre, std::string cedula,
+                                      std::string telefono, std::string mesero, std::vector<ItemCarrito> lineas,
+                                      std::vector<Pago> pagos, double total, double pagado, double tasa,
+                                      double descuento, double propina) {
+  auto pool = baseDatos(app);
+  if (!pool) return fallo(pool.error().envolver(kContexto));
+  bd::Pool& db = **pool;
+
+  {
+    auto c = db.prestar();
+    if (!c) return fallo(c.error().envolver(kContexto));
+    for (auto& l : lineas) {
+      auto r = resolverProductoLocal(*c, l.producto_id, l.nombre);
+      l.producto_id = std::move(r.producto_id);
+      l.nombre = std::move(r.nombre);
+    }
+  }
+
+  // What the customer still owes: the larger of the unpaid balance and what
+  // was put on a credit method, so a sale wholly on "Crédito" owes it all.
+  const double saldo = propina + total - pagado;
+  const double deudaSinRedondear = std::max(saldo, sumaCredito(pagos));
+  const double deuda = round2(deudaSinRedondear);
+
+  // Registered outside the sale: a customer found or created stays even
+  // when the sale then fails.
+  const std::string nombreRecortado = recortar(nombre);
+  if (deudaSinRedondear >= kCentavo && recortar(clienteId).empty() && !nombreRecortado.empty()) {
+    auto r = GuardarClienteLocal(app, cedula, nombreRecortado, telefono);
+    if (r && !r->empty())
+      clienteId = *r;
+    else if (!r)
+      logf("[Venta] No se pudo registrar el cliente de la venta a crédito: {}", r.error().mensaje);
+  }
+
+  const std::string pedidoId = id.empty() ? nuevoUUID() : id;
+  const AjustesVenta ajustes = leerAjustes(db);
+  const std::string fecha =
+      marcaRFC3339(enZonaEmpresa(std::chrono::system_clock::now(), nombreZonaOPredeterminada(ajustes.zona)));
+  if (usuarioId.empty()) usuarioId = "cajero-1";
+  const double tasaVenta = tasaDeVenta(tasa, ajustes.tasaMasPuntos);
+
+  auto tx = db.transaccion();
+  if (!tx) return fallo(tx.error().envolver(kContexto));
+  auto paso = [&](Resultado<int64_t> r) -> Resultado<void> {
+    if (!r) return fallo(r.error().envolver(kContexto));
+    return {};
+  };
+
+  std::string cajeroNombre = "Cajero";
+  {
+    auto r = tx->consultarFila(kNombreCajero, {usuarioId}, [&](const bd::Fila& f) { cajeroNombre = f.texto(0); });
+    if (!r) return fallo(r.error().envolver(kContexto));
+  }
+  if (auto r = paso(tx->ejecutar(kAsegurarCajero, {usuarioId, cajeroNombre})); !r) return fallo(r.error());
+
+  if (auto r = paso(tx->ejecutar(kGuardarPedido, {pedidoId, sedeId, usuarioId, clienteId, nombre, cedula, telefono,
+                                                  mesero, total, propina, tasaVenta, descuento, fecha, fecha}));
+      !r)
+    return fallo(r.error());
+
+  if (auto r = paso(tx->ejecutar(kBorrarLineas, {pedidoId})); !r) return fallo(r.error());
+  for (const auto& l : lineas) {
+    const int64_t ronda = l.impreso_cocina ? std::max<int64_t>(1, l.ronda) : 0;
+    if (auto r = insertarDetallePedidoTx(*tx, "", pedidoId, ronda, l); !r)
+      return fallo(r.error().envolver(kContexto));
+  }
+
+  if (auto r = paso(tx->ejecutar(kBorrarPagos, {pedidoId})); !r) return fallo(r.error());
+  for (const auto& p : pagos) {
+    if (p.monto == 0) continue;
+    const std::string pagoId = p.es_monto_manual ? "man_" + nuevoUUID() : nuevoUUID();
+    if (auto r = paso(tx->ejecutar(kInsertarPago, {pagoId, pedidoId, p.tipo_pago, p.monto, fecha, p.referencia,
+                                                   p.cuenta_receptora_alias, p.comprobante_url, p.verificado}));
+        !r)
+      return fallo(r.error());
+  }
+
+  std::string cuentaId;
+  {
+    auto r = tx->consultarFila(kBuscarCuenta, {pedidoId, pedidoId}, [&](const bd::Fila& f) { cuentaId = f.texto(0); });
+    if (!r) return fallo(r.error().envolver(kContexto));
+  }
+  if (deuda >= kCentavo) {
+    if (auto r = paso(tx->ejecutar(kSaldoPedido, {deuda, pedidoId})); !r) return fallo(r.error());
+    auto r = cuentaId.empty()
+                 ? tx->ejecutar(kInsertarCuenta, {nuevoUUID(), pedidoId, sedeId, cortarUtf8(pedidoId, 8), clienteId,
+                                                  nombre, cedula, telefono, deuda, total + propina, fecha})
+                 : tx->ejecutar(kReabrirCuenta, {deuda, cuentaId});
+    if (auto p = paso(std::move(r)); !p) return fallo(p.error());
+  } else if (!cuentaId.empty()) {
+    // Finished again with nothing owed: the earlier debt is settled.
+    if (auto r = paso(tx->ejecutar(kSaldarCuenta, {cuentaId})); !r) return fallo(r.error());
+    if (auto r = paso(tx->ejecutar(kSaldoPedido, {0.0, pedidoId})); !r) return fallo(r.error());
+  }
+
+  DocumentoVenta doc;
+  doc.id = pedidoId;
+  doc.numero_documento = numeroDocumentoVenta(pedidoId);
+  doc.fecha_venta = fecha;
+  doc.total = total;
+  doc.descuento = descuento;
+  doc.tasa_bcv = tasaVenta;
+  doc.cajero_nombre = cajeroNombre;
+  doc.usuario_id = usuarioId;
+  doc.mesero_nombre = mesero;
+  doc.propina = propina;
+  doc.sede_id = sedeId;
+  doc.cliente_id = clienteId;
+  doc.cliente_nombre = nombre;
+  doc.cliente_cedula = cedula;
+  doc.cliente_telefono = telefono;
+  doc.lineas = &lineas;
+  doc.pagos = &pagos;
+  doc.deuda = deuda;
+  if (auto r = encolarEnNube(*tx, "ventas_facturas", "UPSERT", documentoVenta(doc)); !r)
+    return fallo(r.error().envolver(kContexto));
+  if (auto r = encolarEnNube(*tx, entidadCuentaAbierta(pedidoId), "DELETE", nlohmann::json::object()); !r)
+    return fallo(r.error().envolver(kContexto));
+
+  if (auto r = tx->confirmar(); !r) return fallo(r.error().envolver(kContexto));
+
+  if (!id.empty()) quitarCuentaEnVivo(app, pedidoId, nombre);
+  std::vector<ItemCarrito> sinEnviar;
+  for (const auto& l : lineas)
+    if (!l.impreso_cocina) sinEnviar.push_back(l);
+  if (!sinEnviar.empty()) enviarACocina(app, pedidoId, std::move(sinEnviar), nombre, mesero);
+  return pedidoId;
+}
+
+}  // namespace tarvo::pos
