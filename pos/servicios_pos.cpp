@@ -32,13 +32,13 @@ ServiciosPos::ServiciosPos() {
   imprimirComandaRawRondaCopiasInterna = [](App&, const std::string& pedidoId, const std::vector<ItemCarrito>& lineas,
                                             const std::string&, int64_t, const std::string&, int,
                                             bool) -> Resultado<void> {
-    logf("[Cocina] Impresión de comanda no disponible: el pedido {} ({} líneas) no se imprimió", pedidoId,
+    logf("[Cocina] Impresión de comanda no disponible: el pedido {} no se imprimió (líneas: {})", pedidoId,
          lineas.size());
     return {};
   };
   EnviarComandaDirectaKDS = [](App&, const std::string& pedidoId, const std::vector<ItemCarrito>& lineas,
                                const std::string&, const std::string&) -> Resultado<void> {
-    logf("[KDS] Pantallas de cocina no disponibles: el pedido {} ({} líneas) no se envió", pedidoId, lineas.size());
+    logf("[KDS] Pantallas de cocina no disponibles: el pedido {} no se envió (líneas: {})", pedidoId, lineas.size());
     return {};
   };
   eliminarCuentaAbiertaEnVivo = [](App&, const std::string&, const std::string&) {};
