@@ -1,0 +1,219 @@
+// Finishing a sale of 10 lines and 2 payments on a file database, beside the
+// same statements stepped through the bare C API in one transaction on the
+// same kind of file: the floor any sale stands on.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "core/app/app.h"
+#include "core/base_datos/base_datos.h"
+#include "platform/aleatorio.h"
+#include "pos/venta/finalizar_venta.h"
+#include "pos/venta/sentencias_venta.h"
+#include "tests_comun/carpeta_temporal.h"
+
+namespace {
+
+constexpr int kLineas = 10;
+
+// The sale's database: the schema, ten products and the cashier.
+bool preparar(tarvo::App& app, const std::string& ruta) {
+  auto db = tarvo::bd::InitDB(ruta);
+  if (!db) return false;
+  app.fijarDb(*db);
+  if (!(*db)->ejecutar("INSERT INTO Usuarios (id, nombre, rol) VALUES ('u1', 'Ana', 'cajero')")) return false;
+  for (int i = 0; i < kLineas; ++i)
+    if (!(*db)->ejecutar("INSERT INTO Productos (id, nombre, precio_venta, activo) VALUES (?, ?, ?, 1)",
+                         {fmt::format("p{}", i), fmt::format("Producto {}", i), 1.5 + i}))
+      return false;
+  return true;
+}
+
+std::vector<tarvo::pos::ItemCarrito> lineas() {
+  std::vector<tarvo::pos::ItemCarrito> v;
+  for (int i = 0; i < kLineas; ++i) {
+    tarvo::pos::ItemCarrito l;
+    l.producto_id = fmt::format("p{}", i);
+    l.nombre = fmt::format("Producto {}", i);
+    l.cantidad = 2;
+    l.precio_unitario = 1.5 + i;
+    l.descuento = i % 3 == 0 ? 0.5 : 0;
+    l.impreso_cocina = true;  // already in the kitchen: the measure is the sale itself
+    l.ronda = 1;
+    v.push_back(l);
+  }
+  return v;
+}
+
+double totalDe(const std::vector<tarvo::pos::ItemCarrito>& ls) {
+  double t = 0;
+  for (const auto& l : ls) t += l.cantidad * l.precio_unitario - l.descuento;
+  return t;
+}
+
+void BM_FinalizarVenta(benchmark::State& state) {
+  tarvo::pruebas::CarpetaTemporal dir;
+  tarvo::App app(nullptr, nullptr);
+  if (!preparar(app, dir / "tarvo_pos.db")) return state.SkipWithError("no se pudo preparar la base");
+  const auto ls = lineas();
+  const double total = totalDe(ls);
+  std::vector<tarvo::pos::Pago> pagos(2);
+  pagos[0].tipo_pago = "Efectivo USD";
+  pagos[0].monto = total - 10;
+  pagos[1].tipo_pago = "Pago Móvil";
+  pagos[1].monto = 10;
+  pagos[1].referencia = "123456";
+  for (auto _ : state) {
+    auto r = tarvo::pos::FinalizarVenta(app, "", "S1", "u1", "", "Luisa", "V-1", "0414", "", ls, pagos, total, total,
+                                        40, 1.5, 0);
+    if (!r) return state.SkipWithError(r.error().mensaje.c_str());
+  }
+}
+BENCHMARK(BM_FinalizarVenta)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+struct Crudo {
+  sqlite3* c = nullptr;
+  std::vector<sqlite3_stmt*> s;
+  ~Crudo() {
+    for (auto* x : s) sqlite3_finalize(x);
+    sqlite3_close(c);
+  }
+  sqlite3_stmt* preparar(std::string_view sql) {
+    sqlite3_stmt* x = nullptr;
+    if (sqlite3_prepare_v3(c, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &x, nullptr) !=
+        SQLITE_OK)
+      return nullptr;
+    s.push_back(x);
+    return x;
+  }
+};
+
+void texto(sqlite3_stmt* s, int i, const std::string& v) {
+  sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+}
+
+bool paso(sqlite3_stmt* s) {
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+  }
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  return rc == SQLITE_DONE;
+}
+
+// Every statement the sale runs (the same texts; the line, product and
+// outbox ones as their writers have them), with the same values, on one
+// connection opened with the pool's pragmas; the document's text is made
+// once.
+void BM_VentaCApi(benchmark::State& state) {
+  tarvo::pruebas::CarpetaTemporal dir;
+  const std::string ruta = dir / "tarvo_pos.db";
+  {
+    tarvo::App app(nullptr, nullptr);
+    if (!preparar(app, ruta)) return state.SkipWithError("no se pudo preparar la base");
+    app.db()->cerrar();
+  }
+  Crudo k;
+  if (sqlite3_open_v2(ruta.c_str(), &k.c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK)
+    return state.SkipWithError("no se pudo abrir la base");
+  sqlite3_exec(k.c, "PRAGMA busy_timeout = 10000; PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; "
+               "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+  auto* ajustes = k.preparar(tarvo::pos::kAjustesVenta);
+  auto* producto = k.preparar(
+      "SELECT id, nombre FROM Productos WHERE (id = ? OR (IFNULL(id_pos, '') != '' AND id_pos = ?) OR "
+      "(IFNULL(codigo_barras, '') != '' AND codigo_barras = ?)) AND activo = 1 LIMIT 1");
+  auto* empezar = k.preparar("BEGIN IMMEDIATE");
+  auto* cajero = k.preparar(tarvo::pos::kNombreCajero);
+  auto* asegurar = k.preparar(tarvo::pos::kAsegurarCajero);
+  auto* pedido = k.preparar(tarvo::pos::kGuardarPedido);
+  auto* borrarLineas = k.preparar(tarvo::pos::kBorrarLineas);
+  auto* linea = k.preparar(
+      "INSERT INTO Detalles_Pedido (id, pedido_id, producto_id, nombre_producto, cantidad, precio_unitario, "
+      "descuento, impreso_cocina, notas) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  auto* borrarPagos = k.preparar(tarvo::pos::kBorrarPagos);
+  auto* pago = k.preparar(tarvo::pos::kInsertarPago);
+  auto* cuenta = k.preparar(tarvo::pos::kBuscarCuenta);
+  auto* encolar = k.preparar("INSERT INTO Sync_Outbox (id, entidad, operacion, payload_json) VALUES (?, ?, ?, ?)");
+  auto* confirmar = k.preparar("COMMIT");
+  for (auto* x : k.s)
+    if (!x) return state.SkipWithError("no se pudo preparar una sentencia");
+
+  const auto ls = lineas();
+  const double total = totalDe(ls);
+  const std::string fecha = "2026-12-15T14:05:00-04:00";
+  const std::string documento(1900, 'x');  // about the size of this sale's document
+  for (auto _ : state) {
+    const std::string id = tarvo::nuevoUUID();
+    bool ok = paso(ajustes);
+    for (const auto& l : ls) {
+      texto(producto, 1, l.producto_id);
+      texto(producto, 2, l.producto_id);
+      texto(producto, 3, l.producto_id);
+      ok &= paso(producto);
+    }
+    ok &= paso(empezar);
+    texto(cajero, 1, "u1");
+    ok &= paso(cajero);
+    texto(asegurar, 1, "u1");
+    texto(asegurar, 2, "Ana");
+    ok &= paso(asegurar);
+    const std::string ps[] = {id, "S1", "u1", "", "Luisa", "V-1", "0414", ""};
+    for (int i = 0; i < 8; ++i) texto(pedido, i + 1, ps[i]);
+    sqlite3_bind_double(pedido, 9, total);
+    sqlite3_bind_double(pedido, 10, 0);
+    sqlite3_bind_double(pedido, 11, 40);
+    sqlite3_bind_double(pedido, 12, 1.5);
+    texto(pedido, 13, fecha);
+    texto(pedido, 14, fecha);
+    ok &= paso(pedido);
+    texto(borrarLineas, 1, id);
+    ok &= paso(borrarLineas);
+    for (const auto& l : ls) {
+      texto(linea, 1, tarvo::nuevoUUID());
+      texto(linea, 2, id);
+      texto(linea, 3, l.producto_id);
+      texto(linea, 4, l.nombre);
+      sqlite3_bind_double(linea, 5, l.cantidad);
+      sqlite3_bind_double(linea, 6, l.precio_unitario);
+      sqlite3_bind_double(linea, 7, l.descuento);
+      sqlite3_bind_int64(linea, 8, 1);
+      texto(linea, 9, "");
+      ok &= paso(linea);
+    }
+    texto(borrarPagos, 1, id);
+    ok &= paso(borrarPagos);
+    for (int i = 0; i < 2; ++i) {
+      texto(pago, 1, tarvo::nuevoUUID());
+      texto(pago, 2, id);
+      texto(pago, 3, i == 0 ? "Efectivo USD" : "Pago Móvil");
+      sqlite3_bind_double(pago, 4, i == 0 ? total - 10 : 10);
+      texto(pago, 5, fecha);
+      texto(pago, 6, i == 0 ? "" : "123456");
+      texto(pago, 7, "");
+      texto(pago, 8, "");
+      sqlite3_bind_int64(pago, 9, 0);
+      ok &= paso(pago);
+    }
+    texto(cuenta, 1, id);
+    texto(cuenta, 2, id);
+    ok &= paso(cuenta);
+    texto(encolar, 1, tarvo::nuevoUUID());
+    texto(encolar, 2, "ventas_facturas");
+    texto(encolar, 3, "UPSERT");
+    texto(encolar, 4, documento);
+    ok &= paso(encolar);
+    texto(encolar, 1, tarvo::nuevoUUID());
+    texto(encolar, 2, "pos_cuentas_abiertas?id=eq." + id);
+    texto(encolar, 3, "DELETE");
+    texto(encolar, 4, "{}");
+    ok &= paso(encolar);
+    ok &= paso(confirmar);
+    if (!ok) return state.SkipWithError(sqlite3_errmsg(k.c));
+  }
+}
+BENCHMARK(BM_VentaCApi)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+}  // namespace
