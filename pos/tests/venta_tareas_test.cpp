@@ -21,6 +21,9 @@ using pruebas::Venta;
 
 class TareasVenta : public pruebas::EntornoVenta {
  protected:
+  // The recorders below live in this object: no task may outlive it.
+  void TearDown() override { app.tareas().detener(std::chrono::seconds(10)); }
+
   // Each slot notes its call, in order, with what the database held then.
   void grabar(App& en, std::string impresoraCocina, bool estaciones) {
     auto& s = serviciosPos(en);
