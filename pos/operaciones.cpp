@@ -8,8 +8,8 @@
 #include "pos/clientes/clientes.h"
 #include "pos/impresion/impresion.h"
 #include "pos/metodos_pago/metodos_pago.h"
-#include "pos/tasa/sincronizar_tasa.h"
 #include "pos/pagos/pagos_pedido.h"
+#include "pos/tasa/sincronizar_tasa.h"
 #include "pos/venta/finalizar_venta.h"
 
 namespace tarvo {
