@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <regex>
 
 namespace tarvo::nube_local {
 
 namespace {
 
-const std::vector<std::string> kOperadores = {"eq", "neq", "gt", "gte", "lt", "lte", "like", "in", "is"};
+const std::vector<std::string> kOperadores = {"eq",   "neq",   "gt",     "gte", "lt", "lte",
+                                              "like", "ilike", "imatch", "in",  "is"};
 
 bool esOperador(const std::string& op) {
   return std::find(kOperadores.begin(), kOperadores.end(), op) != kOperadores.end();
@@ -54,6 +56,34 @@ std::string sinComillas(const std::string& s) {
   return r;
 }
 
+// UTF-8 as code points, so a pattern's class such as [eé] takes one letter;
+// a byte that starts no sequence stands for itself.
+std::wstring anchas(const std::string& s) {
+  std::wstring r;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) {
+      r.push_back(static_cast<wchar_t>(c));
+      ++i;
+      continue;
+    }
+    char32_t cp = n == 1 ? c : c & (0x3F >> (n - 1));
+    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    r.push_back(static_cast<wchar_t>(cp));
+    i += n;
+  }
+  return r;
+}
+
+// Lower case for ASCII and the Latin-1 capitals, enough for the names the
+// terminal searches.
+std::wstring minusculas(std::wstring s) {
+  for (auto& c : s)
+    if ((c >= L'A' && c <= L'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c += 0x20;
+  return s;
+}
+
 // "op.valor" into a condition on `columna`.
 bool condicion(const std::string& columna, const std::string& expr, Condicion& c) {
   auto punto = expr.find('.');
@@ -63,6 +93,13 @@ bool condicion(const std::string& columna, const std::string& expr, Condicion& c
   c.valor = expr.substr(punto + 1);
   if (!esOperador(c.operador)) return false;
   if (c.operador == "in" && (c.valor.size() < 2 || c.valor.front() != '(' || c.valor.back() != ')')) return false;
+  if (c.operador == "imatch") {
+    try {
+      std::wregex(anchas(c.valor), std::regex::ECMAScript | std::regex::icase);
+    } catch (const std::regex_error&) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -79,7 +116,8 @@ std::string texto(const Json& v) {
   return v.dump();
 }
 
-bool comodin(const std::string& patron, const std::string& s, std::size_t i = 0, std::size_t j = 0) {
+template <class S>
+bool comodin(const S& patron, const S& s, std::size_t i = 0, std::size_t j = 0) {
   while (i < patron.size()) {
     if (patron[i] == '*' || patron[i] == '%') {
       for (std::size_t k = j; k <= s.size(); ++k)
@@ -174,6 +212,11 @@ bool evaluar(const Json& fila, const Condicion& c) {
     return false;
   }
   if (c.operador == "like") return comodin(c.valor, texto(*v));
+  if (c.operador == "ilike") return comodin(minusculas(anchas(c.valor)), minusculas(anchas(texto(*v))));
+  if (c.operador == "imatch") {
+    const std::wregex patron(anchas(c.valor), std::regex::ECMAScript | std::regex::icase);
+    return std::regex_search(anchas(texto(*v)), patron);
+  }
   int r = comparar(*v, c.valor);
   // Two stamps compare as instants, whatever offset each is written with.
   if (c.operador != "eq" && c.operador != "neq" && v->is_string()) {
@@ -267,6 +310,21 @@ std::optional<Consulta> interpretarConsulta(const Parametros& params, std::strin
         if (punto == std::string::npos || !condicion(parte.substr(0, punto), parte.substr(punto + 1), cond)) {
           error = "\"or\" mal formado: " + parte;
           return std::nullopt;
+        }
+        // Inside or=(...) a value in double quotes may hold , ( ) and the
+        // like; it loses its quotes and escapes here.
+        if (cond.operador != "in") {
+          const bool entreComillas = cond.valor.size() >= 2 && cond.valor.front() == '"' && cond.valor.back() == '"';
+          // Unquoted, a parenthesis belongs to the list's syntax.
+          if (!entreComillas && cond.valor.find_first_of("()") != std::string::npos) {
+            error = "\"or\" mal formado: " + parte;
+            return std::nullopt;
+          }
+          cond.valor = sinComillas(cond.valor);
+          if (cond.operador == "imatch" && !condicion(cond.columna, "imatch." + cond.valor, cond)) {
+            error = "\"or\" mal formado: " + parte;
+            return std::nullopt;
+          }
         }
         grupo.push_back(cond);
       }

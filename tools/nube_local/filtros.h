@@ -1,9 +1,11 @@
 #pragma once
 // The subset of the REST filter syntax that the terminal sends:
-// `col=eq.v`, `neq.`, `gt.`, `gte.`, `lt.`, `lte.`, `like.` (with * as the
-// wildcard), `in.(a,b,"c,d")`, `is.null|true|false`, `or=(a.eq.1,b.gt.2)`,
-// plus `select`, `order` and `limit`. Parameters arrive already decoded.
-// In `in.(...)` a quoted member may escape `"` and `\` with a backslash;
+// `col=eq.v`, `neq.`, `gt.`, `gte.`, `lt.`, `lte.`, `like.` and `ilike.`
+// (with * as the wildcard; ilike ignores case), `imatch.` (a case-blind
+// regular expression), `in.(a,b,"c,d")`, `is.null|true|false`,
+// `or=(a.eq.1,b.gt.2,c.ilike."*x,y*")`, plus `select`, `order` and `limit`.
+// Parameters arrive already decoded. In `in.(...)` and in `or=(...)` a
+// quoted value may escape `"` and `\` with a backslash;
 // `gt.`, `gte.`, `lt.` and `lte.` compare two time stamps as instants.
 #include <nlohmann/json.hpp>
 

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "tools/nube_local/filtros.h"
+#include "tools/nube_local/incrustados.h"
 
 namespace tarvo::nube_local {
 
@@ -280,7 +281,17 @@ NubeLocal::Respuesta NubeLocal::rest(const Solicitud& s, const std::string& tabl
   if (it == tablas_.end()) return {404, error("42P01", "relation \"public." + tabla + "\" does not exist")};
   Tabla& t = it->second;
 
-  if (s.metodo == "GET") return {200, aplicarTexto(t.filas, *consulta)};
+  if (s.metodo == "GET") {
+    static const std::vector<Json> ninguna;
+    auto filasDe = [&](const std::string& otra) -> const std::vector<Json>& {
+      auto o = tablas_.find(otra);
+      return o == tablas_.end() ? ninguna : o->second.filas;
+    };
+    std::string malIncrustado;
+    auto ampliadas = incrustar(tabla, t.filas, *consulta, filasDe, malIncrustado);
+    if (!malIncrustado.empty()) return {400, error("PGRST200", malIncrustado)};
+    return {200, aplicarTexto(ampliadas ? *ampliadas : t.filas, *consulta)};
+  }
   const bool conMarca = std::any_of(t.filas.begin(), t.filas.end(), [](const Json& f) { return f.contains("updated_at"); });
   const std::string ahora = ahoraUTC();
   auto marcar = [&](Json& f) {

@@ -1,0 +1,86 @@
+#include "tools/nube_local/incrustados.h"
+
+namespace tarvo::nube_local {
+
+namespace {
+
+struct Relacion {
+  const char* base;
+  const char* incrustada;
+  const char* columna;
+  bool aUno;  // the base row names the embedded row's id; else the reverse, a list
+};
+
+constexpr Relacion kRelaciones[] = {
+    {"ventas_facturas", "ventas_pagos", "factura_id", false},
+    {"ventas_detalles", "productos", "producto_id", true},
+};
+
+struct Incrustado {
+  std::string tabla;
+  std::vector<std::string> columnas;
+  const Relacion* relacion = nullptr;
+};
+
+std::vector<std::string> columnasInternas(const std::string& s) {
+  std::vector<std::string> r;
+  std::string actual;
+  for (char c : s + ",") {
+    if (c == ',') {
+      if (!actual.empty() && actual != "*") r.push_back(actual);
+      actual.clear();
+    } else if (c != ' ') {
+      actual.push_back(c);
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+std::optional<std::vector<Json>> incrustar(const std::string& tabla, const std::vector<Json>& filas, Consulta& c,
+                                           const FilasDe& filasDe, std::string& error) {
+  std::vector<Incrustado> incrustados;
+  for (auto& col : c.columnas) {
+    auto abre = col.find('(');
+    if (abre == std::string::npos || col.back() != ')') continue;
+    Incrustado inc;
+    inc.tabla = col.substr(0, abre);
+    inc.columnas = columnasInternas(col.substr(abre + 1, col.size() - abre - 2));
+    for (const auto& r : kRelaciones)
+      if (tabla == r.base && inc.tabla == r.incrustada) inc.relacion = &r;
+    if (!inc.relacion) {
+      error = "Could not find a relationship between '" + tabla + "' and '" + inc.tabla + "'";
+      return std::nullopt;
+    }
+    col = inc.tabla;
+    incrustados.push_back(std::move(inc));
+  }
+  if (incrustados.empty()) return std::nullopt;
+
+  std::vector<Json> ampliadas = filas;
+  for (const auto& inc : incrustados) {
+    const auto& otras = filasDe(inc.tabla);
+    const std::string columna = inc.relacion->columna;
+    for (auto& f : ampliadas) {
+      if (inc.relacion->aUno) {
+        Json unida = nullptr;
+        auto clave = f.find(columna);
+        if (clave != f.end() && !clave->is_null())
+          for (const auto& o : otras)
+            if (o.value("id", Json()) == *clave) unida = proyectar(o, inc.columnas);
+        f[inc.tabla] = unida;
+      } else {
+        Json lista = Json::array();
+        auto id = f.find("id");
+        if (id != f.end() && !id->is_null())
+          for (const auto& o : otras)
+            if (o.value(columna, Json()) == *id) lista.push_back(proyectar(o, inc.columnas));
+        f[inc.tabla] = lista;
+      }
+    }
+  }
+  return ampliadas;
+}
+
+}  // namespace tarvo::nube_local
