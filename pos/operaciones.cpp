@@ -6,6 +6,7 @@
 #include "pos/catalogo/listas_precios.h"
 #include "pos/metodos_pago/cuentas_bancarias.h"
 #include "pos/clientes/clientes.h"
+#include "pos/historial/historial.h"
 #include "pos/impresion/impresion.h"
 #include "pos/metodos_pago/metodos_pago.h"
 #include "pos/pagos/pagos_pedido.h"
@@ -63,6 +64,13 @@ void registrarOperacionesPos(puente::RegistroOperaciones& ops, App& app) {
                                            total, pagado, tasa, descuento, propina);
               });
   ops.agregar("ObtenerPagosPedido", app, &pos::ObtenerPagosPedido);
+
+  // Sales history.
+  ops.agregar("ObtenerHistorialVentas", app, &pos::ObtenerHistorialVentas);
+  ops.agregar("ObtenerHistorialNube", app, &pos::ObtenerHistorialNube);
+  ops.agregar("BuscarHistorialVentas", app, &pos::BuscarHistorialVentas);
+  ops.agregar("ObtenerDetallesNube", app, &pos::ObtenerDetallesNube);
+  ops.agregar("AbrirVentaEnWeb", app, &pos::AbrirVentaEnWeb);
 }
 
 }  // namespace tarvo

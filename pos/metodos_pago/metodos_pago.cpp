@@ -11,13 +11,13 @@ constexpr std::string_view kNombres = "SELECT nombre FROM Metodos_Pago WHERE act
 constexpr std::string_view kDetallados =
     "SELECT nombre, IFNULL(sede_id, ''), IFNULL(requiere_banco, 0), IFNULL(canal, 'OTRO') FROM Metodos_Pago "
     "WHERE activo = 1";
-constexpr std::string_view kOrden = " ORDER BY rowid";
+constexpr std::string_view kOrdenMetodos = " ORDER BY rowid";
 
 // Runs `base` with the branch filter of the terminal's branch.
 template <class F>
 Resultado<void> consultarDeLaSede(bd::Pool& db, std::string_view base, F porFila) {
   const FiltroSede filtro = filtroSede(columnaAjustes(db, kSedeTerminal));
-  const std::string sql = std::string(base) + filtro.condicion + std::string(kOrden);
+  const std::string sql = std::string(base) + filtro.condicion + std::string(kOrdenMetodos);
   return db.consultar(sql, filtro.args, porFila);
 }
 

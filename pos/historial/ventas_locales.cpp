@@ -1,0 +1,88 @@
+#include "pos/historial/ventas_locales.h"
+
+#include "core/zona_horaria/marcas_tiempo.h"
+
+namespace tarvo::pos {
+
+namespace {
+
+constexpr std::string_view kVentasLocales = R"(SELECT p.id, COALESCE(NULLIF(p.fecha_cierre, ''), p.fecha_creacion) AS fecha,
+  IFNULL(p.nombre_eventual, ''), IFNULL(p.mesero_nombre, ''), IFNULL(u.nombre, 'Desconocido'), p.total,
+  IFNULL(p.descuento, 0), IFNULL(p.propina, 0), IFNULL(p.tasa_bcv, 1.0), IFNULL(p.estado, ''),
+  IFNULL(p.estado_mesa, ''), IFNULL(p.cliente_cedula, ''), IFNULL(p.cliente_telefono, ''), IFNULL(p.nota, '')
+FROM Pedidos p LEFT JOIN Usuarios u ON u.id = p.usuario_id
+WHERE (p.estado != 'abierto' OR p.estado_mesa = 'PAGADA_EN_MESA'))";
+
+// A stamp that does not start with a date passes: the exact filter keeps
+// what it cannot read.
+constexpr std::string_view kPrefiltroFechas =
+    " AND (COALESCE(NULLIF(p.fecha_cierre, ''), p.fecha_creacion) NOT GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'"
+    " OR substr(COALESCE(NULLIF(p.fecha_cierre, ''), p.fecha_creacion), 1, 10) BETWEEN date(?, '-1 day') AND "
+    "date(?, '+1 day'))";
+
+constexpr std::string_view kOrdenLimite = " ORDER BY fecha DESC LIMIT ?";
+
+constexpr std::string_view kMetodos =
+    "SELECT tipo_pago FROM Pagos_Pedido WHERE pedido_id = ? AND IFNULL(tipo_pago, '') != '' GROUP BY tipo_pago "
+    "ORDER BY MIN(rowid)";
+
+}  // namespace
+
+Resultado<std::vector<VentaLocal>> leerVentasLocales(bd::Pool& db, const std::string& desde, const std::string& hasta,
+                                                     int limite) {
+  const bool fechas = !desde.empty() && !hasta.empty();
+  std::string sql(kVentasLocales);
+  std::vector<bd::Valor> args;
+  if (fechas) {
+    sql += kPrefiltroFechas;
+    args = {desde, hasta};
+  }
+  sql += kOrdenLimite;
+  args.emplace_back(limite);
+  std::vector<VentaLocal> ventas;
+  auto r = db.consultar(sql, args, [&](const bd::Fila& f) {
+    if (f.esNulo(0) || f.esNulo(1) || f.esNulo(5)) return;
+    ventas.push_back({f.texto(0), f.texto(1), f.texto(2), f.texto(3), f.texto(4), f.real(5), f.real(6), f.real(7),
+                      f.real(8), f.texto(9), f.texto(10), f.texto(11), f.texto(12), f.texto(13)});
+  });
+  if (!r) return fallo(r.error().envolver("error consultando historial de ventas"));
+  return ventas;
+}
+
+std::vector<std::string> metodosVentaLocal(bd::Pool& db, const std::string& id) {
+  std::vector<std::string> metodos;
+  (void)db.consultar(kMetodos, {id}, [&](const bd::Fila& f) { metodos.push_back(f.texto(0)); });
+  return metodos;
+}
+
+nlohmann::json filaVentaLocal(const VentaLocal& v, std::string_view zona, double tasa,
+                              std::vector<std::string> metodos, bool busqueda) {
+  nlohmann::json j = {
+      {"id", v.id},
+      {"fecha_creacion", normalizarTimestampEmpresa(v.fecha, zona)},
+      {"mesero_nombre", v.mesero_nombre},
+      {"cajero_nombre", v.cajero_nombre},
+      {"total", v.total},
+      {"descuento", v.descuento},
+      {"propina", v.propina},
+      {"tasa_bcv", tasa},
+      {"metodos_pago", std::move(metodos)},
+      {"estado_activo", v.estado != "anulado"},
+      {"estado_mesa", v.estado_mesa},
+  };
+  if (busqueda) {
+    const std::string nombre = v.nombre_eventual.empty() ? "Venta Rápida" : v.nombre_eventual;
+    j["id_pos"] = v.id;
+    j["numero_documento"] = v.id;
+    j["nombre_eventual"] = nombre;
+    j["cliente_nombre"] = nombre;
+    j["numero_orden"] = nombre;
+  } else {
+    j["nombre_eventual"] = v.nombre_eventual;
+    j["cliente_cedula"] = v.cliente_cedula;
+    j["cliente_telefono"] = v.cliente_telefono;
+  }
+  return j;
+}
+
+}  // namespace tarvo::pos
