@@ -57,9 +57,10 @@ class EntornoHistorial : public EntornoPos {
         {pedido, tipo, monto});
   }
 
-  // A cloud sale of branch S1 with its payments (method, rate).
+  // A cloud sale of branch S1 (company E1) with its payments (method, rate).
   void ventaNube(nube_local::Json fila, const std::vector<std::pair<std::string, double>>& pagos = {}) {
     if (!fila.contains("sede_id")) fila["sede_id"] = "S1";
+    if (!fila.contains("empresa_id")) fila["empresa_id"] = "E1";
     if (!fila.contains("fecha_venta")) fila["fecha_venta"] = "2026-04-10T15:00:00+00:00";
     int n = 0;
     for (const auto& [tipo, tasa] : pagos)
