@@ -208,6 +208,9 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
             showToast={showToast}
             zonaHoraria={zonaHoraria}
             listasPrecios={listasPrecios}
+            onVista={setVista}
+            tasa={tasaEfectiva(tasaOficial, puntosAjuste)}
+            cajero={cajero}
           />
         </div>
       </main>

@@ -3,7 +3,7 @@
 import { DollarSign, History } from 'lucide-react';
 import { falla, nada, noDisponible, valor } from '../core/puente/defectos.js';
 import PantallaVenta from './PantallaVenta.jsx';
-import HistorialVentas from './HistorialVentas.jsx';
+import HistorialVentas from './historial/HistorialVentas.jsx';
 import DialogoDescuento from './DialogoDescuento.jsx';
 import DialogoBusquedaProductos from './DialogoBusquedaProductos.jsx';
 import DialogoCobro from './DialogoCobro.jsx';
@@ -43,6 +43,10 @@ export default {
     BuscarClienteCedula: [valor(null)],
     ObtenerListasPrecios: [valor(() => [])],
     AsignarListaPrecioCliente: [falla('La asignación de tarifa no está disponible en esta versión del terminal.')],
-    ObtenerHistorialVentas: [valor(() => [])],
+    ObtenerHistorialVentas: [valor(() => []), ['', '']],
+    ObtenerHistorialNube: [valor(() => []), ['', '']],
+    BuscarHistorialVentas: [valor(() => []), ['']],
+    ObtenerDetallesNube: [valor(() => []), ['']],
+    AbrirVentaEnWeb: [falla('Tarvo Web no está disponible en esta versión del terminal.'), ['']],
   },
 };

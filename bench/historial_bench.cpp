@@ -1,0 +1,109 @@
+// This till's history for one month over 100,000 stored sales (1,000 in
+// that month, each with two payments): the list with its company-date
+// filter and methods. Beside it, the same reads with the bare C API: the
+// main query stepped once and the methods query once per sale.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <string>
+
+#include "core/app/app.h"
+#include "core/base_datos/base_datos.h"
+#include "pos/historial/historial.h"
+#include "tests_comun/carpeta_temporal.h"
+
+namespace {
+
+constexpr int kVentas = 100000;
+constexpr int kPorMes = 1000;
+constexpr const char* kDesde = "2026-03-01";
+constexpr const char* kHasta = "2026-03-31";
+
+// Sales spread evenly, 1,000 a month, the newest month March 2026.
+std::string fechaVenta(int i) {
+  const int mesesAtras = i / kPorMes;  // 0 = March 2026
+  const int mes = 3 - mesesAtras;
+  const int anio = 2026 + (mes <= 0 ? (mes / 12) - 1 : 0);
+  const int mesReal = ((mes - 1) % 12 + 12) % 12 + 1;
+  const int enMes = i % kPorMes;
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:00-04:00", anio, mesReal, 2 + enMes % 27, 8 + enMes % 12,
+                     enMes % 60);
+}
+
+bool poblar(tarvo::App& app, const std::string& ruta) {
+  auto db = tarvo::bd::InitDB(ruta);
+  if (!db) return false;
+  app.fijarDb(*db);
+  auto tx = (*db)->transaccion();
+  if (!tx) return false;
+  if (!tx->ejecutar("INSERT OR IGNORE INTO Usuarios (id, nombre, rol) VALUES ('u1', 'Marta', 'cajero')")) return false;
+  for (int i = 0; i < kVentas; ++i) {
+    const std::string id = fmt::format("v{:06}", i);
+    const std::string f = fechaVenta(i);
+    if (!tx->ejecutar("INSERT INTO Pedidos (id, usuario_id, total, tasa_bcv, tipo, estado, fecha_creacion, "
+                      "fecha_cierre, nombre_eventual) VALUES (?, 'u1', ?, 36.5, 'venta', 'pagado', ?, ?, ?)",
+                      {id, 5.0 + i % 40, f, f, fmt::format("Cliente {}", i % 300)}) ||
+        !tx->ejecutar("INSERT INTO Pagos_Pedido (id, pedido_id, tipo_pago, monto) VALUES (?, ?, 'Efectivo USD', 3)",
+                      {id + "a", id}) ||
+        !tx->ejecutar("INSERT INTO Pagos_Pedido (id, pedido_id, tipo_pago, monto) VALUES (?, ?, 'Pago Móvil', 2)",
+                      {id + "b", id}))
+      return false;
+  }
+  return tx->confirmar().has_value();
+}
+
+void BM_ObtenerHistorialVentasMes(benchmark::State& state) {
+  tarvo::pruebas::CarpetaTemporal dir;
+  tarvo::App app(nullptr, nullptr);
+  if (!poblar(app, dir / "tarvo_pos.db")) return state.SkipWithError("no se pudo poblar la base");
+  for (auto _ : state) {
+    auto r = tarvo::pos::ObtenerHistorialVentas(app, kDesde, kHasta);
+    if (!r || r->size() != kPorMes) return state.SkipWithError("el historial no dio 1000 ventas");
+    benchmark::DoNotOptimize(r->size());
+  }
+}
+BENCHMARK(BM_ObtenerHistorialVentasMes)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+constexpr const char* kPrincipalCApi =
+    "SELECT p.id, COALESCE(NULLIF(p.fecha_cierre, ''), p.fecha_creacion) AS fecha, IFNULL(p.nombre_eventual, ''), "
+    "IFNULL(u.nombre, ''), p.total, IFNULL(p.tasa_bcv, 1.0) FROM Pedidos p LEFT JOIN Usuarios u ON u.id = "
+    "p.usuario_id WHERE (p.estado != 'abierto' OR p.estado_mesa = 'PAGADA_EN_MESA') AND substr(COALESCE(NULLIF("
+    "p.fecha_cierre, ''), p.fecha_creacion), 1, 10) BETWEEN date(?1, '-1 day') AND date(?2, '+1 day') ORDER BY fecha "
+    "DESC LIMIT 1000";
+constexpr const char* kMetodosCApi = "SELECT DISTINCT tipo_pago FROM Pagos_Pedido WHERE pedido_id = ?";
+
+void BM_HistorialMesCApi(benchmark::State& state) {
+  tarvo::pruebas::CarpetaTemporal dir;
+  tarvo::App app(nullptr, nullptr);
+  const std::string ruta = dir / "tarvo_pos.db";
+  if (!poblar(app, ruta)) return state.SkipWithError("no se pudo poblar la base");
+  sqlite3* c = nullptr;
+  sqlite3_stmt* s = nullptr;
+  sqlite3_stmt* m = nullptr;
+  if (sqlite3_open_v2(ruta.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(c, kPrincipalCApi, -1, &s, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(c, kMetodosCApi, -1, &m, nullptr) != SQLITE_OK) {
+    sqlite3_close(c);
+    return state.SkipWithError("no se pudo preparar la lectura");
+  }
+  for (auto _ : state) {
+    sqlite3_bind_text(s, 1, kDesde, -1, SQLITE_STATIC);
+    sqlite3_bind_text(s, 2, kHasta, -1, SQLITE_STATIC);
+    std::size_t bytes = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      for (int k = 0; k < 6; ++k) bytes += static_cast<std::size_t>(sqlite3_column_bytes(s, k));
+      sqlite3_bind_text(m, 1, reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), -1, SQLITE_TRANSIENT);
+      while (sqlite3_step(m) == SQLITE_ROW) bytes += static_cast<std::size_t>(sqlite3_column_bytes(m, 0));
+      sqlite3_reset(m);
+    }
+    sqlite3_reset(s);
+    benchmark::DoNotOptimize(bytes);
+  }
+  sqlite3_finalize(m);
+  sqlite3_finalize(s);
+  sqlite3_close(c);
+}
+BENCHMARK(BM_HistorialMesCApi)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+}  // namespace
