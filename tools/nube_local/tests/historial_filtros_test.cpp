@@ -6,6 +6,7 @@
 
 #include "tools/nube_local/filtros.h"
 #include "tools/nube_local/nube_local.h"
+#include "tools/nube_local/rpc_historial.h"
 
 namespace tarvo::nube_local {
 namespace {
@@ -88,6 +89,28 @@ TEST_F(IncrustadosTest, PagosDeLaVentaYProductoDeLaLinea) {
   r = get("/rest/v1/ventas_facturas?select=id,clientes(nombre)");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 400);
+}
+
+TEST_F(IncrustadosTest, FuncionesDeDemostracionDelHistorial) {
+  registrarRpcHistorial(nube);
+  nube.insertar("ventas_facturas", Json{{"id", "f3"}, {"empresa_id", "E"}, {"sede_id", "S"}, {"cliente_nombre", "José ANA"}});
+  nube.insertar("ventas_facturas", Json{{"id", "f4"}, {"empresa_id", "E"}, {"sede_id", "otra"}, {"cliente_nombre", "Ana"}});
+  const httplib::Headers h = {{"apikey", nube.clave()}, {"Authorization", "Bearer " + nube.clave()}};
+  auto r = cli->Post("/rest/v1/rpc/buscar_historial_ventas_ids", h,
+                     R"({"p_empresa_id":"E","p_sede_id":"S","p_busqueda":"ana","p_limit":100,"p_offset":0})",
+                     "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(Json::parse(r->body), Json::parse(R"([{"id":"f3"}])"));
+  r = cli->Post("/rest/v1/rpc/pos_obtener_detalles_venta", h, R"({"p_identificador":"f1"})", "application/json");
+  ASSERT_TRUE(r);
+  const Json j = Json::parse(r->body);
+  EXPECT_EQ(j["ok"], true);
+  ASSERT_EQ(j["detalles"].size(), 2u);
+  EXPECT_EQ(j["detalles"][0]["nombre"], "Café");
+  EXPECT_EQ(j["detalles"][1]["nombre"], "Producto");
+  r = cli->Post("/rest/v1/rpc/pos_obtener_detalles_venta", h, R"({"p_identificador":"zz"})", "application/json");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(Json::parse(r->body), Json::parse(R"({"ok":false})"));
 }
 
 }  // namespace
