@@ -155,7 +155,14 @@ export default function HistorialVentas({ zonaHoraria, mostrarAviso = sinAviso, 
     setDialogo('reembolso');
   }
 
-  const cambiarModo = (m) => { setModo(m); setSeleccion(null); };
+  const cambiarModo = (m) => {
+    turnoSeleccion.current++;
+    setModo(m);
+    setSeleccion(null);
+    setLineas([]);
+    setPagos([]);
+    setCargando(false);
+  };
   const ponerFechas = (desde, hasta) => setFechas({ desde, hasta });
   const hoy = () => { const d = fechaHoyEmpresa(zonaHoraria); ponerFechas(d, d); };
   const mes = () => ponerFechas(...rangoMesActual());
