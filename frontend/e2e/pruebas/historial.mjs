@@ -104,7 +104,8 @@ export default function ({ prueba }) {
 
       // The reprint goes to the back end; without a printer it says why.
       await pagina.getByRole('button', { name: 'Recibo' }).click();
-      await pagina.getByText(/Reimprimiendo recibo|impresora|ImprimirRecibo no disponible/i).first().waitFor({ timeout: 10000 });
+      const respuesta = pagina.getByRole('status').or(pagina.getByRole('alert')).filter({ hasText: /Reimprimiendo recibo|impres/i });
+      await respuesta.first().waitFor({ timeout: 10000 });
 
       // A date range: this month takes yesterday's sale too (unless today is the 1st).
       if (enCaracas(0).slice(0, 7) === enCaracas(1).slice(0, 7)) {
