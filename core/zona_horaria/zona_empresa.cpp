@@ -36,11 +36,9 @@ bool nombreZonaAceptable(std::string_view nombre) {
   return !segmentoVacio;
 }
 
-namespace {
-
 // The database's own lookup throws for an unknown name; names that fall
 // through to the fixed table would pay for it on every stamp.
-const date::time_zone* buscarEnBase(std::string_view nombre) {
+const date::time_zone* zonaDeBase(std::string_view nombre) {
   if (!nombreZonaAceptable(nombre)) return nullptr;
   try {
     const auto& zonas = date::get_tzdb().zones;  // sorted by name
@@ -53,12 +51,10 @@ const date::time_zone* buscarEnBase(std::string_view nombre) {
   }
 }
 
-}  // namespace
-
 ZonaEmpresa loadEmpresaLocation(std::string_view nombre) {
   nombre = recortarEspacios(nombre);
   if (nombre.empty()) nombre = kZonaPredeterminada;
-  if (const auto* tz = buscarEnBase(nombre)) return ZonaEmpresa::deBase(tz);
+  if (const auto* tz = zonaDeBase(nombre)) return ZonaEmpresa::deBase(tz);
   if (auto fija = buscarZonaFija(nombre)) return *fija;
   return zonaRespaldoVET();
 }

@@ -40,6 +40,10 @@ class ZonaEmpresa {
 // files, and a name such as "../x" or "/etc/x" must never reach it.
 bool nombreZonaAceptable(std::string_view nombre);
 
+// The zone of the system database with exactly this name, or null (no
+// fallback table: the drawn pages then print the machine's local time).
+const date::time_zone* zonaDeBase(std::string_view nombre);
+
 // Database by name, then the fixed table (case ignored), then "VET" at -04:00.
 // An empty name means America/Caracas. Never fails.
 ZonaEmpresa loadEmpresaLocation(std::string_view nombre);
