@@ -9,6 +9,7 @@
 
 #include "core/app/app.h"
 #include "platform/impresion/cola_cups.h"
+#include "printing/cierre/pagina_cierre_gdi.h"
 #include "printing/cola_app.h"
 #include "printing/dibujo/documento.h"
 #include "printing/paginas_prueba/pagina_prueba_gdi.h"
@@ -178,6 +179,49 @@ TEST(DispositivoCaptura, PaginaDePruebaEnImagen) {
           (carpeta / "pagina-prueba-dibujada").string()},
          salida);
   EXPECT_GT(std::filesystem::file_size(carpeta / "pagina-prueba-dibujada.png"), 1000u);
+}
+
+// A Z report as the queue receives it, kept as a picture in artefactos/.
+TEST(DispositivoCups, ReporteZEnImagen) {
+  pruebas::ProgramadorCups cups;
+  ASSERT_TRUE(cups.listo()) << cups.registro();
+  auto& impresora = cups.agregarCola("caja");
+  auto cola = impresion::crearColaCups();
+  App app(nullptr, nullptr);
+  app.estado<ColaDeApp>().cola = cola.get();
+  ConfigLocal cfg;
+  cfg.nombre_empresa = "Bodega La Esquina";
+  cfg.rif_empresa = "J-12345678-9";
+  cfg.direccion_empresa = "Av. Principal, Caracas";
+  PrinterConfig pc;
+  pc.recibo_nombre = true;
+  pc.recibo_moneda = "ambos";
+  pc.fuente_recibo = "Courier New";
+  pc.tamano_fuente_recibo = 100;
+  pc.margen_recibo = R"({"arriba":2,"izquierda":2,"derecha":2})";
+  pc.pie_recibo = "Gracias";
+  DetalleCierre d;
+  d.ventas_brutas = 250.5, d.total_descuentos = 4, d.cantidad_descuentos = 1;
+  d.total_reembolsos = 10, d.cantidad_devoluciones = 1, d.venta_neta = 240.5;
+  d.cantidad_ventas = 17, d.numero_informe = 12, d.primer_documento = "a1b2c3", d.ultimo_documento = "f9e8d7";
+  d.tasa_bcv = 45.2;
+  d.metodos_ordenados = {"Efectivo USD", "Pago Móvil", "Punto de Venta"};
+  d.ventas_por_metodo = {{"Efectivo USD", 120}, {"Pago Móvil", 80.5}, {"Punto de Venta", 50}};
+  d.reembolsos_por_metodo = {{"Efectivo USD", 10}};
+  ASSERT_TRUE(ImprimirCierreGDI(app, "caja", cfg, pc, d, {{"Efectivo USD", 110}, {"Pago Móvil", 80.5}}, "Z", ""));
+  ASSERT_EQ(impresora.trabajos().size(), 1u);
+  EXPECT_EQ(cups.trabajos("caja", false), std::vector<std::string>{"Reporte Z - Cierre de Turno"});
+  pruebas::CarpetaTemporal salida;
+  {
+    std::ofstream f(salida / "z.pdf", std::ios::binary);
+    f << impresora.trabajos()[0];
+  }
+  const auto carpeta = std::filesystem::path(TARVO_RAIZ_FUENTES) / "artefactos";
+  std::filesystem::create_directories(carpeta);
+  correr({"/usr/bin/pdftoppm", "-r", "203", "-png", "-singlefile", salida / "z.pdf",
+          (carpeta / "reporte-z-dibujado").string()},
+         salida);
+  EXPECT_GT(std::filesystem::file_size(carpeta / "reporte-z-dibujado.png"), 1000u);
 }
 
 }  // namespace
