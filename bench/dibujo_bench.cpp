@@ -11,6 +11,7 @@
 #include "core/app/app.h"
 #include "platform/impresion/cola.h"
 #include "platform/impresion/lienzo_cairo.h"
+#include "printing/cierre/pagina_cierre_gdi.h"
 #include "printing/cola_app.h"
 #include "printing/configuracion/printer_config.h"
 #include "printing/dibujo/documento.h"
@@ -58,6 +59,42 @@ void BM_PaginaPruebaReciboAPdf(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PaginaPruebaReciboAPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A Z report in both currencies: 12 methods, 4 with refunds, a count of 6.
+void BM_ReporteZAPdf(benchmark::State& state) {
+  ColaPdf cola;
+  tarvo::App app(nullptr, nullptr);
+  app.estado<tarvo::ColaDeApp>().cola = &cola;
+  tarvo::ConfigLocal cfg;
+  cfg.nombre_empresa = "Bodega La Esquina";
+  cfg.rif_empresa = "J-12345678-9";
+  tarvo::PrinterConfig pc;
+  pc.recibo_nombre = true;
+  pc.recibo_moneda = "ambos";
+  pc.fuente_recibo = "Courier New";
+  pc.tamano_fuente_recibo = 100;
+  tarvo::DetalleCierre d;
+  d.tasa_bcv = 45.2;
+  d.numero_informe = 7;
+  d.primer_documento = "a1b2c3";
+  d.ultimo_documento = "f9e8d7";
+  for (int i = 0; i < 12; ++i) {
+    const auto nombre = "Metodo " + std::to_string(i);
+    d.metodos_ordenados.push_back(nombre);
+    d.ventas_por_metodo[nombre] = 100.0 + i;
+    d.ventas_brutas += 100.0 + i;
+    if (i < 4) d.reembolsos_por_metodo[nombre] = 5, d.total_reembolsos += 5;
+  }
+  d.total_descuentos = 12.5;
+  d.venta_neta = d.ventas_brutas - d.total_reembolsos;
+  tarvo::ConteoFisico conteo;
+  for (int i = 0; i < 6; ++i) conteo["Metodo " + std::to_string(i)] = 200.0;
+  for (auto _ : state) {
+    auto r = tarvo::ImprimirCierreGDI(app, "caja", cfg, pc, d, conteo, "Z", "");
+    if (!r) return state.SkipWithError(r.error().mensaje.c_str());
+  }
+}
+BENCHMARK(BM_ReporteZAPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly();
 
 void BM_Pagina60LineasConQrAPdf(benchmark::State& state) {
   ColaPdf cola;
