@@ -115,7 +115,9 @@ TEST(ImprimirCierreGDI, PaginaCompleta) {
   EXPECT_EQ(fuenteDe["TOTAL SISTEMA:"], fuentes[3]["id"]);
   // The bolívar line sits at the right margin: 575 − round(203 × 10 / 25.4).
   for (const auto& o : opsDe(doc["ops"], "text"))
-    if (o["text"] == "= 160,00 Bs") EXPECT_LE(o["x"].get<int>(), 575 - 80);
+    if (o["text"] == "= 160,00 Bs") {
+      EXPECT_LE(o["x"].get<int>(), 575 - 80);
+    }
 }
 
 TEST(ImprimirCierreGDI, CasosDelInforme) {
