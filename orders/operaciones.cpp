@@ -2,6 +2,7 @@
 #include "orders/operaciones.h"
 
 #include "orders/estaciones/estaciones.h"
+#include "orders/estaciones/prueba.h"
 #include "orders/estaciones/rutas.h"
 #include "orders/pantallas/envio_comanda.h"
 #include "orders/pantallas/pantallas.h"
@@ -19,6 +20,7 @@ void registrarOperacionesOrders(puente::RegistroOperaciones& ops, App& app) {
   ops.agregar("AsignarEstacionAProducto", app, &orders::AsignarEstacionAProducto);
   ops.agregar("GetCategoriasParaEstaciones", app, &orders::GetCategoriasParaEstaciones);
   ops.agregar("GetProductosParaEstaciones", app, &orders::GetProductosParaEstaciones);
+  ops.agregar("TestImpresoraEstacion", app, &orders::TestImpresoraEstacion);
 
   // Kitchen display screens through the cloud.
   ops.agregar("GetPantallasDigitales", app, &orders::GetPantallasDigitales);
