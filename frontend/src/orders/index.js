@@ -1,12 +1,10 @@
 // What open accounts and kitchen stations add to the page: the tables view,
-// its tour and the wrapped operations of stations and waiters.
-import { createElement } from 'react';
+// its tour, the printer screen's station tab and the wrapped operations of
+// stations and waiters.
 import { nada, noDisponible, valor } from '../core/puente/defectos.js';
 import PantallaMesas from './PantallaMesas.jsx';
+import PestanaEstaciones from './estaciones/PestanaEstaciones.jsx';
 import { MODULOS_GUIA } from './guia.js';
-
-// Stands in the printer screen's station tab until the station settings exist.
-const EstacionesPendientes = () => createElement('p', { className: 'text-sm text-suave' }, 'La configuración de estaciones de impresión estará disponible próximamente.');
 
 export default {
   nombre: 'orders',
@@ -20,7 +18,7 @@ export default {
       Componente: PantallaMesas,
     },
   ],
-  pestanas: [{ pantalla: 'impresoras', id: 'estaciones', Componente: EstacionesPendientes }],
+  pestanas: [{ pantalla: 'impresoras', id: 'estaciones', Componente: PestanaEstaciones }],
   modulosGuia: MODULOS_GUIA,
   operaciones: {
     GetEstacionesImpresion: [valor(() => [])],
