@@ -1,6 +1,5 @@
 #include "orders/estaciones/prueba.h"
 
-#include <chrono>
 #include <fmt/format.h>
 
 #include "core/texto/minusculas.h"
@@ -8,11 +7,14 @@
 #include "orders/pantallas/envio_comanda.h"
 #include "platform/texto.h"
 #include "pos/clientes/texto_busqueda.h"
+#include "printing/cola_app.h"
 #include "printing/configuracion/printer_config.h"
 #include "printing/escpos/codificacion.h"
 #include "printing/escpos/comandos.h"
 #include "printing/escpos/imprimir_raw.h"
 #include "printing/escpos/limpieza.h"
+#include "printing/paginas_prueba/pagina_prueba_gdi.h"
+#include "printing/paginas_prueba/reloj.h"
 
 namespace tarvo::orders {
 
@@ -35,12 +37,6 @@ Resultado<void> probarPantalla(App& app, const EstacionImpresion& e) {
   const std::vector<pos::ItemCarrito> lineas{linea};
   return EnviarComandaPantallaDigital(app, "TEST_KDS", lineas, lineas, fmt::format("Prueba POS ({})", e.Nombre),
                                       "Caja POS", e, false, "[PRUEBA_KDS]");
-}
-
-// The drawn station page belongs to the printing layer's renderer, which
-// this build does not carry yet: say so rather than print something else.
-Resultado<void> probarDibujada(App&, const std::string&, const EstacionImpresion&, const PrinterConfig&) {
-  return fallo("la página de prueba dibujada no está disponible en esta caja POS; use el modo ESC/POS Raw");
 }
 
 }  // namespace
@@ -98,13 +94,10 @@ Resultado<void> TestImpresoraEstacion(App& app, const std::string& id) {
   if (esPantallaPrueba(*e, impresora)) return probarPantalla(app, *e);
 
   const PrinterConfig cfg = GetPrinterConfig(app).value_or(PrinterConfig{});
-  if (e->TipoImpresora == "escpos" || cfg.tipo_impresora_recibo == "escpos") {
-    std::tm local{};
-    const std::time_t ahora = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    localtime_r(&ahora, &local);
-    return ImprimirRaw(impresora, ticketPruebaEstacion(e->Nombre, impresora, e->TamanoFuente, local));
-  }
-  return probarDibujada(app, impresora, *e, cfg);
+  if (e->TipoImpresora == "escpos" || cfg.tipo_impresora_recibo == "escpos")
+    return ImprimirRaw(colaDe(app), impresora, ticketPruebaEstacion(e->Nombre, impresora, e->TamanoFuente, horaLocal()));
+  // No raw fallback: a drawn failure is the operator's answer.
+  return TestImpresoraEstacionGDI(app, impresora, e->Nombre, e->TamanoFuente, cfg);
 }
 
 }  // namespace tarvo::orders

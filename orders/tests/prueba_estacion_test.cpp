@@ -4,7 +4,8 @@
 
 #include "orders/estaciones/prueba.h"
 #include "orders/tests/entorno_orders.h"
-#include "tests_comun/programador_cups.h"
+#include "printing/cola_app.h"
+#include "printing/tests/dibujo_entorno.h"
 
 namespace tarvo::orders {
 namespace {
@@ -70,7 +71,10 @@ class PruebaEstacion : public pruebas::EntornoOrders {
   void SetUp() override {
     EntornoOrders::SetUp();
     sql("DELETE FROM Estaciones_Impresion");
+    app.estado<ColaDeApp>().cola = &captura.cola;
   }
+
+  pruebas::Captura captura{{"parrilla", "cocina"}, "cocina:gdi-startdoc"};
 
   void estacion(const std::string& id, const std::string& nombre, const std::string& impresora,
                 const std::string& tipo, int64_t tamano = 100, int64_t copias = 1) {
@@ -124,9 +128,6 @@ TEST_F(PruebaEstacion, UnaPantallaRecibeLaComandaDePrueba) {
 }
 
 TEST_F(PruebaEstacion, PapelEnEscposUnaSolaCopia) {
-  pruebas::ProgramadorCups cups;
-  ASSERT_TRUE(cups.listo()) << cups.registro();
-  auto& cola = cups.agregarCola("parrilla");
   struct {
     const char* caso;
     std::string tipoEstacion, tipoRecibo;
@@ -136,15 +137,17 @@ TEST_F(PruebaEstacion, PapelEnEscposUnaSolaCopia) {
       {"estación escpos", "escpos", "", 120, "\x1B\x4D\x00\x1D\x21\x01"s},
       {"estación windows con recibo escpos", "windows", "escpos", 0, "\x1B\x4D\x00\x1D\x21\x00"s},
   };
-  size_t recibidos = 0;
+  int n = 0;
   for (const auto& c : casos) {
     SCOPED_TRACE(c.caso);
     sql("DELETE FROM Estaciones_Impresion");
     sql("UPDATE Configuracion_Local SET tipo_impresora_recibo = ? WHERE id = 1", {c.tipoRecibo});
     estacion("est_p", "Parrilla", " parrilla ", c.tipoEstacion, c.tamano, 3);
-    ASSERT_EQ(error("est_p"), "") << cups.registro();
-    ASSERT_EQ(cola.trabajos().size(), ++recibidos) << "una copia";
-    const std::string t = cola.trabajos().back();
+    ASSERT_EQ(error("est_p"), "");
+    ++n;
+    ASSERT_EQ(captura.archivos().size(), 2u * n) << "una copia";
+    EXPECT_EQ(captura.documento(n)["printer"], "parrilla");
+    const std::string t = captura.raw(n);
     EXPECT_TRUE(t.starts_with("\x1B\x40\x1C\x2E\x1B\x74\x02"s + c.banda));
     EXPECT_NE(t.find("[PARRILLA]\n"), std::string::npos);
     EXPECT_NE(t.find("Impresora: parrilla\n"), std::string::npos);
@@ -154,13 +157,15 @@ TEST_F(PruebaEstacion, PapelEnEscposUnaSolaCopia) {
 }
 
 TEST_F(PruebaEstacion, DibujadaSinRespaldoEscpos) {
-  pruebas::ProgramadorCups cups;
-  ASSERT_TRUE(cups.listo()) << cups.registro();
-  auto& cola = cups.agregarCola("cocina");
   sql("UPDATE Configuracion_Local SET tipo_impresora_recibo = 'windows' WHERE id = 1");
+  estacion("est_p", "Parrilla", "parrilla", "windows", 0);
   estacion("est_c", "Cocina", "cocina", "windows");
-  EXPECT_NE(error("est_c"), "");
-  EXPECT_TRUE(cola.trabajos().empty()) << "ningún ticket ESC/POS en su lugar";
+  ASSERT_EQ(error("est_p"), "");
+  auto doc = captura.documento(1);
+  EXPECT_EQ(doc["doc_name"], "Prueba Estacion Parrilla");
+  // The drawn failure is the answer: no raw ticket takes its place.
+  EXPECT_EQ(error("est_c"), "error al iniciar impresión en 'cocina'");
+  EXPECT_EQ(captura.archivos().size(), 2u);
 }
 
 }  // namespace
