@@ -4,7 +4,7 @@ import userEvent from '@testing-library/user-event';
 import Aplicacion from './Aplicacion.jsx';
 
 // The sale view shows what the face choice handed through the main screen.
-vi.mock('../pos/PantallaVenta.jsx', () => ({
+vi.mock('../pos/venta/PantallaVenta.jsx', () => ({
   default: ({ zonaHoraria, listasPrecios }) => <p>{`${zonaHoraria} · ${listasPrecios.map((l) => l.nombre).join(',') || 'sin listas'}`}</p>,
 }));
 

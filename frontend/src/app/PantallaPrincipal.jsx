@@ -14,8 +14,10 @@ import { useDetectorInactividad } from '../core/marco/useDetectorInactividad.js'
 import { useAtajosTeclado } from '../core/marco/atajos.js';
 import { useCapaModalAbierta } from '../core/marco/capas.js';
 import { useArranque, useRetirarTutorialAntiguo, useZoomPagina } from '../core/marco/useArranque.js';
-import { cargarAjustesMarco } from '../core/marco/cargaAjustes.js';
+import { ajustesDelMarco } from '../core/marco/cargaAjustes.js';
 import { solicitarAprobacionGerente } from '../core/aprobacion/solicitarAprobacionGerente.js';
+import { useVenta } from '../pos/venta/useVenta.js';
+import { pedirDescuento } from '../pos/descuentos/pedirDescuento.js';
 import { useToasts } from '../core/toasts/useToasts.js';
 import ListaToasts from '../core/toasts/ListaToasts.jsx';
 import Cabecera from '../core/marco/Cabecera.jsx';
@@ -40,8 +42,6 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
   const [diseno, setDiseno] = useState(() => leerDiseno());
   const [zoom, setZoom] = useState(100);
   const [columnas, setColumnas] = useState(3);
-  const [tasaOficial, setTasaOficial] = useState(1);
-  const [puntosAjuste, setPuntosAjuste] = useState(0);
   const [tema, setTema] = useState('oscuro');
   const [listaTemasAbierta, setListaTemasAbierta] = useState(false);
   const [infoActualizacion, setInfoActualizacion] = useState(null);
@@ -52,10 +52,8 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
   const [tourAbierto, setTourAbierto] = useState(false);
   const [sincronizando, setSincronizando] = useState(false);
   const [dialogo, setDialogo] = useState(null);
-  // Filled by the sale counter, the tables and the waiter link.
-  const [productos] = useState([]);
+  // Filled by the tables.
   const [cuentasAbiertas] = useState([]);
-  const [alertasPago] = useState([]);
   // The sale counter registers here what F6 and F8 do.
   const accionesVenta = useRef({});
 
@@ -79,30 +77,34 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
   }, []);
 
   const aplicarAjustes = useCallback((c) => {
-    setTasaOficial(c.tasaOficial);
-    setPuntosAjuste(c.puntosAjuste);
     if (c.zoom) setZoom(c.zoom);
     if (c.columnas) setColumnas(c.columnas);
     if (c.diseno) setDiseno(c.diseno);
   }, []);
-  // At start the shared settings as read; after a sync a fresh read.
-  const cargar = useCallback(() => cargarAjustesMarco(actuales, aplicarAjustes), [actuales, aplicarAjustes]);
-  const recargarTodo = useCallback(() => cargarAjustesMarco(recargar, aplicarAjustes), [recargar, aplicarAjustes]);
+  // The sale, which every screen and dialog of the counter acts on. Its full
+  // load reads the shared settings: as read at start, fresh after a sync.
+  const venta = useVenta({
+    puente,
+    leerAjustes: (fresco) => (fresco ? recargar() : actuales()),
+    alAjustes: (c) => aplicarAjustes(ajustesDelMarco(c)),
+    mostrarAviso,
+    showToast,
+  });
+  const { tasaOficial, puntosAjuste, alertasPago, catalogo: productos } = venta.estado;
+  const cargar = useCallback(() => venta.cargar(false), [venta.cargar]);
+  const recargarTodo = useCallback(() => venta.cargar(true), [venta.cargar]);
 
-  // The header's rate follows every read of the settings (a save, a sync)
-  // and each new official rate the back end announces.
+  // The sale's rate follows every read of the settings (a save, a sync); the
+  // sale hook follows the rates the back end announces and its pulls.
+  const { actualizar: actualizarVenta } = venta;
   useEffect(() => {
     if (!ajustes) return;
-    setTasaOficial(Number(ajustes.tasa_bcv_nube) || 1);
-    setPuntosAjuste(Number(ajustes.puntos_ajuste) || 0);
-  }, [ajustes]);
-  useEventoTerminal('tasa_actualizada', (t) => setTasaOficial(Number(t) || 1));
+    actualizarVenta((s) => ({ ...s, tasaOficial: Number(ajustes.tasa_bcv_nube) || 1, puntosAjuste: Number(ajustes.puntos_ajuste) || 0 }));
+  }, [ajustes, actualizarVenta]);
 
   const alHaberActualizacion = (r) => { setInfoActualizacion(r); setBannerActualizacion(true); };
   // The hourly check of the back end announces new versions.
   useEventoTerminal('update_available', alHaberActualizacion);
-  // A pull of the background worker refreshes what the frame shows.
-  useEventoTerminal('datos_sincronizados', () => { recargarTodo(); });
 
   useArranque({
     puente,
@@ -154,12 +156,12 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
     });
   };
 
+  // F2 and the cart's discount buttons: approval first unless ADMIN.
+  const abrirDescuento = (peticion) => pedirDescuento({ venta, rol: cajero?.rol, abrir: () => setDialogo('descuento'), peticion });
+
   useAtajosTeclado({
     guia: () => setTourAbierto(true),
-    descuento: () => {
-      if (cajero?.rol === 'ADMIN') setDialogo('descuento');
-      else solicitarAprobacionGerente('Aplicar descuento').then(() => setDialogo('descuento'));
-    },
+    descuento: () => abrirDescuento(),
     buscar: () => setDialogo('buscar'),
     cliente: () => accionesVenta.current.enfocarCliente?.(),
     espera: () => accionesVenta.current.ponerEnEspera?.(),
@@ -167,6 +169,7 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
   }, dialogo != null);
 
   const cerrarDialogo = useCallback(() => setDialogo(null), []);
+  const propiasVenta = { venta, cajero, rubro, abrirDialogo: setDialogo, abrirDescuento, mostrarAviso, showToast };
   const cerrarMenu = useCallback(() => setMenuAbierto(false), []);
   const cerrarListaTemas = useCallback(() => setListaTemasAbierta(false), []);
   const contexto = { diseno, rubro, cuentasAbiertas: cuentasAbiertas.length };
@@ -204,8 +207,7 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
             diseno={diseno}
             columnas={columnas}
             acciones={accionesVenta}
-            mostrarAviso={mostrarAviso}
-            showToast={showToast}
+            {...propiasVenta}
             zonaHoraria={zonaHoraria}
             listasPrecios={listasPrecios}
             onVista={setVista}
@@ -254,7 +256,7 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
         onSincronizar={sincronizar}
       />
       {registro.dialogos.map(({ id, Componente }) => (
-        <Componente key={id} abierto={dialogo === id} onCerrar={cerrarDialogo} />
+        <Componente key={id} abierto={dialogo === id} onCerrar={cerrarDialogo} {...propiasVenta} />
       ))}
       <DialogoActualizacion abierto={dialogoActualizacion && infoActualizacion != null} info={infoActualizacion} onCerrar={() => setDialogoActualizacion(false)} />
       <div className="contents" style={capaGuia}>

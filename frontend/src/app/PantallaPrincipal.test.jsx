@@ -14,10 +14,15 @@ const puente = {
   CheckForUpdates: vi.fn(),
   SetModoReposo: vi.fn(),
   get isAvailable() { return window.tarvo?.App != null; },
+  ObtenerCatalogo: vi.fn(),
+  ObtenerListasPrecios: vi.fn(),
+  ObtenerMetodosPago: vi.fn(),
 };
 vi.mock('../core/puente/usePuenteApp.js', () => ({ usePuenteApp: () => puente }));
 // The back end stands where the page looks for it; without it, none.
 const sinBackEnd = () => { delete window.tarvo; };
+
+const CAFE = { producto_id: 'p-cafe', nombre: 'Café Negro', precio_venta: 2, codigo_barras: '7591' };
 
 const sinActualizacion = { current_version: '1.0.99', latest_version: '1.0.99', has_update: false };
 const conActualizacion = { current_version: '1.0.99', latest_version: '1.1.0', has_update: true, title: '' };
@@ -28,6 +33,9 @@ beforeEach(() => {
   puente.SaveConfigApariencia.mockResolvedValue(undefined);
   puente.CheckForUpdates.mockResolvedValue(sinActualizacion);
   puente.SetModoReposo.mockResolvedValue(undefined);
+  puente.ObtenerCatalogo.mockResolvedValue([CAFE]);
+  puente.ObtenerListasPrecios.mockResolvedValue([]);
+  puente.ObtenerMetodosPago.mockResolvedValue([]);
   delete enlazado.SincronizarVentasPendientes;
   delete enlazado.SincronizarDesdeNube;
 });
@@ -42,7 +50,9 @@ afterEach(() => {
   sinBackEnd();
 });
 
-const montar = () => render(<ProveedorAjustes><div id="App"><PantallaPrincipal /><HostDialogos /><DialogoPinGerente /></div></ProveedorAjustes>);
+const montar = (cajero = null) => render(<ProveedorAjustes><div id="App"><PantallaPrincipal cajero={cajero} /><HostDialogos /><DialogoPinGerente /></div></ProveedorAjustes>);
+// The discount needs a cart with something in it.
+const conCafeEnCarrito = async () => userEvent.click(await screen.findByRole('button', { name: 'Café Negro' }));
 const abrirMenu = () => userEvent.click(screen.getByRole('button', { name: 'Menú Principal' }));
 const menu = () => within(screen.getByRole('navigation', { name: 'Menú Principal' }));
 
@@ -225,15 +235,31 @@ describe('atajos de teclado', () => {
     expect(evento.defaultPrevented).toBe(true);
   });
 
-  it('F2 pide la autorización del gerente antes del descuento; sin ella no abre nada', async () => {
-    sinBackEnd();
-    montar();
+  it.each([
+    ['un cajero: primero la autorización; cancelada, nada', { nombre: 'Ana', rol: 'CAJERO' }, true],
+    ['sin cajero: también', null, true],
+    ['"ADMIN": el diálogo sin autorización', { nombre: 'Jefa', rol: 'ADMIN' }, false],
+  ])('F2 con carrito, %s', async (_, cajero, pide) => {
+    montar(cajero);
+    await conCafeEnCarrito();
     const evento = new KeyboardEvent('keydown', { key: 'F2', cancelable: true });
     act(() => { window.dispatchEvent(evento); });
     expect(evento.defaultPrevented).toBe(true);
-    expect(screen.getByRole('dialog', { name: 'Autorización requerida' })).toHaveTextContent('Aplicar descuento');
-    await userEvent.click(screen.getByRole('button', { name: 'Cancelar' }));
-    expect(screen.queryByRole('dialog', { name: 'Descuento' })).not.toBeInTheDocument();
+    if (pide) {
+      expect(screen.getByRole('dialog', { name: 'Autorización requerida' })).toHaveTextContent('Aplicar descuento');
+      await userEvent.click(screen.getByRole('button', { name: 'Cancelar' }));
+      expect(screen.queryByRole('dialog', { name: 'Aplicar Descuento' })).not.toBeInTheDocument();
+    } else {
+      expect(screen.queryByRole('dialog', { name: 'Autorización requerida' })).not.toBeInTheDocument();
+      expect(screen.getByRole('dialog', { name: 'Aplicar Descuento' })).toBeInTheDocument();
+    }
+  });
+
+  it('F2 con el carrito vacío no hace nada', () => {
+    sinBackEnd();
+    montar();
+    act(() => { window.dispatchEvent(new KeyboardEvent('keydown', { key: 'F2', cancelable: true })); });
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
   });
 
   it.each(['F6', 'F8'])('%s no deja actuar al navegador', (tecla) => {
@@ -268,7 +294,7 @@ describe('teclas de función tras una capa abierta', () => {
   it.each([
     ['el menú lateral', abrirMenu, ['F1', 'F2', 'F3', 'F10']],
     ['un diálogo', async () => { tecla('F10'); await screen.findByRole('dialog', { name: 'Cobrar' }); }, ['F1', 'F2', 'F3', 'F10']],
-    ['la autorización del gerente', async () => { tecla('F2'); await screen.findByRole('dialog', { name: 'Autorización requerida' }); }, ['F1', 'F2', 'F3', 'F10']],
+    ['la autorización del gerente', async () => { await conCafeEnCarrito(); tecla('F2'); await screen.findByRole('dialog', { name: 'Autorización requerida' }); }, ['F1', 'F2', 'F3', 'F10']],
     ['la alerta del sistema', async () => { act(() => { avisoSistema('Revise la impresora'); }); await screen.findByRole('alertdialog'); }, ['F1', 'F2', 'F3', 'F10']],
     ['la ventana de administración', abrirAdministracion, ['F2', 'F3', 'F10']],
   ])('con %s abierto las teclas %j no abren nada más', async (_capa, abrir, teclas) => {

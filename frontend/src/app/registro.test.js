@@ -22,7 +22,7 @@ describe('registro de la página', () => {
     expect(de(registro.vistas)).toEqual({
       catalogo: 'pos', historial: 'pos', mesas: 'orders', deudas: 'closing', propinas: 'closing', cuadre: 'closing', cierres: 'closing',
     });
-    expect(de(registro.dialogos)).toEqual({ descuento: 'pos', buscar: 'pos', cobrar: 'pos', carrito: 'pos', alertas: 'waiter' });
+    expect(de(registro.dialogos)).toEqual({ descuento: 'pos', buscar: 'pos', cobrar: 'pos', carrito: 'pos', 'venta-pendientes': 'pos', alertas: 'waiter' });
     expect(de(registro.pestanasAdmin)).toEqual({
       basica: 'core', apariencia: 'core', impresoras: 'printing', mesero: 'waiter', tasa: 'pos', nube: 'core', respaldo: 'core',
     });

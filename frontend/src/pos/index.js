@@ -2,12 +2,13 @@
 // dialogs, the exchange-rate tab, its tours and its wrapped operations.
 import { DollarSign, History } from 'lucide-react';
 import { falla, nada, noDisponible, valor } from '../core/puente/defectos.js';
-import PantallaVenta from './PantallaVenta.jsx';
+import PantallaVenta from './venta/PantallaVenta.jsx';
+import PanelCarritoMovil from './venta/PanelCarritoMovil.jsx';
+import DialogosVenta from './venta/DialogosVenta.jsx';
+import DialogoDescuento from './descuentos/DialogoDescuento.jsx';
 import HistorialVentas from './historial/HistorialVentas.jsx';
-import DialogoDescuento from './DialogoDescuento.jsx';
 import DialogoBusquedaProductos from './DialogoBusquedaProductos.jsx';
 import DialogoCobro from './DialogoCobro.jsx';
-import PanelCarritoMovil from './PanelCarritoMovil.jsx';
 import PestanaTasa from './tasa/PestanaTasa.jsx';
 import { MODULOS_GUIA } from './guia.js';
 
@@ -30,6 +31,8 @@ export default {
     { id: 'buscar', Componente: DialogoBusquedaProductos },
     { id: 'cobrar', Componente: DialogoCobro },
     { id: 'carrito', Componente: PanelCarritoMovil },
+    // Always mounted: shows what the sale asks for (2x1, similar products, later buttons).
+    { id: 'venta-pendientes', Componente: DialogosVenta },
   ],
   pestanasAdmin: [
     { id: 'tasa', nombre: 'Tasa de Cambio', Icono: DollarSign, orden: 50, Componente: PestanaTasa },
@@ -41,6 +44,9 @@ export default {
     FinalizarVenta: [noDisponible('FinalizarVenta')],
     ImprimirPrecuenta: [nada],
     BuscarClienteCedula: [valor(null)],
+    BuscarClientes: [valor(() => [])],
+    ActualizarCliente: [noDisponible('ActualizarCliente')],
+    GuardarClienteLocal: [noDisponible('GuardarClienteLocal')],
     ObtenerListasPrecios: [valor(() => [])],
     AsignarListaPrecioCliente: [falla('La asignación de tarifa no está disponible en esta versión del terminal.')],
     ObtenerHistorialVentas: [valor(() => []), ['', '']],

@@ -1,0 +1,100 @@
+// The cart's customer block: a registered customer picked, or the entry with
+// its suggestions, edit mode and save button.
+import { Pencil, UserX } from 'lucide-react';
+import { recortar } from '../../core/texto/texto.js';
+import { listasUsables } from '../precios/repreciarLinea.js';
+import { nombreTarifa } from '../precios/tarifaCliente.js';
+
+const activas = (listas) => listas.filter((l) => l.estado_activo !== false);
+const campo = 'w-full rounded-lg border border-borde bg-pozo px-2.5 py-1.5 text-sm outline-none focus:border-indigo-500';
+
+function SelectorTarifa({ titulo, valor, listas, onElegir, deshabilitado }) {
+  return (
+    <select title={titulo} aria-label={titulo} value={valor} disabled={deshabilitado} onChange={(e) => onElegir(e.target.value)} className={`${campo} py-1 text-xs`}>
+      <option value="">Precio Base (Estándar)</option>
+      {activas(listas).map((l) => <option key={l.id} value={l.id}>{l.nombre}</option>)}
+    </select>
+  );
+}
+
+export default function EntradaCliente({ venta, guardando, onGuardar }) {
+  const { estado, acciones, campoCliente } = venta;
+  const usables = listasUsables(estado);
+  const { clienteId, clienteNombre, clienteDocumento, clienteTelefono, modoEdicion } = estado;
+
+  if (clienteId && !modoEdicion) {
+    return (
+      <div className="rounded-xl border border-borde bg-elevado p-2.5">
+        <div className="flex items-start justify-between gap-2">
+          <div className="min-w-0">
+            <p className="truncate text-sm font-bold">{clienteNombre}</p>
+            <p className="text-xs text-suave">CI: {clienteDocumento}{clienteTelefono ? <> · {clienteTelefono}</> : null}</p>
+          </div>
+          <div className="flex gap-1">
+            <button type="button" title="Modificar datos del cliente" aria-label="Modificar datos del cliente" onClick={acciones.entrarEdicion} className="rounded p-1.5 text-suave hover:text-texto"><Pencil size={14} /></button>
+            <button type="button" title="Quitar cliente seleccionado" aria-label="Quitar cliente seleccionado" onClick={acciones.quitarCliente} className="rounded p-1.5 text-red-500"><UserX size={14} /></button>
+          </div>
+        </div>
+        {usables && (
+          <label className="mt-2 block text-[11px] font-semibold text-suave"> Tarifa fija
+            <SelectorTarifa titulo="Tarifa predeterminada asignada a este cliente" valor={estado.listaClienteId} listas={estado.listasPrecios}
+              onElegir={acciones.elegirListaCliente} deshabilitado={estado.guardandoListaCliente} />
+          </label>
+        )}
+      </div>
+    );
+  }
+
+  const completo = recortar(clienteDocumento) !== '' && recortar(clienteNombre) !== '';
+  const alEnter = (fn) => (e) => { if (e.key === 'Enter') { e.preventDefault(); fn(); } };
+  const sugerencias = estado.dropdownClientes ? estado.sugerenciasClientes : [];
+  return (
+    <div className="relative rounded-xl border border-borde bg-elevado p-2.5">
+      {modoEdicion && (
+        <div className="mb-1.5 flex items-center justify-between text-xs font-semibold text-amber-500">
+          <span> Modificando Cliente</span>
+          <button type="button" onClick={acciones.cancelarEdicion} className="text-suave hover:text-texto">Cancelar</button>
+        </div>
+      )}
+      <div className="grid grid-cols-2 gap-1.5">
+        <input ref={campoCliente} className={campo} placeholder="Cédula / RIF..." value={clienteDocumento} aria-busy={estado.buscandoCliente}
+          onChange={(e) => acciones.escribirCliente('documento', e.target.value)} onFocus={acciones.mostrarSugerencias}
+          onKeyDown={alEnter(acciones.buscarPorDocumento)} />
+        <input className={campo} placeholder="Teléfono (opc)..." value={clienteTelefono}
+          onChange={(e) => acciones.escribirCliente('telefono', e.target.value)} onKeyDown={alEnter(onGuardar)} />
+      </div>
+      <div className="mt-1.5 flex items-center gap-1.5">
+        <input className={campo} placeholder="Nombre y Apellido del Cliente..." value={clienteNombre}
+          onChange={(e) => acciones.escribirCliente('nombre', e.target.value)} onFocus={acciones.mostrarSugerencias}
+          onKeyDown={alEnter(onGuardar)} />
+        {!clienteId && !recortar(clienteDocumento) && recortar(clienteNombre) && (
+          <span className="shrink-0 rounded bg-amber-500/15 px-1.5 py-0.5 text-[10px] font-bold text-amber-500">Ocasional</span>
+        )}
+        {completo && (
+          <button type="button" disabled={guardando} onClick={onGuardar} title={modoEdicion ? 'Guardar cambios del cliente' : 'Registrar cliente'}
+            className="shrink-0 rounded-lg bg-indigo-600 px-2.5 py-1.5 text-xs font-bold text-white disabled:opacity-50">
+            {modoEdicion ? 'Guardar' : 'Registrar'}
+          </button>
+        )}
+      </div>
+      {usables && (modoEdicion || completo) && (
+        <label className="mt-2 block text-[11px] font-semibold text-suave"> Tarifa cliente
+          <SelectorTarifa titulo="Tarifa del cliente" valor={estado.listaClienteId} listas={estado.listasPrecios} onElegir={acciones.elegirListaEntrada} />
+        </label>
+      )}
+      {sugerencias.length > 0 && (
+        <div role="listbox" aria-label="Clientes Registrados" className="absolute right-0 left-0 z-20 mt-1 max-h-64 overflow-y-auto rounded-xl border border-borde bg-panel shadow-xl">
+          <p className="px-3 py-1.5 text-[11px] font-bold text-suave">Clientes Registrados ({sugerencias.length})</p>
+          {sugerencias.map((c) => (
+            <button key={c.id} type="button" role="option" aria-selected={false} onMouseDown={(e) => e.preventDefault()} onClick={() => acciones.elegirSugerencia(c)}
+              className="block w-full px-3 py-1.5 text-left text-sm hover:bg-elevado">
+              <span className="font-semibold">{c.nombre}</span>
+              {c.lista_precio_id && <span className="ml-1.5 rounded bg-indigo-500/15 px-1 text-[10px] text-indigo-500">{nombreTarifa(estado.listasPrecios, c.lista_precio_id)}</span>}
+              <span className="block text-xs text-suave">CI: {c.rif_cedula}{c.telefono ? ` · Tel: ${c.telefono}` : ''}</span>
+            </button>
+          ))}
+        </div>
+      )}
+    </div>
+  );
+}

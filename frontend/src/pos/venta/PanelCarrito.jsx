@@ -1,0 +1,142 @@
+// The cart panel of the visual mode: header, cart-wide list, customer,
+// lines, totals and the action buttons.
+import { useState } from 'react';
+import { Printer, ShoppingCart, Trash2 } from 'lucide-react';
+import { useOperacion } from '../../core/puente/useOperacion.js';
+import { textoDeError } from '../../core/texto/texto.js';
+import { listasUsables } from '../precios/repreciarLinea.js';
+import { claveLinea } from '../descuentos/totales.js';
+import { bs, dos } from './formato.js';
+import EntradaCliente from './EntradaCliente.jsx';
+import LineaCarrito from './LineaCarrito.jsx';
+
+function TotalesCarrito({ totales, tasa, onQuitarDescuentos }) {
+  const conDescuento = totales.descuentos > 0;
+  return (
+    <div className="flex items-end justify-between gap-2 border-t border-borde pt-2">
+      <div className="text-xs text-suave">
+        <p className="text-sm font-bold text-texto">Total</p>
+        {conDescuento && (
+          <p className="flex items-center gap-1 text-red-500">
+            <span>-${dos(totales.descuentos)} Desc.</span>
+            <button type="button" title="Quitar todos los descuentos" aria-label="Quitar todos los descuentos" onClick={onQuitarDescuentos} className="rounded p-0.5 hover:bg-elevado"><Trash2 size={12} /></button>
+          </p>
+        )}
+        <p>
+          {conDescuento && <>Subtotal: ${dos(totales.bruto)} · </>}Tasa: Bs {dos(tasa)}
+        </p>
+      </div>
+      <div className="text-right">
+        <p className="text-2xl font-black" data-testid="total-usd">{dos(totales.total)} USD</p>
+        <p className="text-sm text-suave" data-testid="total-bs">Bs {bs(totales.total, tasa)}</p>
+      </div>
+    </div>
+  );
+}
+
+export default function PanelCarrito({ venta, rubro, cajero, abrirDialogo, abrirDescuento, mostrarAviso }) {
+  const { estado, acciones, totales, tasa } = venta;
+  const precuenta = useOperacion('ImprimirPrecuenta');
+  const [guardandoCliente, setGuardandoCliente] = useState(false);
+  const usables = listasUsables(estado);
+  const restaurante = rubro !== 'general';
+  const vacio = estado.carrito.length === 0;
+  const siguienteRonda = 1 + Math.max(0, ...estado.carrito.filter((l) => l.impreso_cocina).map((l) => Number(l.ronda) || 1));
+  const pendiente = (titulo) => acciones.avisarProximamente(titulo);
+
+  const guardarCliente = async () => {
+    if (guardandoCliente) return;
+    setGuardandoCliente(true);
+    try { await acciones.guardarCliente(); } finally { setGuardandoCliente(false); }
+  };
+
+  const imprimirPrecuenta = async () => {
+    const mesero = estado.meseros.find((m) => m.id === estado.meseroId)?.nombre ?? '';
+    const r = await precuenta.ejecutar(estado.ordenId, estado.clienteNombre, mesero, cajero?.nombre || 'Cajero', venta.lineasParaEnviar(), totales.total, tasa);
+    if (!r.ok && !r.ocupada) mostrarAviso?.(false, textoDeError(r.error, 'No se pudo imprimir la precuenta'));
+  };
+
+  const botonSecundario = 'btn-tactile rounded-xl border border-borde bg-elevado px-2 py-2 text-xs font-bold disabled:opacity-40';
+  return (
+    <aside data-tour="pos-carrito-panel" aria-label="Carrito" className="flex min-h-0 w-full flex-col gap-2 rounded-2xl border border-borde bg-panel p-3">
+      <header className="flex items-center justify-between gap-2">
+        <h2 className="flex items-center gap-2 text-sm font-bold">
+          <ShoppingCart size={16} />
+          {estado.ordenId ? <>Orden Abierta <span className="text-suave">#{estado.ordenId.slice(0, 8)}</span></> : 'Nueva Orden'}
+        </h2>
+        <div className="flex gap-1">
+          <button type="button" title="Guardar venta en espera sin imprimir e iniciar nueva venta" onClick={() => pendiente('Guardar venta en espera')} className="rounded-lg border border-borde px-2 py-1 text-[11px] font-semibold">F8 Nueva Venta</button>
+          {!vacio && <button type="button" onClick={() => pendiente('Vaciar carrito')} className="rounded-lg border border-red-500/40 px-2 py-1 text-[11px] font-semibold text-red-500">Vaciar carrito</button>}
+        </div>
+      </header>
+
+      {usables && (
+        <label className="text-[11px] font-semibold text-suave">Tarifa del carrito
+          <select title="Lista de precios general de la orden" aria-label="Lista de precios general de la orden" value={estado.listaGlobalId}
+            onChange={(e) => acciones.elegirListaGlobal(e.target.value)} className="mt-0.5 w-full rounded-lg border border-borde bg-pozo px-2 py-1 text-xs">
+            <option value="">Automática / Cliente</option>
+            {estado.listasPrecios.filter((l) => l.estado_activo !== false).map((l) => (
+              <option key={l.id} value={l.id}>{l.nombre}{Number(l.cantidad_minima) >= 2 ? ` (${l.cantidad_minima}+ uds)` : ''}</option>
+            ))}
+          </select>
+        </label>
+      )}
+
+      <EntradaCliente venta={venta} guardando={guardandoCliente} onGuardar={guardarCliente} />
+
+      <ul className="min-h-0 flex-1 space-y-2 overflow-y-auto" aria-label="Líneas del carrito">
+        {vacio ? (
+          <li className="py-8 text-center text-suave">
+            <p className="font-semibold">No hay artículos</p>
+            <p className="mt-1 text-xs">Agregue productos a la orden usando código de barras, código o búsqueda presionando el botón F3</p>
+          </li>
+        ) : estado.carrito.map((l) => {
+          const producto = venta.productoDe(l.producto_id);
+          return (
+            <LineaCarrito
+              key={claveLinea(l)}
+              linea={l}
+              producto={producto}
+              listas={estado.listasPrecios}
+              usables={usables}
+              restaurante={restaurante}
+              ordenGuardada={Boolean(estado.ordenId)}
+              siguienteRonda={siguienteRonda}
+              tasa={tasa}
+              similares={producto ? venta.contarSimilares(producto) : 0}
+              acciones={acciones}
+              onDescuento={(clave) => abrirDescuento?.({ ambito: 'unitario', clave })}
+              onPendiente={pendiente}
+            />
+          );
+        })}
+      </ul>
+
+      <TotalesCarrito totales={totales} tasa={tasa} onQuitarDescuentos={acciones.quitarTodosLosDescuentos} />
+
+      <div className="grid grid-cols-2 gap-1.5">
+        {restaurante ? (
+          <>
+            <button type="button" disabled={vacio} onClick={() => pendiente('Comanda (Cocina)')} className={botonSecundario}>Comanda (Cocina)</button>
+            <button type="button" disabled={vacio} onClick={() => pendiente('Guardar sin imprimir')} className={botonSecundario}> Sin Imprimir</button>
+          </>
+        ) : (
+          <>
+            <button type="button" disabled={vacio} onClick={() => pendiente('Guardar venta')} className={botonSecundario}> Guardar</button>
+            <button type="button" disabled={vacio} onClick={() => pendiente('Despacho')} className={botonSecundario}> Despacho</button>
+          </>
+        )}
+        <button type="button" disabled={vacio || precuenta.pendiente} onClick={imprimirPrecuenta} className={`${botonSecundario} flex items-center justify-center gap-1`}>
+          <Printer size={12} /> Precuenta
+        </button>
+        <button type="button" disabled={vacio} onClick={() => abrirDescuento?.({})} className={botonSecundario}>
+          {totales.descuentos > 0 ? `-$${dos(totales.descuentos)}` : 'F2 Descuento'}
+        </button>
+      </div>
+      <button type="button" data-tour="pos-boton-cobrar" disabled={vacio} onClick={() => abrirDialogo?.('cobrar')}
+        className="btn-tactile rounded-xl bg-emerald-600 py-3 text-base font-black text-white disabled:opacity-40">
+        {restaurante ? 'COBRAR (F10)' : ' COBRAR (F10)'}
+      </button>
+    </aside>
+  );
+}
