@@ -1,5 +1,5 @@
 // Starts the real executable headless and a Chromium page on it.
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -116,4 +116,17 @@ export function buscarBaseDatos(carpeta) {
     }
   }
   return null;
+}
+
+// Runs SQL on the terminal's database with the sqlite3 command line.
+export const sqlite = (bd, orden) => execFileSync('sqlite3', [bd, orden], { encoding: 'utf8' }).trim();
+
+// Opens the terminal's page, waits for its bridge and gives the database
+// file, ready to be seeded.
+export async function abrirConBase(pagina, terminal) {
+  await pagina.goto(terminal.url);
+  await pagina.waitForFunction(() => window.tarvo?.App?.ObtenerCatalogo, null, { timeout: 10000 });
+  const bd = buscarBaseDatos(terminal.conf);
+  if (!bd) throw new Error('sin base de datos del terminal');
+  return bd;
 }

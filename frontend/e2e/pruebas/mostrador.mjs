@@ -3,14 +3,12 @@
 // label, a customer chosen by name, a line discount approved by the
 // manager's PIN, and the totals in dollars and bolívares.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
-import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, iniciarTerminal } from '../terminal.mjs';
+import { ARTEFACTOS, abrirNavegador, abrirConBase, iniciarTerminal, sqlite as sql } from '../terminal.mjs';
 import { entrarAlMarco } from './sesion.mjs';
 
 const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
-const sql = (bd, orden) => execFileSync('sqlite3', [bd, orden], { encoding: 'utf8' }).trim();
 
 const SIEMBRA = `
 INSERT INTO Productos (id, nombre, codigo_barras, precio_venta, activo) VALUES
@@ -35,10 +33,7 @@ export default function ({ prueba }) {
     const nav = await abrirNavegador();
     try {
       const { pagina } = nav;
-      await pagina.goto(terminal.url);
-      await pagina.waitForFunction(() => window.tarvo?.App?.ObtenerCatalogo, null, { timeout: 10000 });
-      const bd = buscarBaseDatos(terminal.conf);
-      assert.ok(bd, 'sin base de datos del terminal');
+      const bd = await abrirConBase(pagina, terminal);
       sql(bd, SIEMBRA);
       // The tour's invitation would stand over the cart.
       await pagina.evaluate(() => localStorage.setItem('tarvo_pos_tour_seen_catalogo', 'true'));

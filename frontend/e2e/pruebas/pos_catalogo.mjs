@@ -3,14 +3,12 @@
 // and payment methods from the tables, and the bank accounts fetched once
 // from the cloud stand-in.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, iniciarTerminal } from '../terminal.mjs';
+import { RAIZ_PROYECTO, abrirNavegador, abrirConBase, iniciarTerminal, sqlite as sql } from '../terminal.mjs';
 import { iniciarNube } from '../nube.mjs';
 
 const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
-const sql = (bd, orden) => execFileSync('sqlite3', [bd, orden], { encoding: 'utf8' }).trim();
 
 const SEMILLA = path.join(RAIZ_PROYECTO, 'tools/nube_local/semillas/demo.json');
 
@@ -35,10 +33,7 @@ export default function ({ prueba }) {
     const nav = await abrirNavegador();
     try {
       const { pagina } = nav;
-      await pagina.goto(terminal.url);
-      await pagina.waitForFunction(() => window.tarvo?.App?.ObtenerCatalogo, null, { timeout: 10000 });
-      const bd = buscarBaseDatos(terminal.conf);
-      assert.ok(bd, 'sin base de datos del terminal');
+      const bd = await abrirConBase(pagina, terminal);
       sql(bd, SIEMBRA);
       sql(bd, `UPDATE Configuracion_Local SET sede_id = 'e2e-sede', empresa_id = '${demo.empresas[0].id}', ultima_sync_down = NULL WHERE id = 1`);
 

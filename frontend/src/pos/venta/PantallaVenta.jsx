@@ -63,7 +63,10 @@ export default function PantallaVenta({ venta, diseno, columnas, acciones: accio
       acciones.setBusqueda(texto);
       const campo = campoBusqueda.current;
       campo?.focus();
-      requestAnimationFrame(() => campo?.setSelectionRange?.(texto.length, texto.length));
+      // Only while nothing more was typed: a scanner may already be writing.
+      requestAnimationFrame(() => {
+        if (campo?.value === texto) campo.setSelectionRange?.(texto.length, texto.length);
+      });
     }
   };
   useEffect(() => {
@@ -72,20 +75,24 @@ export default function PantallaVenta({ venta, diseno, columnas, acciones: accio
     return () => window.removeEventListener('keydown', alTeclear);
   }, []);
 
+  // Read from the field and the sale as they are now: a scanner types
+  // faster than some renders.
   const alTeclearBusqueda = (e) => {
+    const { resaltado } = venta.leer();
     if (FLECHAS.has(e.key)) {
       e.preventDefault();
-      resaltar(moverResaltado(estado.resaltado, e.key, filtrados.length, columnas));
+      resaltar(moverResaltado(resaltado, e.key, filtrados.length, columnas));
     } else if (e.key === 'Escape') {
       acciones.setBusqueda('');
       acciones.setResaltado(-1);
     } else if (e.key === 'Enter') {
       e.preventDefault();
-      if (estado.resaltado <= 0 && acciones.aceptarCodigo(estado.busqueda)) {
+      const texto = e.currentTarget.value;
+      if (resaltado <= 0 && acciones.aceptarCodigo(texto)) {
         acciones.setBusqueda('');
         acciones.setResaltado(-1);
-      } else if (estado.resaltado >= 0) agregarResaltado(estado.resaltado);
-      else if (recortar(estado.busqueda) !== '') agregarResaltado(0);
+      } else if (resaltado >= 0) agregarResaltado(resaltado);
+      else if (recortar(texto) !== '') agregarResaltado(0);
     }
   };
 

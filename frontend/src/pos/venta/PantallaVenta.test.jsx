@@ -69,7 +69,7 @@ describe('cuadrícula y búsqueda', () => {
     act(() => buscador().blur());
     // A weighed label: product "12345", 1.250 kg.
     await userEvent.keyboard('2012345012500{Enter}');
-    expect(carrito().getByTestId('cantidad-linea')).toHaveTextContent('1.25');
+    expect(await carrito().findByTestId('cantidad-linea')).toHaveTextContent('1.25');
   });
 
   it('las fichas de similares llevan el grupo a la búsqueda; las categorías filtran', async () => {

@@ -1,13 +1,20 @@
-// The grid's filter over a large catalogue: each product's folded texts are
-// made once per catalogue, and a search that only grows narrows the last
-// result instead of the whole list.
+// The grid's filter over a large catalogue. Each product's folded texts are
+// made once per catalogue (on the first search, or while the counter is
+// idle), and a search that only grows narrows the last result instead of
+// the whole list.
 import { normalizarBusqueda } from '../../core/busqueda/busqueda.js';
 import { recortar } from '../../core/texto/texto.js';
 
 export const TODOS = 'Todos';
 
+const BLANCO = /\s/;
+
 // A product's category: the first word of its trimmed name.
-export const categoriaDe = (nombre) => recortar(nombre).split(/\s/)[0];
+export function categoriaDe(nombre) {
+  const t = recortar(nombre);
+  const i = t.search(BLANCO);
+  return i < 0 ? t : t.slice(0, i);
+}
 
 export function categoriasDe(catalogo) {
   const vistas = new Set();
@@ -22,40 +29,55 @@ export function categoriasDe(catalogo) {
 // across two of them.
 const SEPARADOR = '\u0001';
 function textoDe(p) {
-  return [p.nombre, p.codigo_barras, p.grupo_similar]
-    .filter((t) => t != null)
-    .map(normalizarBusqueda)
-    .join(SEPARADOR);
+  let t = normalizarBusqueda(p.nombre);
+  if (p.codigo_barras != null) t += SEPARADOR + normalizarBusqueda(p.codigo_barras);
+  if (p.grupo_similar) t += SEPARADOR + normalizarBusqueda(p.grupo_similar);
+  return t;
 }
 
-// `filtrar(categoria, texto)` gives the filtered products, in catalogue order.
+// `filtrar(categoria, texto)` gives the filtered products, in catalogue
+// order; `preparar()` folds the texts ahead of the first search.
 export function crearFiltro(catalogo) {
-  const filas = catalogo.map((p) => ({ p, categoria: categoriaDe(p.nombre), texto: textoDe(p) }));
+  let filas = null;
+  const preparar = () => {
+    filas ??= catalogo.map((p) => ({ p, categoria: categoriaDe(p.nombre), texto: textoDe(p) }));
+    return filas;
+  };
   let ultimo = null;
-  return function filtrar(categoria = TODOS, texto = '') {
+  const filtrar = (categoria = TODOS, texto = '') => {
     const consulta = normalizarBusqueda(texto);
+    if (categoria === TODOS && consulta === '') return catalogo;
     if (ultimo && ultimo.categoria === categoria && ultimo.consulta === consulta) return ultimo.productos;
-    const desde = ultimo && ultimo.categoria === categoria && consulta.startsWith(ultimo.consulta) ? ultimo.filas : filas;
+    const desde = ultimo && ultimo.categoria === categoria && consulta.startsWith(ultimo.consulta) ? ultimo.filas : preparar();
     const quedan = desde.filter((f) => (categoria === TODOS || f.categoria === categoria) && (consulta === '' || f.texto.includes(consulta)));
     ultimo = { categoria, consulta, filas: quedan, productos: quedan.map((f) => f.p) };
     return ultimo.productos;
   };
+  return { filtrar, preparar };
 }
 
-// Lookups the cart needs on every render, made once per catalogue: a
-// product by id, and how many others share its similar-products group.
+// Lookups the cart needs on every render, made once per catalogue: how many
+// others share a product's similar-products group, and a product by id
+// (that map only once a cart line asks).
 export function indexarCatalogo(catalogo) {
-  const porId = new Map();
   const grupos = new Map();
   for (const p of catalogo) {
-    if (!porId.has(p.producto_id)) porId.set(p.producto_id, p);
+    if (!p.grupo_similar) continue;
     const g = recortar(p.grupo_similar).toLowerCase();
     if (g) grupos.set(g, (grupos.get(g) ?? 0) + 1);
   }
+  let porId = null;
   return {
-    productoDe: (id) => porId.get(id),
+    productoDe: (id) => {
+      if (!porId) {
+        porId = new Map();
+        for (const p of catalogo) if (!porId.has(p.producto_id)) porId.set(p.producto_id, p);
+      }
+      return porId.get(id);
+    },
     contarSimilares: (p) => {
-      const g = recortar(p?.grupo_similar).toLowerCase();
+      if (!p?.grupo_similar) return 0;
+      const g = recortar(p.grupo_similar).toLowerCase();
       return g ? Math.max(0, (grupos.get(g) ?? 0) - 1) : 0;
     },
   };

@@ -1,7 +1,7 @@
 // The state of the sale and its actions, held by the main screen so that the
 // counter, its dialogs and the later screens act on the same sale. Totals,
 // the effective rate and the grid's filter are derived during render.
-import { useCallback, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { conectado, llamar, ofrece } from '../../core/puente/puente.js';
 import { useEventoTerminal } from '../../core/puente/useEventoTerminal.js';
 import { tasaEfectiva } from '../../core/marco/tasa.js';
@@ -16,6 +16,7 @@ import { categoriasDe, crearFiltro, indexarCatalogo, TODOS } from './filtroCatal
 import { estadoInicial } from './estadoInicial.js';
 
 export const PAUSA_FOCO_MS = 50;
+const PAUSA_PREPARAR_MS = 100;
 const BRIDGE = { conectado, ofrece, llamar };
 
 // `puente`: the wrapped operations; `leerAjustes(fresco)`: the shared settings
@@ -153,9 +154,14 @@ export function useVenta({ puente, leerAjustes, alAjustes, mostrarAviso, showToa
   }, [actualizar, leer, agregar, aceptarCodigo, enfocarBusqueda, escribirCliente]);
 
   const indice = useMemo(() => indexarCatalogo(estado.catalogo), [estado.catalogo]);
-  const filtrar = useMemo(() => crearFiltro(estado.catalogo), [estado.catalogo]);
+  const filtro = useMemo(() => crearFiltro(estado.catalogo), [estado.catalogo]);
+  // The folding of a large catalogue waits until the grid has been painted.
+  useEffect(() => {
+    const t = setTimeout(filtro.preparar, PAUSA_PREPARAR_MS);
+    return () => clearTimeout(t);
+  }, [filtro]);
   const categorias = useMemo(() => categoriasDe(estado.catalogo), [estado.catalogo]);
-  const filtrados = filtrar(estado.categoria, estado.busqueda);
+  const filtrados = filtro.filtrar(estado.categoria, estado.busqueda);
   const totales = descuentos.calcularTotales(estado.carrito, estado.descuentoGeneral);
   const tasa = tasaEfectiva(estado.tasaOficial, estado.puntosAjuste);
 

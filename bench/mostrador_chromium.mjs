@@ -1,0 +1,131 @@
+// The sale counter with 50,000 products, in headless Chromium on the real
+// executable: one more character typed into the grid's search until the
+// filtered grid is painted, and the catalogue's answer until the first grid
+// is painted. Each beside the same steps on a bare page in the same browser
+// (one input and 30 plain cards, the same JSON parsed), which is the floor
+// the browser itself sets. Run: node bench/mostrador_chromium.mjs (after
+// `make build PRESET=release`; PRESET picks the build).
+import path from 'node:path';
+import { abrirConBase, abrirNavegador, iniciarTerminal, RAIZ_PROYECTO, sqlite } from '../frontend/e2e/terminal.mjs';
+import { entrarAlMarco } from '../frontend/e2e/pruebas/sesion.mjs';
+
+const PRODUCTOS = 50000;
+const CARGAS = 7;
+const TEXTOS = ['cafe 12', 'queso 4', 'jugo na', 'pan 99', 'harina 7'];
+process.env.TARVO_EJECUTABLE ||= path.join(RAIZ_PROYECTO, 'build', process.env.PRESET || 'release', 'bin', 'tarvo-pos');
+
+const mediana = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+const SIEMBRA = `
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${PRODUCTOS}),
+  p(k, nombre) AS (VALUES (0, 'Café'), (1, 'Queso'), (2, 'Jugo'), (3, 'Pan'), (4, 'Harina'), (5, 'Arroz'), (6, 'Té'), (7, 'Galleta'))
+INSERT INTO Productos (id, nombre, codigo_barras, precio_venta, activo, grupo_similar)
+  SELECT 'bench-' || i, p.nombre || ' ' || i || CASE i % 3 WHEN 0 THEN ' Naranja' WHEN 1 THEN ' Grande' ELSE '' END,
+         printf('759%010d', i), (i % 500) / 10.0 + 1, 1, CASE WHEN i % 10 = 0 THEN p.nombre ELSE '' END
+  FROM n JOIN p ON p.k = i % 8;
+`;
+
+// In the page: the time from a key to the frame painted after it, and from the catalogue's answer to the first painted card.
+const MEDIDOR = () => {
+  const trasPintar = (fn) => requestAnimationFrame(() => {
+    const canal = new MessageChannel();
+    canal.port1.onmessage = fn;
+    canal.port2.postMessage(0);
+  });
+  window.__medidas = { tecla: [], carga: [] };
+  // React commits a key's update within the input event, before it bubbles
+  // up to the window; the frame after it shows the filtered grid.
+  let t0 = null;
+  window.addEventListener('keydown', (e) => { if (e.key.length === 1) t0 = performance.now(); }, true);
+  window.addEventListener('input', () => {
+    if (t0 === null) return;
+    const desde = t0;
+    t0 = null;
+    trasPintar(() => window.__medidas.tecla.push(performance.now() - desde));
+  });
+  const original = window.fetch;
+  window.fetch = async (url, ...resto) => {
+    const r = await original(url, ...resto);
+    if (!String(url).endsWith('/api/ObtenerCatalogo')) return r;
+    const cuerpo = await r.text();
+    const t0 = performance.now();
+    const esperar = () => {
+      if (document.getElementById('prod-card-0')) trasPintar(() => window.__medidas.carga.push(performance.now() - t0));
+      else requestAnimationFrame(esperar);
+    };
+    esperar();
+    return new Response(cuerpo, { status: r.status, headers: r.headers });
+  };
+};
+
+// The bare page: an input whose keys repaint 30 plain cards of a list
+// filtered from the same products, and the same answer parsed and painted.
+const PAGINA_MINIMA = `<!doctype html><input id="q"><div id="g"></div><script>
+  const g = document.getElementById('g');
+  let filas = [];
+  const pintar = (xs) => { g.replaceChildren(...xs.slice(0, 30).map((p) => { const d = document.createElement('div'); d.textContent = p.nombre; return d; })); };
+  window.__cargar = (cuerpo) => { filas = JSON.parse(cuerpo); pintar(filas); };
+  document.getElementById('q').addEventListener('input', (e) => pintar(filas.filter((p) => p.nombre.toLowerCase().includes(e.target.value))));
+</script>`;
+
+async function teclearMidiendo(pagina, campo) {
+  await pagina.evaluate(() => { window.__medidas.tecla = []; });
+  for (const texto of TEXTOS) {
+    await campo.fill('');
+    for (const c of texto) {
+      const antes = await pagina.evaluate(() => window.__medidas.tecla.length);
+      await campo.press(c);
+      await pagina.waitForFunction((n) => window.__medidas.tecla.length > n, antes);
+    }
+  }
+  return mediana(await pagina.evaluate(() => window.__medidas.tecla));
+}
+
+const terminal = await iniciarTerminal();
+const nav = await abrirNavegador();
+try {
+  const { pagina, contexto } = nav;
+  const bd = await abrirConBase(pagina, terminal);
+  sqlite(bd, SIEMBRA);
+  await pagina.evaluate(() => localStorage.setItem('tarvo_pos_tour_seen_catalogo', 'true'));
+  await contexto.addInitScript(MEDIDOR);
+  await entrarAlMarco(pagina, terminal);
+  const campo = pagina.getByPlaceholder('Buscar producto o escanear...');
+  await pagina.locator('#prod-card-0').waitFor({ timeout: 30000 });
+  const tecla = await teclearMidiendo(pagina, campo);
+
+  const cargas = [];
+  for (let i = 0; i < CARGAS; i++) {
+    await pagina.reload();
+    await pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' }).click();
+    await pagina.getByPlaceholder('****').fill('1357');
+    await pagina.getByPlaceholder('****').press('Enter');
+    await pagina.waitForFunction(() => window.__medidas.carga.length > 0, null, { timeout: 30000 });
+    cargas.push(await pagina.evaluate(() => window.__medidas.carga[0]));
+  }
+  const cuerpo = await pagina.evaluate(() => window.tarvo.App.ObtenerCatalogo().then((c) => JSON.stringify(c)));
+
+  // The floor, on the bare page in the same browser.
+  const minima = await contexto.newPage();
+  await minima.setContent(PAGINA_MINIMA);
+  await minima.evaluate(MEDIDOR);
+  await minima.evaluate((c) => window.__cargar(c), cuerpo);
+  const teclaBase = await teclearMidiendo(minima, minima.locator('#q'));
+  const cargasBase = [];
+  for (let i = 0; i < CARGAS; i++) {
+    cargasBase.push(await minima.evaluate((c) => new Promise((fin) => {
+      const t0 = performance.now();
+      window.__cargar(c);
+      requestAnimationFrame(() => { const canal = new MessageChannel(); canal.port1.onmessage = () => fin(performance.now() - t0); canal.port2.postMessage(0); });
+    }), cuerpo));
+  }
+  const carga = mediana(cargas);
+  const cargaBase = mediana(cargasBase);
+  console.log(`${PRODUCTOS} productos: una tecla más en la búsqueda hasta la cuadrícula pintada: ${tecla.toFixed(1)} ms (mediana) ` +
+    `frente a ${teclaBase.toFixed(1)} ms en la página mínima: ${(tecla / teclaBase).toFixed(2)}`);
+  console.log(`respuesta del catálogo hasta la primera cuadrícula pintada: ${carga.toFixed(0)} ms (mediana de ${CARGAS}) ` +
+    `frente a ${cargaBase.toFixed(0)} ms en la página mínima: ${(carga / cargaBase).toFixed(2)}`);
+} finally {
+  await nav.cerrar();
+  await terminal.cerrar();
+}
