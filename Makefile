@@ -20,6 +20,7 @@ test: setup
 bench:
 	@$(MAKE) --no-print-directory build PRESET=release
 	@build/release/bench/tarvo_bench
+	@node bench/mostrador_chromium.mjs
 
 clean:
 	rm -rf build

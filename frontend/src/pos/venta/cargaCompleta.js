@@ -31,8 +31,9 @@ export async function cargaCompleta({ bridge, wrappers, leerAjustes, aplicar, al
   }
   // Operations without a wrapper are called only when the back end has them.
   const siHay = (op, ...args) => (bridge.ofrece(op) ? bridge.llamar(op, ...args) : Promise.resolve(undefined));
+  const pedir = (op) => (typeof wrappers[op] === 'function' ? wrappers[op]() : siHay(op));
 
-  const [config, catalogo] = await Promise.allSettled([leerAjustes(), wrappers.ObtenerCatalogo()]);
+  const [config, catalogo] = await Promise.allSettled([leerAjustes(), pedir('ObtenerCatalogo')]);
   for (const r of [config, catalogo]) {
     if (r.status === 'rejected') console.error('Error al cargar config/catalogo inicial:', r.reason);
   }
@@ -41,7 +42,7 @@ export async function cargaCompleta({ bridge, wrappers, leerAjustes, aplicar, al
     alAjustes?.(config.value);
     let listas = [];
     try {
-      const r = await wrappers.ObtenerListasPrecios();
+      const r = await pedir('ObtenerListasPrecios');
       if (esLista(r)) listas = r;
     } catch { /* no lists */ }
     aplicar({ listasPrecios: listas });
@@ -56,7 +57,7 @@ export async function cargaCompleta({ bridge, wrappers, leerAjustes, aplicar, al
         aplicar({ metodosDetallados: detallados, metodos: detallados.map((m) => m.nombre) });
         return;
       }
-      const nombres = await wrappers.ObtenerMetodosPago();
+      const nombres = await pedir('ObtenerMetodosPago');
       if (esLista(nombres) && nombres.length) aplicar({ metodos: nombres });
     }],
     ['Error al cargar cuentas bancarias:', async () => {
