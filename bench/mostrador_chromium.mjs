@@ -14,6 +14,10 @@ const CARGAS = 7;
 const TEXTOS = ['cafe 12', 'queso 4', 'jugo na', 'pan 99', 'harina 7'];
 process.env.TARVO_EJECUTABLE ||= path.join(RAIZ_PROYECTO, 'build', process.env.PRESET || 'release', 'bin', 'tarvo-pos');
 
+// Without vsync and the frame cap a frame is painted as soon as it is ready,
+// so the figures are the page's work and not the wait for the next tick.
+const SIN_TOPE_DE_CUADROS = ['--disable-gpu-vsync', '--disable-frame-rate-limit'];
+
 const mediana = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const SIEMBRA = `
@@ -25,37 +29,50 @@ INSERT INTO Productos (id, nombre, codigo_barras, precio_venta, activo, grupo_si
   FROM n JOIN p ON p.k = i % 8;
 `;
 
-// In the page: the time from a key to the frame painted after it, and from the catalogue's answer to the first painted card.
+// In the page: the time from a key to the grid laid out (the page's own
+// work) and to the frame painted after it; and from the catalogue's answer
+// (its body received, by the resource timing; and handed to the counter by
+// the bridge, read and parsed) to the first painted card.
 const MEDIDOR = () => {
   const trasPintar = (fn) => requestAnimationFrame(() => {
     const canal = new MessageChannel();
     canal.port1.onmessage = fn;
     canal.port2.postMessage(0);
   });
-  window.__medidas = { tecla: [], carga: [] };
+  window.__medidas = { tecla: [], trabajo: [], carga: [] };
   // React commits a key's update within the input event, before it bubbles
-  // up to the window; the frame after it shows the filtered grid.
+  // up to the window.
   let t0 = null;
   window.addEventListener('keydown', (e) => { if (e.key.length === 1) t0 = performance.now(); }, true);
   window.addEventListener('input', () => {
     if (t0 === null) return;
     const desde = t0;
     t0 = null;
+    void document.body.offsetHeight;
+    window.__medidas.trabajo.push(performance.now() - desde);
     trasPintar(() => window.__medidas.tecla.push(performance.now() - desde));
   });
-  const original = window.fetch;
-  window.fetch = async (url, ...resto) => {
-    const r = await original(url, ...resto);
-    if (!String(url).endsWith('/api/ObtenerCatalogo')) return r;
-    const cuerpo = await r.text();
-    const t0 = performance.now();
-    const esperar = () => {
-      if (document.getElementById('prod-card-0')) trasPintar(() => window.__medidas.carga.push(performance.now() - t0));
-      else requestAnimationFrame(esperar);
-    };
-    esperar();
-    return new Response(cuerpo, { status: r.status, headers: r.headers });
+  // The answer reaches the counter when the bridge's call resolves.
+  let tarvo;
+  let respuesta = null;
+  Object.defineProperty(window, 'tarvo', {
+    configurable: true,
+    get: () => tarvo,
+    set: (v) => {
+      tarvo = v;
+      const pedir = v?.App?.ObtenerCatalogo;
+      if (pedir) v.App.ObtenerCatalogo = (...a) => pedir(...a).then((r) => { respuesta = performance.now(); return r; });
+    },
+  });
+  const esperar = () => {
+    if (!document.getElementById('prod-card-0')) { requestAnimationFrame(esperar); return; }
+    trasPintar(() => {
+      const red = performance.getEntriesByType('resource').filter((r) => r.name.endsWith('/api/ObtenerCatalogo')).at(-1);
+      if (red && respuesta) window.__medidas.carga.push({ desdeRed: performance.now() - red.responseEnd, desdeRespuesta: performance.now() - respuesta });
+    });
   };
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', esperar);
+  else esperar();
 };
 
 // The bare page: an input whose keys repaint 30 plain cards of a list
@@ -69,7 +86,7 @@ const PAGINA_MINIMA = `<!doctype html><input id="q"><div id="g"></div><script>
 </script>`;
 
 async function teclearMidiendo(pagina, campo) {
-  await pagina.evaluate(() => { window.__medidas.tecla = []; });
+  await pagina.evaluate(() => { window.__medidas.tecla = []; window.__medidas.trabajo = []; });
   for (const texto of TEXTOS) {
     await campo.fill('');
     for (const c of texto) {
@@ -78,11 +95,12 @@ async function teclearMidiendo(pagina, campo) {
       await pagina.waitForFunction((n) => window.__medidas.tecla.length > n, antes);
     }
   }
-  return mediana(await pagina.evaluate(() => window.__medidas.tecla));
+  const { tecla, trabajo } = await pagina.evaluate(() => window.__medidas);
+  return { pintada: mediana(tecla), trabajo: mediana(trabajo) };
 }
 
 const terminal = await iniciarTerminal();
-const nav = await abrirNavegador();
+const nav = await abrirNavegador({ argumentos: SIN_TOPE_DE_CUADROS });
 try {
   const { pagina, contexto } = nav;
   const bd = await abrirConBase(pagina, terminal);
@@ -119,12 +137,15 @@ try {
       requestAnimationFrame(() => { const canal = new MessageChannel(); canal.port1.onmessage = () => fin(performance.now() - t0); canal.port2.postMessage(0); });
     }), cuerpo));
   }
-  const carga = mediana(cargas);
+  const carga = mediana(cargas.map((c) => c.desdeRespuesta));
+  const cargaRed = mediana(cargas.map((c) => c.desdeRed));
   const cargaBase = mediana(cargasBase);
-  console.log(`${PRODUCTOS} productos: una tecla más en la búsqueda hasta la cuadrícula pintada: ${tecla.toFixed(1)} ms (mediana) ` +
-    `frente a ${teclaBase.toFixed(1)} ms en la página mínima: ${(tecla / teclaBase).toFixed(2)}`);
-  console.log(`respuesta del catálogo hasta la primera cuadrícula pintada: ${carga.toFixed(0)} ms (mediana de ${CARGAS}) ` +
-    `frente a ${cargaBase.toFixed(0)} ms en la página mínima: ${(carga / cargaBase).toFixed(2)}`);
+  console.log(`${PRODUCTOS} productos: una tecla más en la búsqueda hasta la cuadrícula dispuesta: ${tecla.trabajo.toFixed(1)} ms (mediana) ` +
+    `frente a ${teclaBase.trabajo.toFixed(1)} ms en la página mínima: ${(tecla.trabajo / teclaBase.trabajo).toFixed(2)}`);
+  console.log(`  y hasta el cuadro pintado: ${tecla.pintada.toFixed(1)} ms frente a ${teclaBase.pintada.toFixed(1)} ms: ${(tecla.pintada / teclaBase.pintada).toFixed(2)}`);
+  console.log(`respuesta del catálogo entregada por el puente hasta la primera cuadrícula pintada: ${carga.toFixed(0)} ms (mediana de ${CARGAS}); ` +
+    `desde el último byte recibido, con la lectura y el análisis del puente: ${cargaRed.toFixed(0)} ms ` +
+    `frente a ${cargaBase.toFixed(0)} ms de análisis y pintura en la página mínima: ${(cargaRed / cargaBase).toFixed(2)}`);
 } finally {
   await nav.cerrar();
   await terminal.cerrar();

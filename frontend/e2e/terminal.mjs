@@ -87,14 +87,15 @@ export async function iniciarTerminal({ entorno = {}, programa = null, conf: con
   };
 }
 
-export async function abrirNavegador({ ancho = 1280, alto = 800 } = {}) {
+// `argumentos`: further Chromium switches (the benchmarks lift the frame cap).
+export async function abrirNavegador({ ancho = 1280, alto = 800, argumentos = [] } = {}) {
   const perfil = mkdtempSync(path.join(tmpdir(), 'tarvo-chromium-'));
   const contexto = await chromium.launchPersistentContext(perfil, {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     viewport: { width: ancho, height: alto },
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
+      '--disable-component-update', '--disable-sync', ...argumentos],
   });
   const cerrar = async () => {
     await contexto.close();

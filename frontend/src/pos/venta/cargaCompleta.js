@@ -33,6 +33,9 @@ export async function cargaCompleta({ bridge, wrappers, leerAjustes, aplicar, al
   const siHay = (op, ...args) => (bridge.ofrece(op) ? bridge.llamar(op, ...args) : Promise.resolve(undefined));
   const pedir = (op) => (typeof wrappers[op] === 'function' ? wrappers[op]() : siHay(op));
 
+  // The lists are asked for with the settings, to spare a round trip, and
+  // kept only when the settings came.
+  const listas = pedir('ObtenerListasPrecios').catch(() => []);
   const [config, catalogo] = await Promise.allSettled([leerAjustes(), pedir('ObtenerCatalogo')]);
   for (const r of [config, catalogo]) {
     if (r.status === 'rejected') console.error('Error al cargar config/catalogo inicial:', r.reason);
@@ -40,12 +43,8 @@ export async function cargaCompleta({ bridge, wrappers, leerAjustes, aplicar, al
   if (config.status === 'fulfilled' && config.value) {
     aplicar(ajustesDeVenta(config.value));
     alAjustes?.(config.value);
-    let listas = [];
-    try {
-      const r = await pedir('ObtenerListasPrecios');
-      if (esLista(r)) listas = r;
-    } catch { /* no lists */ }
-    aplicar({ listasPrecios: listas });
+    const r = await listas;
+    aplicar({ listasPrecios: esLista(r) ? r : [] });
   }
   if (catalogo.status === 'fulfilled' && esLista(catalogo.value)) aplicar({ catalogo: catalogo.value });
   aplicar({ cargando: false });

@@ -38,7 +38,8 @@ describe('carga completa del mostrador', () => {
     };
     const m = montaje({ ofrecidas });
     await m.hecho;
-    expect(m.llamadas).toEqual(['GetConfig', 'ObtenerCatalogo', 'ObtenerListasPrecios', 'ObtenerMetodosPagoDetallados', 'ObtenerCuentasBancarias',
+    // The lists go out with the settings and the catalogue.
+    expect(m.llamadas).toEqual(['ObtenerListasPrecios', 'GetConfig', 'ObtenerCatalogo', 'ObtenerMetodosPagoDetallados', 'ObtenerCuentasBancarias',
       'ObtenerCodigoTerminal', 'GenerarCodigoTerminal', 'ObtenerAlertasPago', 'ObtenerMeseros']);
     expect(m.estado).toMatchObject({
       cargando: false, tasaOficial: 1, puntosAjuste: 0.5, sedeId: 'sede-local', zonaHoraria: 'America/Caracas', moduloMesero: true,
@@ -51,7 +52,7 @@ describe('carga completa del mostrador', () => {
   it('sin métodos detallados, los nombres; las operaciones que faltan se saltan', async () => {
     const m = montaje();
     await m.hecho;
-    expect(m.llamadas).toEqual(['GetConfig', 'ObtenerCatalogo', 'ObtenerListasPrecios', 'ObtenerMetodosPago']);
+    expect(m.llamadas).toEqual(['ObtenerListasPrecios', 'GetConfig', 'ObtenerCatalogo', 'ObtenerMetodosPago']);
     expect(m.estado.metodos).toEqual(['Zelle']);
     expect(m.estado.codigoTerminal).toBe('');
   });
@@ -69,8 +70,8 @@ describe('carga completa del mostrador', () => {
       'Error al cargar config/catalogo inicial:', 'Error al cargar metodos de pago:', 'Error al cargar cuentas bancarias:',
       'Error al cargar codigo terminal:', 'Error al cargar alertas de pago:', 'Error al cargar meseros:',
     ]);
-    // Without settings no lists are read; the catalogue still lands.
-    expect(m.llamadas).not.toContain('ObtenerListasPrecios');
+    // Without settings the lists are not kept; the catalogue still lands.
+    expect(m.estado).not.toHaveProperty('listasPrecios');
     expect(m.estado).toMatchObject({ cargando: false, catalogo: [{ producto_id: 'p1' }] });
     expect(m.estado).not.toHaveProperty('metodos');
   });

@@ -16,7 +16,7 @@ import { categoriasDe, crearFiltro, indexarCatalogo, TODOS } from './filtroCatal
 import { estadoInicial } from './estadoInicial.js';
 
 export const PAUSA_FOCO_MS = 50;
-const PAUSA_PREPARAR_MS = 100;
+const PAUSA_PREPARAR_MS = 300;
 const BRIDGE = { conectado, ofrece, llamar };
 
 // `puente`: the wrapped operations; `leerAjustes(fresco)`: the shared settings
@@ -155,11 +155,13 @@ export function useVenta({ puente, leerAjustes, alAjustes, mostrarAviso, showToa
 
   const indice = useMemo(() => indexarCatalogo(estado.catalogo), [estado.catalogo]);
   const filtro = useMemo(() => crearFiltro(estado.catalogo), [estado.catalogo]);
-  // The folding of a large catalogue waits until the grid has been painted.
+  // The folding of a large catalogue waits until the grid has been painted
+  // and the page is idle.
   useEffect(() => {
+    if (estado.cargando) return undefined;
     const t = setTimeout(filtro.preparar, PAUSA_PREPARAR_MS);
     return () => clearTimeout(t);
-  }, [filtro]);
+  }, [filtro, estado.cargando]);
   const categorias = useMemo(() => categoriasDe(estado.catalogo), [estado.catalogo]);
   const filtrados = filtro.filtrar(estado.categoria, estado.busqueda);
   const totales = descuentos.calcularTotales(estado.carrito, estado.descuentoGeneral);
