@@ -53,7 +53,7 @@ function Contenido({ venta, onCerrar }) {
 
   useEscapeCierra(true, onCerrar);
 
-  const opcion = (activa) => `flex-1 rounded-lg px-3 py-2 text-sm font-semibold ${activa ? 'bg-indigo-600 text-white' : 'border border-borde bg-elevado text-suave'}`;
+  const opcion = (activa) => `min-h-11 min-w-11 flex-1 rounded-lg px-3 py-2 text-sm font-semibold ${activa ? 'bg-indigo-600 text-white' : 'border border-borde bg-elevado text-suave'}`;
   return (
     <div {...MARCA_CAPA} className="fixed inset-0 z-[var(--capa-dialogo)] flex items-center justify-center bg-black/60 p-4 backdrop-blur-sm" onClick={(e) => { if (e.target === e.currentTarget) onCerrar(); }}>
       <div role="dialog" aria-modal="true" aria-labelledby={titulo} className="dialogo-entrada relative w-full max-w-md space-y-4 rounded-2xl border border-borde bg-panel p-6 shadow-2xl">
@@ -105,7 +105,7 @@ function Contenido({ venta, onCerrar }) {
         <div className="flex flex-wrap items-center gap-1.5 text-xs">
           <span className="font-semibold text-suave">Rápidos:</span>
           {RAPIDOS[d.tipo].map((v) => (
-            <button key={v} type="button" onClick={() => setD({ ...d, texto: String(v) })} className="rounded-lg border border-borde bg-elevado px-2 py-1 font-semibold">
+            <button key={v} type="button" onClick={() => setD({ ...d, texto: String(v) })} className="min-h-11 min-w-11 rounded-lg border border-borde bg-elevado px-2 py-1 font-semibold">
               {d.tipo === 'monto' ? `$${v}` : `${v}%`}
             </button>
           ))}
@@ -118,8 +118,8 @@ function Contenido({ venta, onCerrar }) {
         </dl>
 
         <div className="flex gap-2">
-          <button type="button" onClick={quitar} className="flex-1 rounded-xl border border-borde bg-elevado py-2.5 text-sm font-semibold">Quitar Descuento</button>
-          <button type="button" onClick={aplicar} className="flex-1 rounded-xl bg-indigo-600 py-2.5 text-sm font-bold text-white">Aplicar Descuento</button>
+          <button type="button" onClick={quitar} className="min-h-11 min-w-11 flex-1 rounded-xl border border-borde bg-elevado py-2.5 text-sm font-semibold">Quitar Descuento</button>
+          <button type="button" onClick={aplicar} className="min-h-11 min-w-11 flex-1 rounded-xl bg-indigo-600 py-2.5 text-sm font-bold text-white">Aplicar Descuento</button>
         </div>
       </div>
     </div>

@@ -3,7 +3,7 @@
 import { forwardRef, useEffect, useImperativeHandle, useRef, useState } from 'react';
 import TarjetaProducto from './TarjetaProducto.jsx';
 
-export const ALTO_FILA = 152;
+export const ALTO_FILA = 176;
 const FILAS_EXTRA = 2;
 const ALTO_INICIAL = 900;
 
@@ -46,7 +46,7 @@ const CuadriculaProductos = forwardRef(function CuadriculaProductos(
     contenido = (
       <div className="grid gap-3 p-1" style={estilo} aria-busy="true">
         {Array.from({ length: 6 }, (_, i) => (
-          <div key={i} data-testid="tarjeta-cargando" className="h-36 animate-pulse rounded-xl bg-elevado" />
+          <div key={i} data-testid="tarjeta-cargando" className="h-40 animate-pulse rounded-xl bg-elevado" />
         ))}
       </div>
     );

@@ -31,8 +31,8 @@ export default function EntradaCliente({ venta, guardando, onGuardar }) {
             <p className="text-xs text-suave">CI: {clienteDocumento}{clienteTelefono ? <> · {clienteTelefono}</> : null}</p>
           </div>
           <div className="flex gap-1">
-            <button type="button" title="Modificar datos del cliente" aria-label="Modificar datos del cliente" onClick={acciones.entrarEdicion} className="rounded p-1.5 text-suave hover:text-texto"><Pencil size={14} /></button>
-            <button type="button" title="Quitar cliente seleccionado" aria-label="Quitar cliente seleccionado" onClick={acciones.quitarCliente} className="rounded p-1.5 text-red-500"><UserX size={14} /></button>
+            <button type="button" title="Modificar datos del cliente" aria-label="Modificar datos del cliente" onClick={acciones.entrarEdicion} className="min-h-11 min-w-11 rounded p-1.5 text-suave hover:text-texto"><Pencil size={14} /></button>
+            <button type="button" title="Quitar cliente seleccionado" aria-label="Quitar cliente seleccionado" onClick={acciones.quitarCliente} className="min-h-11 min-w-11 rounded p-1.5 text-red-500"><UserX size={14} /></button>
           </div>
         </div>
         {usables && (
@@ -53,7 +53,7 @@ export default function EntradaCliente({ venta, guardando, onGuardar }) {
       {modoEdicion && (
         <div className="mb-1.5 flex items-center justify-between text-xs font-semibold text-amber-500">
           <span> Modificando Cliente</span>
-          <button type="button" onClick={acciones.cancelarEdicion} className="text-suave hover:text-texto">Cancelar</button>
+          <button type="button" onClick={acciones.cancelarEdicion} className="min-h-11 min-w-11 text-suave hover:text-texto">Cancelar</button>
         </div>
       )}
       <div className="grid grid-cols-2 gap-1.5">
@@ -72,7 +72,7 @@ export default function EntradaCliente({ venta, guardando, onGuardar }) {
         )}
         {completo && (
           <button type="button" disabled={guardando} onClick={onGuardar} title={modoEdicion ? 'Guardar cambios del cliente' : 'Registrar cliente'}
-            className="shrink-0 rounded-lg bg-indigo-600 px-2.5 py-1.5 text-xs font-bold text-white disabled:opacity-50">
+            className="min-h-11 min-w-11 shrink-0 rounded-lg bg-indigo-600 px-2.5 py-1.5 text-xs font-bold text-white disabled:opacity-50">
             {modoEdicion ? 'Guardar' : 'Registrar'}
           </button>
         )}
@@ -87,7 +87,7 @@ export default function EntradaCliente({ venta, guardando, onGuardar }) {
           <p className="px-3 py-1.5 text-[11px] font-bold text-suave">Clientes Registrados ({sugerencias.length})</p>
           {sugerencias.map((c) => (
             <button key={c.id} type="button" role="option" aria-selected={false} onMouseDown={(e) => e.preventDefault()} onClick={() => acciones.elegirSugerencia(c)}
-              className="block w-full px-3 py-1.5 text-left text-sm hover:bg-elevado">
+              className="min-h-11 min-w-11 block w-full px-3 py-1.5 text-left text-sm hover:bg-elevado">
               <span className="font-semibold">{c.nombre}</span>
               {c.lista_precio_id && <span className="ml-1.5 rounded bg-indigo-500/15 px-1 text-[10px] text-indigo-500">{nombreTarifa(estado.listasPrecios, c.lista_precio_id)}</span>}
               <span className="block text-xs text-suave">CI: {c.rif_cedula}{c.telefono ? ` · Tel: ${c.telefono}` : ''}</span>

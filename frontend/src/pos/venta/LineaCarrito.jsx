@@ -34,7 +34,7 @@ function LineaCarrito({ linea: l, producto, listas, usables, restaurante, ordenG
   const conSelector = usables && !enviada && !l.es_promo && producto?.aplica_listas_precios !== false;
   const activas = listas.filter((x) => x.estado_activo !== false);
   const valorSelector = l.lista_manual ? l.lista_precio_id ?? '' : ELECCION_AUTOMATICA;
-  const boton = 'rounded-md p-1 text-suave hover:bg-elevado hover:text-texto';
+  const boton = 'min-h-11 min-w-11 rounded-md p-1 text-suave hover:bg-elevado hover:text-texto';
   return (
     <li className="rounded-xl border border-borde bg-elevado p-2.5">
       <div className="flex items-start justify-between gap-2">
@@ -99,9 +99,9 @@ function LineaCarrito({ linea: l, producto, listas, usables, restaurante, ordenG
         <button type="button" title="Aplicar descuento a este producto" aria-label="Aplicar descuento a este producto" onClick={() => onDescuento(clave)} className={boton}><Percent size={14} /></button>
         <button type="button" title="Agregar o editar nota del producto" aria-label="Agregar o editar nota del producto" onClick={() => onPendiente('Nota del producto')} className={boton}><StickyNote size={14} /></button>
         {enviada ? (
-          <button type="button" title="Cancelar producto en comanda" aria-label="Cancelar producto en comanda" onClick={() => onPendiente('Cancelar producto en comanda')} className={`${boton} text-red-500`}><Trash2 size={14} /></button>
+          <button type="button" title="Cancelar producto en comanda" aria-label="Cancelar producto en comanda" onClick={() => onPendiente('Cancelar producto en comanda')} className={`min-h-11 min-w-11 ${boton} text-red-500`}><Trash2 size={14} /></button>
         ) : (
-          <button type="button" title="Eliminar ítem" aria-label="Eliminar ítem" onClick={() => acciones.quitarLinea(clave)} className={`${boton} text-red-500`}><Trash2 size={14} /></button>
+          <button type="button" title="Eliminar ítem" aria-label="Eliminar ítem" onClick={() => acciones.quitarLinea(clave)} className={`min-h-11 min-w-11 ${boton} text-red-500`}><Trash2 size={14} /></button>
         )}
       </div>
       {l.comentario && <p className="mt-1 text-[11px] whitespace-pre-line text-amber-500">{l.comentario}</p>}

@@ -19,7 +19,7 @@ function TotalesCarrito({ totales, tasa, onQuitarDescuentos }) {
         {conDescuento && (
           <p className="flex items-center gap-1 text-red-500">
             <span>-${dos(totales.descuentos)} Desc.</span>
-            <button type="button" title="Quitar todos los descuentos" aria-label="Quitar todos los descuentos" onClick={onQuitarDescuentos} className="rounded p-0.5 hover:bg-elevado"><Trash2 size={12} /></button>
+            <button type="button" title="Quitar todos los descuentos" aria-label="Quitar todos los descuentos" onClick={onQuitarDescuentos} className="min-h-11 min-w-11 rounded p-0.5 hover:bg-elevado"><Trash2 size={12} /></button>
           </p>
         )}
         <p>
@@ -56,7 +56,7 @@ export default function PanelCarrito({ venta, rubro, cajero, abrirDialogo, abrir
     if (!r.ok && !r.ocupada) mostrarAviso?.(false, textoDeError(r.error, 'No se pudo imprimir la precuenta'));
   };
 
-  const botonSecundario = 'btn-tactile rounded-xl border border-borde bg-elevado px-2 py-2 text-xs font-bold disabled:opacity-40';
+  const botonSecundario = 'min-h-11 min-w-11 btn-tactile rounded-xl border border-borde bg-elevado px-2 py-2 text-xs font-bold disabled:opacity-40';
   return (
     <aside data-tour="pos-carrito-panel" aria-label="Carrito" className="flex min-h-0 w-full flex-col gap-2 rounded-2xl border border-borde bg-panel p-3">
       <header className="flex items-center justify-between gap-2">
@@ -65,8 +65,8 @@ export default function PanelCarrito({ venta, rubro, cajero, abrirDialogo, abrir
           {estado.ordenId ? <>Orden Abierta <span className="text-suave">#{estado.ordenId.slice(0, 8)}</span></> : 'Nueva Orden'}
         </h2>
         <div className="flex gap-1">
-          <button type="button" title="Guardar venta en espera sin imprimir e iniciar nueva venta" onClick={() => pendiente('Guardar venta en espera')} className="rounded-lg border border-borde px-2 py-1 text-[11px] font-semibold">F8 Nueva Venta</button>
-          {!vacio && <button type="button" onClick={() => pendiente('Vaciar carrito')} className="rounded-lg border border-red-500/40 px-2 py-1 text-[11px] font-semibold text-red-500">Vaciar carrito</button>}
+          <button type="button" title="Guardar venta en espera sin imprimir e iniciar nueva venta" onClick={() => pendiente('Guardar venta en espera')} className="min-h-11 min-w-11 rounded-lg border border-borde px-2 py-1 text-[11px] font-semibold">F8 Nueva Venta</button>
+          {!vacio && <button type="button" onClick={() => pendiente('Vaciar carrito')} className="min-h-11 min-w-11 rounded-lg border border-red-500/40 px-2 py-1 text-[11px] font-semibold text-red-500">Vaciar carrito</button>}
         </div>
       </header>
 
@@ -126,7 +126,7 @@ export default function PanelCarrito({ venta, rubro, cajero, abrirDialogo, abrir
             <button type="button" disabled={vacio} onClick={() => pendiente('Despacho')} className={botonSecundario}> Despacho</button>
           </>
         )}
-        <button type="button" disabled={vacio || precuenta.pendiente} onClick={imprimirPrecuenta} className={`${botonSecundario} flex items-center justify-center gap-1`}>
+        <button type="button" disabled={vacio || precuenta.pendiente} onClick={imprimirPrecuenta} className={`min-h-11 min-w-11 ${botonSecundario} flex items-center justify-center gap-1`}>
           <Printer size={12} /> Precuenta
         </button>
         <button type="button" disabled={vacio} onClick={() => abrirDescuento?.({})} className={botonSecundario}>
@@ -134,7 +134,7 @@ export default function PanelCarrito({ venta, rubro, cajero, abrirDialogo, abrir
         </button>
       </div>
       <button type="button" data-tour="pos-boton-cobrar" disabled={vacio} onClick={() => abrirDialogo?.('cobrar')}
-        className="btn-tactile rounded-xl bg-emerald-600 py-3 text-base font-black text-white disabled:opacity-40">
+        className="min-h-11 min-w-11 btn-tactile rounded-xl bg-green-600 py-3 text-base font-black text-white disabled:opacity-40">
         {restaurante ? 'COBRAR (F10)' : ' COBRAR (F10)'}
       </button>
     </aside>

@@ -26,7 +26,7 @@ function TarjetaProducto({ producto, indice, resaltada, enCarrito, similares, ta
               type="button"
               title={`Ver los ${similares} productos similares de "${producto.grupo_similar}"`}
               onClick={(e) => { e.stopPropagation(); onGrupo(producto.grupo_similar); }}
-              className="rounded-full bg-indigo-500/15 px-2 py-0.5 font-semibold text-indigo-500"
+              className="min-h-11 min-w-11 rounded-full bg-indigo-500/15 px-2 py-0.5 font-semibold text-indigo-500"
             >
               {similares} similares
             </button>
@@ -41,7 +41,7 @@ function TarjetaProducto({ producto, indice, resaltada, enCarrito, similares, ta
             aria-label="Quitar del carrito"
             title="Quitar del carrito"
             onClick={(e) => { e.stopPropagation(); onQuitar(producto.producto_id); }}
-            className="absolute right-2 bottom-2 rounded-md bg-red-500/15 p-1 text-red-500"
+            className="min-h-11 min-w-11 absolute right-2 bottom-2 rounded-md bg-red-500/15 p-1 text-red-500"
           >
             <X size={12} />
           </button>
