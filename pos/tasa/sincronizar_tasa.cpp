@@ -48,7 +48,7 @@ double positivo(const json& j, const char* clave) {
   return v > 0 ? v : 0;
 }
 
-std::string textoDe(const json& j, const char* clave) {
+std::string textoTasa(const json& j, const char* clave) {
   if (!j.is_object()) return {};
   auto it = j.find(clave);
   return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
@@ -61,7 +61,7 @@ std::optional<Candidata> fuenteA(http::Cliente& cliente, const std::string& base
   const json& actual = (*j)["current"];
   const double usd = positivo(actual, "usd");
   if (usd <= 0) return std::nullopt;
-  return Candidata{usd, textoDe(actual, "date")};
+  return Candidata{usd, textoTasa(actual, "date")};
 }
 
 std::optional<Candidata> fuenteNube(App& app, http::Cliente& cliente) {
@@ -72,7 +72,7 @@ std::optional<Candidata> fuenteNube(App& app, http::Cliente& cliente) {
   const json& fila = j->front();
   const double tasa = positivo(fila, "tasa_bcv");
   if (tasa <= 0) return std::nullopt;
-  return Candidata{tasa, textoDe(fila, "fecha")};
+  return Candidata{tasa, textoTasa(fila, "fecha")};
 }
 
 double fuenteC(http::Cliente& cliente, const std::string& base) {

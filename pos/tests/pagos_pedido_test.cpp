@@ -11,7 +11,7 @@ namespace {
 
 using nube_local::Json;
 
-constexpr const char* kUuid = "0f8e7d6c-5b4a-4938-8271-605f4e3d2c1b";
+constexpr const char* kUuidFactura = "0f8e7d6c-5b4a-4938-8271-605f4e3d2c1b";
 constexpr const char* kRpc = "/rest/v1/rpc/pos_obtener_detalles_venta";
 constexpr const char* kTabla = "/rest/v1/ventas_pagos";
 
@@ -26,7 +26,7 @@ class PagosPedido : public pruebas::EntornoPos {
     nube.insertar("ventas_pagos",
                   Json::array({{{"id", "n1"}, {"id_pos", "V-77"}, {"factura_id", "otra"}, {"tipo_pago", "Zelle"},
                                 {"monto", 12.5}, {"tasa_cambio", 40}, {"referencia", 991}, {"verificado", "sí"}},
-                               {{"id", "n2"}, {"id_pos", "x"}, {"factura_id", kUuid}, {"tipo_pago", "Efectivo USD"},
+                               {{"id", "n2"}, {"id_pos", "x"}, {"factura_id", kUuidFactura}, {"tipo_pago", "Efectivo USD"},
                                 {"monto", "diez"}, {"tasa_cambio", nullptr}, {"cuenta_receptora_alias", "Caja"},
                                 {"verificado", true}}}));
   }
@@ -81,8 +81,8 @@ TEST_F(PagosPedido, SinFilasLocalesPreguntaALaNube) {
       {"el RPC sin pagos", "V-77", 200, {{"ok", true}, {"pagos", Json::array()}}, deLaTabla77,
        select + "&id_pos=eq.V-77"},
       {"el RPC falla", "V-77", 500, {{"ok", true}, {"pagos", delRpc}}, deLaTabla77, select + "&id_pos=eq.V-77"},
-      {"un UUID busca por factura o por id_pos", kUuid, 500, nullptr, deLaTablaUuid,
-       select + "&or=(factura_id.eq." + kUuid + ",id_pos.eq." + kUuid + ")"},
+      {"un UUID busca por factura o por id_pos", kUuidFactura, 500, nullptr, deLaTablaUuid,
+       select + "&or=(factura_id.eq." + kUuidFactura + ",id_pos.eq." + kUuidFactura + ")"},
       {"otro id va escapado", "V 1&x", 500, nullptr, Json::array(), select + "&id_pos=eq.V%201%26x"},
   };
   for (const auto& c : casos) {
