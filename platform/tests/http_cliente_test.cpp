@@ -105,17 +105,20 @@ TEST_F(ClienteHttpTest, FallosDeTransporteNombranLaCausaSinSecretos) {
     std::string nombre;
     std::string url;
     std::string palabra;
+    std::chrono::milliseconds limite;
   };
+  // Only the time-out case runs on a short bound: a loaded machine may take
+  // longer than that to resolve or to see a peer hang up.
   const std::string secretos = "?pin=4321&token=tok-secreto";
   const std::vector<Caso> casos = {
-      {"time-out", nube.url() + "/rest/v1/lento" + secretos, "timeout"},
-      {"rehusada", cerrada + "/rest/v1/productos" + secretos, "connection refused"},
-      {"cortada", nube.url() + "/rest/v1/cortado" + secretos, "eof"},
-      {"sin host", "http://no-existe.invalid/rest/v1/productos" + secretos, "no such host"},
+      {"time-out", nube.url() + "/rest/v1/lento" + secretos, "timeout", 200ms},
+      {"rehusada", cerrada + "/rest/v1/productos" + secretos, "connection refused", 5s},
+      {"cortada", nube.url() + "/rest/v1/cortado" + secretos, "eof", 5s},
+      {"sin host", "http://no-existe.invalid/rest/v1/productos" + secretos, "no such host", 5s},
   };
-  Cliente c(200ms);
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nombre);
+    Cliente c(caso.limite);
     auto r = c.get(caso.url, {{"apikey", "clave-secreta"}, {"Authorization", "Bearer tok-secreto"}});
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().tipo, TipoError::Red);
