@@ -7,7 +7,7 @@ import PanelCarritoMovil from './venta/PanelCarritoMovil.jsx';
 import DialogosVenta from './venta/DialogosVenta.jsx';
 import DialogoDescuento from './descuentos/DialogoDescuento.jsx';
 import HistorialVentas from './historial/HistorialVentas.jsx';
-import DialogoBusquedaProductos from './DialogoBusquedaProductos.jsx';
+import DialogoBusquedaProductos from './busqueda/DialogoBusquedaProductos.jsx';
 import DialogoCobro from './DialogoCobro.jsx';
 import PestanaTasa from './tasa/PestanaTasa.jsx';
 import { MODULOS_GUIA } from './guia.js';

@@ -6,6 +6,7 @@ import { ELECCION_AUTOMATICA } from '../precios/repreciarLinea.js';
 import { precioEnLista } from '../precios/precioEnLista.js';
 import { brutoLinea, descuentoLinea, claveLinea } from '../descuentos/totales.js';
 import { bs, dos } from './formato.js';
+import PrecioEditable from '../busqueda/PrecioEditable.jsx';
 
 function insigniaOrigen(l) {
   const con = (t) => (l.lista_precio_nombre ? `${t}: ${l.lista_precio_nombre}` : t);
@@ -52,6 +53,7 @@ function LineaCarrito({ linea: l, producto, listas, usables, restaurante, ordenG
       </div>
       <div className="mt-1 flex flex-wrap items-center gap-1.5 text-xs text-suave">
         <span>{dos(l.precio_unitario)} USD c/u</span>
+        {l.precio_modificable && !enviada && !l.es_promo && <PrecioEditable linea={l} onFijar={acciones.fijarPrecioCustom} />}
         {usables && l.lista_origen && l.lista_origen !== 'base' && (
           <span className="rounded bg-indigo-500/15 px-1.5 text-[10px] font-semibold text-indigo-500">{insigniaOrigen(l)}</span>
         )}
@@ -97,7 +99,7 @@ function LineaCarrito({ linea: l, producto, listas, usables, restaurante, ordenG
           <button type="button" title={`Cambiar por producto similar (${similares} alternativas disponibles)`} onClick={() => acciones.abrirSimilares(clave)} className={boton}><Replace size={14} /></button>
         )}
         <button type="button" title="Aplicar descuento a este producto" aria-label="Aplicar descuento a este producto" onClick={() => onDescuento(clave)} className={boton}><Percent size={14} /></button>
-        <button type="button" title="Agregar o editar nota del producto" aria-label="Agregar o editar nota del producto" onClick={() => onPendiente('Nota del producto')} className={boton}><StickyNote size={14} /></button>
+        <button type="button" title="Agregar o editar nota del producto" aria-label="Agregar o editar nota del producto" onClick={() => acciones.abrirNota(clave)} className={boton}><StickyNote size={14} /></button>
         {enviada ? (
           <button type="button" title="Cancelar producto en comanda" aria-label="Cancelar producto en comanda" onClick={() => onPendiente('Cancelar producto en comanda')} className={`min-h-11 min-w-11 ${boton} text-red-500`}><Trash2 size={14} /></button>
         ) : (

@@ -71,7 +71,8 @@ export function agregarProducto(estado, producto, cantidad, id = nuevoIdLinea())
 }
 
 // The 2x1 dialog's confirmed line.
-export function agregarPromocion(estado, { producto_id, nombre, precio_unitario, notas = [], comentario = '' }, id = nuevoIdLinea()) {
+export function agregarPromocion(estado, { producto_id, nombre, precio_unitario, notas_preparacion = [], comentario = '' }, id = nuevoIdLinea()) {
+  const notas = notas_preparacion;
   const linea = {
     id, producto_id, nombre, precio_unitario, cantidad: 1, notas, comentario, precio_modificable: false,
     impreso_cocina: false, ronda: 0, es_promo: true, grupo_similar: '', precio_custom: null,

@@ -47,6 +47,7 @@ export function estadoInicial() {
     mesa: '',
     promo2x1: null,
     similaresPara: null,
+    notaPara: null,
     proximamente: null,
     peticionDescuento: {},
   };

@@ -37,12 +37,20 @@ function textoDe(p) {
 
 // `filtrar(categoria, texto)` gives the filtered products, in catalogue
 // order; `preparar()` folds the texts ahead of the first search.
+// The folded rows are kept per catalogue, so the F3 search's own filter
+// shares the grid's.
+const FILAS = new WeakMap();
+function filasDe(catalogo) {
+  let filas = FILAS.get(catalogo);
+  if (!filas) {
+    filas = catalogo.map((p) => ({ p, categoria: categoriaDe(p.nombre), texto: textoDe(p) }));
+    FILAS.set(catalogo, filas);
+  }
+  return filas;
+}
+
 export function crearFiltro(catalogo) {
-  let filas = null;
-  const preparar = () => {
-    filas ??= catalogo.map((p) => ({ p, categoria: categoriaDe(p.nombre), texto: textoDe(p) }));
-    return filas;
-  };
+  const preparar = () => filasDe(catalogo);
   let ultimo = null;
   const filtrar = (categoria = TODOS, texto = '') => {
     const consulta = normalizarBusqueda(texto);

@@ -14,6 +14,8 @@ import { cargaCompleta } from './cargaCompleta.js';
 import { leerCodigo } from './codigos.js';
 import { categoriasDe, crearFiltro, indexarCatalogo, TODOS } from './filtroCatalogo.js';
 import { estadoInicial } from './estadoInicial.js';
+import { guardarNota } from '../busqueda/notas.js';
+import { fijarPrecioCustom } from '../busqueda/precioCustom.js';
 
 export const PAUSA_FOCO_MS = 50;
 const PAUSA_PREPARAR_MS = 300;
@@ -120,6 +122,10 @@ export function useVenta({ puente, leerAjustes, alAjustes, mostrarAviso, showToa
       cerrarPromocion: () => actualizar((s) => ({ ...s, promo2x1: null })),
       abrirSimilares: (clave) => actualizar((s) => ({ ...s, similaresPara: clave })),
       cerrarSimilares: () => actualizar((s) => ({ ...s, similaresPara: null })),
+      abrirNota: (clave) => actualizar((s) => ({ ...s, notaPara: clave })),
+      cerrarNota: () => actualizar((s) => ({ ...s, notaPara: null })),
+      guardarNota: (productoId, texto) => actualizar((s) => ({ ...guardarNota(s, productoId, texto), notaPara: null })),
+      fijarPrecioCustom: con(fijarPrecioCustom),
       nuevaVenta: () => {
         actualizar(carrito.nuevaVenta);
         enfocarBusqueda();
