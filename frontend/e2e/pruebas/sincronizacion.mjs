@@ -51,7 +51,7 @@ export default function ({ prueba }) {
       // 2. The tables, before anyone signs in.
       const bd = buscarBaseDatos(terminal.conf);
       assert.ok(bd, 'sin base de datos del terminal');
-      assert.equal(sql(bd, 'SELECT COUNT(*) FROM Productos'), '14');
+      assert.equal(sql(bd, 'SELECT COUNT(*) FROM Productos'), '18');
       assert.deepEqual(lineas(bd, 'SELECT nombre FROM Productos WHERE activo = 0 ORDER BY nombre'), FUERA_DE_PRINCIPAL);
       assert.equal(sql(bd, 'SELECT COUNT(*) FROM Categorias'), '4');
       assert.deepEqual(lineas(bd, 'SELECT nombre, canal FROM Metodos_Pago WHERE activo = 1 ORDER BY nombre'),
@@ -66,7 +66,7 @@ export default function ({ prueba }) {
       // 3. Online: the manager, the branch's catalogue, a sync from the header.
       await entrarConPin(pagina, nube.DEMO_PIN_GERENTE);
       const catalogo = await pagina.evaluate(() => window.tarvo.App.ObtenerCatalogo());
-      assert.equal(catalogo.length, 11);
+      assert.equal(catalogo.length, 15);
       assert.ok(catalogo.every((p) => !FUERA_DE_PRINCIPAL.includes(p.nombre)), 'el catálogo ofrece un producto de otra sede');
       const aviso = await sincronizar(pagina);
       await aviso.waitFor({ timeout: 20000 });
@@ -91,7 +91,7 @@ export default function ({ prueba }) {
       const sinNube = await sincronizar(pagina);
       await sinNube.waitFor({ timeout: 30000 });
       assert.equal(await sinNube.textContent(), SIN_NUBE);
-      assert.equal(sql(bd, 'SELECT COUNT(*) FROM Productos WHERE activo = 1'), '11');
+      assert.equal(sql(bd, 'SELECT COUNT(*) FROM Productos WHERE activo = 1'), '15');
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-sincronizar-sin-nube.png') });
 
       // 6. The log tells the pull, and no secret.
