@@ -2,7 +2,7 @@
 // counter's matcher, with the selected product's pane. Enter takes a
 // weighed label through the counter's code handling, else adds the
 // selected result.
-import { useEffect, useId, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useId, useMemo, useRef, useState } from 'react';
 import { Search, X } from 'lucide-react';
 import { MARCA_CAPA } from '../../core/marco/capas.js';
 import { crearFiltro, TODOS } from '../venta/filtroCatalogo.js';
@@ -12,6 +12,9 @@ import ListaResultados from './ListaResultados.jsx';
 import PanelProducto from './PanelProducto.jsx';
 
 export const PAUSA_FOCO_BUSQUEDA_MS = 100;
+
+// Drawn again only when the selected product changes.
+const PanelElegido = memo(PanelProducto);
 
 function Contenido({ venta, onCerrar }) {
   const titulo = useId();
@@ -31,12 +34,14 @@ function Contenido({ venta, onCerrar }) {
   }, []);
   useEscapeCierra(true, onCerrar);
 
-  const agregar = (p) => {
+  const agregarAhora = useRef(null);
+  agregarAhora.current = (p) => {
     if (!p) return;
     setConsulta('');
     onCerrar();
     acciones.agregar(p);
   };
+  const agregar = useCallback((p) => agregarAhora.current(p), []);
   const elegir = (i) => {
     setSeleccion(i);
     lista.current?.mostrar(i);
@@ -59,8 +64,10 @@ function Contenido({ venta, onCerrar }) {
     }
   };
 
+  // No backdrop blur: the dialog covers the screen, and a blur behind it
+  // would be redrawn with every key.
   return (
-    <div {...MARCA_CAPA} className="fixed inset-0 z-[var(--capa-dialogo)] flex bg-black/60 p-2 backdrop-blur-sm sm:p-4">
+    <div {...MARCA_CAPA} className="fixed inset-0 z-[var(--capa-dialogo)] flex bg-black/70 p-2 sm:p-4">
       <div role="dialog" aria-modal="true" aria-labelledby={titulo} className="dialogo-entrada flex min-h-0 w-full flex-col gap-3 rounded-2xl border border-borde bg-panel p-4 shadow-2xl">
         <header className="flex items-center justify-between gap-2">
           <h2 id={titulo} className="flex items-center gap-2 text-lg font-bold"><Search size={18} /> Búsqueda de Productos</h2>
@@ -81,7 +88,7 @@ function Contenido({ venta, onCerrar }) {
           <div className="flex min-h-0 flex-1 flex-col rounded-2xl border border-borde">
             <ListaResultados ref={lista} productos={resultados} seleccion={seleccion} onElegir={elegir} onAgregar={agregar} />
           </div>
-          <PanelProducto producto={elegido} alternativas={alternativas} tasa={tasa} onAgregar={agregar} />
+          <PanelElegido producto={elegido} alternativas={alternativas} tasa={tasa} onAgregar={agregar} />
         </div>
         <footer className="flex justify-end gap-2">
           <button type="button" onClick={onCerrar} className="min-h-11 min-w-11 rounded-xl border border-borde bg-elevado px-4 py-2 text-sm font-semibold">Cancelar</button>

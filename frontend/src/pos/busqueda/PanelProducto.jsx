@@ -3,6 +3,11 @@
 import { formatoTasa } from '../../core/marco/tasa.js';
 import { notasDe } from '../venta/carrito.js';
 import { dos } from '../venta/formato.js';
+import VentanaFilas from './VentanaFilas.jsx';
+
+// A large group scrolls in a windowed list; each row keeps a gap below it.
+const ALTO_ALTERNATIVA = 58;
+const claveProducto = (p) => p.producto_id;
 
 export default function PanelProducto({ producto: p, alternativas, tasa, onAgregar }) {
   if (!p) return <aside aria-label="Producto seleccionado" className="hidden w-[26rem] shrink-0 md:block" />;
@@ -27,20 +32,23 @@ export default function PanelProducto({ producto: p, alternativas, tasa, onAgreg
         <section>
           <h4 className="text-xs font-bold uppercase text-suave">Productos Similares / Alternativas ({alternativas.length})</h4>
           <p className="text-[11px] text-suave">Grupo: {p.grupo_similar}</p>
-          <ul className="mt-2 space-y-1.5">
-            {alternativas.map((a) => (
-              <li key={a.producto_id}>
-                <button type="button" title="Clic para agregar esta alternativa a la orden" onClick={() => onAgregar(a)}
-                  className="min-h-11 flex w-full items-center justify-between gap-2 rounded-lg border border-borde bg-panel px-3 py-1.5 text-left text-sm hover:border-indigo-500">
-                  <span className="min-w-0">
-                    <span className="block truncate font-semibold">{a.nombre}</span>
-                    <span className="text-[11px] text-suave">Stock: {Number(a.stock) || 0}</span>
-                  </span>
-                  <span className="shrink-0 font-bold">${dos(a.precio_venta)}</span>
-                </button>
-              </li>
-            ))}
-          </ul>
+          <VentanaFilas
+            aria-label="Alternativas"
+            className="mt-2 max-h-72"
+            elementos={alternativas}
+            altoFila={ALTO_ALTERNATIVA}
+            clave={claveProducto}
+            fila={(a) => (
+              <button type="button" title="Clic para agregar esta alternativa a la orden" onClick={() => onAgregar(a)}
+                className="flex h-[3.25rem] w-full items-center justify-between gap-2 rounded-lg border border-borde bg-panel px-3 text-left text-sm hover:border-indigo-500">
+                <span className="min-w-0">
+                  <span className="block truncate font-semibold">{a.nombre}</span>
+                  <span className="text-[11px] text-suave">Stock: {Number(a.stock) || 0}</span>
+                </span>
+                <span className="shrink-0 font-bold">${dos(a.precio_venta)}</span>
+              </button>
+            )}
+          />
         </section>
       )}
       <p className="mt-auto text-sm font-semibold">
