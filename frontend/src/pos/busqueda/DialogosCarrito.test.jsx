@@ -102,6 +102,19 @@ describe('Búsqueda de Productos (F3)', () => {
     expect(lineas().getByText('Capuchino')).toBeInTheDocument();
   });
 
+  it('un catálogo grande pinta sólo las filas a la vista y las flechas llevan la elegida a ella', async () => {
+    const grande = Array.from({ length: 5000 }, (_, i) => ({ producto_id: `g${i}`, nombre: `Producto ${i}`, precio_venta: 1, codigo_barras: `${i}` }));
+    render(<Mostrador estado={{ catalogo: grande }} />);
+    await abrirBusqueda();
+    const d = within(dialogo('Búsqueda de Productos'));
+    expect(d.getAllByRole('option').length).toBeLessThan(40);
+    for (let i = 0; i < 30; i++) fireEvent.keyDown(campoBusqueda(), { key: 'ArrowDown' });
+    expect(d.getByRole('option', { selected: true })).toHaveTextContent('Producto 30');
+    expect(d.queryByRole('option', { name: 'Producto 0' })).not.toBeInTheDocument();
+    await userEvent.keyboard('{Enter}');
+    expect(lineas().getByText('Producto 30')).toBeInTheDocument();
+  });
+
   it('la Escape y "Cancelar" cierran sin agregar', async () => {
     render(<Mostrador />);
     await abrirBusqueda();
