@@ -12,11 +12,13 @@
 #include "printing/cola_app.h"
 #include "printing/comandas/apertura.h"
 #include "printing/comandas/comanda_escpos.h"
+#include "printing/tests/comandas_entorno.h"
 #include "printing/tests/dibujo_entorno.h"
 
 namespace tarvo {
 namespace {
 
+using pruebas::lineaComanda;
 using namespace std::string_literals;
 using namespace std::chrono_literals;
 
@@ -45,15 +47,6 @@ std::string qr(const std::string& t) {
          "\x1D\x28\x6B\x03\x00\x31\x51\x30"s + kIzq;
 }
 
-pos::ItemCarrito linea(std::string nombre, double cantidad, std::string comentario = "", double precio = 0) {
-  pos::ItemCarrito i;
-  i.nombre = std::move(nombre);
-  i.cantidad = cantidad;
-  i.comentario = std::move(comentario);
-  i.precio_unitario = precio;
-  return i;
-}
-
 struct Ticket {
   Ticket() {
     cfg.zona_horaria = "America/Caracas";
@@ -61,7 +54,7 @@ struct Ticket {
     estacion.Nombre = "Cocina";
     e.estacion = "Cocina";
     e.ordenId = "7f3a-b2";
-    e.items = {linea("Café", 2)};
+    e.items = {lineaComanda("Café", 2)};
     e.mesa = "Mesa 4";
     e.mesero = "ana";
     e.ronda = 4;
@@ -124,8 +117,8 @@ TEST(ComandaEscPos, BloquesDeCoordinacionYDeOtrasEstaciones) {
   const std::string otras =
       kCentro + kNegrita + "*** LLEVA PRODUCTO DE BARRA ***\n" + "*** LLEVA PRODUCTO DE PARRILLA ***\n" +
       kSinNegrita + kIzq + kS;
-  const std::vector<ItemCoordinacion> lineas = {{linea("Mojito", 1, "sin azúcar\n \n"), " barra "},
-                                                {linea("Pan", 0.5), "  "}};
+  const std::vector<ItemCoordinacion> lineas = {{lineaComanda("Mojito", 1, "sin azúcar\n \n"), " barra "},
+                                                {lineaComanda("Pan", 0.5), "  "}};
   struct {
     const char* caso;
     std::vector<ItemCoordinacion> coordinacion;
@@ -149,7 +142,7 @@ TEST(ComandaEscPos, BloquesDeCoordinacionYDeOtrasEstaciones) {
 
 TEST(ComandaEscPos, ComentarioDeVariasPartes) {
   Ticket t;
-  t.e.items = {linea("Café", 2, "sin azúcar\r\n\n   \n  leche aparte "), linea("Arepa", 1)};
+  t.e.items = {lineaComanda("Café", 2, "sin azúcar\r\n\n   \n  leche aparte "), lineaComanda("Arepa", 1)};
   EXPECT_EQ(t.comanda(), comandaEsperada("", "[Ronda 4]", true,
                                          kEnfasis + "2X  CAFE\n" + kSinEnfasis + "    >> sin az\xA3" "car\n" +
                                              "    >> leche aparte\n" + kEnfasis + "1X  AREPA\n"));
@@ -158,7 +151,7 @@ TEST(ComandaEscPos, ComentarioDeVariasPartes) {
 TEST(ComandaEscPos, TicketDeCancelacion) {
   Ticket t;
   t.cfg.modo_operacion = "general";  // the label stays "Mesero"
-  t.e.items = {linea("Café", 2, "sin azúcar"), linea("Tequeños", 12)};
+  t.e.items = {lineaComanda("Café", 2, "sin azúcar"), lineaComanda("Tequeños", 12)};
   t.e.otrasEstaciones = {"Barra"};
   const std::string esperado =
       kInicio + kNormal + kCentro + kNegrita + "================================\n" + "*** CANCELADO (COCINA) ***\n" +
@@ -239,8 +232,8 @@ TEST(ComandaEscPos, TextosDeFueraNoLlevanComandos) {
   t.e.mesa = "M" + veneno;
   t.e.mesero = "ana" + veneno;
   t.e.ordenId = "7f3a" + veneno + "-x";
-  t.e.items = {linea("Café" + veneno, 1, "uno" + veneno + "\ndos")};
-  t.e.coordinacion = {{linea("Mojito" + veneno, 1, veneno), "Barra" + veneno}};
+  t.e.items = {lineaComanda("Café" + veneno, 1, "uno" + veneno + "\ndos")};
+  t.e.coordinacion = {{lineaComanda("Mojito" + veneno, 1, veneno), "Barra" + veneno}};
   t.e.otrasEstaciones = {"Barra" + veneno};
   for (const auto& b : {t.comanda(), t.cancelacion()}) {
     EXPECT_EQ(b.find("\x1B\x70"), std::string::npos);
