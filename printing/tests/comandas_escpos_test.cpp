@@ -148,6 +148,16 @@ TEST(ComandaEscPos, ComentarioDeVariasPartes) {
                                              "    >> leche aparte\n" + kEnfasis + "1X  AREPA\n"));
 }
 
+TEST(ComandaEscPos, QrConElDelivery) {
+  Ticket t;
+  t.e.items = {lineaComanda("Café", 2), lineaComanda("Delivery", 1, "", 3)};
+  EXPECT_EQ(t.comanda(), comandaEsperada("", "[Ronda 4]", true, kEnfasis + "2X  CAFE\n" + "1X  DELIVERY\n", "",
+                                         "7F3A|3.00"));
+  // "Envio $2.50" priced 0, twice.
+  t.e.items = {lineaComanda("Envio $2.50", 2)};
+  EXPECT_NE(t.comanda().find(qr("7F3A|5.00") + kCentro + "[ #7F3A ]\n"), std::string::npos);
+}
+
 TEST(ComandaEscPos, TicketDeCancelacion) {
   Ticket t;
   t.cfg.modo_operacion = "general";  // the label stays "Mesero"
