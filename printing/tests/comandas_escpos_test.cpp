@@ -102,6 +102,23 @@ TEST(ComandaEscPos, CodigosDeRondaConYSinOrden) {
   }
 }
 
+// The company zone never fails here: a name the database lacks goes
+// through the fixed table, then "VET".
+TEST(ComandaEscPos, HoraEnLaZonaDeLaEmpresa) {
+  struct {
+    const char* zona;
+    const char* hora;
+  } casos[] = {{"America/Caracas", "05:38 PM"}, {"america/caracas", "05:38 PM"}, {"", "05:38 PM"},
+               {"Marte/Olympus", "05:38 PM"},   {"America/Bogota", "04:38 PM"},  {"Europe/Madrid", "10:38 PM"}};
+  for (const auto& c : casos) {
+    Ticket t;
+    t.cfg.zona_horaria = c.zona;
+    const std::string linea = "14/12/26 "s + c.hora;
+    EXPECT_NE(t.comanda().find(linea + " [Ronda 4]\n"), std::string::npos) << c.zona;
+    EXPECT_NE(t.cancelacion().find(linea + " [Cancelado]\n"), std::string::npos) << c.zona;
+  }
+}
+
 TEST(ComandaEscPos, AperturaAntesDeLaHora) {
   Ticket t;
   t.e.ronda = -1;
