@@ -67,7 +67,7 @@ RondaComanda rondaComanda(int64_t codigo) {
   if (codigo == -1) return {"*** REIMPRESIÓN ***", "[Reimpresión]"};
   if (codigo == -2) return {"*** COPIA ***", "[Copia]"};
   if (codigo < -2) {
-    const int64_t n = -codigo - 2;
+    const int64_t n = -(codigo + 2);  // never overflows, even for the least code
     return {fmt::format("-- RONDA {} (COPIA) --", n), fmt::format("[Ronda {} - Copia]", n)};
   }
   return {"", fmt::format("[Ronda {}]", codigo < 1 ? 1 : codigo)};

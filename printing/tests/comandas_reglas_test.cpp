@@ -2,6 +2,7 @@
 // the delivery amount and its QR text, the round codes and the size rule.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,7 @@ TEST(ComandaRonda, CodigosDeRonda) {
       {-2, "*** COPIA ***", "[Copia]"},
       {-5, "-- RONDA 3 (COPIA) --", "[Ronda 3 - Copia]"},
       {-6, "-- RONDA 4 (COPIA) --", "[Ronda 4 - Copia]"},
+      {INT64_MIN, "-- RONDA 9223372036854775806 (COPIA) --", "[Ronda 9223372036854775806 - Copia]"},
   };
   for (const auto& c : casos) {
     const auto r = rondaComanda(c.codigo);
