@@ -47,7 +47,10 @@ void BM_ComandaEscPos30LineasConCoordinacion(benchmark::State& state) {
     benchmark::DoNotOptimize(b);
   }
 }
-BENCHMARK(BM_ComandaEscPos30LineasConCoordinacion)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_ComandaEscPos30LineasConCoordinacion)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 void BM_ReferenciaComanda30LineasCopiadas(benchmark::State& state) {
   const auto items = lineasCocina(30);

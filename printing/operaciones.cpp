@@ -20,7 +20,8 @@ template <class F>
 Resultado<void> conAjustes(App& app, const nlohmann::json& impresoraCfg, F&& imprimir) {
   auto cfg = GetConfig(app);
   if (!cfg) return fallo(cfg.error());
-  auto pc = impresoraCfg.is_null() ? GetPrinterConfig(app) : Resultado<PrinterConfig>(impresoraCfg.get<PrinterConfig>());
+  auto pc =
+      impresoraCfg.is_null() ? GetPrinterConfig(app) : Resultado<PrinterConfig>(impresoraCfg.get<PrinterConfig>());
   if (!pc) return fallo(pc.error());
   return imprimir(*cfg, *pc);
 }
@@ -37,32 +38,32 @@ void registrarOperacionesPrinting(puente::RegistroOperaciones& ops, App& app) {
   ops.agregar("TestImpresora", app, &TestImpresora);
   ops.agregar("TestImpresoraGDI", app, &TestImpresoraGDI);
   ops.agregar("TestImpresoraEstacionGDI", app, &TestImpresoraEstacionGDI);
-  ops.agregar("ImprimirCierreGDI", [&app](std::string impresora, nlohmann::json /*ajustes*/,
-                                          nlohmann::json impresoraCfg, DetalleCierre d, ConteoFisico conteo,
-                                          std::string tipo, std::string moneda) {
-    return conAjustes(app, impresoraCfg, [&](const ConfigLocal& cfg, const PrinterConfig& pc) {
-      return ImprimirCierreGDI(app, impresora, cfg, pc, d, conteo, tipo, moneda);
-    });
-  });
-  ops.agregar("ImprimirComandaEstacionGDI",
-              [&app](std::string impresora, nlohmann::json /*ajustes*/, nlohmann::json impresoraCfg,
-                     std::string etiqueta, int64_t escala, std::string ordenId, Items items,
-                     std::vector<ItemCoordinacion> coordinacion, std::string mesa, std::string mesero, int64_t ronda,
-                     Textos otras) {
+  ops.agregar("ImprimirCierreGDI",
+              [&app](std::string impresora, nlohmann::json /*ajustes*/, nlohmann::json impresoraCfg, DetalleCierre d,
+                     ConteoFisico conteo, std::string tipo, std::string moneda) {
                 return conAjustes(app, impresoraCfg, [&](const ConfigLocal& cfg, const PrinterConfig& pc) {
-                  return ImprimirComandaEstacionGDI(app, impresora, cfg, pc, etiqueta, escala, ordenId, items,
-                                                    coordinacion, mesa, mesero, ronda, otras);
+                  return ImprimirCierreGDI(app, impresora, cfg, pc, d, conteo, tipo, moneda);
                 });
               });
-  ops.agregar("ImprimirComandaCancelacionEstacionGDI",
-              [&app](std::string impresora, nlohmann::json /*ajustes*/, nlohmann::json impresoraCfg,
-                     std::string etiqueta, int64_t escala, std::string ordenId, Items items, std::string mesa,
-                     std::string mesero, Textos otras) {
-                return conAjustes(app, impresoraCfg, [&](const ConfigLocal& cfg, const PrinterConfig& pc) {
-                  return ImprimirComandaCancelacionEstacionGDI(app, impresora, cfg, pc, etiqueta, escala, ordenId,
-                                                               items, mesa, mesero, otras);
-                });
-              });
+  ops.agregar(
+      "ImprimirComandaEstacionGDI",
+      [&app](std::string impresora, nlohmann::json /*ajustes*/, nlohmann::json impresoraCfg, std::string etiqueta,
+             int64_t escala, std::string ordenId, Items items, std::vector<ItemCoordinacion> coordinacion,
+             std::string mesa, std::string mesero, int64_t ronda, Textos otras) {
+        return conAjustes(app, impresoraCfg, [&](const ConfigLocal& cfg, const PrinterConfig& pc) {
+          return ImprimirComandaEstacionGDI(app, impresora, cfg, pc, etiqueta, escala, ordenId, items, coordinacion,
+                                            mesa, mesero, ronda, otras);
+        });
+      });
+  ops.agregar(
+      "ImprimirComandaCancelacionEstacionGDI",
+      [&app](std::string impresora, nlohmann::json /*ajustes*/, nlohmann::json impresoraCfg, std::string etiqueta,
+             int64_t escala, std::string ordenId, Items items, std::string mesa, std::string mesero, Textos otras) {
+        return conAjustes(app, impresoraCfg, [&](const ConfigLocal& cfg, const PrinterConfig& pc) {
+          return ImprimirComandaCancelacionEstacionGDI(app, impresora, cfg, pc, etiqueta, escala, ordenId, items, mesa,
+                                                       mesero, otras);
+        });
+      });
   ops.agregar("ImprimirComandaGDI",
               [&app](std::string impresora, nlohmann::json /*ajustes*/, nlohmann::json impresoraCfg,
                      std::string ordenId, Items items, std::string mesa, std::string mesero, int64_t ronda) {

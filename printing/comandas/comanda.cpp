@@ -155,7 +155,8 @@ Comanda prepararComanda(const EntradaComanda& e) {
   for (const auto& co : e.coordinacion) {
     LineaComanda l = lineaDe(co.Item);
     const std::string area = recortar(limpio(co.AreaEtiqueta));
-    l.nombre = fmt::format(" - {} {}{}", l.cantidad, l.nombre, area.empty() ? "" : " [" + pos::mayusculasUnicode(area) + "]");
+    l.nombre =
+        fmt::format(" - {} {}{}", l.cantidad, l.nombre, area.empty() ? "" : " [" + pos::mayusculasUnicode(area) + "]");
     c.coordinacion.push_back(std::move(l));
   }
   for (const auto& o : e.otrasEstaciones)

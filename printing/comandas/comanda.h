@@ -73,7 +73,7 @@ struct Comanda {
   std::string encabezado;  // the station upper-cased, or "DESPACHO"
   std::string mesa;        // cleaned; empty: no table block
   std::string mesero;
-  std::string ordenId;     // made harmless
+  std::string ordenId;  // made harmless
   std::string numero;
   std::string qr;
   RondaComanda ronda;

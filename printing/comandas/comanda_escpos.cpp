@@ -151,9 +151,8 @@ Resultado<void> imprimirComandaEstacionRaw(App& app, const std::string& impresor
                                            const std::vector<pos::ItemCarrito>& items, int64_t ronda,
                                            const ConfigLocal& cfg, const PrinterConfig& pc,
                                            const EstacionImpresion& estacion,
-                                           const std::vector<ItemCoordinacion>& coordinacion,
-                                           const std::string& mesa, const std::string& mesero,
-                                           const std::vector<std::string>& otrasEstaciones) {
+                                           const std::vector<ItemCoordinacion>& coordinacion, const std::string& mesa,
+                                           const std::string& mesero, const std::vector<std::string>& otrasEstaciones) {
   const EntradaComanda e{estacion.Nombre, ordenId, items, coordinacion, mesa, mesero, otrasEstaciones, ronda};
   std::optional<std::string> apertura;
   if (ronda == -1 && !ordenId.empty()) apertura = aperturaPedido(app, ordenId, cfg.zona_horaria);
@@ -161,12 +160,10 @@ Resultado<void> imprimirComandaEstacionRaw(App& app, const std::string& impresor
   return ImprimirRaw(colaDe(app), impresora, ticketComandaEscPos(e, cfg, pc, estacion, ahora, apertura));
 }
 
-Resultado<void> imprimirComandaCancelacionEstacionRaw(App& app, const std::string& impresora,
-                                                      const std::string& ordenId,
-                                                      const std::vector<pos::ItemCarrito>& items, const ConfigLocal& cfg,
-                                                      const PrinterConfig& pc, const EstacionImpresion& estacion,
-                                                      const std::string& mesa, const std::string& mesero,
-                                                      const std::vector<std::string>& otrasEstaciones) {
+Resultado<void> imprimirComandaCancelacionEstacionRaw(
+    App& app, const std::string& impresora, const std::string& ordenId, const std::vector<pos::ItemCarrito>& items,
+    const ConfigLocal& cfg, const PrinterConfig& pc, const EstacionImpresion& estacion, const std::string& mesa,
+    const std::string& mesero, const std::vector<std::string>& otrasEstaciones) {
   const EntradaComanda e{estacion.Nombre, ordenId, items, {}, mesa, mesero, otrasEstaciones, 0};
   const auto ahora = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   return ImprimirRaw(colaDe(app), impresora, ticketCancelacionEscPos(e, cfg, pc, estacion, ahora));

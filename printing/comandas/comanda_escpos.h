@@ -37,15 +37,12 @@ Resultado<void> imprimirComandaEstacionRaw(App& app, const std::string& impresor
                                            const std::vector<pos::ItemCarrito>& items, int64_t ronda,
                                            const ConfigLocal& cfg, const PrinterConfig& pc,
                                            const EstacionImpresion& estacion,
-                                           const std::vector<ItemCoordinacion>& coordinacion,
-                                           const std::string& mesa, const std::string& mesero,
-                                           const std::vector<std::string>& otrasEstaciones);
+                                           const std::vector<ItemCoordinacion>& coordinacion, const std::string& mesa,
+                                           const std::string& mesero, const std::vector<std::string>& otrasEstaciones);
 
-Resultado<void> imprimirComandaCancelacionEstacionRaw(App& app, const std::string& impresora,
-                                                      const std::string& ordenId,
-                                                      const std::vector<pos::ItemCarrito>& items, const ConfigLocal& cfg,
-                                                      const PrinterConfig& pc, const EstacionImpresion& estacion,
-                                                      const std::string& mesa, const std::string& mesero,
-                                                      const std::vector<std::string>& otrasEstaciones);
+Resultado<void> imprimirComandaCancelacionEstacionRaw(
+    App& app, const std::string& impresora, const std::string& ordenId, const std::vector<pos::ItemCarrito>& items,
+    const ConfigLocal& cfg, const PrinterConfig& pc, const EstacionImpresion& estacion, const std::string& mesa,
+    const std::string& mesero, const std::vector<std::string>& otrasEstaciones);
 
 }  // namespace tarvo

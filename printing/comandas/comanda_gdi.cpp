@@ -22,8 +22,8 @@ struct FuentesComanda {
 };
 
 FuentesComanda fuentesComanda(GDITicketRenderer& r, bool notasNegrita) {
-  return {r.createFontPoint(false, 11),   r.createFontPoint(true, 12),   r.createFontPoint(true, 14.5),
-          r.createFontPoint(true, 14),    r.createFontPoint(true, 16),   r.createFontPoint(notasNegrita, 10)};
+  return {r.createFontPoint(false, 11), r.createFontPoint(true, 12), r.createFontPoint(true, 14.5),
+          r.createFontPoint(true, 14),  r.createFontPoint(true, 16), r.createFontPoint(notasNegrita, 10)};
 }
 
 // The frame of both pages: the open error with the station in it, and the
@@ -31,7 +31,8 @@ FuentesComanda fuentesComanda(GDITicketRenderer& r, bool notasNegrita) {
 Resultado<void> dibujarComanda(App& app, const std::string& impresora, const PrinterConfig& pc,
                                const std::string& etiqueta, int64_t escala, std::string titulo,
                                const std::function<void(GDITicketRenderer&)>& dibujar) {
-  const PaginaDibujada p{impresora, std::move(titulo), pc.fuente_recibo, escalaComanda(escala, pc.tamano_fuente_cocina),
+  const PaginaDibujada p{impresora,        std::move(titulo),
+                         pc.fuente_recibo, escalaComanda(escala, pc.tamano_fuente_cocina),
                          pc.margen_recibo, fmt::format("error iniciando impresión en '{}' ({})", etiqueta, impresora)};
   auto r = dibujarPagina(colaDe(app), p, dibujar);
   if (r || r.error().mensaje == p.errorInicio) return r;
@@ -65,7 +66,8 @@ void drawItemKitchenRow(GDITicketRenderer& r, std::string_view cantidad, std::st
   r.drawText(lineas.front(), x, r.curY, fNombre);
   const int h = std::max(qs.cy, r.measureText(lineas.front(), fNombre).cy);
   r.curY += h + std::max(3, static_cast<int>(std::floor(0.22 * h)));
-  for (std::size_t i = 1; i < lineas.size(); ++i) r.curY += GDITicketRenderer::avance(r.drawText(lineas[i], x, r.curY, fNombre));
+  for (std::size_t i = 1; i < lineas.size(); ++i)
+    r.curY += GDITicketRenderer::avance(r.drawText(lineas[i], x, r.curY, fNombre));
   for (const auto& parte : partesComentario(notas))
     for (const auto& linea : r.wrapText(">> " + parte, r.usable() - qs.cx - 14, fNotas))
       r.curY += r.drawText(linea, x + 4, r.curY, fNotas) + 3;
@@ -75,8 +77,8 @@ void drawItemKitchenRow(GDITicketRenderer& r, std::string_view cantidad, std::st
 Resultado<void> ImprimirComandaEstacionGDI(App& app, const std::string& impresora, const ConfigLocal& cfg,
                                            const PrinterConfig& pc, const std::string& etiqueta, int64_t escala,
                                            const std::string& ordenId, const std::vector<pos::ItemCarrito>& items,
-                                           const std::vector<ItemCoordinacion>& coordinacion,
-                                           const std::string& mesa, const std::string& mesero, int64_t ronda,
+                                           const std::vector<ItemCoordinacion>& coordinacion, const std::string& mesa,
+                                           const std::string& mesero, int64_t ronda,
                                            const std::vector<std::string>& otras) {
   const Comanda c = prepararComanda({etiqueta, ordenId, items, coordinacion, mesa, mesero, otras, ronda});
   const std::string titulo = etiqueta.empty() ? "Orden de Producción" : "Orden: " + etiqueta;
@@ -89,7 +91,8 @@ Resultado<void> ImprimirComandaEstacionGDI(App& app, const std::string& impresor
                    f.cuerpo);
     if (!c.numero.empty()) r.drawKeyValue("No. Orden:", c.numero, f.cuerpo);
     r.drawDivider();
-    for (const auto& l : c.lineas) drawItemKitchenRow(r, l.cantidad, l.nombre, l.comentario, f.cantidad, f.banner, f.notas);
+    for (const auto& l : c.lineas)
+      drawItemKitchenRow(r, l.cantidad, l.nombre, l.comentario, f.cantidad, f.banner, f.notas);
     r.drawDivider();
     if (!c.coordinacion.empty()) {
       r.drawCentered("COORDINACION CON OTRAS AREAS:", f.banner);
@@ -113,8 +116,9 @@ Resultado<void> ImprimirComandaEstacionGDI(App& app, const std::string& impresor
 Resultado<void> ImprimirComandaCancelacionEstacionGDI(App& app, const std::string& impresora, const ConfigLocal& cfg,
                                                       const PrinterConfig& pc, const std::string& etiqueta,
                                                       int64_t escala, const std::string& ordenId,
-                                                      const std::vector<pos::ItemCarrito>& items, const std::string& mesa,
-                                                      const std::string& mesero, const std::vector<std::string>& otras) {
+                                                      const std::vector<pos::ItemCarrito>& items,
+                                                      const std::string& mesa, const std::string& mesero,
+                                                      const std::vector<std::string>& otras) {
   const Comanda c = prepararComanda({etiqueta, ordenId, items, {}, mesa, mesero, otras, 0});
   return dibujarComanda(app, impresora, pc, etiqueta, escala, "Cancelacion " + etiqueta, [&](GDITicketRenderer& r) {
     const auto f = fuentesComanda(r, true);

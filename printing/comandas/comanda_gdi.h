@@ -32,16 +32,16 @@ void drawItemKitchenRow(GDITicketRenderer& r, std::string_view cantidad, std::st
 Resultado<void> ImprimirComandaEstacionGDI(App& app, const std::string& impresora, const ConfigLocal& cfg,
                                            const PrinterConfig& pc, const std::string& etiqueta, int64_t escala,
                                            const std::string& ordenId, const std::vector<pos::ItemCarrito>& items,
-                                           const std::vector<ItemCoordinacion>& coordinacion,
-                                           const std::string& mesa, const std::string& mesero, int64_t ronda,
+                                           const std::vector<ItemCoordinacion>& coordinacion, const std::string& mesa,
+                                           const std::string& mesero, int64_t ronda,
                                            const std::vector<std::string>& otrasEstaciones);
 
 // The same errors; a cancelled line without a comment carries "CANCELADO".
 Resultado<void> ImprimirComandaCancelacionEstacionGDI(App& app, const std::string& impresora, const ConfigLocal& cfg,
                                                       const PrinterConfig& pc, const std::string& etiqueta,
                                                       int64_t escala, const std::string& ordenId,
-                                                      const std::vector<pos::ItemCarrito>& items, const std::string& mesa,
-                                                      const std::string& mesero,
+                                                      const std::vector<pos::ItemCarrito>& items,
+                                                      const std::string& mesa, const std::string& mesero,
                                                       const std::vector<std::string>& otrasEstaciones);
 
 // The same pages for no station: "DESPACHO" at the kitchen size.

@@ -48,9 +48,9 @@ TEST(ComandaCups, PaginaDeCocinaEnImagen) {
                               (carpeta / "comanda-cocina-dibujada").string()},
                              salida);
   EXPECT_GT(std::filesystem::file_size(carpeta / "comanda-cocina-dibujada.png"), 1000u);
-  EXPECT_EQ(pruebas::correrHerramienta({"/usr/bin/zbarimg", "-q", "--raw", carpeta / "comanda-cocina-dibujada.png"},
-                                       salida),
-            "7F3A|3.50\n");
+  EXPECT_EQ(
+      pruebas::correrHerramienta({"/usr/bin/zbarimg", "-q", "--raw", carpeta / "comanda-cocina-dibujada.png"}, salida),
+      "7F3A|3.50\n");
 }
 
 }  // namespace

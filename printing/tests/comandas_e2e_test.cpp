@@ -16,9 +16,9 @@ using nlohmann::json;
 
 TEST(ImprimirComandaGDIE2E, ComandaPorElPuente) {
   pruebas::CarpetaTemporal captura;
-  pruebas::TerminalSinVentana t(
-      {{"TARVO_PRINT_CAPTURE_DIR", captura.ruta().string()}, {"TARVO_PRINT_CAPTURE_PRINTERS", "Cocina 80mm"},
-       {"TARVO_PRINT_CAPTURE_WIDTH", "800"}});
+  pruebas::TerminalSinVentana t({{"TARVO_PRINT_CAPTURE_DIR", captura.ruta().string()},
+                                 {"TARVO_PRINT_CAPTURE_PRINTERS", "Cocina 80mm"},
+                                 {"TARVO_PRINT_CAPTURE_WIDTH", "800"}});
   ASSERT_TRUE(t.listo()) << t.proceso().stderrTexto();
   auto llamar = [&](const std::string& op, const json& args) {
     auto r = t.llamar(op, args.dump());
@@ -34,14 +34,25 @@ TEST(ImprimirComandaGDIE2E, ComandaPorElPuente) {
   const auto doc = json::parse(pruebas::leerArchivo(captura.ruta() / "000001.json"));
   EXPECT_EQ(doc["doc_name"], "Orden: DESPACHO");
   const auto textos = pruebas::textosDe(doc["ops"]);
-  for (const char* t : {"=== ORDEN: DESPACHO ===", "*** COPIA ***", "MESA 4", "ANA", "CAFÉ", ">> sin azúcar", "[ #7F3A ]"})
+  for (const char* t :
+       {"=== ORDEN: DESPACHO ===", "*** COPIA ***", "MESA 4", "ANA", "CAFÉ", ">> sin azúcar", "[ #7F3A ]"})
     EXPECT_NE(std::find(textos.begin(), textos.end(), t), textos.end()) << t;
   EXPECT_TRUE(pruebas::leerArchivo(captura.ruta() / "000001.pdf").starts_with("%PDF-"));
   EXPECT_FALSE(std::filesystem::exists(captura.ruta() / "000002.json"));
 
   const json coordinacion = {{{"Item", {{"nombre", "Mojito"}, {"cantidad", 1}}}, {"AreaEtiqueta", "Barra"}}};
-  EXPECT_EQ(llamar("ImprimirComandaEstacionGDI", {"Cocina 80mm", nullptr, nullptr, "Cocina", 100, "7f3a-b2", lineas,
-                                                  coordinacion, "Mesa 4", "ana", 1, {"Barra"}}),
+  EXPECT_EQ(llamar("ImprimirComandaEstacionGDI", {"Cocina 80mm",
+                                                  nullptr,
+                                                  nullptr,
+                                                  "Cocina",
+                                                  100,
+                                                  "7f3a-b2",
+                                                  lineas,
+                                                  coordinacion,
+                                                  "Mesa 4",
+                                                  "ana",
+                                                  1,
+                                                  {"Barra"}}),
             "200 null");
   EXPECT_EQ(json::parse(pruebas::leerArchivo(captura.ruta() / "000002.json"))["doc_name"], "Orden: Cocina");
   EXPECT_EQ(llamar("ImprimirComandaCancelacionGDI", {"", nullptr, nullptr, "7f3a-b2", lineas, "Mesa 4", "ana"}),

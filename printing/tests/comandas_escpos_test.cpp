@@ -72,8 +72,8 @@ struct Ticket {
 
 // The kitchen ticket of Ticket() with its varying parts given.
 std::string comandaEsperada(const std::string& banner, const std::string& etiqueta, bool conOrden,
-                            const std::string& lineas = kEnfasis + "2X  CAFE\n",
-                            const std::string& bloque = "", const std::string& qrTexto = "7F3A") {
+                            const std::string& lineas = kEnfasis + "2X  CAFE\n", const std::string& bloque = "",
+                            const std::string& qrTexto = "7F3A") {
   return kInicio + kEnfasis + kNormal + kCentro + "=== ORDEN: COCINA ===\n" + banner + kIzq + kS + kCentro + kGrande +
          "MESA 4\n" + kModoNormal + kNormal + kIzq + kS + "Mesero: ANA\n" + "14/12/26 05:38 PM " + etiqueta + "\n" +
          (conOrden ? "Orden:      7F3A\n" : "") + kS + lineas + kSinEnfasis + kS + bloque +
@@ -129,11 +129,12 @@ TEST(ComandaEscPos, AperturaAntesDeLaHora) {
 
 TEST(ComandaEscPos, BloquesDeCoordinacionYDeOtrasEstaciones) {
   const std::string coordinacion = kCentro + kNegrita + "COORDINACION CON OTRAS AREAS:\n" + kSinNegrita + kIzq + kS +
-                                   " - 1X MOJITO [BARRA]\n" + "      >> sin az\xA3" "car\n" +
+                                   " - 1X MOJITO [BARRA]\n" +
+                                   "      >> sin az\xA3"
+                                   "car\n" +
                                    " - 0.5X PAN\n" + kS;
-  const std::string otras =
-      kCentro + kNegrita + "*** LLEVA PRODUCTO DE BARRA ***\n" + "*** LLEVA PRODUCTO DE PARRILLA ***\n" +
-      kSinNegrita + kIzq + kS;
+  const std::string otras = kCentro + kNegrita + "*** LLEVA PRODUCTO DE BARRA ***\n" +
+                            "*** LLEVA PRODUCTO DE PARRILLA ***\n" + kSinNegrita + kIzq + kS;
   const std::vector<ItemCoordinacion> lineas = {{lineaComanda("Mojito", 1, "sin azúcar\n \n"), " barra "},
                                                 {lineaComanda("Pan", 0.5), "  "}};
   struct {
@@ -161,15 +162,17 @@ TEST(ComandaEscPos, ComentarioDeVariasPartes) {
   Ticket t;
   t.e.items = {lineaComanda("Café", 2, "sin azúcar\r\n\n   \n  leche aparte "), lineaComanda("Arepa", 1)};
   EXPECT_EQ(t.comanda(), comandaEsperada("", "[Ronda 4]", true,
-                                         kEnfasis + "2X  CAFE\n" + kSinEnfasis + "    >> sin az\xA3" "car\n" +
+                                         kEnfasis + "2X  CAFE\n" + kSinEnfasis +
+                                             "    >> sin az\xA3"
+                                             "car\n" +
                                              "    >> leche aparte\n" + kEnfasis + "1X  AREPA\n"));
 }
 
 TEST(ComandaEscPos, QrConElDelivery) {
   Ticket t;
   t.e.items = {lineaComanda("Café", 2), lineaComanda("Delivery", 1, "", 3)};
-  EXPECT_EQ(t.comanda(), comandaEsperada("", "[Ronda 4]", true, kEnfasis + "2X  CAFE\n" + "1X  DELIVERY\n", "",
-                                         "7F3A|3.00"));
+  EXPECT_EQ(t.comanda(),
+            comandaEsperada("", "[Ronda 4]", true, kEnfasis + "2X  CAFE\n" + "1X  DELIVERY\n", "", "7F3A|3.00"));
   // "Envio $2.50" priced 0, twice.
   t.e.items = {lineaComanda("Envio $2.50", 2)};
   EXPECT_NE(t.comanda().find(qr("7F3A|5.00") + kCentro + "[ #7F3A ]\n"), std::string::npos);
@@ -185,8 +188,8 @@ TEST(ComandaEscPos, TicketDeCancelacion) {
       "*** NO PREPARAR ***\n" + "================================\n" + kSinNegrita + kIzq + kS + kCentro + kGrande +
       "MESA 4\n" + kModoNormal + kNormal + kIzq + kS + "Mesero: ANA\n" + "14/12/26 05:38 PM [Cancelado]\n" +
       "Orden:  7F3A\n" + kS + kEnfasis + "2X  CAFE\n" + "    >> CANCELADO\n" + "12X  TEQUE\xA5OS\n" +
-      "    >> CANCELADO\n" + kSinEnfasis + kS + kCentro + kNegrita + "*** LLEVA PRODUCTO DE BARRA ***\n" +
-      kSinNegrita + kIzq + kS + kFin;
+      "    >> CANCELADO\n" + kSinEnfasis + kS + kCentro + kNegrita + "*** LLEVA PRODUCTO DE BARRA ***\n" + kSinNegrita +
+      kIzq + kS + kFin;
   EXPECT_EQ(t.cancelacion(), esperado);
 }
 
@@ -234,8 +237,8 @@ TEST(ComandaEscPos, ReglaDelTamano) {
     int64_t escala;
     std::string banda;
   } casos[] = {
-      {100, 125, 125, alto}, {100, 115, 115, alto}, {100, 100, 100, kNormal}, {100, 0, 100, kNormal},
-      {85, 140, 85, pequeno}, {0, 0, 100, kNormal}, {-20, 150, 150, grande},   {-20, -5, 100, kNormal},
+      {100, 125, 125, alto},  {100, 115, 115, alto}, {100, 100, 100, kNormal}, {100, 0, 100, kNormal},
+      {85, 140, 85, pequeno}, {0, 0, 100, kNormal},  {-20, 150, 150, grande},  {-20, -5, 100, kNormal},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(std::to_string(c.estacion) + "/" + std::to_string(c.cocina));
@@ -265,8 +268,8 @@ TEST(ComandaEscPos, TextosDeFueraNoLlevanComandos) {
   for (const auto& b : {t.comanda(), t.cancelacion()}) {
     EXPECT_EQ(b.find("\x1B\x70"), std::string::npos);
     EXPECT_EQ(b.find("\x10\x14"), std::string::npos);
-    EXPECT_EQ(b.rfind("\x1B\x40"), 0u);                            // only the layout's own reset
-    EXPECT_EQ(b.find("\x1D\x56"), b.size() - 4);                   // only the final cut
+    EXPECT_EQ(b.rfind("\x1B\x40"), 0u);           // only the layout's own reset
+    EXPECT_EQ(b.find("\x1D\x56"), b.size() - 4);  // only the final cut
   }
   EXPECT_NE(t.comanda().find("    >> uno"), std::string::npos);
 }
@@ -299,8 +302,8 @@ TEST(ComandaApertura, DelPedidoGuardado) {
     const char* id;
     std::optional<std::string> linea;
   } casos[] = {
-      {"utc", "01/12/26 09:05 AM"},  {"offset", "01/12/26 09:05 AM"}, {"vacia", std::nullopt},
-      {"ilegible", std::nullopt},    {"no-existe", std::nullopt},
+      {"utc", "01/12/26 09:05 AM"}, {"offset", "01/12/26 09:05 AM"}, {"vacia", std::nullopt},
+      {"ilegible", std::nullopt},   {"no-existe", std::nullopt},
   };
   for (const auto& c : casos) EXPECT_EQ(aperturaPedido(b.app, c.id, "America/Caracas"), c.linea) << c.id;
   // Another company zone reads the same instants at its own hour.
@@ -326,8 +329,8 @@ TEST(ComandaEscPos, ImprimeUnDocumentoPorLaCola) {
                                                     "Mesa 4", "ana", {}));
   EXPECT_TRUE(b.captura.raw(2).starts_with(kInicio + kNormal));
   // Round 1 of a stored order: no "Apertura:".
-  ASSERT_TRUE(imprimirComandaEstacionRaw(b.app, "cocina", "7f3a-b2", t.e.items, 1, t.cfg, t.pc, t.estacion, {}, "", "",
-                                         {}));
+  ASSERT_TRUE(
+      imprimirComandaEstacionRaw(b.app, "cocina", "7f3a-b2", t.e.items, 1, t.cfg, t.pc, t.estacion, {}, "", "", {}));
   EXPECT_EQ(b.captura.raw(3).find("Apertura:"), std::string::npos);
 }
 
@@ -340,10 +343,12 @@ TEST(ComandaEscPos, ErroresDelEnvioSinCambios) {
   auto c = imprimirComandaCancelacionEstacionRaw(b.app, "", "1", t.e.items, t.cfg, t.pc, t.estacion, "", "", {});
   ASSERT_FALSE(c);
   EXPECT_EQ(c.error().mensaje, "no hay impresora configurada");
-  auto otra = impresion::ColaCaptura({b.captura.dir.ruta(), {"cocina"}, impresion::analizarFallosCaptura("cocina:write")});
+  auto otra =
+      impresion::ColaCaptura({b.captura.dir.ruta(), {"cocina"}, impresion::analizarFallosCaptura("cocina:write")});
   b.app.estado<ColaDeApp>().cola = &otra;
   auto directa = otra.imprimirRaw("cocina", "x");
-  auto viaTicket = imprimirComandaEstacionRaw(b.app, "cocina", "1", t.e.items, 1, t.cfg, t.pc, t.estacion, {}, "", "", {});
+  auto viaTicket =
+      imprimirComandaEstacionRaw(b.app, "cocina", "1", t.e.items, 1, t.cfg, t.pc, t.estacion, {}, "", "", {});
   ASSERT_FALSE(viaTicket);
   ASSERT_FALSE(directa);
   EXPECT_EQ(viaTicket.error().mensaje, directa.error().mensaje);

@@ -19,9 +19,9 @@
 namespace tarvo {
 namespace {
 
-using pruebas::lineaComanda;
 using nlohmann::json;
 using pruebas::Captura;
+using pruebas::lineaComanda;
 using pruebas::opsDe;
 using Textos = std::vector<std::string>;
 using namespace std::chrono_literals;
@@ -77,9 +77,9 @@ TEST(ComandaGDI, PaginaDeCocina) {
   Cocina c;
   ASSERT_TRUE(c.comanda());
   EXPECT_EQ(c.doc()["doc_name"], "Orden: Cocina");
-  EXPECT_EQ(c.textos(), (Textos{"=== ORDEN: COCINA ===", "MESA 4", "Mesero:", "ANA", "<hora> [Ronda 1]",
-                                "No. Orden:", "7F3A", "2X  ", "CAFÉ", ">> sin sal", ">> poco picante", "1X  ",
-                                "TEQUEÑOS", "[ #7F3A ]"}));
+  EXPECT_EQ(c.textos(),
+            (Textos{"=== ORDEN: COCINA ===", "MESA 4", "Mesero:", "ANA", "<hora> [Ronda 1]", "No. Orden:", "7F3A",
+                    "2X  ", "CAFÉ", ">> sin sal", ">> poco picante", "1X  ", "TEQUEÑOS", "[ #7F3A ]"}));
   EXPECT_EQ(opsDe(c.ops(), "line").size(), 4u);
   EXPECT_FALSE(opsDe(c.ops(), "rect").empty());
   EXPECT_EQ(c.ops().back()["op"], "enddoc");
@@ -193,7 +193,8 @@ TEST(ComandaGDI, FilaDeCocina) {
 
 TEST(ComandaGDI, NotasYCancelado) {
   Cocina c;
-  c.items = {lineaComanda("Café", 2, "sin sal\r\n\npoco picante"), lineaComanda("Arepa", 1), lineaComanda("Jugo", 1, "  ")};
+  c.items = {lineaComanda("Café", 2, "sin sal\r\n\npoco picante"), lineaComanda("Arepa", 1),
+             lineaComanda("Jugo", 1, "  ")};
   ASSERT_TRUE(c.cancelacion());
   const auto t = c.textos();
   EXPECT_EQ(Textos(t.begin() + 2, t.end()),
@@ -239,8 +240,9 @@ TEST(ComandaGDI, OtrasEstaciones) {
     c.otras = {" Barra ", "  ", "parrilla"};
     ASSERT_TRUE(cancelacion ? c.cancelacion() : c.comanda());
     const auto t = c.textos();
-    EXPECT_NE(std::search(t.begin(), t.end(), std::begin({std::string("*** LLEVA PRODUCTO DE BARRA ***"),
-                                                          std::string("*** LLEVA PRODUCTO DE PARRILLA ***")}),
+    EXPECT_NE(std::search(t.begin(), t.end(),
+                          std::begin({std::string("*** LLEVA PRODUCTO DE BARRA ***"),
+                                      std::string("*** LLEVA PRODUCTO DE PARRILLA ***")}),
                           std::end({std::string(), std::string()})),
               t.end());
   }
@@ -253,7 +255,10 @@ TEST(ComandaGDI, QrConElDelivery) {
     std::vector<pos::ItemCarrito> items;
     const char* qr;  // empty: no QR and no order row
   } casos[] = {
-      {"delivery con precio", "7f3a-b2", {lineaComanda("Pizza", 1, "", 10), lineaComanda("Delivery", 1, "", 3.5)}, "7F3A|3.50"},
+      {"delivery con precio",
+       "7f3a-b2",
+       {lineaComanda("Pizza", 1, "", 10), lineaComanda("Delivery", 1, "", 3.5)},
+       "7F3A|3.50"},
       {"envío en el nombre", "7f3a-b2", {lineaComanda("Envío $2", 2)}, "7F3A|4.00"},
       {"sin delivery", "7f3a-b2", {lineaComanda("Pizza", 1, "", 10)}, "7F3A"},
       {"sin orden", "", {lineaComanda("Delivery", 1, "", 3.5)}, ""},
@@ -271,8 +276,10 @@ TEST(ComandaGDI, QrConElDelivery) {
     EXPECT_EQ(opsDe(c.ops(), "rect").empty(), !conOrden);
     if (!conOrden) continue;
     pruebas::CarpetaTemporal salida;
-    pruebas::correrHerramienta({"/usr/bin/pdftoppm", "-r", "203", "-png", "-singlefile", c.captura.ruta(1, ".pdf"), salida / "p"}, salida);
-    EXPECT_EQ(pruebas::correrHerramienta({"/usr/bin/zbarimg", "-q", "--raw", salida / "p.png"}, salida), std::string(k.qr) + "\n");
+    pruebas::correrHerramienta(
+        {"/usr/bin/pdftoppm", "-r", "203", "-png", "-singlefile", c.captura.ruta(1, ".pdf"), salida / "p"}, salida);
+    EXPECT_EQ(pruebas::correrHerramienta({"/usr/bin/zbarimg", "-q", "--raw", salida / "p.png"}, salida),
+              std::string(k.qr) + "\n");
   }
 }
 
@@ -335,9 +342,9 @@ TEST(ComandaGDI, ErroresDeLaImpresora) {
 // The machine's clock unless the zone is a database zone, spelt exactly.
 TEST(ComandaGDI, HoraEnLaZonaDeLaBase) {
   auto enZona = [](const char* zona) {
-    return fechaHoraComanda(aTm(date::make_zoned(zona, std::chrono::floor<std::chrono::seconds>(
-                                                           std::chrono::system_clock::now()))
-                                    .get_local_time()));
+    return fechaHoraComanda(
+        aTm(date::make_zoned(zona, std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()))
+                .get_local_time()));
   };
   struct {
     const char* zona;

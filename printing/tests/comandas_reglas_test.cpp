@@ -53,10 +53,17 @@ TEST(ComandaTextos, Mesero) {
     const char* entrada;
     const char* esperado;
   } casos[] = {
-      {"", "PEDIDO EN CAJA"},        {"  ", "PEDIDO EN CAJA"},         {"mesero", "PEDIDO EN CAJA"},
-      {"Caja", "PEDIDO EN CAJA"},    {"CAJERO", "PEDIDO EN CAJA"},     {"Sin vendedor", "PEDIDO EN CAJA"},
-      {"(sin mesero)", "PEDIDO EN CAJA"}, {"SIN_ASIGNAR", "PEDIDO EN CAJA"}, {"ana", "ANA"},
-      {" José Peña ", "JOSÉ PEÑA"},  {"Cajera Luisa", "CAJERA LUISA"},
+      {"", "PEDIDO EN CAJA"},
+      {"  ", "PEDIDO EN CAJA"},
+      {"mesero", "PEDIDO EN CAJA"},
+      {"Caja", "PEDIDO EN CAJA"},
+      {"CAJERO", "PEDIDO EN CAJA"},
+      {"Sin vendedor", "PEDIDO EN CAJA"},
+      {"(sin mesero)", "PEDIDO EN CAJA"},
+      {"SIN_ASIGNAR", "PEDIDO EN CAJA"},
+      {"ana", "ANA"},
+      {" José Peña ", "JOSÉ PEÑA"},
+      {"Cajera Luisa", "CAJERA LUISA"},
   };
   for (const auto& c : casos) EXPECT_EQ(formatearMeseroComanda(c.entrada), c.esperado) << c.entrada;
 }
@@ -149,8 +156,9 @@ TEST(ComandaRegistros, CoordinacionYEstacionEnJson) {
   EstacionImpresion e;
   e.ID = "est_cocina";
   e.Nombre = "Cocina";
-  EXPECT_EQ(json(e).dump(),
-            R"({"activa":true,"copias":1,"es_principal":false,"id":"est_cocina","impresora":"","nombre":"Cocina","papel":"80mm","tamano_fuente":100,"tipo_impresora":"windows"})");
+  EXPECT_EQ(
+      json(e).dump(),
+      R"({"activa":true,"copias":1,"es_principal":false,"id":"est_cocina","impresora":"","nombre":"Cocina","papel":"80mm","tamano_fuente":100,"tipo_impresora":"windows"})");
   e.CategoriasIDs = {"c1"};
   EXPECT_EQ(json(e)["categorias_ids"], json({"c1"}));
 }
