@@ -31,9 +31,12 @@ FuentesComanda fuentesComanda(GDITicketRenderer& r, bool notasNegrita) {
 Resultado<void> dibujarComanda(App& app, const std::string& impresora, const PrinterConfig& pc,
                                const std::string& etiqueta, int64_t escala, std::string titulo,
                                const std::function<void(GDITicketRenderer&)>& dibujar) {
-  const PaginaDibujada p{impresora,        std::move(titulo),
-                         pc.fuente_recibo, escalaComanda(escala, pc.tamano_fuente_cocina),
-                         pc.margen_recibo, fmt::format("error iniciando impresión en '{}' ({})", etiqueta, impresora)};
+  const PaginaDibujada p{.impresora = impresora,
+                         .titulo = std::move(titulo),
+                         .cara = pc.fuente_recibo,
+                         .escala = escalaComanda(escala, pc.tamano_fuente_cocina),
+                         .margenes = pc.margen_recibo,
+                         .errorInicio = fmt::format("error iniciando impresión en '{}' ({})", etiqueta, impresora)};
   auto r = dibujarPagina(colaDe(app), p, dibujar);
   if (r || r.error().mensaje == p.errorInicio) return r;
   return fallo(fmt::format("error abriendo impresora de '{}' ({}): {}", etiqueta, impresora, r.error().mensaje),
