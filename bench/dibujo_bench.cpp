@@ -163,7 +163,8 @@ BENCHMARK(BM_Referencia60LineasPangoCairo)->Unit(benchmark::kMillisecond)->UseRe
 
 // A station's drawn kitchen page: 30 lines (every fourth with two notes),
 // 8 coordination lines and the QR with a delivery amount. Four threads are
-// four stations' pages drawn at once.
+// four stations' pages drawn at once; their real time is reported per page
+// of all four, so one page's own wall time is four times the figure.
 void BM_ComandaCocina30LineasAPdf(benchmark::State& state) {
   ColaPdf cola;
   tarvo::App app(nullptr, nullptr);
