@@ -12,6 +12,7 @@
 #include "platform/impresion/cola.h"
 #include "platform/impresion/lienzo_cairo.h"
 #include "printing/cierre/pagina_cierre_gdi.h"
+#include "printing/comandas/comanda_gdi.h"
 #include "printing/cola_app.h"
 #include "printing/configuracion/printer_config.h"
 #include "printing/dibujo/documento.h"
@@ -112,14 +113,14 @@ void BM_Pagina60LineasConQrAPdf(benchmark::State& state) {
 // Four threads: the time of one page at once from four, against one thread.
 BENCHMARK(BM_Pagina60LineasConQrAPdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(1)->Threads(4);
 
-// The reference: pango and cairo alone, the same 60 rows of two texts into
+// The reference: pango and cairo alone, the same rows of two texts into
 // a recording replayed onto one PDF page.
 cairo_status_t alTexto(void* s, const unsigned char* d, unsigned int n) {
   static_cast<std::string*>(s)->append(reinterpret_cast<const char*>(d), n);
   return CAIRO_STATUS_SUCCESS;
 }
 
-void BM_Referencia60LineasPangoCairo(benchmark::State& state) {
+void referenciaPangoCairo(benchmark::State& state, int filas) {
   for (auto _ : state) {
     cairo_surface_t* grabacion = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
     cairo_t* cr = cairo_create(grabacion);
@@ -127,7 +128,7 @@ void BM_Referencia60LineasPangoCairo(benchmark::State& state) {
     PangoFontDescription* f = pango_font_description_from_string("Arial 28px");
     pango_layout_set_font_description(layout, f);
     int y = 12;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < filas; ++i) {
       const std::string etiqueta = "Producto " + std::to_string(i);
       pango_layout_set_text(layout, etiqueta.c_str(), -1);
       int w, h;
@@ -156,6 +157,55 @@ void BM_Referencia60LineasPangoCairo(benchmark::State& state) {
     cairo_surface_destroy(grabacion);
   }
 }
+void BM_Referencia60LineasPangoCairo(benchmark::State& state) { referenciaPangoCairo(state, 60); }
 BENCHMARK(BM_Referencia60LineasPangoCairo)->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(1)->Threads(4);
+
+
+// A station's drawn kitchen page: 30 lines (every fourth with two notes),
+// 8 coordination lines and the QR with a delivery amount. Four threads are
+// four stations' pages drawn at once; their real time is reported per page
+// of all four, so one page's own wall time is four times the figure.
+void BM_ComandaCocina30LineasAPdf(benchmark::State& state) {
+  ColaPdf cola;
+  tarvo::App app(nullptr, nullptr);
+  app.estado<tarvo::ColaDeApp>().cola = &cola;
+  tarvo::ConfigLocal cfg;
+  cfg.zona_horaria = "America/Caracas";
+  cfg.modo_operacion = "restaurante";
+  tarvo::PrinterConfig pc;
+  pc.fuente_recibo = "Arial";
+  std::vector<tarvo::pos::ItemCarrito> items;
+  std::vector<tarvo::ItemCoordinacion> coordinacion;
+  for (int i = 0; i < 38; ++i) {
+    tarvo::pos::ItemCarrito it;
+    it.nombre = i == 0 ? "Delivery" : "Pabellón criollo con plátano " + std::to_string(i);
+    it.cantidad = 1 + i % 3;
+    it.precio_unitario = 3.5;
+    it.comentario = i % 4 == 0 ? "sin cebolla\nbien cocido" : "";
+    if (i < 30) items.push_back(std::move(it));
+    else coordinacion.push_back({std::move(it), "Barra"});
+  }
+  for (auto _ : state) {
+    auto r = tarvo::ImprimirComandaEstacionGDI(app, "caja", cfg, pc, "Cocina", 100, "7f3a-b2", items, coordinacion,
+                                               "Terraza 4", "Ana", 2, {});
+    if (!r) return state.SkipWithError(r.error().mensaje.c_str());
+  }
+}
+BENCHMARK(BM_ComandaCocina30LineasAPdf)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Threads(1)
+    ->Threads(4)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+void BM_Referencia30LineasPangoCairo(benchmark::State& state) { referenciaPangoCairo(state, 30); }
+BENCHMARK(BM_Referencia30LineasPangoCairo)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Threads(1)
+    ->Threads(4)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <ctime>
 
 #include "core/texto/minusculas.h"
-#include "core/zona_horaria/zona_empresa.h"
 #include "platform/texto.h"
 #include "pos/clientes/texto_busqueda.h"
 #include "printing/cola_app.h"
@@ -28,25 +27,6 @@ std::string palabra(std::string_view s) { return minusculasUnicode(recortarEspac
 std::string primeroNoVacio(std::string_view a, std::string_view b) {
   auto t = recortar(a);
   return t.empty() ? recortar(b) : t;
-}
-
-// Now in the named zone when the database knows it, else the machine's.
-std::tm ahoraEn(const std::string& zona) {
-  const date::time_zone* tz = zona.empty() ? nullptr : zonaDeBase(zona);
-  if (!tz) return horaLocal();
-  const auto local = date::make_zoned(tz, std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()))
-                         .get_local_time();
-  const auto dia = date::floor<date::days>(local);
-  const date::year_month_day fecha{dia};
-  const date::hh_mm_ss hora{local - dia};
-  std::tm t{};
-  t.tm_year = static_cast<int>(fecha.year()) - 1900;
-  t.tm_mon = static_cast<int>(static_cast<unsigned>(fecha.month())) - 1;
-  t.tm_mday = static_cast<int>(static_cast<unsigned>(fecha.day()));
-  t.tm_hour = static_cast<int>(hora.hours().count());
-  t.tm_min = static_cast<int>(hora.minutes().count());
-  t.tm_sec = static_cast<int>(hora.seconds().count());
-  return t;
 }
 
 std::string hora12(const std::tm& t) {
@@ -132,7 +112,7 @@ Resultado<void> ImprimirCierreGDI(App& app, const std::string& impresora, const 
     r.drawCentered("DOCUMENTO NO FISCAL", pequena);
     r.drawDivider();
 
-    const auto ahora = ahoraEn(cfg.zona_horaria);
+    const auto ahora = horaEnZonaDeBase(cfg.zona_horaria);
     r.drawKeyValue("Fecha:", fmt::format("{:02d}/{:02d}/{:04d}", ahora.tm_mday, ahora.tm_mon + 1, ahora.tm_year + 1900),
                    pequena);
     r.drawKeyValue("Hora:", hora12(ahora), pequena);

@@ -145,20 +145,12 @@ TEST(DispositivoCups, ColasQueNoImprimen) {
   }
 }
 
-// Runs a tool to its end; its standard output.
-std::string correr(std::vector<std::string> argv, const pruebas::CarpetaTemporal& dir) {
-  pruebas::Proceso p(std::move(argv), {}, dir.ruta().string());
-  auto codigo = p.esperar(30s);
-  EXPECT_TRUE(codigo && *codigo == 0) << p.stderrTexto();
-  return p.stdoutTexto();
-}
-
 TEST(DispositivoCaptura, ElQrDelPdfSeLee) {
   pruebas::Captura captura;
   ASSERT_TRUE(dibujarPagina(captura.cola, {"caja", "qr", "Arial", 100, "", "no empezó"}, &dibujarAlgo));
   pruebas::CarpetaTemporal salida;
-  correr({"/usr/bin/pdftoppm", "-r", "203", "-png", "-singlefile", captura.ruta(1, ".pdf"), salida / "pagina"}, salida);
-  EXPECT_EQ(correr({"/usr/bin/zbarimg", "-q", "--raw", salida / "pagina.png"}, salida), "V-12345678|12.50\n");
+  pruebas::correrHerramienta({"/usr/bin/pdftoppm", "-r", "203", "-png", "-singlefile", captura.ruta(1, ".pdf"), salida / "pagina"}, salida);
+  EXPECT_EQ(pruebas::correrHerramienta({"/usr/bin/zbarimg", "-q", "--raw", salida / "pagina.png"}, salida), "V-12345678|12.50\n");
 }
 
 // The receipt printer's test page as a picture, kept in artefactos/ for
@@ -175,7 +167,7 @@ TEST(DispositivoCaptura, PaginaDePruebaEnImagen) {
   const auto carpeta = std::filesystem::path(TARVO_RAIZ_FUENTES) / "artefactos";
   std::filesystem::create_directories(carpeta);
   pruebas::CarpetaTemporal salida;
-  correr({"/usr/bin/pdftoppm", "-r", "203", "-png", "-singlefile", captura.ruta(1, ".pdf"),
+  pruebas::correrHerramienta({"/usr/bin/pdftoppm", "-r", "203", "-png", "-singlefile", captura.ruta(1, ".pdf"),
           (carpeta / "pagina-prueba-dibujada").string()},
          salida);
   EXPECT_GT(std::filesystem::file_size(carpeta / "pagina-prueba-dibujada.png"), 1000u);
@@ -218,7 +210,7 @@ TEST(DispositivoCups, ReporteZEnImagen) {
   }
   const auto carpeta = std::filesystem::path(TARVO_RAIZ_FUENTES) / "artefactos";
   std::filesystem::create_directories(carpeta);
-  correr({"/usr/bin/pdftoppm", "-r", "203", "-png", "-singlefile", salida / "z.pdf",
+  pruebas::correrHerramienta({"/usr/bin/pdftoppm", "-r", "203", "-png", "-singlefile", salida / "z.pdf",
           (carpeta / "reporte-z-dibujado").string()},
          salida);
   EXPECT_GT(std::filesystem::file_size(carpeta / "reporte-z-dibujado.png"), 1000u);

@@ -15,6 +15,7 @@
 #include "platform/impresion/cola_captura.h"
 #include "printing/dibujo/renderer.h"
 #include "tests_comun/carpeta_temporal.h"
+#include "tests_comun/proceso.h"
 
 namespace tarvo::pruebas {
 
@@ -85,6 +86,15 @@ inline std::vector<std::string> textosDe(const nlohmann::json& ops) {
   std::vector<std::string> r;
   for (const auto& o : opsDe(ops, "text")) r.push_back(o["text"]);
   return r;
+}
+
+// Runs a tool in `dir` to its end; its standard output.
+inline std::string correrHerramienta(std::vector<std::string> argv, const CarpetaTemporal& dir) {
+  using namespace std::chrono_literals;
+  Proceso p(std::move(argv), {}, dir.ruta().string());
+  auto codigo = p.esperar(30s);
+  EXPECT_TRUE(codigo && *codigo == 0) << p.stderrTexto();
+  return p.stdoutTexto();
 }
 
 }  // namespace tarvo::pruebas
