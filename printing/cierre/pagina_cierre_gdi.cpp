@@ -6,11 +6,11 @@
 #include <ctime>
 
 #include "core/texto/minusculas.h"
-#include "core/zona_horaria/zona_empresa.h"
 #include "platform/texto.h"
 #include "pos/clientes/texto_busqueda.h"
 #include "printing/cola_app.h"
 #include "printing/dibujo/documento.h"
+#include "printing/dibujo/lineas_centradas.h"
 #include "printing/dibujo/margenes.h"
 #include "printing/escpos/formatos.h"
 #include "printing/escpos/limpieza.h"
@@ -30,40 +30,9 @@ std::string primeroNoVacio(std::string_view a, std::string_view b) {
   return t.empty() ? recortar(b) : t;
 }
 
-// Now in the named zone when the database knows it, else the machine's.
-std::tm ahoraEn(const std::string& zona) {
-  const date::time_zone* tz = zona.empty() ? nullptr : zonaDeBase(zona);
-  if (!tz) return horaLocal();
-  const auto local = date::make_zoned(tz, std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()))
-                         .get_local_time();
-  const auto dia = date::floor<date::days>(local);
-  const date::year_month_day fecha{dia};
-  const date::hh_mm_ss hora{local - dia};
-  std::tm t{};
-  t.tm_year = static_cast<int>(fecha.year()) - 1900;
-  t.tm_mon = static_cast<int>(static_cast<unsigned>(fecha.month())) - 1;
-  t.tm_mday = static_cast<int>(static_cast<unsigned>(fecha.day()));
-  t.tm_hour = static_cast<int>(hora.hours().count());
-  t.tm_min = static_cast<int>(hora.minutes().count());
-  t.tm_sec = static_cast<int>(hora.seconds().count());
-  return t;
-}
-
 std::string hora12(const std::tm& t) {
   const int h = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
   return fmt::format("{:02d}:{:02d}:{:02d} {}", h, t.tm_min, t.tm_sec, t.tm_hour < 12 ? "AM" : "PM");
-}
-
-// Outside text that may hold several lines: one centred block per line.
-void centrarLineas(GDITicketRenderer& r, std::string_view texto, GDITicketRenderer::Fuente f) {
-  const auto limpio = limpiarTextoTicket(texto, true);
-  std::string_view resto = limpio;
-  while (true) {
-    const auto fin = resto.find('\n');
-    if (auto linea = recortarEspacios(resto.substr(0, fin)); !linea.empty()) r.drawCentered(linea, f);
-    if (fin == std::string_view::npos) break;
-    resto.remove_prefix(fin + 1);
-  }
 }
 
 }  // namespace
@@ -125,14 +94,14 @@ Resultado<void> ImprimirCierreGDI(App& app, const std::string& impresora, const 
       if (const auto dir = limpiarTextoTicket(recortar(cfg.direccion_empresa)); !dir.empty())
         r.drawCentered(dir, pequena);
     }
-    centrarLineas(r, primeroNoVacio(pc.cabecera_recibo, cfg.cabecera_recibo), pequena);
+    centrarLineasTicket(r, primeroNoVacio(pc.cabecera_recibo, cfg.cabecera_recibo), pequena);
 
     r.drawCentered(z ? "=== REPORTE Z ===" : "=== REPORTE X ===", titulo);
     r.drawCentered(z ? "CIERRE DE TURNO" : "LECTURA PARCIAL", negrita);
     r.drawCentered("DOCUMENTO NO FISCAL", pequena);
     r.drawDivider();
 
-    const auto ahora = ahoraEn(cfg.zona_horaria);
+    const auto ahora = horaEnZonaOLocal(cfg.zona_horaria);
     r.drawKeyValue("Fecha:", fmt::format("{:02d}/{:02d}/{:04d}", ahora.tm_mday, ahora.tm_mon + 1, ahora.tm_year + 1900),
                    pequena);
     r.drawKeyValue("Hora:", hora12(ahora), pequena);
@@ -201,7 +170,7 @@ Resultado<void> ImprimirCierreGDI(App& app, const std::string& impresora, const 
     r.drawDivider();
 
     r.drawCentered(z ? "* TURNO CERRADO *" : "* SIN CERRAR TURNO *", negrita);
-    centrarLineas(r, primeroNoVacio(pc.pie_recibo, cfg.pie_recibo), pequena);
+    centrarLineasTicket(r, primeroNoVacio(pc.pie_recibo, cfg.pie_recibo), pequena);
   });
 }
 
