@@ -9,10 +9,12 @@
 #include "printing/escpos/qr.h"
 #include "printing/recibos/moneda_ticket.h"
 #include "printing/recibos/ticket_escpos.h"
+#include "printing/tests/recibos_entorno.h"
 
 namespace tarvo {
 namespace {
 
+using pruebas::lineaVenta;
 using namespace std::string_literals;
 using pos::ItemCarrito;
 
@@ -39,15 +41,6 @@ std::tm relojFijo() {
   return t;
 }
 
-ItemCarrito linea(std::string nombre, double cantidad, double precio, double descuento = 0) {
-  ItemCarrito i;
-  i.nombre = std::move(nombre);
-  i.cantidad = cantidad;
-  i.precio_unitario = precio;
-  i.descuento = descuento;
-  return i;
-}
-
 struct CasoBloque {
   const char* nombre;
   std::string moneda;
@@ -58,7 +51,7 @@ struct CasoBloque {
 };
 
 TEST(RecibosESCPOS, BloqueDeLineasYTotales) {
-  const std::vector<ItemCarrito> cafe{linea("Café", 2, 10)};
+  const std::vector<ItemCarrito> cafe{lineaVenta("Café", 2, 10)};
   const std::string usd48 = "CAFE\n  2 x 10,00 $" + sp(28) + "20,00 $\n\n" + sep(48) + "Articulos: 2\n" + sep(48) +
                             kBold + "TOTAL:" + sp(35) + "20,00 $\n" + kSinBold + sep(48) + "\n";
   const std::string bs48 = "CAFE\n  2 x 400,00 Bs" + sp(24) + "800,00 Bs\n\n" + sep(48) + "Articulos: 2\n" +
@@ -88,7 +81,7 @@ TEST(RecibosESCPOS, BloqueDeLineasYTotales) {
       {"descuento de la línea",
        "usd",
        48,
-       {linea("Pan", 2, 10, 3)},
+       {lineaVenta("Pan", 2, 10, 3)},
        17,
        "PAN\n  2 x 10,00 $" + sp(28) + "17,00 $\n  Desc: -3,00 $\n\n" + sep(48) + "Articulos: 2\n" + sep(48) +
            "SUBTOTAL:" + sp(32) + "20,00 $\nDESCUENTO:" + sp(31) + "-3,00 $\n" + sep(48) + kBold + "TOTAL:" +
@@ -96,7 +89,7 @@ TEST(RecibosESCPOS, BloqueDeLineasYTotales) {
       {"descuento de la línea en bolívares",
        "bs",
        48,
-       {linea("Pan", 2, 10, 3)},
+       {lineaVenta("Pan", 2, 10, 3)},
        17,
        "PAN\n  2 x 400,00 Bs" + sp(24) + "680,00 Bs\n  Desc: -120,00 Bs\n\n" + sep(48) + "Articulos: 2\n" +
            sep(48) + "SUBTOTAL:" + sp(30) + "800,00 Bs\nDESCUENTO:" + sp(28) + "-120,00 Bs\n" + sep(48) + kBold +
@@ -104,7 +97,7 @@ TEST(RecibosESCPOS, BloqueDeLineasYTotales) {
       {"descuento mayor que la línea: la línea en 0",
        "usd",
        48,
-       {linea("Pan", 1, 5, 8)},
+       {lineaVenta("Pan", 1, 5, 8)},
        0,
        "PAN\n  1 x 5,00 $" + sp(30) + "0,00 $\n  Desc: -5,00 $\n\n" + sep(48) + "Articulos: 1\n" + sep(48) +
            "SUBTOTAL:" + sp(33) + "5,00 $\nDESCUENTO:" + sp(31) + "-5,00 $\n" + sep(48) + kBold + "TOTAL:" +
@@ -112,21 +105,21 @@ TEST(RecibosESCPOS, BloqueDeLineasYTotales) {
       {"devolución: la línea conserva su importe negativo",
        "usd",
        48,
-       {linea("Pan", -1, 7)},
+       {lineaVenta("Pan", -1, 7)},
        -7,
        "PAN\n  -1 x 7,00 $" + sp(28) + "-7,00 $\n\n" + sep(48) + "Articulos: -1\n" + sep(48) + kBold + "TOTAL:" +
            sp(35) + "-7,00 $\n" + kSinBold + sep(48) + "\n"},
       {"subtotal por debajo del umbral",
        "usd",
        48,
-       {linea("Pan", 1, 17.004)},
+       {lineaVenta("Pan", 1, 17.004)},
        17,
        "PAN\n  1 x 17,00 $" + sp(28) + "17,00 $\n\n" + sep(48) + "Articulos: 1\n" + sep(48) + kBold + "TOTAL:" +
            sp(35) + "17,00 $\n" + kSinBold + sep(48) + "\n"},
       {"subtotal por encima del umbral",
        "usd",
        48,
-       {linea("Pan", 2, 10)},
+       {lineaVenta("Pan", 2, 10)},
        17,
        "PAN\n  2 x 10,00 $" + sp(28) + "20,00 $\n\n" + sep(48) + "Articulos: 2\n" + sep(48) + "SUBTOTAL:" +
            sp(32) + "20,00 $\nDESCUENTO:" + sp(31) + "-3,00 $\n" + sep(48) + kBold + "TOTAL:" + sp(35) +
@@ -134,7 +127,7 @@ TEST(RecibosESCPOS, BloqueDeLineasYTotales) {
       {"nombre cortado dentro de un carácter de dos bytes",
        "usd",
        32,
-       {linea(largo29 + "ñx", 1, 1)},
+       {lineaVenta(largo29 + "ñx", 1, 1)},
        1,
        largo29 + " \n  1 x 1,00 $" + sp(14) + "1,00 $\n\n" + sep(32) + "Articulos: 1\n" + sep(32) + kBold +
            "TOTAL:" + sp(20) + "1,00 $\n" + kSinBold + sep(32) + "\n"},
@@ -158,7 +151,7 @@ struct Documento {
 Documento reciboCompleto() {
   Documento x;
   x.d = DatosTicket{.pedido_id = "abc-123",
-                    .lineas = {linea("Café", 2, 10, 3), linea("Jugo", 1, 5)},
+                    .lineas = {lineaVenta("Café", 2, 10, 3), lineaVenta("Jugo", 1, 5)},
                     .total = 22,
                     .tasa = 40,
                     .cliente = "José Pérez",
@@ -196,7 +189,7 @@ std::string reciboCompletoEsperado(const std::string& banda = kNormal) {
 Documento precuentaMesa() {
   Documento x;
   x.d = DatosTicket{.pedido_id = "mesa5-xyz",
-                    .lineas = {linea("Té", 1, 10)},
+                    .lineas = {lineaVenta("Té", 1, 10)},
                     .total = 10,
                     .tasa = 40,
                     .cliente = "Mesa 5",
@@ -242,14 +235,14 @@ TEST(RecibosESCPOS, DocumentosCompletos) {
   casos[2].x.pc.tamano_fuente_recibo = -5;
   {
     auto& x = casos[3].x;
-    x.d = DatosTicket{.lineas = {linea("Pan", 1, 4)}, .total = 4, .tasa = 40};
+    x.d = DatosTicket{.lineas = {lineaVenta("Pan", 1, 4)}, .total = 4, .tasa = 40};
     x.cfg = ConfigLocal{};
     x.cfg.recibo_moneda = "usd";
     x.cfg.pie_recibo = "Pie";
   }
   {
     auto& x = casos[4].x;
-    x.d.lineas = {linea("Pan", 1, 22)};
+    x.d.lineas = {lineaVenta("Pan", 1, 22)};
     x.d.cliente.clear();
     x.d.mesero.clear();
     x.d.cajero.clear();

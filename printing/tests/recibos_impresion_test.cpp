@@ -14,11 +14,13 @@
 #include "printing/cola_app.h"
 #include "printing/recibos/imprimir_ticket.h"
 #include "printing/tests/dibujo_entorno.h"
+#include "printing/tests/recibos_entorno.h"
 #include "tools/nube_local/nube_local.h"
 
 namespace tarvo {
 namespace {
 
+using pruebas::lineaVenta;
 using namespace std::chrono_literals;
 using nlohmann::json;
 
@@ -62,16 +64,8 @@ struct Caja {
   App app{nullptr, nullptr};
 };
 
-pos::ItemCarrito lineaDe(std::string nombre, double cantidad, double precio) {
-  pos::ItemCarrito i;
-  i.nombre = std::move(nombre);
-  i.cantidad = cantidad;
-  i.precio_unitario = precio;
-  return i;
-}
-
 pos::Recibo reciboSimple() {
-  return {.pedido_id = "abc-1", .lineas = {lineaDe("Pan", 1, 4)}, .total = 4, .tasa = 40, .pagos = {{.tipo_pago = "Zelle", .monto = 4}}};
+  return {.pedido_id = "abc-1", .lineas = {lineaVenta("Pan", 1, 4)}, .total = 4, .tasa = 40, .pagos = {{.tipo_pago = "Zelle", .monto = 4}}};
 }
 
 using Docs = std::vector<std::pair<std::string, std::string>>;
@@ -174,7 +168,7 @@ TEST(RecibosImpresora, CopiasYRespaldoESCPOS) {
     Caja k;
     k.sql("UPDATE Configuracion_Local SET copias_recibo = 2, tipo_impresora_recibo = ''");
     ASSERT_TRUE(k.recibo(reciboSimple()));
-    ASSERT_TRUE(k.precuenta({.pedido_id = "m1", .lineas = {lineaDe("Pan", 1, 4)}, .total = 4}));
+    ASSERT_TRUE(k.precuenta({.pedido_id = "m1", .lineas = {lineaVenta("Pan", 1, 4)}, .total = 4}));
     EXPECT_EQ(k.documentos(), (Docs(3, {"caja", "pdf"})));
     EXPECT_EQ(k.captura.documento(3)["doc_name"], "Precuenta");
   }
@@ -182,7 +176,7 @@ TEST(RecibosImpresora, CopiasYRespaldoESCPOS) {
     // A pre-bill whose drawn page fails prints once as ESC/POS.
     Caja k("caja:gdi-open");
     k.sql("UPDATE Configuracion_Local SET copias_recibo = 3, tipo_impresora_recibo = 'windows'");
-    ASSERT_TRUE(k.precuenta({.pedido_id = "m1", .lineas = {lineaDe("Pan", 1, 4)}, .total = 4}));
+    ASSERT_TRUE(k.precuenta({.pedido_id = "m1", .lineas = {lineaVenta("Pan", 1, 4)}, .total = 4}));
     EXPECT_EQ(k.documentos(), (Docs{{"caja", "raw"}}));
     EXPECT_NE(k.crudos()[0].find("PRECUENTA"), std::string::npos);
   }
@@ -271,7 +265,7 @@ TEST_F(RecibosDatos, PagosLeidosDelPedido) {
                                          json{{"tipo", ""}, {"tipo_pago", "Pago Móvil"}, {"monto", 2}},
                                          json{{"tipo", "Nada"}, {"monto", 0}}, json{{"tipo", "Texto"}, {"monto", "9"}}})}}};
   });
-  ASSERT_TRUE(k.recibo({.pedido_id = "N-88", .lineas = {lineaDe("Pan", 1, 10)}, .total = 10, .tasa = 40}));
+  ASSERT_TRUE(k.recibo({.pedido_id = "N-88", .lineas = {lineaVenta("Pan", 1, 10)}, .total = 10, .tasa = 40}));
   const auto b = unico();
   EXPECT_NE(b.find("METODOS DE PAGO:\n  EFECTIVO"), std::string::npos) << b;
   EXPECT_NE(b.find("  ZELLE"), std::string::npos);

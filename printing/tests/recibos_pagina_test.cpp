@@ -13,23 +13,16 @@
 #include "printing/paginas_prueba/reloj.h"
 #include "printing/recibos/pagina_ticket_gdi.h"
 #include "printing/tests/dibujo_entorno.h"
+#include "printing/tests/recibos_entorno.h"
 
 namespace tarvo {
 namespace {
 
+using pruebas::lineaVenta;
 using nlohmann::json;
 using pruebas::Captura;
 using pruebas::opsDe;
 using Textos = std::vector<std::string>;
-
-pos::ItemCarrito item(std::string nombre, double cantidad, double precio, double descuento = 0) {
-  pos::ItemCarrito i;
-  i.nombre = std::move(nombre);
-  i.cantidad = cantidad;
-  i.precio_unitario = precio;
-  i.descuento = descuento;
-  return i;
-}
 
 struct Pagina {
   explicit Pagina(std::string fallos = "") : captura({"caja"}, std::move(fallos)) {
@@ -43,7 +36,7 @@ struct Pagina {
     pc.fuente_recibo = "Arial";
     pc.tamano_fuente_recibo = 100;
     d = DatosTicket{.pedido_id = "abc-123",
-                    .lineas = {item("Café", 2, 10, 25), item("Jugo", 1, 30)},
+                    .lineas = {lineaVenta("Café", 2, 10, 25), lineaVenta("Jugo", 1, 30)},
                     .total = 30,
                     .tasa = 0,
                     .cliente = "José Pérez",
@@ -121,7 +114,7 @@ TEST(RecibosPagina, ReciboCompleto) {
 
 TEST(RecibosPagina, PrecuentaDirectaConPropinasSugeridas) {
   Pagina p;
-  p.d = DatosTicket{.lineas = {item("Té", 1, 10)}, .total = 10, .tasa = 40, .mesero = "Luis", .cajero = "Caja",
+  p.d = DatosTicket{.lineas = {lineaVenta("Té", 1, 10)}, .total = 10, .tasa = 40, .mesero = "Luis", .cajero = "Caja",
                     .solicitante = " luis ", .precuenta = true};
   p.pc.recibo_moneda = "usd";
   p.pc.recibo_propina = true;
@@ -153,7 +146,7 @@ TEST(RecibosPagina, CasosDeLaPagina) {
   const std::vector<Caso> casos{
       {"precuenta del cajero pedida por otro, con su mesa",
        [](Pagina& p) {
-         p.d = DatosTicket{.pedido_id = "m5-x", .lineas = {item("Té", 1, 10)}, .total = 10, .tasa = 40,
+         p.d = DatosTicket{.pedido_id = "m5-x", .lineas = {lineaVenta("Té", 1, 10)}, .total = 10, .tasa = 40,
                            .cajero = "Caja", .solicitante = "Pedro", .precuenta = true};
          p.pc.recibo_propina = true;
        },
@@ -163,7 +156,7 @@ TEST(RecibosPagina, CasosDeLaPagina) {
        {"METODOS DE PAGO", "PROPINA PAGADA:"}},
       {"propinas sugeridas en ambas monedas",
        [](Pagina& p) {
-         p.d = DatosTicket{.lineas = {item("Té", 1, 10)}, .total = 10, .tasa = 40, .precuenta = true};
+         p.d = DatosTicket{.lineas = {lineaVenta("Té", 1, 10)}, .total = 10, .tasa = 40, .precuenta = true};
          p.pc.recibo_propina = true;
        },
        {"5% sugerido:", "10,50 $ / 420,00 Bs"},
@@ -191,7 +184,7 @@ TEST(RecibosPagina, CasosDeLaPagina) {
        {"TOTAL BS: 1.110,00 Bs", "= 1.110,00 Bs"}},
       {"una devolución conserva su importe",
        [](Pagina& p) {
-         p.d.lineas = {item("Pan", -1, 7)};
+         p.d.lineas = {lineaVenta("Pan", -1, 7)};
          p.d.total = -7;
          p.pc.recibo_moneda = "usd";
        },
@@ -199,7 +192,7 @@ TEST(RecibosPagina, CasosDeLaPagina) {
        {"0,00 $", "SUBTOTAL USD:"}},
       {"subtotal dentro de la tolerancia",
        [](Pagina& p) {
-         p.d.lineas = {item("Pan", 1, 100)};
+         p.d.lineas = {lineaVenta("Pan", 1, 100)};
          p.d.total = 100.004;
        },
        {"Articulos totales:", "1", "TOTAL USD: 100,00 $"},
