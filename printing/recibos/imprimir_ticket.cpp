@@ -18,7 +18,7 @@ namespace tarvo {
 namespace {
 
 using namespace std::chrono_literals;
-constexpr auto kPausaCopias = 250ms;
+constexpr auto kPausaCopiasRecibo = 250ms;
 
 std::tm horaEmpresaTicket(App& app) { return horaDeReloj(ahoraEmpresa(app).local()); }
 
@@ -49,7 +49,7 @@ std::vector<pos::Pago> pagosGuardados(App& app, const std::string& id) {
 Resultado<void> copiasESCPOS(App& app, const std::string& impresora, const std::string& bytes, int64_t copias) {
   Resultado<void> ultimo;
   for (int64_t i = 0; i < copias; ++i) {
-    if (i > 0) app.sleepOrStop(kPausaCopias);
+    if (i > 0) app.sleepOrStop(kPausaCopiasRecibo);
     if (auto r = ImprimirRaw(colaDe(app), impresora, bytes); !r) ultimo = std::move(r);
   }
   return ultimo;
@@ -101,7 +101,7 @@ Resultado<void> ImprimirReciboRaw(App& app, pos::Recibo r, const ConfigLocal& cf
   if (!esESCPOS(pc)) {
     bool fallida = false;
     for (int64_t i = 0; i < copias; ++i) {
-      if (i > 0) app.sleepOrStop(kPausaCopias);
+      if (i > 0) app.sleepOrStop(kPausaCopiasRecibo);
       if (!ImprimirTicketGDI(app, elegida->impresora, elegida->cfg, pc, d)) fallida = true;
     }
     if (!fallida) return {};

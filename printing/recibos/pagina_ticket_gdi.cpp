@@ -22,17 +22,17 @@ constexpr double kSubtotalVisibleGDI = 0.005;
 
 using Fuente = GDITicketRenderer::Fuente;
 
-struct FuentesTicket {
+struct FuentesRecibo {
   Fuente fila, negrita, pequena, titulo, total;
 };
 
-void alineadoDerecha(GDITicketRenderer& r, const std::string& texto, Fuente f) {
+void alineadoDerechaRecibo(GDITicketRenderer& r, const std::string& texto, Fuente f) {
   const auto t = r.measureText(texto, f);
   r.drawText(texto, std::max(r.leftMargin, r.pageWidth - r.rightMargin - t.cx), r.curY, f);
   r.curY += t.cy + 4;
 }
 
-void personalTicket(GDITicketRenderer& r, const DatosTicket& d, Fuente f) {
+void personalRecibo(GDITicketRenderer& r, const DatosTicket& d, Fuente f) {
   const std::string* quien = !d.mesero.empty() ? &d.mesero : !d.cajero.empty() ? &d.cajero : nullptr;
   if (!quien) return;
   r.drawKeyValue(quien == &d.mesero ? "Atendido por:" : "Cajero:", mayusculasTicket(*quien), f);
@@ -40,7 +40,7 @@ void personalTicket(GDITicketRenderer& r, const DatosTicket& d, Fuente f) {
     r.drawKeyValue("Solicitado por:", mayusculasTicket(d.solicitante), f);
 }
 
-void lineasTicketGDI(GDITicketRenderer& r, const DatosTicket& d, MonedasTicket m, const FuentesTicket& f) {
+void lineasTicketGDI(GDITicketRenderer& r, const DatosTicket& d, MonedasTicket m, const FuentesRecibo& f) {
   double articulos = 0;
   double subtotal = 0;
   for (const auto& i : d.lineas) {
@@ -70,11 +70,11 @@ void lineasTicketGDI(GDITicketRenderer& r, const DatosTicket& d, MonedasTicket m
     }
     r.drawDivider();
   }
-  if (m.dolares) alineadoDerecha(r, "TOTAL USD: " + formatNum(d.total) + " $", f.total);
-  if (m.bolivares) alineadoDerecha(r, "TOTAL BS: " + formatNum(d.tasa * d.total) + " Bs", f.negrita);
+  if (m.dolares) alineadoDerechaRecibo(r, "TOTAL USD: " + formatNum(d.total) + " $", f.total);
+  if (m.bolivares) alineadoDerechaRecibo(r, "TOTAL BS: " + formatNum(d.tasa * d.total) + " Bs", f.negrita);
 }
 
-void cobroTicketGDI(GDITicketRenderer& r, const DatosTicket& d, MonedasTicket m, const FuentesTicket& f) {
+void cobroTicketGDI(GDITicketRenderer& r, const DatosTicket& d, MonedasTicket m, const FuentesRecibo& f) {
   if (d.propina > 0) {
     r.drawDivider();
     if (m.dolares) r.drawKeyValue("PROPINA PAGADA:", formatNum(d.propina) + " $", f.negrita);
@@ -95,7 +95,7 @@ void cobroTicketGDI(GDITicketRenderer& r, const DatosTicket& d, MonedasTicket m,
   }
 }
 
-void propinaSugeridaGDI(GDITicketRenderer& r, const DatosTicket& d, MonedasTicket m, const FuentesTicket& f) {
+void propinaSugeridaGDI(GDITicketRenderer& r, const DatosTicket& d, MonedasTicket m, const FuentesRecibo& f) {
   r.drawDivider();
   r.drawCentered("PROPINA SUGERIDA", f.negrita);
   constexpr std::pair<const char*, double> kSugeridas[] = {{"5%", 1.05}, {"8%", 1.08}, {"12%", 1.12}};
@@ -114,7 +114,7 @@ std::tm ahoraTicketGDI(std::string_view zona) { return horaEnZonaOLocal(recortar
 
 void dibujarTicketGDI(GDITicketRenderer& r, const DatosTicket& d, const ConfigLocal& cfg, const PrinterConfig& pc,
                       const std::tm& ahora) {
-  const FuentesTicket f{r.createFontPoint(false, 10), r.createFontPoint(true, 10), r.createFontPoint(false, 8.5),
+  const FuentesRecibo f{r.createFontPoint(false, 10), r.createFontPoint(true, 10), r.createFontPoint(false, 8.5),
                         r.createFontPoint(true, 13.5), r.createFontPoint(true, 14)};
   const auto m = monedasTicket(pc.recibo_moneda);
   if (const auto empresa = nombreEmpresaTicket(cfg.nombre_empresa, cfg.nombre_local);
@@ -127,7 +127,7 @@ void dibujarTicketGDI(GDITicketRenderer& r, const DatosTicket& d, const ConfigLo
   const auto numero = numeroOrdenTicket(d.pedido_id);
   r.drawKeyValue("No. Orden:", numero.empty() ? "DIRECTA" : numero, f.pequena);
   r.drawKeyValue("Fecha:", fechaHoraTicket(ahora), f.pequena);
-  personalTicket(r, d, f.pequena);
+  personalRecibo(r, d, f.pequena);
   if (const auto cliente = limpiarTextoTicket(d.cliente); !cliente.empty()) {
     r.drawDivider();
     r.drawKeyValue("Cliente:", cliente, f.pequena);

@@ -19,22 +19,22 @@ constexpr double kDescuentoVisibleRecibo = 0.004;
 constexpr double kSubtotalVisibleRecibo = 0.005;
 
 // Blanks between a left and a right part on a line of `ancho` bytes.
-std::string rellenoTicket(int ancho, std::size_t ocupado, int minimo) {
+std::string rellenoRecibo(int ancho, std::size_t ocupado, int minimo) {
   const int n = std::max(minimo, ancho - static_cast<int>(ocupado));
   return std::string(static_cast<std::size_t>(n), ' ');
 }
 
-std::string lineaJustificada(int ancho, std::string_view izquierda, std::string_view derecha) {
-  return fmt::format("{}{}{}\n", izquierda, rellenoTicket(ancho, izquierda.size() + derecha.size(), 1), derecha);
+std::string lineaJustificadaRecibo(int ancho, std::string_view izquierda, std::string_view derecha) {
+  return fmt::format("{}{}{}\n", izquierda, rellenoRecibo(ancho, izquierda.size() + derecha.size(), 1), derecha);
 }
 
 // The first `n` bytes; a character the cut splits is left to the encoder,
 // which prints it as a blank.
-std::string_view cortarBytes(std::string_view s, int n) {
+std::string_view cortarBytesRecibo(std::string_view s, int n) {
   return s.substr(0, static_cast<std::size_t>(std::max(n, 0)));
 }
 
-void encabezadoTicket(std::string& b, const ConfigLocal& cfg, const PrinterConfig& pc) {
+void encabezadoRecibo(std::string& b, const ConfigLocal& cfg, const PrinterConfig& pc) {
   b += escpos::kInicializar;
   b += escpos::kEnfasisActivo;
   b += escpos::bandaTamano(pc.tamano_fuente_recibo == 0 ? 100 : pc.tamano_fuente_recibo);
@@ -48,18 +48,18 @@ void encabezadoTicket(std::string& b, const ConfigLocal& cfg, const PrinterConfi
   if (!cfg.cabecera_recibo.empty()) b += encodeESCPOS(limpiarTextoTicket(cfg.cabecera_recibo, true) + "\n");
 }
 
-void ordenYFecha(std::string& b, const DatosTicket& d, const std::tm& ahora) {
+void ordenYFechaRecibo(std::string& b, const DatosTicket& d, const std::tm& ahora) {
   b += escpos::kIzquierda;
   b += fmt::format("No. Orden: {}\n", numeroOrdenTicket(d.pedido_id));
   b += fmt::format("Fecha:     {}\n", fechaHoraTicket(ahora));
 }
 
-void pieTicket(std::string& b, const ConfigLocal& cfg) {
+void pieRecibo(std::string& b, const ConfigLocal& cfg) {
   b += cfg.pie_recibo.empty() ? encodeESCPOS("Gracias por su visita!!!\n")
                               : encodeESCPOS(limpiarTextoTicket(cfg.pie_recibo, true) + "\n");
 }
 
-void propinaPagada(std::string& b, const DatosTicket& d, MonedasTicket m, const std::string& sep) {
+void propinaPagadaRecibo(std::string& b, const DatosTicket& d, MonedasTicket m, const std::string& sep) {
   const double t = d.tasa;
   if (m.bolivares && !m.dolares) {
     b += encodeESCPOS(fmt::format("PROPINA: {} Bs\n", formatNum(t * d.propina)));
@@ -79,17 +79,17 @@ void propinaPagada(std::string& b, const DatosTicket& d, MonedasTicket m, const 
   b += sep;
 }
 
-void metodosDePago(std::string& b, const DatosTicket& d, int w, const std::string& sep) {
+void metodosDePagoRecibo(std::string& b, const DatosTicket& d, int w, const std::string& sep) {
   b += encodeESCPOS("METODOS DE PAGO:\n");
   for (const auto& p : d.pagos) {
     const auto nombre = mayusculasTicket(p.tipo_pago);
     const auto monto = formatNum(p.monto) + " $";
-    b += encodeESCPOS(fmt::format("  {}{}{}\n", nombre, rellenoTicket(w, nombre.size() + monto.size() + 2, 1), monto));
+    b += encodeESCPOS(fmt::format("  {}{}{}\n", nombre, rellenoRecibo(w, nombre.size() + monto.size() + 2, 1), monto));
   }
   b += sep;
 }
 
-void propinaSugerida(std::string& b, const DatosTicket& d, MonedasTicket m) {
+void propinaSugeridaRecibo(std::string& b, const DatosTicket& d, MonedasTicket m) {
   b += encodeESCPOS("PROPINA SUGERIDA:\n");
   constexpr std::pair<const char*, double> kPartes[] = {{"5%", 1.05}, {"8%", 1.08}, {"12%", 1.12}};
   for (const auto& [etiqueta, f] : kPartes) {
@@ -114,19 +114,19 @@ void escribirItemsYTotalesESCPOS(std::string& b, const std::vector<pos::ItemCarr
   double articulos = 0;
   double brutos = 0;
   for (const auto& i : lineas) {
-    b += encodeESCPOS(std::string(cortarBytes(mayusculasTicket(i.nombre), w - 2)) + "\n");
+    b += encodeESCPOS(std::string(cortarBytesRecibo(mayusculasTicket(i.nombre), w - 2)) + "\n");
     const auto q = formatCant(i.cantidad);
     const auto [bruto, descuento, neto] = importesLinea(i);
     const bool conDescuento = descuento > kDescuentoVisibleRecibo;
     if (bolivares && !dolares) {
-      b += encodeESCPOS(lineaJustificada(w, fmt::format("  {} x {} Bs", q, formatNum(i.precio_unitario * tasa)),
+      b += encodeESCPOS(lineaJustificadaRecibo(w, fmt::format("  {} x {} Bs", q, formatNum(i.precio_unitario * tasa)),
                                          formatNum(neto * tasa) + " Bs"));
       if (conDescuento) b += encodeESCPOS(fmt::format("  Desc: -{} Bs\n", formatNum(descuento * tasa)));
     } else {
-      b += lineaJustificada(w, fmt::format("  {} x {} $", q, formatNum(i.precio_unitario)), formatNum(neto) + " $");
+      b += lineaJustificadaRecibo(w, fmt::format("  {} x {} $", q, formatNum(i.precio_unitario)), formatNum(neto) + " $");
       if (bolivares) {
         const auto bs = formatNum(neto * tasa) + " Bs";
-        b += encodeESCPOS(rellenoTicket(w, bs.size(), 0) + bs + "\n");
+        b += encodeESCPOS(rellenoRecibo(w, bs.size(), 0) + bs + "\n");
       }
       if (conDescuento) b += encodeESCPOS(fmt::format("  Desc: -{} $\n", formatNum(descuento)));
     }
@@ -139,18 +139,18 @@ void escribirItemsYTotalesESCPOS(std::string& b, const std::vector<pos::ItemCarr
   b += sep;
   if (brutos - total > kSubtotalVisibleRecibo) {
     if (dolares) {
-      b += lineaJustificada(w, "SUBTOTAL:", formatNum(brutos) + " $");
-      b += lineaJustificada(w, "DESCUENTO:", "-" + formatNum(brutos - total) + " $");
+      b += lineaJustificadaRecibo(w, "SUBTOTAL:", formatNum(brutos) + " $");
+      b += lineaJustificadaRecibo(w, "DESCUENTO:", "-" + formatNum(brutos - total) + " $");
     }
     if (bolivares) {
-      b += encodeESCPOS(lineaJustificada(w, "SUBTOTAL:", formatNum(brutos * tasa) + " Bs"));
-      b += encodeESCPOS(lineaJustificada(w, "DESCUENTO:", "-" + formatNum((brutos - total) * tasa) + " Bs"));
+      b += encodeESCPOS(lineaJustificadaRecibo(w, "SUBTOTAL:", formatNum(brutos * tasa) + " Bs"));
+      b += encodeESCPOS(lineaJustificadaRecibo(w, "DESCUENTO:", "-" + formatNum((brutos - total) * tasa) + " Bs"));
     }
     b += sep;
   }
   b += escpos::kNegritaActiva;
-  if (dolares) b += lineaJustificada(w, "TOTAL:", formatNum(total) + " $");
-  if (bolivares) b += encodeESCPOS(lineaJustificada(w, "TOTAL:", formatNum(total * tasa) + " Bs"));
+  if (dolares) b += lineaJustificadaRecibo(w, "TOTAL:", formatNum(total) + " $");
+  if (bolivares) b += encodeESCPOS(lineaJustificadaRecibo(w, "TOTAL:", formatNum(total * tasa) + " Bs"));
   b += escpos::kNegritaInactiva;
   b += sep;
   b += "\n";
@@ -165,10 +165,10 @@ std::string ticketESCPOS(const DatosTicket& d, const ConfigLocal& cfg, const Pri
   const auto cliente = limpiarTextoTicket(d.cliente);
   std::string b;
   b.reserve(1024 + d.lineas.size() * 160);
-  encabezadoTicket(b, cfg, pc);
+  encabezadoRecibo(b, cfg, pc);
   b += encodeESCPOS(d.precuenta ? "\n       PRECUENTA\n" : "\n    RECIBO DE VENTA\n");
   b += encodeESCPOS(d.precuenta ? "    DOCUMENTO NO FISCAL\n\n" : "  DOCUMENTO NO FISCAL\n\n");
-  ordenYFecha(b, d, ahora);
+  ordenYFechaRecibo(b, d, ahora);
   if (!mesero.empty()) {
     b += encodeESCPOS("Atendido:  " + mesero + "\n");
     if (const auto quien = mayusculasTicket(d.solicitante);
@@ -187,12 +187,12 @@ std::string ticketESCPOS(const DatosTicket& d, const ConfigLocal& cfg, const Pri
   }
   escribirItemsYTotalesESCPOS(b, d.lineas, w, sep, m.dolares, m.bolivares, d.total, d.tasa);
   if (d.precuenta) {
-    if (cfg.recibo_propina) propinaSugerida(b, d, m);
+    if (cfg.recibo_propina) propinaSugeridaRecibo(b, d, m);
   } else {
-    if (d.propina > 0) propinaPagada(b, d, m, sep);
-    if (!d.pagos.empty()) metodosDePago(b, d, w, sep);
+    if (d.propina > 0) propinaPagadaRecibo(b, d, m, sep);
+    if (!d.pagos.empty()) metodosDePagoRecibo(b, d, w, sep);
   }
-  pieTicket(b, cfg);
+  pieRecibo(b, cfg);
   if (!d.precuenta && !d.pedido_id.empty()) {
     const auto numero = numeroOrdenTicket(d.pedido_id);
     b += buildEscPosQRCode(numero);
