@@ -20,15 +20,15 @@ namespace {
 using namespace std::chrono_literals;
 constexpr auto kPausaCopiasRecibo = 250ms;
 
-std::tm horaEmpresaTicket(App& app) { return horaDeReloj(ahoraEmpresa(app).local()); }
+std::tm horaEmpresaRecibo(App& app) { return horaDeReloj(ahoraEmpresa(app).local()); }
 
 // The printer settings for the type, paper, size and copies; a failed read
 // leaves them empty.
-PrinterConfig formatoImpresora(App& app) { return GetPrinterConfig(app).value_or(PrinterConfig{}); }
+PrinterConfig formatoImpresoraRecibo(App& app) { return GetPrinterConfig(app).value_or(PrinterConfig{}); }
 
-bool esESCPOS(const PrinterConfig& pc) { return pc.tipo_impresora_recibo == "escpos"; }
+bool esReciboESCPOS(const PrinterConfig& pc) { return pc.tipo_impresora_recibo == "escpos"; }
 
-std::vector<pos::Pago> pagosGuardados(App& app, const std::string& id) {
+std::vector<pos::Pago> pagosGuardadosRecibo(App& app, const std::string& id) {
   std::vector<pos::Pago> pagos;
   const auto filas = pos::ObtenerPagosPedido(app, id);
   if (!filas.is_array()) return pagos;
@@ -46,7 +46,7 @@ std::vector<pos::Pago> pagosGuardados(App& app, const std::string& id) {
 }
 
 // The same bytes `copias` times, 250 ms apart; the last failure, or none.
-Resultado<void> copiasESCPOS(App& app, const std::string& impresora, const std::string& bytes, int64_t copias) {
+Resultado<void> copiasReciboESCPOS(App& app, const std::string& impresora, const std::string& bytes, int64_t copias) {
   Resultado<void> ultimo;
   for (int64_t i = 0; i < copias; ++i) {
     if (i > 0) app.sleepOrStop(kPausaCopiasRecibo);
@@ -79,11 +79,11 @@ Resultado<void> ImprimirReciboRaw(App& app, pos::Recibo r, const ConfigLocal& cf
   if (r.tasa <= 1 && cfg.tasa_bcv_nube + cfg.puntos_ajuste > 1) r.tasa = cfg.tasa_bcv_nube + cfg.puntos_ajuste;
   const bool cargar = r.total > 0 && !recortar(r.pedido_id).empty();
   if (cargar && r.lineas.empty()) r.lineas = pos::ObtenerDetallesNube(app, r.pedido_id);
-  if (cargar && r.pagos.empty()) r.pagos = pagosGuardados(app, r.pedido_id);
+  if (cargar && r.pagos.empty()) r.pagos = pagosGuardadosRecibo(app, r.pedido_id);
 
   auto elegida = elegirImpresoraTicket(app, cfg);
   if (!elegida) return fallo(elegida.error());
-  const auto pc = formatoImpresora(app);
+  const auto pc = formatoImpresoraRecibo(app);
   const int64_t copias = std::max<int64_t>(1, pc.copias_recibo);
   DatosTicket d{.pedido_id = r.pedido_id,
                 .lineas = std::move(r.lineas),
@@ -98,7 +98,7 @@ Resultado<void> ImprimirReciboRaw(App& app, pos::Recibo r, const ConfigLocal& cf
                 .propina = r.propina,
                 .pagos = std::move(r.pagos),
                 .precuenta = false};
-  if (!esESCPOS(pc)) {
+  if (!esReciboESCPOS(pc)) {
     bool fallida = false;
     for (int64_t i = 0; i < copias; ++i) {
       if (i > 0) app.sleepOrStop(kPausaCopiasRecibo);
@@ -106,7 +106,7 @@ Resultado<void> ImprimirReciboRaw(App& app, pos::Recibo r, const ConfigLocal& cf
     }
     if (!fallida) return {};
   }
-  return copiasESCPOS(app, elegida->impresora, ticketESCPOS(d, elegida->cfg, pc, horaEmpresaTicket(app)), copias);
+  return copiasReciboESCPOS(app, elegida->impresora, ticketESCPOS(d, elegida->cfg, pc, horaEmpresaRecibo(app)), copias);
 }
 
 Resultado<void> ImprimirPrecuentaRaw(App& app, pos::Precuenta p, const ConfigLocal& cfg) {
@@ -119,7 +119,7 @@ Resultado<void> ImprimirPrecuentaRaw(App& app, pos::Precuenta p, const ConfigLoc
   }
   auto elegida = elegirImpresoraTicket(app, cfg);
   if (!elegida) return fallo(elegida.error());
-  const auto pc = formatoImpresora(app);
+  const auto pc = formatoImpresoraRecibo(app);
   DatosTicket d{.pedido_id = p.pedido_id,
                 .lineas = std::move(p.lineas),
                 .total = p.total,
@@ -133,8 +133,8 @@ Resultado<void> ImprimirPrecuentaRaw(App& app, pos::Precuenta p, const ConfigLoc
                 .propina = 0,
                 .pagos = {},
                 .precuenta = true};
-  if (!esESCPOS(pc) && ImprimirTicketGDI(app, elegida->impresora, elegida->cfg, pc, d)) return {};
-  return ImprimirRaw(colaDe(app), elegida->impresora, ticketESCPOS(d, elegida->cfg, pc, horaEmpresaTicket(app)));
+  if (!esReciboESCPOS(pc) && ImprimirTicketGDI(app, elegida->impresora, elegida->cfg, pc, d)) return {};
+  return ImprimirRaw(colaDe(app), elegida->impresora, ticketESCPOS(d, elegida->cfg, pc, horaEmpresaRecibo(app)));
 }
 
 }  // namespace tarvo
