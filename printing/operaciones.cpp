@@ -8,6 +8,8 @@
 #include "printing/configuracion/printer_config.h"
 #include "printing/paginas_prueba/pagina_prueba_gdi.h"
 #include "printing/paginas_prueba/test_impresora.h"
+#include "printing/recibos/imprimir_ticket.h"
+#include "printing/recibos/pagina_ticket_gdi.h"
 
 namespace tarvo {
 
@@ -28,6 +30,54 @@ Resultado<void> conAjustes(App& app, const nlohmann::json& impresoraCfg, F&& imp
 
 using Items = std::vector<pos::ItemCarrito>;
 using Textos = std::vector<std::string>;
+
+using puente::detalle::argumento;
+
+// The page's settings record is never read: the stored one is (see below).
+Resultado<ConfigLocal> ajustesGuardados(App& app) { return GetConfig(app); }
+
+// Sixteen arguments, the last (the requester) optional; later ones ignored.
+Resultado<nlohmann::json> ticketGDIDelPuente(App& app, nlohmann::json& a) {
+  auto cfg = ajustesGuardados(app);
+  if (!cfg) return fallo(cfg.error());
+  auto pcJson = argumento<nlohmann::json>(a, 2);
+  auto pc = pcJson.is_null() ? GetPrinterConfig(app) : Resultado<PrinterConfig>(pcJson.get<PrinterConfig>());
+  if (!pc) return fallo(pc.error());
+  DatosTicket d{.pedido_id = argumento<std::string>(a, 8),
+                .lineas = argumento<std::vector<pos::ItemCarrito>>(a, 9),
+                .total = argumento<double>(a, 10),
+                .tasa = argumento<double>(a, 11),
+                .cliente = argumento<std::string>(a, 3),
+                .documento = argumento<std::string>(a, 4),
+                .telefono = argumento<std::string>(a, 5),
+                .mesero = argumento<std::string>(a, 6),
+                .cajero = argumento<std::string>(a, 7),
+                .solicitante = argumento<std::string>(a, 15),
+                .propina = argumento<double>(a, 13),
+                .pagos = argumento<std::vector<pos::Pago>>(a, 14),
+                .precuenta = argumento<bool>(a, 12)};
+  auto r = ImprimirTicketGDI(app, argumento<std::string>(a, 0), *cfg, *pc, std::move(d));
+  if (!r) return fallo(r.error());
+  return nlohmann::json(nullptr);
+}
+
+// Eight arguments, then any number of texts: the first is the requester.
+Resultado<nlohmann::json> precuentaDelPuente(App& app, nlohmann::json& a) {
+  auto cfg = ajustesGuardados(app);
+  if (!cfg) return fallo(cfg.error());
+  pos::Precuenta p{.pedido_id = argumento<std::string>(a, 0),
+                   .lineas = argumento<std::vector<pos::ItemCarrito>>(a, 1),
+                   .total = argumento<double>(a, 2),
+                   .cliente = argumento<std::string>(a, 4),
+                   .mesero = argumento<std::string>(a, 5),
+                   .cajero = argumento<std::string>(a, 6),
+                   .tasa = argumento<double>(a, 7),
+                   .extras = {}};
+  if (a.size() > 8) p.extras.push_back(argumento<std::string>(a, 8));
+  auto r = ImprimirPrecuentaRaw(app, std::move(p), *cfg);
+  if (!r) return fallo(r.error());
+  return nlohmann::json(nullptr);
+}
 
 }  // namespace
 
@@ -77,6 +127,29 @@ void registrarOperacionesPrinting(puente::RegistroOperaciones& ops, App& app) {
                 return conAjustes(app, impresoraCfg, [&](const ConfigLocal& cfg, const PrinterConfig& pc) {
                   return ImprimirComandaCancelacionGDI(app, impresora, cfg, pc, ordenId, items, mesa, mesero);
                 });
+              });
+  // The receipt operations also read the stored settings in place of the
+  // page's record.
+  ops.registrar("ImprimirTicketGDI", [&app](nlohmann::json& a) { return ticketGDIDelPuente(app, a); });
+  ops.registrar("ImprimirPrecuentaRaw", [&app](nlohmann::json& a) { return precuentaDelPuente(app, a); });
+  ops.agregar("ImprimirReciboRaw",
+              [&app](std::string id, std::vector<pos::ItemCarrito> lineas, double total, nlohmann::json /*ajustes*/,
+                     std::string cliente, std::string documento, std::string telefono, std::string mesero,
+                     std::string cajero, double tasa, double propina, std::vector<pos::Pago> pagos) -> Resultado<void> {
+                auto cfg = ajustesGuardados(app);
+                if (!cfg) return fallo(cfg.error());
+                pos::Recibo r{.pedido_id = std::move(id),
+                              .lineas = std::move(lineas),
+                              .total = total,
+                              .cliente = std::move(cliente),
+                              .documento = std::move(documento),
+                              .telefono = std::move(telefono),
+                              .mesero = std::move(mesero),
+                              .cajero = std::move(cajero),
+                              .tasa = tasa,
+                              .propina = propina,
+                              .pagos = std::move(pagos)};
+                return ImprimirReciboRaw(app, std::move(r), *cfg);
               });
 }
 

@@ -4,13 +4,14 @@
 #include "printing/configuracion/printer_config.h"
 #include "printing/escpos/imprimir_raw.h"
 #include "printing/operaciones.h"
+#include "printing/recibos/imprimir_ticket.h"
 
 namespace tarvo {
 
 namespace {
 
-// The counter's printer settings and raw documents go through this
-// subsystem from here on.
+// The counter's printer settings, raw documents, receipts and pre-bills
+// go through this subsystem from here on.
 void iniciarPrinting(App& app, Tareas&) {
   auto& s = pos::serviciosPos(app);
   s.GetPrinterConfig = [](App& a) -> Resultado<pos::AjustesImpresion> {
@@ -23,6 +24,10 @@ void iniciarPrinting(App& app, Tareas&) {
   };
   s.ImprimirRaw = [](App&, const std::string& impresora, std::string_view bytes) {
     return ImprimirRaw(impresora, bytes);
+  };
+  s.ImprimirReciboRaw = [](App& a, const pos::Recibo& r, const ConfigLocal& c) { return ImprimirReciboRaw(a, r, c); };
+  s.ImprimirPrecuentaRaw = [](App& a, const pos::Precuenta& p, const ConfigLocal& c) {
+    return ImprimirPrecuentaRaw(a, p, c);
   };
 }
 
