@@ -6,10 +6,10 @@
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
-import { ARTEFACTOS, abrirNavegador, abrirConBase, iniciarTerminal, sqlite as sql } from '../terminal.mjs';
+import { ARTEFACTOS, abrirNavegador, iniciarTerminal, sqlite as sql } from '../terminal.mjs';
 import { iniciarNube } from '../nube.mjs';
 import { iniciarProgramadorCups } from '../cups.mjs';
-import { entrarAlMarco } from './sesion.mjs';
+import { abrirMostrador } from '../mostrador_abierto.mjs';
 
 const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 const EMPRESA_DEMO = '0f3c8a52-7d1e-4b6a-9c2e-5a1d7e8b9c01';
@@ -46,10 +46,7 @@ export default function ({ prueba }) {
       terminal = await iniciarTerminal({ entorno: { SUPABASE_URL: nube.SUPABASE_URL, SUPABASE_KEY: nube.SUPABASE_KEY, CUPS_SERVER: cups.socket } });
       nav = await abrirNavegador({ ancho: 1366, alto: 900 });
       const { pagina } = nav;
-      const bd = await abrirConBase(pagina, terminal);
-      sql(bd, SIEMBRA);
-      await pagina.evaluate(() => localStorage.setItem('tarvo_pos_tour_seen_catalogo', 'true'));
-      await entrarAlMarco(pagina, terminal);
+      const bd = await abrirMostrador(pagina, terminal, SIEMBRA);
 
       const catalogo = pagina.getByRole('region', { name: 'Catálogo' });
       const carrito = pagina.getByRole('complementary', { name: 'Carrito' });
