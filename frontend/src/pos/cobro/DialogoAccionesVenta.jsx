@@ -7,10 +7,12 @@ import { avisoSistema } from '../../core/dialogos/confirmar.js';
 import { dosDecimales } from './importes.js';
 import { argumentosRecibo } from './finalizar.js';
 import { pedirSiHay } from './apertura.js';
+import { useEscapeCierra } from '../venta/useEscapeCierra.js';
 
 // `resultado`: {cambio, cambioBs, recibo}.
 export default function DialogoAccionesVenta({ resultado, ops, onCerrar }) {
   const titulo = useId();
+  useEscapeCierra(true, onCerrar);
   const imprimir = () => {
     pedirSiHay(ops, 'ImprimirRecibo', ...argumentosRecibo(resultado.recibo)).catch((e) => console.error('Error al imprimir recibo:', e));
   };
