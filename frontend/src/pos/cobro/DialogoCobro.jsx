@@ -49,9 +49,10 @@ function Cobro({ venta, inicio, cajero, restaurante, puente, ops, showToast, onC
     venta.actualizar((s) => ({ ...s, propina: p }));
     setLineas((ls) => L.seguirPropina(ls, pround(total + p)));
   };
-  const trasCambio = (ls) => {
+  // A method chosen or a line removed may leave no line to warn about.
+  const revisarYFijar = (ls) => {
+    setLineas(ls);
     if (!ls.some(L.faltaMetodo)) setAvisos(false);
-    return ls;
   };
 
   const finalizar = () => enExclusiva(async () => {
@@ -115,11 +116,11 @@ function Cobro({ venta, inicio, cajero, restaurante, puente, ops, showToast, onC
               cuentas={estado.cuentasBancarias}
               sede={estado.sedeId}
               avisos={avisos}
-              onMetodo={(m) => setLineas((ls) => trasCambio(L.elegirMetodo(ls, l.id, m, contexto)))}
+              onMetodo={(m) => revisarYFijar(L.elegirMetodo(lineas, l.id, m, contexto))}
               onUsd={(t) => setLineas((ls) => L.escribirUsd(ls, l.id, t, tasaLineas))}
               onBs={(t) => setLineas((ls) => L.escribirBs(ls, l.id, t, tasaLineas))}
               onCampos={(campos) => setLineas((ls) => ls.map((x) => (x.id === l.id ? { ...x, ...campos } : x)))}
-              onQuitar={() => setLineas((ls) => trasCambio(L.quitarLinea(ls, l.id)))}
+              onQuitar={() => revisarYFijar(L.quitarLinea(lineas, l.id))}
             />
           ))}
         </ul>

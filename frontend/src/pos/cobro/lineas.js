@@ -43,7 +43,6 @@ export const escribirBs = (lineas, id, texto, tasa) => cambiar(lineas, id, (l) =
   ...l, bs: texto, usd: texto === '' ? '' : dosDecimales(numero(texto) / tasa), manual: true,
 }));
 
-export const cambiarCampo = (lineas, id, campo, valor) => cambiar(lineas, id, (l) => ({ ...l, [campo]: valor }));
 
 // A method chosen: a bank method keeps a matching account or takes the
 // first; one without bank drops the account and the reference.
