@@ -56,6 +56,10 @@ export default function ({ prueba }) {
       }
       assert.equal(await carrito.getByTestId('total-usd').textContent(), '12.00 USD');
 
+      // The counter's first load fetched the cloud's accounts (and kept them).
+      for (let i = 0; i < 500 && sql(bd, 'SELECT count(*) FROM Cuentas_Bancarias') !== '2'; i++) await new Promise((r) => setTimeout(r, 20));
+      assert.equal(sql(bd, 'SELECT count(*) FROM Cuentas_Bancarias'), '2');
+
       // Cash dollars, then the rest in Pago Móvil on the fetched account.
       await carrito.getByRole('button', { name: /COBRAR \(F10\)/ }).click();
       const cobro = pagina.getByRole('dialog', { name: 'Cobrar Factura' });
