@@ -3,7 +3,9 @@
 // filtered grid is painted, and the catalogue's answer until the first grid
 // is painted. Each beside the same steps on a bare page in the same browser
 // (one input and 30 plain cards, the same JSON parsed), which is the floor
-// the browser itself sets. Run: node bench/mostrador_chromium.mjs (after
+// the browser itself sets. And the checkout: from the press of "Cobrar" on a
+// 10-line sale with 2 payments to the painted "Acciones de Venta", beside
+// the same sale sent straight through the bridge and one element painted. Run: node bench/mostrador_chromium.mjs (after
 // `make build PRESET=release`; PRESET picks the build).
 import path from 'node:path';
 import { abrirConBase, abrirNavegador, iniciarTerminal, RAIZ_PROYECTO, sqlite } from '../frontend/e2e/terminal.mjs';
@@ -12,6 +14,7 @@ import { entrarAlMarco } from '../frontend/e2e/pruebas/sesion.mjs';
 const PRODUCTOS = 50000;
 const CARGAS = 7;
 const TEXTOS = ['cafe 12', 'queso 4', 'jugo na', 'pan 99', 'harina 7'];
+const VENTAS = 9;
 process.env.TARVO_EJECUTABLE ||= path.join(RAIZ_PROYECTO, 'build', process.env.PRESET || 'release', 'bin', 'tarvo-pos');
 
 // Without vsync and the frame cap a frame is painted as soon as it is ready,
@@ -99,6 +102,72 @@ async function teclearMidiendo(pagina, campo) {
   return { pintada: mediana(tecla), trabajo: mediana(trabajo) };
 }
 
+// In the page: the press of the checkout's main button until the frame
+// painted after "Acciones de Venta" came in; the arguments of the last sale
+// sent, for the floor.
+const MEDIDOR_COBRO = () => {
+  window.__cobros = [];
+  const app = window.tarvo.App;
+  const finalizar = app.FinalizarVenta;
+  app.FinalizarVenta = (...args) => { window.__ultimaVenta = args; return finalizar(...args); };
+  let t0 = null;
+  document.addEventListener('click', (e) => {
+    if (e.target.closest?.('[role="dialog"]')?.querySelector('h2')?.textContent === 'Cobrar Factura' && e.target.closest('button')?.textContent === 'Cobrar') t0 = performance.now();
+  }, true);
+  new MutationObserver(() => {
+    if (t0 === null) return;
+    const h = [...document.querySelectorAll('[role="dialog"] h2')].find((x) => x.textContent === 'Acciones de Venta');
+    if (!h) return;
+    const desde = t0;
+    t0 = null;
+    requestAnimationFrame(() => {
+      const canal = new MessageChannel();
+      canal.port1.onmessage = () => window.__cobros.push(performance.now() - desde);
+      canal.port2.postMessage(0);
+    });
+  }).observe(document.body, { childList: true, subtree: true });
+};
+
+// The same sale again, straight through the bridge, and one element painted.
+const PISO_COBRO = () => new Promise((fin) => {
+  const args = [...window.__ultimaVenta];
+  const t0 = performance.now();
+  window.tarvo.App.FinalizarVenta(...args).then(() => {
+    const d = document.createElement('div');
+    d.textContent = 'Acciones de Venta';
+    document.body.append(d);
+    requestAnimationFrame(() => {
+      const canal = new MessageChannel();
+      canal.port1.onmessage = () => { d.remove(); fin(performance.now() - t0); };
+      canal.port2.postMessage(0);
+    });
+  });
+});
+
+async function cobrarMidiendo(pagina) {
+  await pagina.evaluate(MEDIDOR_COBRO);
+  await pagina.getByPlaceholder('Buscar producto o escanear...').fill('');
+  const cobro = pagina.getByRole('dialog', { name: 'Cobrar Factura' });
+  const acciones = pagina.getByRole('dialog', { name: 'Acciones de Venta' });
+  const pisos = [];
+  for (let v = 0; v < VENTAS; v++) {
+    for (let i = 0; i < 10; i++) await pagina.locator(`#prod-card-${i}`).click();
+    await pagina.getByRole('button', { name: /COBRAR \(F10\)/ }).click();
+    const lineas = cobro.getByTestId('linea-pago');
+    await lineas.nth(0).getByRole('combobox', { name: 'Método de pago' }).selectOption('Efectivo USD');
+    await lineas.nth(0).getByLabel('Monto USD ($)').fill('5');
+    await cobro.getByRole('button', { name: 'Añadir método' }).click();
+    await lineas.nth(1).getByRole('combobox', { name: 'Método de pago' }).selectOption('Zelle');
+    await cobro.getByRole('button', { name: 'Cobrar' }).click();
+    await acciones.waitFor();
+    await pagina.waitForFunction((n) => window.__cobros.length > n, v);
+    await acciones.getByRole('button', { name: 'Hecho (Finalizar)' }).click();
+    await acciones.waitFor({ state: 'detached' });
+    pisos.push(await pagina.evaluate(PISO_COBRO));
+  }
+  return { cobro: mediana(await pagina.evaluate(() => window.__cobros)), piso: mediana(pisos) };
+}
+
 const terminal = await iniciarTerminal();
 const nav = await abrirNavegador({ argumentos: SIN_TOPE_DE_CUADROS });
 try {
@@ -111,6 +180,7 @@ try {
   const campo = pagina.getByPlaceholder('Buscar producto o escanear...');
   await pagina.locator('#prod-card-0').waitFor({ timeout: 30000 });
   const tecla = await teclearMidiendo(pagina, campo);
+  const cobro = await cobrarMidiendo(pagina);
 
   const cargas = [];
   for (let i = 0; i < CARGAS; i++) {
@@ -146,6 +216,8 @@ try {
   console.log(`respuesta del catálogo entregada por el puente hasta la primera cuadrícula pintada: ${carga.toFixed(0)} ms (mediana de ${CARGAS}); ` +
     `desde el último byte recibido, con la lectura y el análisis del puente: ${cargaRed.toFixed(0)} ms ` +
     `frente a ${cargaBase.toFixed(0)} ms de análisis y pintura en la página mínima: ${(cargaRed / cargaBase).toFixed(2)}`);
+  console.log(`cobro de 10 líneas y 2 pagos, de "Cobrar" a "Acciones de Venta" pintado: ${cobro.cobro.toFixed(1)} ms (mediana de ${VENTAS}) ` +
+    `frente a ${cobro.piso.toFixed(1)} ms de la misma venta por el puente y un elemento pintado: ${(cobro.cobro / cobro.piso).toFixed(2)}`);
 } finally {
   await nav.cerrar();
   await terminal.cerrar();

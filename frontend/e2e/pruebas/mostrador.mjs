@@ -5,8 +5,8 @@
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
-import { ARTEFACTOS, abrirNavegador, abrirConBase, iniciarTerminal, sqlite as sql } from '../terminal.mjs';
-import { entrarAlMarco } from './sesion.mjs';
+import { ARTEFACTOS, abrirNavegador, iniciarTerminal } from '../terminal.mjs';
+import { abrirMostrador } from '../mostrador_abierto.mjs';
 
 const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 
@@ -33,11 +33,7 @@ export default function ({ prueba }) {
     const nav = await abrirNavegador();
     try {
       const { pagina } = nav;
-      const bd = await abrirConBase(pagina, terminal);
-      sql(bd, SIEMBRA);
-      // The tour's invitation would stand over the cart.
-      await pagina.evaluate(() => localStorage.setItem('tarvo_pos_tour_seen_catalogo', 'true'));
-      await entrarAlMarco(pagina, terminal);
+      await abrirMostrador(pagina, terminal, SIEMBRA);
 
       const catalogo = pagina.getByRole('region', { name: 'Catálogo' });
       const carrito = pagina.getByRole('complementary', { name: 'Carrito' });

@@ -169,7 +169,7 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
   }, dialogo != null);
 
   const cerrarDialogo = useCallback(() => setDialogo(null), []);
-  const propiasVenta = { venta, cajero, rubro, abrirDialogo: setDialogo, abrirDescuento, mostrarAviso, showToast };
+  const propiasVenta = { venta, cajero, rubro, cuentasAbiertas, abrirDialogo: setDialogo, abrirDescuento, mostrarAviso, showToast };
   const cerrarMenu = useCallback(() => setMenuAbierto(false), []);
   const cerrarListaTemas = useCallback(() => setListaTemasAbierta(false), []);
   const contexto = { diseno, rubro, cuentasAbiertas: cuentasAbiertas.length };

@@ -224,7 +224,6 @@ describe('acciones de actualización y sincronización', () => {
 describe('atajos de teclado', () => {
   it.each([
     ['F3', 'Búsqueda de Productos'],
-    ['F10', 'Cobrar'],
     ['F1', 'Guía interactiva'],
   ])('%s abre "%s"', (tecla, titulo) => {
     sinBackEnd();
@@ -253,6 +252,18 @@ describe('atajos de teclado', () => {
       expect(screen.queryByRole('dialog', { name: 'Autorización requerida' })).not.toBeInTheDocument();
       expect(screen.getByRole('dialog', { name: 'Aplicar Descuento' })).toBeInTheDocument();
     }
+  });
+
+  it('F10 con carrito abre "Cobrar Factura"; con el carrito vacío no hace nada', async () => {
+    montar();
+    const f10 = () => { const e = new KeyboardEvent('keydown', { key: 'F10', cancelable: true }); act(() => { window.dispatchEvent(e); }); return e; };
+    await screen.findByRole('button', { name: 'Café Negro' });
+    expect(f10().defaultPrevented).toBe(true);
+    await act(async () => {});
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    await conCafeEnCarrito();
+    f10();
+    expect(await screen.findByRole('dialog', { name: 'Cobrar Factura' })).toBeInTheDocument();
   });
 
   it('F2 con el carrito vacío no hace nada', () => {
@@ -293,7 +304,7 @@ describe('teclas de función tras una capa abierta', () => {
   // F1 over the administration window starts the tour of its tab.
   it.each([
     ['el menú lateral', abrirMenu, ['F1', 'F2', 'F3', 'F10']],
-    ['un diálogo', async () => { tecla('F10'); await screen.findByRole('dialog', { name: 'Cobrar' }); }, ['F1', 'F2', 'F3', 'F10']],
+    ['un diálogo', async () => { await conCafeEnCarrito(); tecla('F10'); await screen.findByRole('dialog', { name: 'Cobrar Factura' }); }, ['F1', 'F2', 'F3', 'F10']],
     ['la autorización del gerente', async () => { await conCafeEnCarrito(); tecla('F2'); await screen.findByRole('dialog', { name: 'Autorización requerida' }); }, ['F1', 'F2', 'F3', 'F10']],
     ['la alerta del sistema', async () => { act(() => { avisoSistema('Revise la impresora'); }); await screen.findByRole('alertdialog'); }, ['F1', 'F2', 'F3', 'F10']],
     ['la ventana de administración', abrirAdministracion, ['F2', 'F3', 'F10']],
@@ -309,10 +320,11 @@ describe('teclas de función tras una capa abierta', () => {
 
   it('cerrada la capa, las teclas vuelven a actuar y la capa conserva sus propias teclas', async () => {
     montar();
+    await conCafeEnCarrito();
     tecla('F10');
-    await screen.findByRole('dialog', { name: 'Cobrar' });
+    await screen.findByRole('dialog', { name: 'Cobrar Factura' });
     await userEvent.keyboard('{Escape}');
-    await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Cobrar' })).not.toBeInTheDocument());
+    await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Cobrar Factura' })).not.toBeInTheDocument());
     tecla('F3');
     expect(await screen.findByRole('dialog', { name: 'Búsqueda de Productos' })).toBeInTheDocument();
   });
@@ -321,7 +333,7 @@ describe('teclas de función tras una capa abierta', () => {
 describe('la guía tras una capa abierta', () => {
   const invitacion = () => screen.queryByRole('complementary', { name: /^¿Primera vez en/ });
   it.each([
-    ['un diálogo', () => { window.dispatchEvent(new KeyboardEvent('keydown', { key: 'F10' })); }],
+    ['un diálogo', () => { window.dispatchEvent(new KeyboardEvent('keydown', { key: 'F3' })); }],
     ['la alerta del sistema', () => { avisoSistema('Revise la impresora'); }],
   ])('la invitación espera mientras %s está abierto y vuelve al cerrarlo', async (_capa, abrir) => {
     sinBackEnd();

@@ -8,7 +8,7 @@ import DialogosVenta from './venta/DialogosVenta.jsx';
 import DialogoDescuento from './descuentos/DialogoDescuento.jsx';
 import HistorialVentas from './historial/HistorialVentas.jsx';
 import DialogoBusquedaProductos from './busqueda/DialogoBusquedaProductos.jsx';
-import DialogoCobro from './DialogoCobro.jsx';
+import DialogoCobro from './cobro/DialogoCobro.jsx';
 import PestanaTasa from './tasa/PestanaTasa.jsx';
 import { MODULOS_GUIA } from './guia.js';
 
