@@ -249,8 +249,14 @@ TEST_F(CorreccionPagos, LaNubeSeReescribeTrasElCommitEnSuOrden) {
   ASSERT_TRUE(SetMasterKey(app, token).has_value());
   pedido(kVenta, 20);
   pago("p1", kVenta, "Zelle", 20);
+  nube.crearTabla("ventas_pagos");
+  nube.insertar("ventas_pagos", Json{{"id", "viejo"}, {"factura_id", kVenta}, {"tipo_pago", "Zelle"}, {"monto", 20}});
   ASSERT_TRUE(corregir(kVenta, {{"pago-a", "Zelle", 15}, {"", "", 10}}, -1).has_value());
   esperarTareas();
+  // The stand-in now holds the new payments only.
+  const auto enNube = nube.filas("ventas_pagos");
+  ASSERT_EQ(enNube.size(), 2u);
+  EXPECT_EQ(enNube[0]["id_pos"], "pago-a");
   const std::vector<std::string> esperadas = {
       std::string("DELETE /rest/v1/ventas_pagos?factura_id=eq.") + kVenta,
       std::string("DELETE /rest/v1/ventas_pagos?id_pos=like.*") + kVenta + "*",
