@@ -17,9 +17,9 @@ namespace {
 using nube_local::Json;
 using pruebas::kPinGerente;
 
-constexpr const char* kVenta = "7c1d2e3f-4a5b-4c6d-8e9f-0a1b2c3d4e5f";
+constexpr const char* kVentaCorregida = "7c1d2e3f-4a5b-4c6d-8e9f-0a1b2c3d4e5f";
 
-std::vector<PagoEdicion> montos(std::initializer_list<double> m) {
+std::vector<PagoEdicion> montosCorreccion(std::initializer_list<double> m) {
   std::vector<PagoEdicion> v;
   for (double x : m) v.push_back({"", "Efectivo USD", x});
   return v;
@@ -33,17 +33,17 @@ TEST(CuadreCorreccion, PropinaYSaldoEnSuOrden) {
     double propina, propinaGuardada, saldo;
   };
   const Caso casos[] = {
-      {"propina negativa toma el excedente", 20, montos({15, 10}), -1, 5, 0},
-      {"cuadre exacto sin propina", 20, montos({20}), 3, 0, 0},
-      {"propina sobre el consumo", 20, montos({21.5}), 1.5, 1.5, 0},
-      {"pago parcial", 20, montos({10}), 0, 0, 10},
-      {"redondeo a centavos", 20, montos({19.996, 0}), 0, 0, 0},
-      {"excedente con dos pagos", 30, montos({20, 12}), -1, 2, 0},
-      {"cuadre exacto aun con propina", 30, montos({30}), 4, 0, 0},
-      {"faltante", 30, montos({18}), 0, 0, 12},
-      {"faltante de un centavo", 30, montos({29.992}), 0, 0, 0.01},
+      {"propina negativa toma el excedente", 20, montosCorreccion({15, 10}), -1, 5, 0},
+      {"cuadre exacto sin propina", 20, montosCorreccion({20}), 3, 0, 0},
+      {"propina sobre el consumo", 20, montosCorreccion({21.5}), 1.5, 1.5, 0},
+      {"pago parcial", 20, montosCorreccion({10}), 0, 0, 10},
+      {"redondeo a centavos", 20, montosCorreccion({19.996, 0}), 0, 0, 0},
+      {"excedente con dos pagos", 30, montosCorreccion({20, 12}), -1, 2, 0},
+      {"cuadre exacto aun con propina", 30, montosCorreccion({30}), 4, 0, 0},
+      {"faltante", 30, montosCorreccion({18}), 0, 0, 12},
+      {"faltante de un centavo", 30, montosCorreccion({29.992}), 0, 0, 0.01},
       {"sin pagos", 30, {}, 5, 0, 30},
-      {"propina negativa sin excedente", 30, montos({25}), -1, 0, 5},
+      {"propina negativa sin excedente", 30, montosCorreccion({25}), -1, 0, 5},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -54,11 +54,11 @@ TEST(CuadreCorreccion, PropinaYSaldoEnSuOrden) {
 }
 
 TEST(FiltroLike, SoloIdsPlanosConComodinesEscapados) {
-  EXPECT_TRUE(idAptoParaLike(kVenta));
+  EXPECT_TRUE(idAptoParaLike(kVentaCorregida));
   EXPECT_TRUE(idAptoParaLike("V_1-a"));
   for (const char* malo : {"", "12*", "a%b", "a b", "ñ", "x,y"}) EXPECT_FALSE(idAptoParaLike(malo)) << malo;
   EXPECT_FALSE(idAptoParaLike(std::string(65, 'a')));
-  EXPECT_EQ(filtroLikeId(kVenta), std::string("like.*") + kVenta + "*");
+  EXPECT_EQ(filtroLikeId(kVentaCorregida), std::string("like.*") + kVentaCorregida + "*");
   EXPECT_EQ(filtroLikeId("V_1"), "like.*V%5C_1*");
 }
 
@@ -90,12 +90,12 @@ TEST_F(CorreccionPagos, CadaCorreccionGuardaPropinaSaldoCuentaYCola) {
     int estadoPago;
   };
   const Caso casos[] = {
-      {"excedente como propina", montos({20, 12}), -1, false, 2, 0, "", 1},
-      {"excedente salda la cuenta", montos({20, 12}), -1, true, 2, 0, "0.0 pagado", 1},
-      {"cuadre exacto", montos({30}), 4, false, 0, 0, "", 1},
-      {"faltante abre cuenta", montos({18}), 0, false, 0, 12, "12.0 pendiente", 2},
-      {"faltante actualiza cuenta", montos({18}), 0, true, 0, 12, "12.0 pendiente", 2},
-      {"un centavo abre cuenta", montos({29.992}), 0, false, 0, 0.01, "0.01 pendiente", 2},
+      {"excedente como propina", montosCorreccion({20, 12}), -1, false, 2, 0, "", 1},
+      {"excedente salda la cuenta", montosCorreccion({20, 12}), -1, true, 2, 0, "0.0 pagado", 1},
+      {"cuadre exacto", montosCorreccion({30}), 4, false, 0, 0, "", 1},
+      {"faltante abre cuenta", montosCorreccion({18}), 0, false, 0, 12, "12.0 pendiente", 2},
+      {"faltante actualiza cuenta", montosCorreccion({18}), 0, true, 0, 12, "12.0 pendiente", 2},
+      {"un centavo abre cuenta", montosCorreccion({29.992}), 0, false, 0, 0.01, "0.01 pendiente", 2},
   };
   int n = 0;
   for (const auto& c : casos) {
@@ -132,21 +132,21 @@ TEST_F(CorreccionPagos, LosPagosNuevosReemplazanALosViejos) {
 }
 
 TEST_F(CorreccionPagos, DejarPendienteBorraLosPagosYDebeElTotal) {
-  pedido(kVenta, 30, 2.5);
-  pago("p1", kVenta, "Zelle", 32.5);
-  ASSERT_TRUE(DejarFacturaPendiente(app, kVenta, kPinGerente).has_value());
-  EXPECT_EQ(contar("SELECT COUNT(*) FROM Pagos_Pedido WHERE pedido_id = ?", {kVenta}), 0);
-  EXPECT_EQ(cuenta(kVenta), "30.0 pendiente");
+  pedido(kVentaCorregida, 30, 2.5);
+  pago("p1", kVentaCorregida, "Zelle", 32.5);
+  ASSERT_TRUE(DejarFacturaPendiente(app, kVentaCorregida, kPinGerente).has_value());
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM Pagos_Pedido WHERE pedido_id = ?", {kVentaCorregida}), 0);
+  EXPECT_EQ(cuenta(kVentaCorregida), "30.0 pendiente");
   EXPECT_EQ(texto("SELECT factura_nube_id || '|' || sede_id || '|' || numero_documento || '|' || cliente_id || '|' || "
                   "nombre_eventual || '|' || total_original || '|' || fecha_venta FROM Cuentas_Por_Cobrar"),
-            std::string(kVenta) + "|S1|7c1d2e3f|c-9|Rosa|30.0|2026-03-05T10:30:00-04:00");
-  EXPECT_EQ(cola(kVenta), (Json{{"estado_pago", 2}, {"propina", 0}, {"saldo_pendiente", 30}}));
+            std::string(kVentaCorregida) + "|S1|7c1d2e3f|c-9|Rosa|30.0|2026-03-05T10:30:00-04:00");
+  EXPECT_EQ(cola(kVentaCorregida), (Json{{"estado_pago", 2}, {"propina", 0}, {"saldo_pendiente", 30}}));
   esperarTareas();
   const std::vector<std::string> esperadas = {
-      std::string("DELETE /rest/v1/ventas_pagos?factura_id=eq.") + kVenta,
-      std::string("DELETE /rest/v1/ventas_pagos?id_pos=like.*") + kVenta + "*",
-      std::string("PATCH /rest/v1/ventas_facturas?id_pos=eq.") + kVenta,
-      std::string("PATCH /rest/v1/ventas_facturas?id=eq.") + kVenta,
+      std::string("DELETE /rest/v1/ventas_pagos?factura_id=eq.") + kVentaCorregida,
+      std::string("DELETE /rest/v1/ventas_pagos?id_pos=like.*") + kVentaCorregida + "*",
+      std::string("PATCH /rest/v1/ventas_facturas?id_pos=eq.") + kVentaCorregida,
+      std::string("PATCH /rest/v1/ventas_facturas?id=eq.") + kVentaCorregida,
   };
   EXPECT_EQ(peticionesVentas(), esperadas);
   // Without a session: the publishable key, and no company in the payments.
@@ -197,7 +197,7 @@ TEST_F(CorreccionPagos, SinPinDeGerenteNadaSeLeeEscribeNiEnvia) {
   for (const std::string pin : {"", "   ", "9999"}) {
     SCOPED_TRACE("PIN «" + std::string(pin.empty() ? "vacío" : "otro") + "»");
     const Resultado<void> rs[] = {
-        corregir("v1", montos({5}), 0, pin),
+        corregir("v1", montosCorreccion({5}), 0, pin),
         DejarFacturaPendiente(app, "v1", pin),
         CambiarMetodoPagoVenta(app, "v1", "", "Pago Móvil", pin),
     };
@@ -213,7 +213,7 @@ TEST_F(CorreccionPagos, SinPinDeGerenteNadaSeLeeEscribeNiEnvia) {
 }
 
 TEST_F(CorreccionPagos, LosArgumentosSeRevisanAntesQueElPin) {
-  EXPECT_EQ(corregir("  ", montos({1}), 0, "").error().mensaje, "ID de pedido no especificado");
+  EXPECT_EQ(corregir("  ", montosCorreccion({1}), 0, "").error().mensaje, "ID de pedido no especificado");
   EXPECT_EQ(DejarFacturaPendiente(app, "", "").error().mensaje, "ID de pedido no especificado");
   EXPECT_EQ(CambiarMetodoPagoVenta(app, "", "", "Zelle", "").error().mensaje,
             "datos incompletos para actualizar método de pago");
@@ -228,7 +228,7 @@ TEST_F(CorreccionPagos, UnaVentaDesconocidaNoSeCorrigeNiSeEnviaNada) {
   const std::string antes = instantanea();
   const std::string nube1 = "0f8e7d6c-5b4a-4938-8271-605f4e3d2c1b";
   const Resultado<void> rs[] = {
-      corregir(nube1, montos({5}), 0),
+      corregir(nube1, montosCorreccion({5}), 0),
       DejarFacturaPendiente(app, nube1, kPinGerente),
       DejarFacturaPendiente(app, "1", kPinGerente),
       CambiarMetodoPagoVenta(app, nube1, "", "Zelle", kPinGerente),
@@ -247,22 +247,22 @@ TEST_F(CorreccionPagos, LaNubeSeReescribeTrasElCommitEnSuOrden) {
   // With a session the company is known and the session is the bearer.
   const std::string token = nube.emitirSesion("u-ger").access_token;
   ASSERT_TRUE(SetMasterKey(app, token).has_value());
-  pedido(kVenta, 20);
-  pago("p1", kVenta, "Zelle", 20);
+  pedido(kVentaCorregida, 20);
+  pago("p1", kVentaCorregida, "Zelle", 20);
   nube.crearTabla("ventas_pagos");
-  nube.insertar("ventas_pagos", Json{{"id", "viejo"}, {"factura_id", kVenta}, {"tipo_pago", "Zelle"}, {"monto", 20}});
-  ASSERT_TRUE(corregir(kVenta, {{"pago-a", "Zelle", 15}, {"", "", 10}}, -1).has_value());
+  nube.insertar("ventas_pagos", Json{{"id", "viejo"}, {"factura_id", kVentaCorregida}, {"tipo_pago", "Zelle"}, {"monto", 20}});
+  ASSERT_TRUE(corregir(kVentaCorregida, {{"pago-a", "Zelle", 15}, {"", "", 10}}, -1).has_value());
   esperarTareas();
   // The stand-in now holds the new payments only.
   const auto enNube = nube.filas("ventas_pagos");
   ASSERT_EQ(enNube.size(), 2u);
   EXPECT_EQ(enNube[0]["id_pos"], "pago-a");
   const std::vector<std::string> esperadas = {
-      std::string("DELETE /rest/v1/ventas_pagos?factura_id=eq.") + kVenta,
-      std::string("DELETE /rest/v1/ventas_pagos?id_pos=like.*") + kVenta + "*",
+      std::string("DELETE /rest/v1/ventas_pagos?factura_id=eq.") + kVentaCorregida,
+      std::string("DELETE /rest/v1/ventas_pagos?id_pos=like.*") + kVentaCorregida + "*",
       "POST /rest/v1/ventas_pagos",
-      std::string("PATCH /rest/v1/ventas_facturas?id_pos=eq.") + kVenta,
-      std::string("PATCH /rest/v1/ventas_facturas?id=eq.") + kVenta,
+      std::string("PATCH /rest/v1/ventas_facturas?id_pos=eq.") + kVentaCorregida,
+      std::string("PATCH /rest/v1/ventas_facturas?id=eq.") + kVentaCorregida,
   };
   ASSERT_EQ(peticionesVentas(), esperadas);
 
@@ -272,10 +272,10 @@ TEST_F(CorreccionPagos, LaNubeSeReescribeTrasElCommitEnSuOrden) {
   const Json cuerpo = post.json();
   ASSERT_EQ(cuerpo.size(), 2u);
   const std::string fecha = texto("SELECT fecha_pago FROM Pagos_Pedido WHERE id = 'pago-a'");
-  EXPECT_EQ(cuerpo[0], (Json{{"factura_id", kVenta}, {"id_pos", "pago-a"}, {"tipo_pago", "Zelle"}, {"monto", 15},
+  EXPECT_EQ(cuerpo[0], (Json{{"factura_id", kVentaCorregida}, {"id_pos", "pago-a"}, {"tipo_pago", "Zelle"}, {"monto", 15},
                              {"fecha_pago", fecha}, {"empresa_id", "emp-1"}}));
   // A new line gets one id here and another in the cloud.
-  const std::string local = texto("SELECT id FROM Pagos_Pedido WHERE pedido_id = ? AND id != 'pago-a'", {kVenta});
+  const std::string local = texto("SELECT id FROM Pagos_Pedido WHERE pedido_id = ? AND id != 'pago-a'", {kVentaCorregida});
   EXPECT_EQ(cuerpo[1]["tipo_pago"], "Efectivo USD");
   EXPECT_EQ(cuerpo[1]["id_pos"].get<std::string>().size(), 36u);
   EXPECT_NE(cuerpo[1]["id_pos"], local);
@@ -287,7 +287,7 @@ TEST_F(CorreccionPagos, SinFormaDeIdNoHayPeticionLike) {
   pedido("12*", 20);
   pago("p1", "12*", "Zelle", 20);
   pedido("V_1", 20);
-  ASSERT_TRUE(corregir("12*", montos({20}), 0).has_value());
+  ASSERT_TRUE(corregir("12*", montosCorreccion({20}), 0).has_value());
   ASSERT_TRUE(CambiarMetodoPagoVenta(app, "12*", "", "Pago Móvil", kPinGerente).has_value());
   ASSERT_TRUE(DejarFacturaPendiente(app, "V_1", kPinGerente).has_value());
   esperarTareas();
@@ -317,31 +317,31 @@ TEST_F(CorreccionPagos, CambiarMetodoSinPagoCambiaTodosYAuditaConLaHoraDeLaMaqui
   const std::string guardada = tzAntes ? tzAntes : "";
   ::setenv("TZ", "UTC-05:30", 1);  // POSIX: five and a half hours east
   ::tzset();
-  pedido(kVenta, 20);
-  pago("p1", kVenta, "Zelle", 12);
-  pago("p2", kVenta, "Efectivo Bs", 8);
-  const auto r = CambiarMetodoPagoVenta(app, kVenta, "", " Pago Móvil ", kPinGerente);
+  pedido(kVentaCorregida, 20);
+  pago("p1", kVentaCorregida, "Zelle", 12);
+  pago("p2", kVentaCorregida, "Efectivo Bs", 8);
+  const auto r = CambiarMetodoPagoVenta(app, kVentaCorregida, "", " Pago Móvil ", kPinGerente);
   if (tzAntes) ::setenv("TZ", guardada.c_str(), 1); else ::unsetenv("TZ");
   ::tzset();
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(texto("SELECT group_concat(DISTINCT tipo_pago) FROM Pagos_Pedido"), "Pago Móvil");
   EXPECT_EQ(texto("SELECT detalle FROM Auditoria_Local WHERE accion = 'Cambio Metodo de Pago'"),
-            std::string("Venta: ") + kVenta + " | Pago: Zelle -> Pago Móvil | Autorizó: Gerardo");
+            std::string("Venta: ") + kVentaCorregida + " | Pago: Zelle -> Pago Móvil | Autorizó: Gerardo");
   const std::string fecha = texto("SELECT fecha FROM Auditoria_Local WHERE accion = 'Cambio Metodo de Pago'");
   EXPECT_TRUE(fecha.ends_with("+05:30")) << fecha;
   EXPECT_EQ(fecha.size(), 25u) << fecha;
   EXPECT_EQ(contar("SELECT COUNT(*) FROM Sync_Outbox"), 0);
 
-  ASSERT_TRUE(CambiarMetodoPagoVenta(app, kVenta, "p2", "Zelle", kPinGerente).has_value());
+  ASSERT_TRUE(CambiarMetodoPagoVenta(app, kVentaCorregida, "p2", "Zelle", kPinGerente).has_value());
   EXPECT_EQ(texto("SELECT tipo_pago FROM Pagos_Pedido WHERE id = 'p1'"), "Pago Móvil");
   EXPECT_EQ(texto("SELECT tipo_pago FROM Pagos_Pedido WHERE id = 'p2'"), "Zelle");
   esperarTareas();
   // Each change's two patches, in order; the two changes may interleave.
   const auto todas = peticionesVentas();
   ASSERT_EQ(todas.size(), 4u);
-  const std::string porVenta = std::string("PATCH /rest/v1/ventas_pagos?factura_id=eq.") + kVenta;
+  const std::string porVenta = std::string("PATCH /rest/v1/ventas_pagos?factura_id=eq.") + kVentaCorregida;
   const std::string porPago = "PATCH /rest/v1/ventas_pagos?id_pos=eq.p2";
-  const std::string like = std::string("PATCH /rest/v1/ventas_pagos?id_pos=like.*") + kVenta + "*";
+  const std::string like = std::string("PATCH /rest/v1/ventas_pagos?id_pos=like.*") + kVentaCorregida + "*";
   EXPECT_EQ(std::count(todas.begin(), todas.end(), like), 2);
   EXPECT_LT(std::find(todas.begin(), todas.end(), porVenta) - todas.begin(), std::find(todas.begin(), todas.end(), like) - todas.begin());
   EXPECT_NE(std::find(todas.begin(), todas.end(), porPago), todas.end());
@@ -371,7 +371,7 @@ TEST_F(CorreccionPagos, UnFalloDeCuentaOAuditoriaDeshaceLaCorreccion) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
     sql(c.disparador);
-    const auto r = corregir("v1", montos({18}), 0);
+    const auto r = corregir("v1", montosCorreccion({18}), 0);
     ASSERT_FALSE(r.has_value());
     EXPECT_NE(r.error().mensaje.find("bloqueada"), std::string::npos) << r.error().mensaje;
     EXPECT_EQ(instantanea(), antes);

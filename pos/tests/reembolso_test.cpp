@@ -11,7 +11,7 @@ namespace {
 
 using nube_local::Json;
 
-const std::string kLineas = R"([
+const std::string kLineasReembolso = R"([
   {"id_detalle":"d1","producto_id":"P001","nombre":"Arepa","cantidadOriginal":2,"precio_unitario":4.25,"cantidadDevolver":2},
   {"id_detalle":"d2","producto_id":"P002","nombre":"Jugo","cantidadOriginal":1,"precio_unitario":12,"cantidadDevolver":1}])";
 
@@ -23,7 +23,7 @@ class Reembolso : public pruebas::EntornoCorreccion {
     sql("INSERT INTO Pedidos (id, sede_id, usuario_id, cliente_id, nombre_eventual, mesero_nombre, total, tasa_bcv, "
         "tipo, estado) VALUES ('venta-1', 'S1', 'u1', 'c-9', 'Rosa', 'Luis', 20.5, 40, 'mesa', 'cobrado')");
   }
-  Resultado<void> reembolsar(const std::string& id, const std::string& lineas = kLineas,
+  Resultado<void> reembolsar(const std::string& id, const std::string& lineas = kLineasReembolso,
                              const std::string& metodo = "Efectivo USD") {
     return ProcesarReembolso(app, id, lineas, metodo);
   }
@@ -109,11 +109,11 @@ TEST_F(Reembolso, LasRefusasNoEscribenNada) {
     std::string id, lineas, prefijo;
   };
   const Caso casos[] = {
-      {"venta desconocida", "no-existe", kLineas, "pedido original no encontrado: "},
+      {"venta desconocida", "no-existe", kLineasReembolso, "pedido original no encontrado: "},
       {"líneas que no son JSON", "venta-1", "[{", "error leyendo detalles de reembolso: "},
       {"cantidad de otro tipo", "venta-1", R"([{"producto_id":"P1","cantidadDevolver":"2"}])",
        "error leyendo detalles de reembolso: "},
-      {"venta anulada", "anulada", kLineas, "no se puede reembolsar una venta anulada"},
+      {"venta anulada", "anulada", kLineasReembolso, "no se puede reembolsar una venta anulada"},
   };
   const std::string antes = instantanea();
   for (const auto& c : casos) {
@@ -153,7 +153,7 @@ TEST_F(ReembolsoEnMemoria, UnCajeroSinFilaDaNombreVacio) {
 }
 
 TEST_F(Reembolso, ElPuenteLoOfrece) {
-  auto r = llamar("ProcesarReembolso", Json::array({"venta-1", kLineas, "Zelle"}));
+  auto r = llamar("ProcesarReembolso", Json::array({"venta-1", kLineasReembolso, "Zelle"}));
   ASSERT_TRUE(r.has_value()) << r.error().mensaje;
   EXPECT_EQ(texto("SELECT tipo_pago FROM Pagos_Pedido WHERE pedido_id = ?", {nota()}), "Zelle");
 }

@@ -53,10 +53,6 @@ export default {
     ObtenerHistorialNube: [valor(() => []), ['', '']],
     BuscarHistorialVentas: [valor(() => []), ['']],
     ObtenerDetallesNube: [valor(() => []), ['']],
-    ActualizarPagosVentaCompleto: [noDisponible('ActualizarPagosVentaCompleto')],
-    DejarFacturaPendiente: [noDisponible('DejarFacturaPendiente')],
-    CambiarMetodoPagoVenta: [noDisponible('CambiarMetodoPagoVenta')],
-    ProcesarReembolso: [noDisponible('ProcesarReembolso')],
     AbrirVentaEnWeb: [falla('Tarvo Web no está disponible en esta versión del terminal.'), ['']],
   },
 };
