@@ -1,6 +1,7 @@
 // Changing the method of one payment, or of every payment of a sale.
-#include <ctime>
 #include <fmt/core.h>
+
+#include <ctime>
 
 #include "core/app/app.h"
 #include "platform/aleatorio.h"
@@ -53,8 +54,8 @@ Resultado<void> CambiarMetodoPagoVenta(App& app, const std::string& pedidoId, co
   if (!leido) return fallo(leido.error());
   if (!*leido) return fallo("pedido no encontrado", TipoError::NoEncontrado);
 
-  auto r = pagoId.empty() ? db.ejecutar(kCambiarMetodoPagos, {nuevo, id})
-                          : db.ejecutar(kCambiarMetodoPago, {nuevo, pagoId});
+  auto r =
+      pagoId.empty() ? db.ejecutar(kCambiarMetodoPagos, {nuevo, id}) : db.ejecutar(kCambiarMetodoPago, {nuevo, pagoId});
   if (!r) return fallo(r.error());
 
   const std::string detalle = fmt::format("Venta: {} | Pago: {} -> {} | Autorizó: {}", id, anterior, nuevo, *aprobador);

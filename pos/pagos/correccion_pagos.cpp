@@ -1,8 +1,9 @@
 #include "pos/pagos/correccion_pagos.h"
 
+#include <fmt/core.h>
+
 #include <cmath>
 #include <optional>
-#include <fmt/core.h>
 
 #include "core/app/app.h"
 #include "core/nube/destino.h"
@@ -42,10 +43,9 @@ std::string lineaAuditoria(const std::string& metodo, double monto) { return fmt
 std::string detalleCorreccion(const std::string& id, const PedidoCorregido& p, const CuadreCorreccion& c,
                               const std::vector<std::string>& antes, const std::vector<std::string>& ahora,
                               bool conPagos, const std::string& aprobador) {
-  const std::string notaPropina =
-      std::fabs(p.propina - c.propina) > 0.005
-          ? fmt::format(" | Propina: {:.2f} -> {:.2f} USD", p.propina, c.propina)
-          : std::string();
+  const std::string notaPropina = std::fabs(p.propina - c.propina) > 0.005
+                                      ? fmt::format(" | Propina: {:.2f} -> {:.2f} USD", p.propina, c.propina)
+                                      : std::string();
   if (conPagos)
     return fmt::format("Venta: {} | Antes: [{}] -> Ahora: [{}] (Saldo Pendiente: {:.2f} USD){} | Autorizó: {}", id,
                        unirLista(antes), unirLista(ahora), c.saldo, notaPropina, aprobador);
@@ -136,8 +136,8 @@ Resultado<void> ActualizarPagosVentaCompleto(App& app, const std::string& pedido
     const std::string pagoId = recortar(pago.ID);
     std::string tipo = recortar(pago.Tipo);
     if (tipo.empty()) tipo = kMetodoPredeterminado;
-    if (auto r = tx->ejecutar(kInsertarPagoCorreccion,
-                              {pagoId.empty() ? nuevoUUID() : pagoId, id, tipo, pago.Monto, fecha});
+    if (auto r =
+            tx->ejecutar(kInsertarPagoCorreccion, {pagoId.empty() ? nuevoUUID() : pagoId, id, tipo, pago.Monto, fecha});
         !r)
       return fallo(r.error());
     ahora.push_back(lineaAuditoria(tipo, pago.Monto));
@@ -147,8 +147,7 @@ Resultado<void> ActualizarPagosVentaCompleto(App& app, const std::string& pedido
   // Payments must never change while their receivable keeps the old
   // balance: these statements are checked like the rest.
   std::string cuentaId;
-  if (auto r = tx->consultarFila(kBuscarCuenta, {id, id}, [&](const bd::Fila& f) { cuentaId = f.texto(0); });
-      !r)
+  if (auto r = tx->consultarFila(kBuscarCuenta, {id, id}, [&](const bd::Fila& f) { cuentaId = f.texto(0); }); !r)
     return fallo(r.error());
   Resultado<int64_t> cuenta = 0;
   if (c.conSaldo()) {

@@ -67,10 +67,10 @@ std::string filtroLikeId(std::string_view id) {
   return "like.*" + nube::escaparConsulta(escapado) + "*";
 }
 
-void reescribirVentaEnNube(App& app, const std::string& pedidoId, std::vector<PagoNube> pagos,
-                           const std::string& fecha, const nlohmann::json& factura, bool conLike) {
+void reescribirVentaEnNube(App& app, const std::string& pedidoId, std::vector<PagoNube> pagos, const std::string& fecha,
+                           const nlohmann::json& factura, bool conLike) {
   app.tareas().lanzar("corrección de pagos en la nube", [&app, pedidoId, pagos = std::move(pagos), fecha, factura,
-                                                        conLike](const SenalParada&) {
+                                                         conLike](const SenalParada&) {
     http::Cliente cliente(kLimiteCorreccion);
     const AccesoCorreccion a = accesoCorreccion(app, cliente);
     if (!a.destino.configurado()) return;
@@ -96,8 +96,8 @@ void reescribirVentaEnNube(App& app, const std::string& pedidoId, std::vector<Pa
   });
 }
 
-void cambiarMetodoEnNube(App& app, const std::string& pedidoId, const std::string& pagoId,
-                         const std::string& metodo, bool conLike) {
+void cambiarMetodoEnNube(App& app, const std::string& pedidoId, const std::string& pagoId, const std::string& metodo,
+                         bool conLike) {
   app.tareas().lanzar("cambio de método en la nube", [&app, pedidoId, pagoId, metodo, conLike](const SenalParada&) {
     http::Cliente cliente(kLimiteCorreccion);
     const AccesoCorreccion a = accesoCorreccion(app, cliente);
@@ -107,7 +107,8 @@ void cambiarMetodoEnNube(App& app, const std::string& pedidoId, const std::strin
                      pagoId.empty() ? "/rest/v1/ventas_pagos?factura_id=eq." + nube::escaparConsulta(pedidoId)
                                     : "/rest/v1/ventas_pagos?id_pos=eq." + nube::escaparConsulta(pagoId),
                      cuerpo);
-    if (conLike) enviarCorreccion(cliente, a, "PATCH", "/rest/v1/ventas_pagos?id_pos=" + filtroLikeId(pedidoId), cuerpo);
+    if (conLike)
+      enviarCorreccion(cliente, a, "PATCH", "/rest/v1/ventas_pagos?id_pos=" + filtroLikeId(pedidoId), cuerpo);
   });
 }
 

@@ -31,11 +31,11 @@ std::string filtroLikeId(std::string_view id);
 // Deletes the sale's cloud payments, posts `pagos` (none: no post) and
 // patches the invoice with `factura`, on a task of the App. `conLike` says
 // whether the substring delete may be sent.
-void reescribirVentaEnNube(App& app, const std::string& pedidoId, std::vector<PagoNube> pagos,
-                           const std::string& fecha, const nlohmann::json& factura, bool conLike);
+void reescribirVentaEnNube(App& app, const std::string& pedidoId, std::vector<PagoNube> pagos, const std::string& fecha,
+                           const nlohmann::json& factura, bool conLike);
 
 // Patches the method of one cloud payment (or all of the sale's), on a task.
-void cambiarMetodoEnNube(App& app, const std::string& pedidoId, const std::string& pagoId,
-                         const std::string& metodo, bool conLike);
+void cambiarMetodoEnNube(App& app, const std::string& pedidoId, const std::string& pagoId, const std::string& metodo,
+                         bool conLike);
 
 }  // namespace tarvo::pos

@@ -1,5 +1,6 @@
-#include <ctime>
 #include <fmt/core.h>
+
+#include <ctime>
 
 #include "core/app/app.h"
 #include "core/configuracion/config_local.h"
@@ -59,8 +60,7 @@ Resultado<void> ProcesarReembolso(App& app, const std::string& ventaId, const st
     v = {f.texto(0), f.texto(1), f.texto(2), f.texto(3), f.texto(4), f.texto(5), f.texto(7), f.real(6)};
   });
   if (!leida) return fallo(leida.error().envolver("pedido original no encontrado"));
-  if (!*leida)
-    return fallo("pedido original no encontrado: no existe un pedido con ese id", TipoError::NoEncontrado);
+  if (!*leida) return fallo("pedido original no encontrado: no existe un pedido con ese id", TipoError::NoEncontrado);
   if (conNulos)
     return fallo("pedido original no encontrado: el pedido no tiene sede o cajero", TipoError::NoEncontrado);
   // A voided sale has nothing left to give back.

@@ -64,10 +64,12 @@ class EntornoCorreccion : public EntornoPos {
     for (const char* q :
          {"SELECT id || '|' || IFNULL(propina, '') || '|' || IFNULL(total_pagado, '') || '|' || "
           "IFNULL(saldo_pendiente, '') || '|' || total FROM Pedidos ORDER BY id",
-          "SELECT id || '|' || tipo_pago || '|' || monto || '|' || IFNULL(referencia, '') FROM Pagos_Pedido ORDER BY id",
+          "SELECT id || '|' || tipo_pago || '|' || monto || '|' || IFNULL(referencia, '') FROM Pagos_Pedido ORDER BY "
+          "id",
           "SELECT id || '|' || nombre_producto || '|' || cantidad FROM Detalles_Pedido ORDER BY id",
           "SELECT pedido_id || '|' || monto_adeudado || '|' || estado FROM Cuentas_Por_Cobrar ORDER BY id",
-          "SELECT detalle FROM Auditoria_Local ORDER BY id", "SELECT entidad || '|' || payload_json FROM Sync_Outbox ORDER BY id"}) {
+          "SELECT detalle FROM Auditoria_Local ORDER BY id",
+          "SELECT entidad || '|' || payload_json FROM Sync_Outbox ORDER BY id"}) {
       auto r = app.db()->consultar(q, {}, [&](const bd::Fila& f) { s += f.texto(0) + "\n"; });
       EXPECT_TRUE(r.has_value()) << r.error().mensaje;
       s += "--\n";

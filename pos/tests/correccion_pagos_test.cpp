@@ -1,13 +1,14 @@
 // Payment corrections of a finished sale: the tip and balance arithmetic,
 // what one correction writes, the manager's PIN, unknown sales, the cloud
 // rewrite after the commit and a failing statement undoing the correction.
+#include "pos/pagos/correccion_pagos.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
-#include "pos/pagos/correccion_pagos.h"
 #include "pos/pagos/nube_correccion.h"
 #include "pos/tests/correccion_entorno.h"
 
@@ -73,9 +74,10 @@ class CorreccionPagos : public pruebas::EntornoCorreccion {
                  {id});
   }
   Json cola(const std::string& id) {
-    return Json::parse(texto("SELECT payload_json FROM Sync_Outbox WHERE entidad = ? AND operacion = 'UPDATE' AND "
-                             "estado = 'pendiente' AND intentos = 0",
-                             {"ventas_facturas?id_pos=eq." + id}));
+    return Json::parse(
+        texto("SELECT payload_json FROM Sync_Outbox WHERE entidad = ? AND operacion = 'UPDATE' AND "
+              "estado = 'pendiente' AND intentos = 0",
+              {"ventas_facturas?id_pos=eq." + id}));
   }
 };
 
@@ -111,7 +113,8 @@ TEST_F(CorreccionPagos, CadaCorreccionGuardaPropinaSaldoCuentaYCola) {
                      c.propinaGuardada);
     EXPECT_DOUBLE_EQ(std::stod(texto("SELECT saldo_pendiente FROM Pedidos WHERE id = ?", {id})), c.saldo);
     EXPECT_EQ(cuenta(id), c.cuentaDespues);
-    EXPECT_EQ(cola(id), (Json{{"estado_pago", c.estadoPago}, {"propina", c.propinaGuardada}, {"saldo_pendiente", c.saldo}}));
+    EXPECT_EQ(cola(id),
+              (Json{{"estado_pago", c.estadoPago}, {"propina", c.propinaGuardada}, {"saldo_pendiente", c.saldo}}));
     EXPECT_EQ(contar("SELECT COUNT(*) FROM Pagos_Pedido WHERE pedido_id = ?", {id}),
               static_cast<int64_t>(c.pagos.size()));
   }
@@ -161,13 +164,19 @@ TEST_F(CorreccionPagos, LaAuditoriaNombraAntesAhoraSaldoPropinaYGerente) {
     std::string detalle;
   };
   const Caso casos[] = {
-      {"con pagos y propina", {{"", "Zelle", 20}, {"", "Pago Móvil", 12.5}}, 2.5,
+      {"con pagos y propina",
+       {{"", "Zelle", 20}, {"", "Pago Móvil", 12.5}},
+       2.5,
        "Venta: {id} | Antes: [Efectivo Bs: 10.00, Zelle: 20.00] -> Ahora: [Zelle: 20.00, Pago Móvil: 12.50] "
        "(Saldo Pendiente: 0.00 USD) | Propina: 1.00 -> 2.50 USD | Autorizó: Gerardo"},
-      {"con pagos, propina igual", {{"", "Zelle", 25}}, 1,
+      {"con pagos, propina igual",
+       {{"", "Zelle", 25}},
+       1,
        "Venta: {id} | Antes: [Efectivo Bs: 10.00, Zelle: 20.00] -> Ahora: [Zelle: 25.00] (Saldo Pendiente: 6.00 USD) "
        "| Autorizó: Gerardo"},
-      {"sin pagos, la propina se va", {}, 0,
+      {"sin pagos, la propina se va",
+       {},
+       0,
        "Venta: {id} | Métodos de pago ELIMINADOS -> Factura puesta PENDIENTE (Saldo: 30.00 USD) | Propina: 1.00 -> "
        "0.00 USD | Antes: [Efectivo Bs: 10.00, Zelle: 20.00] | Autorizó: Gerardo"},
   };
@@ -250,7 +259,8 @@ TEST_F(CorreccionPagos, LaNubeSeReescribeTrasElCommitEnSuOrden) {
   pedido(kVentaCorregida, 20);
   pago("p1", kVentaCorregida, "Zelle", 20);
   nube.crearTabla("ventas_pagos");
-  nube.insertar("ventas_pagos", Json{{"id", "viejo"}, {"factura_id", kVentaCorregida}, {"tipo_pago", "Zelle"}, {"monto", 20}});
+  nube.insertar("ventas_pagos",
+                Json{{"id", "viejo"}, {"factura_id", kVentaCorregida}, {"tipo_pago", "Zelle"}, {"monto", 20}});
   ASSERT_TRUE(corregir(kVentaCorregida, {{"pago-a", "Zelle", 15}, {"", "", 10}}, -1).has_value());
   esperarTareas();
   // The stand-in now holds the new payments only.
@@ -272,10 +282,15 @@ TEST_F(CorreccionPagos, LaNubeSeReescribeTrasElCommitEnSuOrden) {
   const Json cuerpo = post.json();
   ASSERT_EQ(cuerpo.size(), 2u);
   const std::string fecha = texto("SELECT fecha_pago FROM Pagos_Pedido WHERE id = 'pago-a'");
-  EXPECT_EQ(cuerpo[0], (Json{{"factura_id", kVentaCorregida}, {"id_pos", "pago-a"}, {"tipo_pago", "Zelle"}, {"monto", 15},
-                             {"fecha_pago", fecha}, {"empresa_id", "emp-1"}}));
+  EXPECT_EQ(cuerpo[0], (Json{{"factura_id", kVentaCorregida},
+                             {"id_pos", "pago-a"},
+                             {"tipo_pago", "Zelle"},
+                             {"monto", 15},
+                             {"fecha_pago", fecha},
+                             {"empresa_id", "emp-1"}}));
   // A new line gets one id here and another in the cloud.
-  const std::string local = texto("SELECT id FROM Pagos_Pedido WHERE pedido_id = ? AND id != 'pago-a'", {kVentaCorregida});
+  const std::string local =
+      texto("SELECT id FROM Pagos_Pedido WHERE pedido_id = ? AND id != 'pago-a'", {kVentaCorregida});
   EXPECT_EQ(cuerpo[1]["tipo_pago"], "Efectivo USD");
   EXPECT_EQ(cuerpo[1]["id_pos"].get<std::string>().size(), 36u);
   EXPECT_NE(cuerpo[1]["id_pos"], local);
@@ -292,16 +307,15 @@ TEST_F(CorreccionPagos, SinFormaDeIdNoHayPeticionLike) {
   ASSERT_TRUE(DejarFacturaPendiente(app, "V_1", kPinGerente).has_value());
   esperarTareas();
   const std::vector<std::string> esperadas = {
-      "DELETE /rest/v1/ventas_pagos?factura_id=eq.12%2A",
-      "POST /rest/v1/ventas_pagos",
-      "PATCH /rest/v1/ventas_facturas?id_pos=eq.12%2A",
-      "PATCH /rest/v1/ventas_facturas?id=eq.12%2A",
+      "DELETE /rest/v1/ventas_pagos?factura_id=eq.12%2A", "POST /rest/v1/ventas_pagos",
+      "PATCH /rest/v1/ventas_facturas?id_pos=eq.12%2A",   "PATCH /rest/v1/ventas_facturas?id=eq.12%2A",
       "PATCH /rest/v1/ventas_pagos?factura_id=eq.12%2A",
   };
   // The two tasks may interleave; each keeps its own order.
   auto todas = peticionesVentas();
   std::vector<std::string> de12, deV;
-  for (const auto& p : todas) (p.find("V_1") != std::string::npos || p.find("V%5C_1") != std::string::npos ? deV : de12).push_back(p);
+  for (const auto& p : todas)
+    (p.find("V_1") != std::string::npos || p.find("V%5C_1") != std::string::npos ? deV : de12).push_back(p);
   EXPECT_EQ(de12, esperadas);
   const std::vector<std::string> esperadasV = {
       "DELETE /rest/v1/ventas_pagos?factura_id=eq.V_1",
@@ -321,7 +335,10 @@ TEST_F(CorreccionPagos, CambiarMetodoSinPagoCambiaTodosYAuditaConLaHoraDeLaMaqui
   pago("p1", kVentaCorregida, "Zelle", 12);
   pago("p2", kVentaCorregida, "Efectivo Bs", 8);
   const auto r = CambiarMetodoPagoVenta(app, kVentaCorregida, "", " Pago Móvil ", kPinGerente);
-  if (tzAntes) ::setenv("TZ", guardada.c_str(), 1); else ::unsetenv("TZ");
+  if (tzAntes)
+    ::setenv("TZ", guardada.c_str(), 1);
+  else
+    ::unsetenv("TZ");
   ::tzset();
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(texto("SELECT group_concat(DISTINCT tipo_pago) FROM Pagos_Pedido"), "Pago Móvil");
@@ -343,7 +360,8 @@ TEST_F(CorreccionPagos, CambiarMetodoSinPagoCambiaTodosYAuditaConLaHoraDeLaMaqui
   const std::string porPago = "PATCH /rest/v1/ventas_pagos?id_pos=eq.p2";
   const std::string like = std::string("PATCH /rest/v1/ventas_pagos?id_pos=like.*") + kVentaCorregida + "*";
   EXPECT_EQ(std::count(todas.begin(), todas.end(), like), 2);
-  EXPECT_LT(std::find(todas.begin(), todas.end(), porVenta) - todas.begin(), std::find(todas.begin(), todas.end(), like) - todas.begin());
+  EXPECT_LT(std::find(todas.begin(), todas.end(), porVenta) - todas.begin(),
+            std::find(todas.begin(), todas.end(), like) - todas.begin());
   EXPECT_NE(std::find(todas.begin(), todas.end(), porPago), todas.end());
   for (const auto& s : nube.solicitudes()) {
     if (s.metodo != "PATCH") continue;

@@ -1,9 +1,10 @@
 // Refunds as credit notes: the order, its negative lines and payment, the
 // refund form of the sale document, the rate rule, and the refusals that
 // write nothing.
+#include "pos/reembolsos/reembolso.h"
+
 #include <gtest/gtest.h>
 
-#include "pos/reembolsos/reembolso.h"
 #include "pos/tests/correccion_entorno.h"
 
 namespace tarvo::pos {
@@ -30,8 +31,9 @@ class Reembolso : public pruebas::EntornoCorreccion {
   // The credit note: the order that is not the refunded sale.
   std::string nota() { return texto("SELECT id FROM Pedidos WHERE total < 0"); }
   Json documento() {
-    return Json::parse(texto("SELECT payload_json FROM Sync_Outbox WHERE entidad = 'ventas_facturas' AND "
-                             "operacion = 'UPSERT'"));
+    return Json::parse(
+        texto("SELECT payload_json FROM Sync_Outbox WHERE entidad = 'ventas_facturas' AND "
+              "operacion = 'UPSERT'"));
   }
 };
 
@@ -62,14 +64,32 @@ TEST_F(Reembolso, DosLineasDanUnaNotaDeCreditoNegativa) {
   const std::string pagoId = texto("SELECT id FROM Pagos_Pedido WHERE pedido_id = ?", {id});
   const Json esperado = {
       {"factura",
-       {{"id_pos", id}, {"numero_documento", "NC-venta-1"}, {"tipo_documento", "REEMBOLSO"}, {"fecha_venta", fecha},
-        {"total", -20.5}, {"descuento", 0}, {"tasa_bcv", 40}, {"cajero_nombre", "Ana"}, {"mesero_nombre", "Luis"},
-        {"sede_id", "S1"}, {"cliente_id", "c-9"}, {"cliente_nombre", "Rosa"}}},
-      {"detalles",
-       Json::array({{{"id_pos", id + "-P001-0"}, {"producto_id", "P001"}, {"producto_id_pos", "P001"},
-                     {"cantidad", -2}, {"precio_unitario", 4.25}, {"total", -8.5}, {"descuento", 0}},
-                    {{"id_pos", id + "-P002-1"}, {"producto_id", "P002"}, {"producto_id_pos", "P002"},
-                     {"cantidad", -1}, {"precio_unitario", 12}, {"total", -12}, {"descuento", 0}}})},
+       {{"id_pos", id},
+        {"numero_documento", "NC-venta-1"},
+        {"tipo_documento", "REEMBOLSO"},
+        {"fecha_venta", fecha},
+        {"total", -20.5},
+        {"descuento", 0},
+        {"tasa_bcv", 40},
+        {"cajero_nombre", "Ana"},
+        {"mesero_nombre", "Luis"},
+        {"sede_id", "S1"},
+        {"cliente_id", "c-9"},
+        {"cliente_nombre", "Rosa"}}},
+      {"detalles", Json::array({{{"id_pos", id + "-P001-0"},
+                                 {"producto_id", "P001"},
+                                 {"producto_id_pos", "P001"},
+                                 {"cantidad", -2},
+                                 {"precio_unitario", 4.25},
+                                 {"total", -8.5},
+                                 {"descuento", 0}},
+                                {{"id_pos", id + "-P002-1"},
+                                 {"producto_id", "P002"},
+                                 {"producto_id_pos", "P002"},
+                                 {"cantidad", -1},
+                                 {"precio_unitario", 12},
+                                 {"total", -12},
+                                 {"descuento", 0}}})},
       {"pagos", Json::array({{{"id_pos", pagoId}, {"tipo_pago", "Efectivo USD"}, {"monto", -20.5}}})}};
   EXPECT_EQ(documento(), esperado);
   const std::string crudo = texto("SELECT payload_json FROM Sync_Outbox");
