@@ -9,7 +9,9 @@
 #include "pos/historial/historial.h"
 #include "pos/impresion/impresion.h"
 #include "pos/metodos_pago/metodos_pago.h"
+#include "pos/pagos/correccion_pagos.h"
 #include "pos/pagos/pagos_pedido.h"
+#include "pos/reembolsos/reembolso.h"
 #include "pos/tasa/sincronizar_tasa.h"
 #include "pos/venta/finalizar_venta.h"
 
@@ -64,6 +66,12 @@ void registrarOperacionesPos(puente::RegistroOperaciones& ops, App& app) {
                                            total, pagado, tasa, descuento, propina);
               });
   ops.agregar("ObtenerPagosPedido", app, &pos::ObtenerPagosPedido);
+
+  // Corrections of a finished sale under a manager's PIN, and refunds.
+  ops.agregar("ActualizarPagosVentaCompleto", app, &pos::ActualizarPagosVentaCompleto);
+  ops.agregar("DejarFacturaPendiente", app, &pos::DejarFacturaPendiente);
+  ops.agregar("CambiarMetodoPagoVenta", app, &pos::CambiarMetodoPagoVenta);
+  ops.agregar("ProcesarReembolso", app, &pos::ProcesarReembolso);
 
   // Sales history.
   ops.agregar("ObtenerHistorialVentas", app, &pos::ObtenerHistorialVentas);

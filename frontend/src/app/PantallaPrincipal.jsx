@@ -27,6 +27,7 @@ import BannerActualizacion from '../core/actualizacion/BannerActualizacion.jsx';
 import DialogoActualizacion from '../core/actualizacion/DialogoActualizacion.jsx';
 import GuiaInteractiva from '../core/tour/GuiaInteractiva.jsx';
 import VentanaAdministracion from '../core/admin/VentanaAdministracion.jsx';
+import DialogosVentaCerrada from '../pos/dialogos/DialogosVentaCerrada.jsx';
 import ContenidoVista from './ContenidoVista.jsx';
 import { registro } from './registro.js';
 import { entradasMenu, pestanasCabecera, vistaAPantallaCompleta } from './vistas.js';
@@ -54,6 +55,13 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
   const [dialogo, setDialogo] = useState(null);
   // Filled by the tables.
   const [cuentasAbiertas] = useState([]);
+  // A finished sale's detail or payment editor opened by a screen, and the
+  // key the tips screen reloads by after a correction or a refund.
+  const [ventaCerrada, setVentaCerrada] = useState(null);
+  const [refreshKey, setRefreshKey] = useState(0);
+  const onVerDetalle = useCallback((v) => setVentaCerrada({ tipo: 'detalle', venta: v }), []);
+  const onEditarPagos = useCallback((v, pagos) => setVentaCerrada({ tipo: 'pagos', venta: v, pagos: pagos ?? [] }), []);
+  const onVentaCorregida = useCallback(() => setRefreshKey((k) => k + 1), []);
   // The sale counter registers here what F6 and F8 do.
   const accionesVenta = useRef({});
 
@@ -213,6 +221,10 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
             onVista={setVista}
             tasa={tasaEfectiva(tasaOficial, puntosAjuste)}
             cajero={cajero}
+            onVerDetalle={onVerDetalle}
+            onEditarPagos={onEditarPagos}
+            onVentaCorregida={onVentaCorregida}
+            refreshKey={refreshKey}
           />
         </div>
       </main>
@@ -258,6 +270,14 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
       {registro.dialogos.map(({ id, Componente }) => (
         <Componente key={id} abierto={dialogo === id} onCerrar={cerrarDialogo} {...propiasVenta} />
       ))}
+      <DialogosVentaCerrada
+        peticion={ventaCerrada}
+        metodos={venta.estado.metodos}
+        zonaHoraria={zonaHoraria}
+        showToast={showToast}
+        onCerrar={() => setVentaCerrada(null)}
+        onGuardado={onVentaCorregida}
+      />
       <DialogoActualizacion abierto={dialogoActualizacion && infoActualizacion != null} info={infoActualizacion} onCerrar={() => setDialogoActualizacion(false)} />
       <div className="contents" style={capaGuia}>
         <GuiaInteractiva

@@ -8,7 +8,10 @@ import { fechaHoyEmpresa } from '../../core/fechas/index.js';
 import { avisoSistema } from '../../core/dialogos/confirmar.js';
 import { tasaEfectiva } from '../../core/marco/tasa.js';
 import { recortar, textoDeError } from '../../core/texto/texto.js';
-import DialogoProximamente from '../../core/marco/DialogoProximamente.jsx';
+import DialogoDetalleVenta from '../dialogos/DialogoDetalleVenta.jsx';
+import DialogoCorregirPagos from '../dialogos/DialogoCorregirPagos.jsx';
+import DialogoReembolso from '../dialogos/DialogoReembolso.jsx';
+import { metodosDistintos } from '../dialogos/correccion.js';
 import BarraHistorial from './BarraHistorial.jsx';
 import TablaDocumentos from './TablaDocumentos.jsx';
 import PanelDetalle from './PanelDetalle.jsx';
@@ -22,11 +25,10 @@ export const TEXTO_REEMBOLSO_SEDE = 'Esta venta pertenece a la nube (Sede). Para
 export const TEXTO_RECIBO_VACIO = 'No se encontraron artículos para esta venta. No se imprimió el recibo vacío.';
 
 const FILTROS_VACIOS = { id: '', usuario: '', cliente: '', metodo: '' };
-const TITULOS_DIALOGO = { detalle: 'Detalle de Venta', metodo: 'Corregir Método de Pago', reembolso: 'Reembolso' };
 const enLinea = () => typeof navigator === 'undefined' || navigator.onLine !== false;
 const sinAviso = () => {};
 
-export default function HistorialVentas({ zonaHoraria, mostrarAviso = sinAviso, onVista, tasa, venta, cajero }) {
+export default function HistorialVentas({ zonaHoraria, mostrarAviso = sinAviso, showToast, onVista, tasa, venta, cajero, onVentaCorregida }) {
   const puente = usePuenteApp();
   const [modo, setModo] = useState('local');
   const [fechas, setFechas] = useState(() => {
@@ -146,13 +148,45 @@ export default function HistorialVentas({ zonaHoraria, mostrarAviso = sinAviso, 
     }
   }
 
-  function reembolsar() {
+  // The correction opens with the payments already loaded, else reads them.
+  const [pagosCorreccion, setPagosCorreccion] = useState([]);
+  const [lineasReembolso, setLineasReembolso] = useState([]);
+  const metodos = venta?.estado?.metodos ?? [];
+
+  async function abrirCorreccion(conPagos) {
+    const fila = seleccion;
+    if (!fila) return;
+    let ps = conPagos ?? pagos;
+    if (!ps.length) ps = await cargarPagos(ops, fila).catch(() => []);
+    setPagosCorreccion(ps ?? []);
+    setDialogo('metodo');
+  }
+
+  async function reembolsar() {
     if (!reembolsoPermitido(seleccion)) return;
     if (modo === 'sede') {
       avisoSistema(TEXTO_REEMBOLSO_SEDE);
       return;
     }
+    const fila = seleccion;
+    const ls = lineas.length ? lineas : await cargarLineas(ops, fila).catch(() => []);
+    setLineasReembolso(ls ?? []);
     setDialogo('reembolso');
+  }
+
+  // After a save the detail and the row show what was sent.
+  function alGuardarPagos({ pagos: enviados, propina }) {
+    const cambio = { metodos_pago: metodosDistintos(enviados), propina };
+    setPagos(enviados);
+    setSeleccion((f) => (f ? { ...f, ...cambio } : f));
+    setLista((l) => l.map((f) => (f.id === seleccion?.id ? { ...f, ...cambio } : f)));
+    recargar();
+    onVentaCorregida?.();
+  }
+
+  function alReembolsar() {
+    recargar();
+    onVentaCorregida?.();
   }
 
   const cambiarModo = (m) => {
@@ -181,7 +215,7 @@ export default function HistorialVentas({ zonaHoraria, mostrarAviso = sinAviso, 
         reembolsoActivo={reembolsoPermitido(seleccion)}
         onPdf={abrirPdf}
         onRecibo={reimprimir}
-        onMetodo={() => setDialogo('metodo')}
+        onMetodo={() => abrirCorreccion()}
         onReembolso={reembolsar}
         onSalir={() => onVista?.('catalogo')}
       />
@@ -203,7 +237,33 @@ export default function HistorialVentas({ zonaHoraria, mostrarAviso = sinAviso, 
         <span>Propinas: ${dosDecimales(pie.propinas)} USD</span>
         <span>Total Ventas: ${dosDecimales(pie.total)} USD</span>
       </footer>
-      <DialogoProximamente abierto={dialogo != null} titulo={TITULOS_DIALOGO[dialogo] ?? ''} onCerrar={() => setDialogo(null)} />
+      <DialogoDetalleVenta
+        abierto={dialogo === 'detalle'}
+        venta={seleccion}
+        lineas={lineas}
+        pagos={pagos}
+        zonaHoraria={zonaHoraria}
+        onCerrar={() => setDialogo(null)}
+        onEditarPagos={(ps) => abrirCorreccion(ps)}
+      />
+      <DialogoCorregirPagos
+        abierto={dialogo === 'metodo'}
+        venta={seleccion}
+        pagos={pagosCorreccion}
+        metodos={metodos}
+        onCerrar={() => setDialogo(null)}
+        onGuardado={alGuardarPagos}
+        showToast={showToast}
+      />
+      <DialogoReembolso
+        abierto={dialogo === 'reembolso'}
+        venta={seleccion}
+        lineas={lineasReembolso}
+        metodos={metodos}
+        onCerrar={() => setDialogo(null)}
+        onReembolsado={alReembolsar}
+        showToast={showToast}
+      />
     </div>
   );
 }

@@ -172,4 +172,30 @@ describe('HistorialVentas', () => {
     expect(screen.getByText('Sin documentos en este período')).toBeInTheDocument();
     await act(async () => {});
   });
+
+  it('Método corrige los pagos, recarga el historial y avisa al resto; Reembolso abre con las líneas', async () => {
+    const onVentaCorregida = vi.fn();
+    const toast = vi.fn();
+    App.ObtenerPagosPedido.mockImplementation(async (id) => (id === 'aaaa1111-x' ? [{ id: 'p1', tipo: 'Efectivo USD', monto: 11 }] : []));
+    App.ActualizarPagosVentaCompleto = vi.fn(async () => null);
+    App.ObtenerDetallesPedido = vi.fn(async () => [{ producto_id: 'P1', nombre: 'Arepa', cantidad: 2, precio_unitario: 5 }]);
+    montar({ onVentaCorregida, showToast: toast, venta: { estado: { metodos: ['Efectivo USD', 'Zelle'] } } });
+    await screen.findByText('Ana');
+    await userEvent.click(filaDe('Ana'));
+    await waitFor(() => expect(App.ObtenerPagosPedido).toHaveBeenCalled());
+    await userEvent.click(boton('Método'));
+    const dialogo = await screen.findByRole('dialog');
+    expect(within(dialogo).getByLabelText('Monto 1')).toHaveValue(11);
+    const cargas = App.ObtenerHistorialVentas.mock.calls.length;
+    await userEvent.click(within(dialogo).getByRole('button', { name: 'Guardar Cambios' }));
+    await waitFor(() => expect(onVentaCorregida).toHaveBeenCalledTimes(1));
+    expect(App.ActualizarPagosVentaCompleto).toHaveBeenCalledWith('aaaa1111-x', [{ id: 'p1', tipo: 'Efectivo USD', monto: 11 }], '', 1);
+    expect(App.ObtenerHistorialVentas.mock.calls.length).toBe(cargas + 1);
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+
+    await userEvent.click(boton('Reembolso'));
+    const reembolso = await screen.findByRole('dialog');
+    expect(within(reembolso).getByText('Arepa')).toBeInTheDocument();
+    expect(within(reembolso).getByText('-10.00 USD')).toBeInTheDocument();
+  });
 });

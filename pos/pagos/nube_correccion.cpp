@@ -1,0 +1,115 @@
+#include "pos/pagos/nube_correccion.h"
+
+#include <cctype>
+#include <chrono>
+
+#include "core/app/app.h"
+#include "core/configuracion/config_local.h"
+#include "core/nube/destino.h"
+#include "core/nube/empresa.h"
+#include "core/nube/peticion.h"
+#include "platform/aleatorio.h"
+#include "platform/http/cliente.h"
+#include "pos/registros/escritura_json.h"
+
+namespace tarvo::pos {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kLimiteCorreccion = 10s;
+
+struct AccesoCorreccion {
+  nube::DestinoNube destino;
+  std::string token;
+  std::string empresa;
+};
+
+// The resolved session, else the stored one, else the publishable key.
+AccesoCorreccion accesoCorreccion(App& app, http::Cliente& cliente) {
+  AccesoCorreccion a;
+  auto cfg = GetConfig(app);
+  if (!cfg) return a;
+  a.destino = nube::destinoNube(cfg->supabase_url, cfg->supabase_key);
+  if (!a.destino.configurado()) return a;
+  const std::string guardado = nube::recortar(cfg->master_key);
+  auto e = nube::obtenerEmpresaYToken(app, cliente, nube::recortar(cfg->sede_id), guardado);
+  a.empresa = e.empresa_id;
+  a.token = !e.token.empty() ? e.token : !guardado.empty() ? guardado : a.destino.clave;
+  return a;
+}
+
+void enviarCorreccion(http::Cliente& cliente, const AccesoCorreccion& a, const char* metodo, const std::string& ruta,
+                      const std::string& cuerpo = {}) {
+  const bool conCuerpo = !cuerpo.empty();
+  (void)cliente.enviar(http::Peticion{metodo, a.destino.url + ruta,
+                                      conCuerpo ? nube::cabecerasNube(a.destino, a.token, true, "return=minimal")
+                                                : nube::cabecerasNube(a.destino, a.token),
+                                      cuerpo});
+}
+
+}  // namespace
+
+bool idAptoParaLike(std::string_view id) {
+  if (id.empty() || id.size() > 64) return false;
+  for (unsigned char c : id)
+    if (!(std::isalnum(c) || c == '-' || c == '_')) return false;
+  return true;
+}
+
+std::string filtroLikeId(std::string_view id) {
+  std::string escapado;
+  for (char c : id) {
+    if (c == '%' || c == '_' || c == '\\') escapado += '\\';
+    escapado += c;
+  }
+  return "like.*" + nube::escaparConsulta(escapado) + "*";
+}
+
+void reescribirVentaEnNube(App& app, const std::string& pedidoId, std::vector<PagoNube> pagos, const std::string& fecha,
+                           const nlohmann::json& factura, bool conLike) {
+  app.tareas().lanzar("corrección de pagos en la nube", [&app, pedidoId, pagos = std::move(pagos), fecha, factura,
+                                                         conLike](const SenalParada&) {
+    http::Cliente cliente(kLimiteCorreccion);
+    const AccesoCorreccion a = accesoCorreccion(app, cliente);
+    if (!a.destino.configurado()) return;
+    const std::string id = nube::escaparConsulta(pedidoId);
+    enviarCorreccion(cliente, a, "DELETE", "/rest/v1/ventas_pagos?factura_id=eq." + id);
+    if (conLike) enviarCorreccion(cliente, a, "DELETE", "/rest/v1/ventas_pagos?id_pos=" + filtroLikeId(pedidoId));
+    if (!pagos.empty()) {
+      nlohmann::json filas = nlohmann::json::array();
+      for (const auto& p : pagos) {
+        nlohmann::json f = {{"factura_id", pedidoId},
+                            {"id_pos", p.id.empty() ? nuevoUUID() : p.id},
+                            {"tipo_pago", p.tipo},
+                            {"monto", p.monto},
+                            {"fecha_pago", fecha}};
+        if (!a.empresa.empty()) f["empresa_id"] = a.empresa;
+        filas.push_back(std::move(f));
+      }
+      enviarCorreccion(cliente, a, "POST", "/rest/v1/ventas_pagos", escribirJson(filas));
+    }
+    const std::string cuerpo = escribirJson(factura);
+    enviarCorreccion(cliente, a, "PATCH", "/rest/v1/ventas_facturas?id_pos=eq." + id, cuerpo);
+    enviarCorreccion(cliente, a, "PATCH", "/rest/v1/ventas_facturas?id=eq." + id, cuerpo);
+  });
+}
+
+void cambiarMetodoEnNube(App& app, const std::string& pedidoId, const std::string& pagoId, const std::string& metodo,
+                         bool conLike) {
+  app.tareas().lanzar("cambio de método en la nube", [&app, pedidoId, pagoId, metodo, conLike](const SenalParada&) {
+    http::Cliente cliente(kLimiteCorreccion);
+    const AccesoCorreccion a = accesoCorreccion(app, cliente);
+    if (!a.destino.configurado()) return;
+    const std::string cuerpo = escribirJson(nlohmann::json{{"tipo_pago", metodo}});
+    enviarCorreccion(cliente, a, "PATCH",
+                     pagoId.empty() ? "/rest/v1/ventas_pagos?factura_id=eq." + nube::escaparConsulta(pedidoId)
+                                    : "/rest/v1/ventas_pagos?id_pos=eq." + nube::escaparConsulta(pagoId),
+                     cuerpo);
+    if (conLike)
+      enviarCorreccion(cliente, a, "PATCH", "/rest/v1/ventas_pagos?id_pos=" + filtroLikeId(pedidoId), cuerpo);
+  });
+}
+
+}  // namespace tarvo::pos

@@ -1,0 +1,41 @@
+#pragma once
+// The statements of the payment corrections, in the order they run.
+#include <string_view>
+
+// The receivable is found, reopened and settled as a finished sale does it.
+#include "pos/venta/sentencias_venta.h"
+
+namespace tarvo::pos {
+
+inline constexpr std::string_view kLeerPedidoCorreccion =
+    "SELECT IFNULL(total, 0), IFNULL(propina, 0), IFNULL(sede_id, ''), IFNULL(cliente_id, ''), "
+    "IFNULL(nombre_eventual, ''), IFNULL(cliente_cedula, ''), IFNULL(cliente_telefono, ''), "
+    "COALESCE(NULLIF(fecha_cierre, ''), IFNULL(fecha_creacion, '')) FROM Pedidos WHERE id = ?";
+inline constexpr std::string_view kPagosAntes = "SELECT tipo_pago, monto FROM Pagos_Pedido WHERE pedido_id = ?";
+
+inline constexpr std::string_view kActualizarPedidoCorreccion =
+    "UPDATE Pedidos SET propina = ?, total_pagado = ?, saldo_pendiente = ? WHERE id = ?";
+inline constexpr std::string_view kInsertarPagoCorreccion =
+    "INSERT INTO Pagos_Pedido (id, pedido_id, tipo_pago, monto, fecha_pago) VALUES (?, ?, ?, ?, ?)";
+
+inline constexpr std::string_view kAbrirCuentaCorreccion =
+    "INSERT INTO Cuentas_Por_Cobrar "
+    "(id, pedido_id, factura_nube_id, sede_id, numero_documento, cliente_id, nombre_eventual, cliente_cedula, "
+    "cliente_telefono, monto_adeudado, total_original, fecha_venta, estado)"
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'pendiente')";
+
+inline constexpr std::string_view kAuditarCorreccion =
+    "INSERT INTO Auditoria_Local (id, fecha, usuario_id, accion, detalle, gerente_aprobador_id) VALUES (?, ?, ?, "
+    "'Edición Métodos y Montos de Pago', ?, ?)";
+
+inline constexpr std::string_view kPedidoExiste = "SELECT 1 FROM Pedidos WHERE id = ?";
+inline constexpr std::string_view kMetodoDePago = "SELECT IFNULL(tipo_pago, '') FROM Pagos_Pedido WHERE id = ?";
+inline constexpr std::string_view kMetodoDePrimerPago =
+    "SELECT IFNULL(tipo_pago, '') FROM Pagos_Pedido WHERE pedido_id = ? LIMIT 1";
+inline constexpr std::string_view kCambiarMetodoPago = "UPDATE Pagos_Pedido SET tipo_pago = ? WHERE id = ?";
+inline constexpr std::string_view kCambiarMetodoPagos = "UPDATE Pagos_Pedido SET tipo_pago = ? WHERE pedido_id = ?";
+inline constexpr std::string_view kAuditarCambioMetodo =
+    "INSERT INTO Auditoria_Local (id, fecha, usuario_id, accion, detalle, gerente_aprobador_id) VALUES (?, ?, ?, "
+    "'Cambio Metodo de Pago', ?, ?)";
+
+}  // namespace tarvo::pos

@@ -1,0 +1,415 @@
+// Payment corrections of a finished sale: the tip and balance arithmetic,
+// what one correction writes, the manager's PIN, unknown sales, the cloud
+// rewrite after the commit and a failing statement undoing the correction.
+#include "pos/pagos/correccion_pagos.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+#include "pos/pagos/nube_correccion.h"
+#include "pos/tests/correccion_entorno.h"
+
+namespace tarvo::pos {
+namespace {
+
+using nube_local::Json;
+using pruebas::kPinGerente;
+
+constexpr const char* kVentaCorregida = "7c1d2e3f-4a5b-4c6d-8e9f-0a1b2c3d4e5f";
+
+std::vector<PagoEdicion> montosCorreccion(std::initializer_list<double> m) {
+  std::vector<PagoEdicion> v;
+  for (double x : m) v.push_back({"", "Efectivo USD", x});
+  return v;
+}
+
+TEST(CuadreCorreccion, PropinaYSaldoEnSuOrden) {
+  struct Caso {
+    const char* nombre;
+    double total;
+    std::vector<PagoEdicion> pagos;
+    double propina, propinaGuardada, saldo;
+  };
+  const Caso casos[] = {
+      {"propina negativa toma el excedente", 20, montosCorreccion({15, 10}), -1, 5, 0},
+      {"cuadre exacto sin propina", 20, montosCorreccion({20}), 3, 0, 0},
+      {"propina sobre el consumo", 20, montosCorreccion({21.5}), 1.5, 1.5, 0},
+      {"pago parcial", 20, montosCorreccion({10}), 0, 0, 10},
+      {"redondeo a centavos", 20, montosCorreccion({19.996, 0}), 0, 0, 0},
+      {"excedente con dos pagos", 30, montosCorreccion({20, 12}), -1, 2, 0},
+      {"cuadre exacto aun con propina", 30, montosCorreccion({30}), 4, 0, 0},
+      {"faltante", 30, montosCorreccion({18}), 0, 0, 12},
+      {"faltante de un centavo", 30, montosCorreccion({29.992}), 0, 0, 0.01},
+      {"sin pagos", 30, {}, 5, 0, 30},
+      {"propina negativa sin excedente", 30, montosCorreccion({25}), -1, 0, 5},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const auto r = cuadrarCorreccion(c.total, c.pagos, c.propina);
+    EXPECT_DOUBLE_EQ(r.propina, c.propinaGuardada);
+    EXPECT_DOUBLE_EQ(r.saldo, c.saldo);
+  }
+}
+
+TEST(FiltroLike, SoloIdsPlanosConComodinesEscapados) {
+  EXPECT_TRUE(idAptoParaLike(kVentaCorregida));
+  EXPECT_TRUE(idAptoParaLike("V_1-a"));
+  for (const char* malo : {"", "12*", "a%b", "a b", "ñ", "x,y"}) EXPECT_FALSE(idAptoParaLike(malo)) << malo;
+  EXPECT_FALSE(idAptoParaLike(std::string(65, 'a')));
+  EXPECT_EQ(filtroLikeId(kVentaCorregida), std::string("like.*") + kVentaCorregida + "*");
+  EXPECT_EQ(filtroLikeId("V_1"), "like.*V%5C_1*");
+}
+
+class CorreccionPagos : public pruebas::EntornoCorreccion {
+ protected:
+  Resultado<void> corregir(const std::string& id, std::vector<PagoEdicion> pagos, double propina,
+                           const std::string& pin = kPinGerente) {
+    return ActualizarPagosVentaCompleto(app, id, pagos, pin, propina);
+  }
+  std::string cuenta(const std::string& id) {
+    return texto("SELECT IFNULL(MAX(monto_adeudado || ' ' || estado), '') FROM Cuentas_Por_Cobrar WHERE pedido_id = ?",
+                 {id});
+  }
+  Json cola(const std::string& id) {
+    return Json::parse(
+        texto("SELECT payload_json FROM Sync_Outbox WHERE entidad = ? AND operacion = 'UPDATE' AND "
+              "estado = 'pendiente' AND intentos = 0",
+              {"ventas_facturas?id_pos=eq." + id}));
+  }
+};
+
+TEST_F(CorreccionPagos, CadaCorreccionGuardaPropinaSaldoCuentaYCola) {
+  struct Caso {
+    const char* nombre;
+    std::vector<PagoEdicion> pagos;
+    double propina;
+    bool conCuenta;  // a receivable exists before
+    double propinaGuardada, saldo;
+    std::string cuentaDespues;
+    int estadoPago;
+  };
+  const Caso casos[] = {
+      {"excedente como propina", montosCorreccion({20, 12}), -1, false, 2, 0, "", 1},
+      {"excedente salda la cuenta", montosCorreccion({20, 12}), -1, true, 2, 0, "0.0 pagado", 1},
+      {"cuadre exacto", montosCorreccion({30}), 4, false, 0, 0, "", 1},
+      {"faltante abre cuenta", montosCorreccion({18}), 0, false, 0, 12, "12.0 pendiente", 2},
+      {"faltante actualiza cuenta", montosCorreccion({18}), 0, true, 0, 12, "12.0 pendiente", 2},
+      {"un centavo abre cuenta", montosCorreccion({29.992}), 0, false, 0, 0.01, "0.01 pendiente", 2},
+  };
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string id = "venta-" + std::to_string(++n);
+    pedido(id, 30);
+    pago(id + "-p", id, "Zelle", 30);
+    if (c.conCuenta)
+      sql("INSERT INTO Cuentas_Por_Cobrar (id, pedido_id, monto_adeudado, estado) VALUES (?, ?, 30, 'pendiente')",
+          {"cxc-" + id, id});
+    ASSERT_TRUE(corregir(id, c.pagos, c.propina).has_value());
+    EXPECT_DOUBLE_EQ(app.db() ? std::stod(texto("SELECT propina FROM Pedidos WHERE id = ?", {id})) : 0,
+                     c.propinaGuardada);
+    EXPECT_DOUBLE_EQ(std::stod(texto("SELECT saldo_pendiente FROM Pedidos WHERE id = ?", {id})), c.saldo);
+    EXPECT_EQ(cuenta(id), c.cuentaDespues);
+    EXPECT_EQ(cola(id),
+              (Json{{"estado_pago", c.estadoPago}, {"propina", c.propinaGuardada}, {"saldo_pendiente", c.saldo}}));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM Pagos_Pedido WHERE pedido_id = ?", {id}),
+              static_cast<int64_t>(c.pagos.size()));
+  }
+}
+
+TEST_F(CorreccionPagos, LosPagosNuevosReemplazanALosViejos) {
+  pedido("v1", 20);
+  pago("viejo", "v1", "Zelle", 20);
+  ASSERT_TRUE(corregir("v1", {{" keep-1 ", " Pago Móvil ", 19.996}, {"", "", 0}}, 0).has_value());
+  // References of the replaced payments are not carried over; the zero line stays.
+  EXPECT_EQ(texto("SELECT group_concat(tipo_pago || ':' || monto || ':' || IFNULL(referencia, ''), ',') FROM "
+                  "(SELECT * FROM Pagos_Pedido WHERE pedido_id = 'v1' ORDER BY monto DESC)"),
+            "Pago Móvil:19.996:,Efectivo USD:0.0:");
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM Pagos_Pedido WHERE id = 'keep-1'"), 1);
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM Pagos_Pedido WHERE id = 'viejo'"), 0);
+  EXPECT_EQ(cuenta("v1"), "");
+  EXPECT_EQ(texto("SELECT total_pagado FROM Pedidos WHERE id = 'v1'"), "20.0");
+}
+
+TEST_F(CorreccionPagos, DejarPendienteBorraLosPagosYDebeElTotal) {
+  pedido(kVentaCorregida, 30, 2.5);
+  pago("p1", kVentaCorregida, "Zelle", 32.5);
+  ASSERT_TRUE(DejarFacturaPendiente(app, kVentaCorregida, kPinGerente).has_value());
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM Pagos_Pedido WHERE pedido_id = ?", {kVentaCorregida}), 0);
+  EXPECT_EQ(cuenta(kVentaCorregida), "30.0 pendiente");
+  EXPECT_EQ(texto("SELECT factura_nube_id || '|' || sede_id || '|' || numero_documento || '|' || cliente_id || '|' || "
+                  "nombre_eventual || '|' || total_original || '|' || fecha_venta FROM Cuentas_Por_Cobrar"),
+            std::string(kVentaCorregida) + "|S1|7c1d2e3f|c-9|Rosa|30.0|2026-03-05T10:30:00-04:00");
+  EXPECT_EQ(cola(kVentaCorregida), (Json{{"estado_pago", 2}, {"propina", 0}, {"saldo_pendiente", 30}}));
+  esperarTareas();
+  const std::vector<std::string> esperadas = {
+      std::string("DELETE /rest/v1/ventas_pagos?factura_id=eq.") + kVentaCorregida,
+      std::string("DELETE /rest/v1/ventas_pagos?id_pos=like.*") + kVentaCorregida + "*",
+      std::string("PATCH /rest/v1/ventas_facturas?id_pos=eq.") + kVentaCorregida,
+      std::string("PATCH /rest/v1/ventas_facturas?id=eq.") + kVentaCorregida,
+  };
+  EXPECT_EQ(peticionesVentas(), esperadas);
+  // Without a session: the publishable key, and no company in the payments.
+  for (const auto& s : nube.solicitudes()) EXPECT_EQ(s.cabecera("Authorization"), "Bearer " + nube.clave());
+}
+
+TEST_F(CorreccionPagos, LaAuditoriaNombraAntesAhoraSaldoPropinaYGerente) {
+  struct Caso {
+    const char* nombre;
+    std::vector<PagoEdicion> pagos;
+    double propina;
+    std::string detalle;
+  };
+  const Caso casos[] = {
+      {"con pagos y propina",
+       {{"", "Zelle", 20}, {"", "Pago Móvil", 12.5}},
+       2.5,
+       "Venta: {id} | Antes: [Efectivo Bs: 10.00, Zelle: 20.00] -> Ahora: [Zelle: 20.00, Pago Móvil: 12.50] "
+       "(Saldo Pendiente: 0.00 USD) | Propina: 1.00 -> 2.50 USD | Autorizó: Gerardo"},
+      {"con pagos, propina igual",
+       {{"", "Zelle", 25}},
+       1,
+       "Venta: {id} | Antes: [Efectivo Bs: 10.00, Zelle: 20.00] -> Ahora: [Zelle: 25.00] (Saldo Pendiente: 6.00 USD) "
+       "| Autorizó: Gerardo"},
+      {"sin pagos, la propina se va",
+       {},
+       0,
+       "Venta: {id} | Métodos de pago ELIMINADOS -> Factura puesta PENDIENTE (Saldo: 30.00 USD) | Propina: 1.00 -> "
+       "0.00 USD | Antes: [Efectivo Bs: 10.00, Zelle: 20.00] | Autorizó: Gerardo"},
+  };
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string id = "aud-" + std::to_string(++n);
+    pedido(id, 30, 1);
+    pago(id + "-a", id, "Efectivo Bs", 10);
+    pago(id + "-b", id, "Zelle", 20);
+    ASSERT_TRUE(corregir(id, c.pagos, c.propina).has_value());
+    std::string esperado = c.detalle;
+    esperado.replace(esperado.find("{id}"), 4, id);
+    // The "before" list follows the table's order.
+    EXPECT_EQ(texto("SELECT detalle FROM Auditoria_Local WHERE detalle LIKE ?", {"Venta: " + id + " %"}), esperado);
+    EXPECT_EQ(texto("SELECT usuario_id || '|' || gerente_aprobador_id || '|' || accion FROM Auditoria_Local WHERE "
+                    "detalle LIKE ?",
+                    {"Venta: " + id + " %"}),
+              "Gerardo|Gerardo|Edición Métodos y Montos de Pago");
+  }
+}
+
+TEST_F(CorreccionPagos, SinPinDeGerenteNadaSeLeeEscribeNiEnvia) {
+  pedido("v1", 20);
+  pago("p1", "v1", "Zelle", 20);
+  const std::string antes = instantanea();
+  for (const std::string pin : {"", "   ", "9999"}) {
+    SCOPED_TRACE("PIN «" + std::string(pin.empty() ? "vacío" : "otro") + "»");
+    const Resultado<void> rs[] = {
+        corregir("v1", montosCorreccion({5}), 0, pin),
+        DejarFacturaPendiente(app, "v1", pin),
+        CambiarMetodoPagoVenta(app, "v1", "", "Pago Móvil", pin),
+    };
+    for (const auto& r : rs) {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error().mensaje, "PIN incorrecto o sin permisos de gerencia");
+      EXPECT_EQ(r.error().mensaje.find(pin.empty() ? "\x01" : pin), std::string::npos);
+    }
+  }
+  esperarTareas();
+  EXPECT_EQ(instantanea(), antes);
+  EXPECT_TRUE(nube.solicitudes().empty());
+}
+
+TEST_F(CorreccionPagos, LosArgumentosSeRevisanAntesQueElPin) {
+  EXPECT_EQ(corregir("  ", montosCorreccion({1}), 0, "").error().mensaje, "ID de pedido no especificado");
+  EXPECT_EQ(DejarFacturaPendiente(app, "", "").error().mensaje, "ID de pedido no especificado");
+  EXPECT_EQ(CambiarMetodoPagoVenta(app, "", "", "Zelle", "").error().mensaje,
+            "datos incompletos para actualizar método de pago");
+  EXPECT_EQ(CambiarMetodoPagoVenta(app, "v1", "", "  ", "").error().mensaje,
+            "datos incompletos para actualizar método de pago");
+}
+
+TEST_F(CorreccionPagos, UnaVentaDesconocidaNoSeCorrigeNiSeEnviaNada) {
+  // A row of the branch-wide list carries a cloud invoice id.
+  pedido("otra", 20);
+  pago("p-otra", "otra", "Zelle", 20);
+  const std::string antes = instantanea();
+  const std::string nube1 = "0f8e7d6c-5b4a-4938-8271-605f4e3d2c1b";
+  const Resultado<void> rs[] = {
+      corregir(nube1, montosCorreccion({5}), 0),
+      DejarFacturaPendiente(app, nube1, kPinGerente),
+      DejarFacturaPendiente(app, "1", kPinGerente),
+      CambiarMetodoPagoVenta(app, nube1, "", "Zelle", kPinGerente),
+      CambiarMetodoPagoVenta(app, nube1, "pago-nube", "Zelle", kPinGerente),
+  };
+  for (const auto& r : rs) {
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().mensaje, "pedido no encontrado");
+  }
+  esperarTareas();
+  EXPECT_EQ(instantanea(), antes);
+  EXPECT_TRUE(nube.solicitudes().empty());
+}
+
+TEST_F(CorreccionPagos, LaNubeSeReescribeTrasElCommitEnSuOrden) {
+  // With a session the company is known and the session is the bearer.
+  const std::string token = nube.emitirSesion("u-ger").access_token;
+  ASSERT_TRUE(SetMasterKey(app, token).has_value());
+  pedido(kVentaCorregida, 20);
+  pago("p1", kVentaCorregida, "Zelle", 20);
+  nube.crearTabla("ventas_pagos");
+  nube.insertar("ventas_pagos",
+                Json{{"id", "viejo"}, {"factura_id", kVentaCorregida}, {"tipo_pago", "Zelle"}, {"monto", 20}});
+  ASSERT_TRUE(corregir(kVentaCorregida, {{"pago-a", "Zelle", 15}, {"", "", 10}}, -1).has_value());
+  esperarTareas();
+  // The stand-in now holds the new payments only.
+  const auto enNube = nube.filas("ventas_pagos");
+  ASSERT_EQ(enNube.size(), 2u);
+  EXPECT_EQ(enNube[0]["id_pos"], "pago-a");
+  const std::vector<std::string> esperadas = {
+      std::string("DELETE /rest/v1/ventas_pagos?factura_id=eq.") + kVentaCorregida,
+      std::string("DELETE /rest/v1/ventas_pagos?id_pos=like.*") + kVentaCorregida + "*",
+      "POST /rest/v1/ventas_pagos",
+      std::string("PATCH /rest/v1/ventas_facturas?id_pos=eq.") + kVentaCorregida,
+      std::string("PATCH /rest/v1/ventas_facturas?id=eq.") + kVentaCorregida,
+  };
+  ASSERT_EQ(peticionesVentas(), esperadas);
+
+  const auto post = nube.solicitudes("POST", "/rest/v1/ventas_pagos").at(0);
+  EXPECT_EQ(post.cabecera("Prefer"), "return=minimal");
+  EXPECT_EQ(post.cabecera("Authorization"), "Bearer " + token);
+  const Json cuerpo = post.json();
+  ASSERT_EQ(cuerpo.size(), 2u);
+  const std::string fecha = texto("SELECT fecha_pago FROM Pagos_Pedido WHERE id = 'pago-a'");
+  EXPECT_EQ(cuerpo[0], (Json{{"factura_id", kVentaCorregida},
+                             {"id_pos", "pago-a"},
+                             {"tipo_pago", "Zelle"},
+                             {"monto", 15},
+                             {"fecha_pago", fecha},
+                             {"empresa_id", "emp-1"}}));
+  // A new line gets one id here and another in the cloud.
+  const std::string local =
+      texto("SELECT id FROM Pagos_Pedido WHERE pedido_id = ? AND id != 'pago-a'", {kVentaCorregida});
+  EXPECT_EQ(cuerpo[1]["tipo_pago"], "Efectivo USD");
+  EXPECT_EQ(cuerpo[1]["id_pos"].get<std::string>().size(), 36u);
+  EXPECT_NE(cuerpo[1]["id_pos"], local);
+  for (const auto& s : nube.solicitudes("PATCH", "/rest/v1/ventas_facturas"))
+    EXPECT_EQ(s.json(), (Json{{"estado_pago", 1}, {"propina", 5}, {"saldo_pendiente", 0}}));
+}
+
+TEST_F(CorreccionPagos, SinFormaDeIdNoHayPeticionLike) {
+  pedido("12*", 20);
+  pago("p1", "12*", "Zelle", 20);
+  pedido("V_1", 20);
+  ASSERT_TRUE(corregir("12*", montosCorreccion({20}), 0).has_value());
+  ASSERT_TRUE(CambiarMetodoPagoVenta(app, "12*", "", "Pago Móvil", kPinGerente).has_value());
+  ASSERT_TRUE(DejarFacturaPendiente(app, "V_1", kPinGerente).has_value());
+  esperarTareas();
+  const std::vector<std::string> esperadas = {
+      "DELETE /rest/v1/ventas_pagos?factura_id=eq.12%2A", "POST /rest/v1/ventas_pagos",
+      "PATCH /rest/v1/ventas_facturas?id_pos=eq.12%2A",   "PATCH /rest/v1/ventas_facturas?id=eq.12%2A",
+      "PATCH /rest/v1/ventas_pagos?factura_id=eq.12%2A",
+  };
+  // The two tasks may interleave; each keeps its own order.
+  auto todas = peticionesVentas();
+  std::vector<std::string> de12, deV;
+  for (const auto& p : todas)
+    (p.find("V_1") != std::string::npos || p.find("V%5C_1") != std::string::npos ? deV : de12).push_back(p);
+  EXPECT_EQ(de12, esperadas);
+  const std::vector<std::string> esperadasV = {
+      "DELETE /rest/v1/ventas_pagos?factura_id=eq.V_1",
+      "DELETE /rest/v1/ventas_pagos?id_pos=like.*V%5C_1*",
+      "PATCH /rest/v1/ventas_facturas?id_pos=eq.V_1",
+      "PATCH /rest/v1/ventas_facturas?id=eq.V_1",
+  };
+  EXPECT_EQ(deV, esperadasV);
+}
+
+TEST_F(CorreccionPagos, CambiarMetodoSinPagoCambiaTodosYAuditaConLaHoraDeLaMaquina) {
+  const char* tzAntes = std::getenv("TZ");
+  const std::string guardada = tzAntes ? tzAntes : "";
+  ::setenv("TZ", "UTC-05:30", 1);  // POSIX: five and a half hours east
+  ::tzset();
+  pedido(kVentaCorregida, 20);
+  pago("p1", kVentaCorregida, "Zelle", 12);
+  pago("p2", kVentaCorregida, "Efectivo Bs", 8);
+  const auto r = CambiarMetodoPagoVenta(app, kVentaCorregida, "", " Pago Móvil ", kPinGerente);
+  if (tzAntes)
+    ::setenv("TZ", guardada.c_str(), 1);
+  else
+    ::unsetenv("TZ");
+  ::tzset();
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(texto("SELECT group_concat(DISTINCT tipo_pago) FROM Pagos_Pedido"), "Pago Móvil");
+  EXPECT_EQ(texto("SELECT detalle FROM Auditoria_Local WHERE accion = 'Cambio Metodo de Pago'"),
+            std::string("Venta: ") + kVentaCorregida + " | Pago: Zelle -> Pago Móvil | Autorizó: Gerardo");
+  const std::string fecha = texto("SELECT fecha FROM Auditoria_Local WHERE accion = 'Cambio Metodo de Pago'");
+  EXPECT_TRUE(fecha.ends_with("+05:30")) << fecha;
+  EXPECT_EQ(fecha.size(), 25u) << fecha;
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM Sync_Outbox"), 0);
+
+  ASSERT_TRUE(CambiarMetodoPagoVenta(app, kVentaCorregida, "p2", "Zelle", kPinGerente).has_value());
+  EXPECT_EQ(texto("SELECT tipo_pago FROM Pagos_Pedido WHERE id = 'p1'"), "Pago Móvil");
+  EXPECT_EQ(texto("SELECT tipo_pago FROM Pagos_Pedido WHERE id = 'p2'"), "Zelle");
+  esperarTareas();
+  // Each change's two patches, in order; the two changes may interleave.
+  const auto todas = peticionesVentas();
+  ASSERT_EQ(todas.size(), 4u);
+  const std::string porVenta = std::string("PATCH /rest/v1/ventas_pagos?factura_id=eq.") + kVentaCorregida;
+  const std::string porPago = "PATCH /rest/v1/ventas_pagos?id_pos=eq.p2";
+  const std::string like = std::string("PATCH /rest/v1/ventas_pagos?id_pos=like.*") + kVentaCorregida + "*";
+  EXPECT_EQ(std::count(todas.begin(), todas.end(), like), 2);
+  EXPECT_LT(std::find(todas.begin(), todas.end(), porVenta) - todas.begin(),
+            std::find(todas.begin(), todas.end(), like) - todas.begin());
+  EXPECT_NE(std::find(todas.begin(), todas.end(), porPago), todas.end());
+  for (const auto& s : nube.solicitudes()) {
+    if (s.metodo != "PATCH") continue;
+    EXPECT_TRUE(s.json() == Json({{"tipo_pago", "Pago Móvil"}}) || s.json() == Json({{"tipo_pago", "Zelle"}}));
+  }
+}
+
+TEST_F(CorreccionPagos, UnFalloDeCuentaOAuditoriaDeshaceLaCorreccion) {
+  struct Caso {
+    const char* nombre;
+    std::string disparador;
+  };
+  const Caso casos[] = {
+      {"la cuenta no se actualiza",
+       "CREATE TRIGGER falla BEFORE UPDATE ON Cuentas_Por_Cobrar BEGIN SELECT RAISE(ABORT, 'cuenta bloqueada'); END"},
+      {"la auditoría no se escribe",
+       "CREATE TRIGGER falla BEFORE INSERT ON Auditoria_Local BEGIN SELECT RAISE(ABORT, 'auditoría bloqueada'); END"},
+      {"la cola no se escribe",
+       "CREATE TRIGGER falla BEFORE INSERT ON Sync_Outbox BEGIN SELECT RAISE(ABORT, 'cola bloqueada'); END"},
+  };
+  pedido("v1", 30);
+  pago("p1", "v1", "Zelle", 30);
+  sql("INSERT INTO Cuentas_Por_Cobrar (id, pedido_id, monto_adeudado, estado) VALUES ('cxc', 'v1', 5, 'pendiente')");
+  const std::string antes = instantanea();
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    sql(c.disparador);
+    const auto r = corregir("v1", montosCorreccion({18}), 0);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_NE(r.error().mensaje.find("bloqueada"), std::string::npos) << r.error().mensaje;
+    EXPECT_EQ(instantanea(), antes);
+    sql("DROP TRIGGER falla");
+  }
+  esperarTareas();
+  EXPECT_TRUE(peticionesVentas().empty());
+}
+
+TEST_F(CorreccionPagos, ElPuenteLeeLasLineasDeCorreccion) {
+  pedido("v1", 20);
+  auto r = llamar("ActualizarPagosVentaCompleto",
+                  Json::array({"v1", Json::array({{{"id", ""}, {"tipo", "Zelle"}, {"monto", 20}}}), kPinGerente, 0}));
+  ASSERT_TRUE(r.has_value()) << r.error().mensaje;
+  EXPECT_EQ(texto("SELECT tipo_pago || monto FROM Pagos_Pedido WHERE pedido_id = 'v1'"), "Zelle20.0");
+  auto malo = llamar("ActualizarPagosVentaCompleto",
+                     Json::array({"v1", Json::array({{{"tipo", "Zelle"}, {"monto", "veinte"}}}), kPinGerente, 0}));
+  ASSERT_FALSE(malo.has_value());
+  EXPECT_NE(malo.error().mensaje.find("monto"), std::string::npos) << malo.error().mensaje;
+}
+
+}  // namespace
+}  // namespace tarvo::pos
