@@ -93,8 +93,7 @@ export default function ({ prueba }) {
       // The cash payment kicked the drawer; nothing was printed by itself.
       await esperarTrabajos(caja, 1);
       assert.equal(caja.trabajos.length, 1);
-      // The receipt request, as the back end got it: printed when this build
-      // carries the receipt's layout.
+      // The receipt request, as the back end got it, and the receipt printed.
       await pagina.evaluate(() => {
         const app = window.tarvo.App;
         const imprimir = app.ImprimirRecibo;
@@ -110,12 +109,10 @@ export default function ({ prueba }) {
       assert.equal(recibo.args.length, 11);
       assert.deepEqual(recibo.args[6].map((l) => l.nombre), ['Café Negro', 'Queso Blanco', 'Jugo de Naranja']);
       assert.deepEqual(recibo.args[10].map((p) => [p.tipo_pago, p.monto, p.moneda]), [['Efectivo USD', 10, 'USD'], ['Pago Móvil', 3, 'USD']]);
-      if (recibo.ok) {
-        await esperarTrabajos(caja, 2);
-        assert.ok(caja.trabajos[1].toString('latin1').includes('Queso Blanco'), 'el recibo no trae las líneas');
-      } else {
-        console.log(`       recibo sin imprimir: ${recibo.error}`);
-      }
+      assert.ok(recibo.ok, `recibo sin imprimir: ${recibo.error}`);
+      await esperarTrabajos(caja, 2);
+      const impreso = caja.trabajos[1].toString('latin1');
+      assert.ok(impreso.includes('RECIBO DE VENTA') && impreso.includes('QUESO BLANCO'), 'el recibo no trae las líneas');
       await acciones.waitFor();
       await acciones.getByRole('button', { name: 'Hecho (Finalizar)' }).click();
       await acciones.waitFor({ state: 'detached' });
