@@ -2,19 +2,11 @@
 
 #include <unordered_map>
 
+#include "orders/cancelaciones/sentencias_deteccion.h"
+
 namespace tarvo::orders {
 
 namespace {
-
-constexpr std::string_view kNombreCuenta = "SELECT IFNULL(nombre_eventual, '') FROM Pedidos WHERE id = ?";
-
-constexpr std::string_view kLineasEnviadas = R"(SELECT d.producto_id, d.cantidad,
-  COALESCE(NULLIF(TRIM(IFNULL(d.nombre_producto, '')), ''),
-           (SELECT NULLIF(TRIM(IFNULL(p.nombre, '')), '') FROM Productos p WHERE p.id = d.producto_id),
-           d.producto_id)
-FROM Detalles_Pedido d
-WHERE d.pedido_id = ? AND CAST(IFNULL(d.impreso_cocina, 0) AS INTEGER) > 0
-ORDER BY d.rowid)";
 
 // Quantities are weights too: what float sums leave over is no cancellation.
 constexpr double kSobraMinima = 1e-9;

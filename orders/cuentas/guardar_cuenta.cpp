@@ -6,6 +6,7 @@
 #include "core/app/app.h"
 #include "core/nube/empresa.h"
 #include "core/zona_horaria/ahora_empresa.h"
+#include "core/zona_horaria/marcas_tiempo.h"
 #include "orders/cuentas/cuenta_nube.h"
 #include "orders/cuentas/marca_maquina.h"
 #include "orders/cuentas/sentencias_cuenta.h"
@@ -54,9 +55,27 @@ std::string meseroGuardado(const Guardado& g, const std::string& mesero, bool pr
   return g.mesero;
 }
 
-std::string empresaConocida(App& app, bd::Pool& db) {
-  std::string e = pos::columnaAjustes(db, pos::kEmpresaTerminal);
-  return e.empty() ? nube::cacheEmpresa(app).leer() : e;
+struct AjustesCuenta {
+  std::string empresa;
+  std::string fechaCreacion;  // company zone
+  std::string fechaApertura;  // the machine's own offset
+};
+
+// Read before the transaction, on the lease that resolved the lines: on
+// another pooled connection inside it they would wait for its own write
+// lock.
+AjustesCuenta leerAjustesCuenta(App& app, bd::Prestamo& c) {
+  AjustesCuenta a;
+  std::string zona;
+  (void)c.consultarFila(kAjustesCuenta, {}, [&](const bd::Fila& f) {
+    a.empresa = f.texto(0);
+    zona = f.texto(1);
+  });
+  if (a.empresa.empty()) a.empresa = nube::cacheEmpresa(app).leer();
+  const auto ahora = std::chrono::system_clock::now();
+  a.fechaCreacion = marcaRFC3339(enZonaEmpresa(ahora, nombreZonaOPredeterminada(zona)));
+  a.fechaApertura = marcaMaquinaRFC3339(ahora);
+  return a;
 }
 
 }  // namespace
@@ -66,6 +85,7 @@ Resultado<TareasCuenta> guardarCuenta(App& app, DatosCuenta d) {
   if (!pool) return fallo(pool.error().envolver(kContextoCuenta));
   bd::Pool& db = **pool;
 
+  AjustesCuenta ajustes;
   {
     auto c = db.prestar();
     if (!c) return fallo(c.error().envolver(kContextoCuenta));
@@ -74,12 +94,8 @@ Resultado<TareasCuenta> guardarCuenta(App& app, DatosCuenta d) {
       l.producto_id = std::move(r.producto_id);
       l.nombre = std::move(r.nombre);
     }
+    ajustes = leerAjustesCuenta(app, *c);
   }
-  // Read before the transaction: on another pooled connection they would
-  // wait for this transaction's own write lock.
-  const std::string empresa = empresaConocida(app, db);
-  const std::string fechaCreacion = ahoraEmpresaRFC3339(app);
-  const std::string fechaApertura = marcaMaquinaRFC3339(std::chrono::system_clock::now());
 
   auto tx = db.transaccion();
   if (!tx) return fallo(tx.error().envolver(kContextoCuenta));
@@ -111,7 +127,7 @@ Resultado<TareasCuenta> guardarCuenta(App& app, DatosCuenta d) {
 
   if (auto r = tx->ejecutar(kGuardarCuenta, {pedidoId, d.sedeId, d.usuarioId, d.clienteId, d.nombre, d.cedula,
                                              d.telefono, mesero, d.total, s.propina, s.saldo, s.estadoMesa,
-                                             fechaCreacion});
+                                             ajustes.fechaCreacion});
       !r)
     return fallo(r.error().envolver(kContextoCuenta));
   const std::string meseroEfectivo = recortar(mesero).empty() ? d.mesero : mesero;
@@ -138,14 +154,14 @@ Resultado<TareasCuenta> guardarCuenta(App& app, DatosCuenta d) {
       return fallo(r.error().envolver(kContextoCuenta));
   }
 
-  if (!empresa.empty()) {
+  if (!ajustes.empresa.empty()) {
     CuentaAbiertaNube c{.id = pedidoId,
-                        .empresa_id = empresa,
+                        .empresa_id = ajustes.empresa,
                         .sede_id = d.sedeId,
                         .nombre_cuenta = d.nombre,
                         .mesero = meseroEfectivo,
                         .total = d.total,
-                        .fecha_apertura = fechaApertura,
+                        .fecha_apertura = ajustes.fechaApertura,
                         .lineas = &d.lineas,
                         .estado_mesa = s.estadoMesa,
                         .total_pagado = g.pagado,

@@ -12,7 +12,9 @@ namespace tarvo::orders {
 
 namespace {
 
-// Compared as instants, so stamps with an offset are read in UTC.
+// Compared as instants, so stamps with an offset are read in UTC. The
+// unary + keeps the planner on the state index: the creation index would
+// walk every finished order to skip them.
 constexpr std::string_view kCuentasAbiertas = R"(SELECT id, IFNULL(sede_id, ''), IFNULL(nombre_eventual, ''),
   IFNULL(mesa_identificador, ''), IFNULL(cliente_id, ''), IFNULL(cliente_cedula, ''), IFNULL(cliente_telefono, ''),
   IFNULL(mesero_nombre, ''), total, IFNULL(propina, 0), fecha_creacion, IFNULL(estado_mesa, 'ABIERTA'),
@@ -20,7 +22,7 @@ constexpr std::string_view kCuentasAbiertas = R"(SELECT id, IFNULL(sede_id, ''),
 FROM Pedidos
 WHERE estado = 'abierto'
   AND datetime(COALESCE(NULLIF(fecha_creacion, ''), 'now')) >= datetime('now', '-24 hours')
-ORDER BY fecha_creacion DESC)";
+ORDER BY +fecha_creacion DESC)";
 
 }  // namespace
 

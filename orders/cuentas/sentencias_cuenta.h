@@ -5,6 +5,9 @@
 
 namespace tarvo::orders {
 
+inline constexpr std::string_view kAjustesCuenta =
+    "SELECT IFNULL(empresa_id, ''), IFNULL(zona_horaria, '') FROM Configuracion_Local WHERE id = 1";
+
 inline constexpr std::string_view kNombreCajeroCuenta = "SELECT nombre FROM Usuarios WHERE id = ?";
 inline constexpr std::string_view kAsegurarCajeroCuenta =
     "INSERT INTO Usuarios (id, nombre, rol) VALUES (?, ?, 'cajero') ON CONFLICT(id) DO NOTHING";
@@ -31,7 +34,8 @@ inline constexpr std::string_view kGuardarCuenta =
     "fecha_cierre=CASE WHEN excluded.estado_mesa='PAGADA_EN_MESA' THEN Pedidos.fecha_cierre ELSE NULL END, "
     "nombre_eventual=CASE WHEN excluded.nombre_eventual!='' THEN excluded.nombre_eventual "
     "ELSE Pedidos.nombre_eventual END, "
-    "cliente_cedula=CASE WHEN excluded.cliente_cedula!='' THEN excluded.cliente_cedula ELSE Pedidos.cliente_cedula END, "
+    "cliente_cedula=CASE WHEN excluded.cliente_cedula!='' THEN excluded.cliente_cedula "
+    "ELSE Pedidos.cliente_cedula END, "
     "cliente_telefono=CASE WHEN excluded.cliente_telefono!='' THEN excluded.cliente_telefono "
     "ELSE Pedidos.cliente_telefono END, "
     "cliente_id=CASE WHEN excluded.cliente_id!='' THEN excluded.cliente_id ELSE Pedidos.cliente_id END, "

@@ -255,11 +255,10 @@ TEST_F(GuardarCuenta, DatosQueNoSonDelCarritoNoGuardanNada) {
                                        puente::Json::array({{{"producto_id", "A"}, {"cantidad", 1}}}), 10, 0, 2}));
   ASSERT_TRUE(r.has_value()) << r.error().mensaje;
   EXPECT_EQ(*r, "p1");
-  r = llamar("GuardarComandaSinImprimir", puente::Json::array({"p1", "S1", "", "", "", "", "", "", puente::Json::array(),
-                                                               0, 0}));
+  const auto once = puente::Json::array({"p1", "S1", "", "", "", "", "", "", puente::Json::array(), 0, 0});
+  r = llamar("GuardarComandaSinImprimir", once);
   ASSERT_TRUE(r.has_value()) << r.error().mensaje;
-  r = llamar("GuardarComandaAbierta", puente::Json::array({"p1", "S1", "", "", "", "", "", "", puente::Json::array(),
-                                                           0, 0}));
+  r = llamar("GuardarComandaAbierta", once);
   ASSERT_TRUE(r.has_value()) << r.error().mensaje;
 }
 
