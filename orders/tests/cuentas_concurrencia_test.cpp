@@ -27,6 +27,8 @@ TEST_F(CuentasConcurrentes, CuentasDistintasGuardanTodasMientrasSeEscribeLaCola)
                                   {nuevoUUID()});
       EXPECT_TRUE(r.has_value()) << r.error().mensaje;
       ++filasCola;
+      // One writer among others, as the outbox worker is, not one that holds the lock throughout.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
   std::vector<std::string> errores[2];

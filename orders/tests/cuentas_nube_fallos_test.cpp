@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "core/nube/empresa.h"
+#include "orders/cuentas/marca_maquina.h"
 #include "orders/tests/cuentas_entorno.h"
 
 namespace tarvo::orders {
@@ -36,6 +37,20 @@ class ZonaDeMaquina {
  private:
   std::optional<std::string> antes_;
 };
+
+TEST(MarcaMaquina, LlevaElDesfaseDeLaMaquina) {
+  // 2026-03-01 12:34:56 UTC.
+  const auto t = std::chrono::system_clock::time_point(std::chrono::seconds(1772368496));
+  const std::pair<const char*, const char*> casos[] = {
+      {"UTC", "2026-03-01T12:34:56Z"},
+      {"America/Caracas", "2026-03-01T08:34:56-04:00"},
+      {"Asia/Kolkata", "2026-03-01T18:04:56+05:30"},
+  };
+  for (const auto& [tz, esperado] : casos) {
+    ZonaDeMaquina z(tz);
+    EXPECT_EQ(marcaMaquinaRFC3339(t), esperado) << tz;
+  }
+}
 
 class CuentaEnNube : public pruebas::EntornoCuentas {
  protected:
