@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sqlite_crudo.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
 #include "platform/aleatorio.h"
@@ -74,35 +75,9 @@ void BM_FinalizarVenta(benchmark::State& state) {
 }
 BENCHMARK(BM_FinalizarVenta)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-struct Crudo {
-  sqlite3* c = nullptr;
-  std::vector<sqlite3_stmt*> s;
-  ~Crudo() {
-    for (auto* x : s) sqlite3_finalize(x);
-    sqlite3_close(c);
-  }
-  sqlite3_stmt* preparar(std::string_view sql) {
-    sqlite3_stmt* x = nullptr;
-    if (sqlite3_prepare_v3(c, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &x, nullptr) !=
-        SQLITE_OK)
-      return nullptr;
-    s.push_back(x);
-    return x;
-  }
-};
-
-void texto(sqlite3_stmt* s, int i, const std::string& v) {
-  sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
-}
-
-bool paso(sqlite3_stmt* s) {
-  int rc;
-  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-  }
-  sqlite3_reset(s);
-  sqlite3_clear_bindings(s);
-  return rc == SQLITE_DONE;
-}
+using tarvo::bench::Crudo;
+using tarvo::bench::paso;
+using tarvo::bench::texto;
 
 // Every statement the sale runs (the same texts; the line, product and
 // outbox ones as their writers have them), with the same values, on one
@@ -117,10 +92,7 @@ void BM_VentaCApi(benchmark::State& state) {
     app.db()->cerrar();
   }
   Crudo k;
-  if (sqlite3_open_v2(ruta.c_str(), &k.c, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK)
-    return state.SkipWithError("no se pudo abrir la base");
-  sqlite3_exec(k.c, "PRAGMA busy_timeout = 10000; PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; "
-               "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+  if (!k.abrir(ruta)) return state.SkipWithError("no se pudo abrir la base");
   auto* ajustes = k.preparar(tarvo::pos::kAjustesVenta);
   auto* producto = k.preparar(
       "SELECT id, nombre FROM Productos WHERE (id = ? OR (IFNULL(id_pos, '') != '' AND id_pos = ?) OR "

@@ -1,6 +1,9 @@
 // Open accounts and stations: the whole surface towards the page.
 #include "orders/operaciones.h"
 
+#include "orders/cuentas/guardar_cuenta.h"
+#include "orders/cuentas/impresion_cuenta.h"
+#include "orders/cuentas/lectura_cuentas.h"
 #include "orders/estaciones/estaciones.h"
 #include "orders/estaciones/prueba.h"
 #include "orders/estaciones/rutas.h"
@@ -10,6 +13,15 @@
 namespace tarvo {
 
 void registrarOperacionesOrders(puente::RegistroOperaciones& ops, App& app) {
+  // Open accounts: saving rounds, reading them back, printing them again.
+  ops.agregar("GuardarComandaAbiertaConCopias", app, &orders::GuardarComandaAbiertaConCopias);
+  ops.agregar("GuardarComandaAbierta", app, &orders::GuardarComandaAbierta);
+  ops.agregar("GuardarComandaSinImprimir", app, &orders::GuardarComandaSinImprimir);
+  ops.agregar("ObtenerCuentasAbiertas", app, &orders::ObtenerCuentasAbiertas);
+  ops.agregar("ObtenerDetallesPedido", app, &orders::ObtenerDetallesPedido);
+  ops.agregar("ReimprimirComandaMesa", app, &orders::ReimprimirComandaMesa);
+  ops.agregar("ImprimirPrecuentaMesa", app, &orders::ImprimirPrecuentaMesa);
+
   // Print stations and what is routed to them.
   ops.agregar("GetEstacionesImpresion", app, &orders::GetEstacionesImpresion);
   ops.agregar("SaveEstacionImpresion", app, &orders::SaveEstacionImpresion);

@@ -42,6 +42,7 @@ ServiciosPos::ServiciosPos() {
     return {};
   };
   eliminarCuentaAbiertaEnVivo = [](App&, const std::string&, const std::string&) {};
+  sincronizarCuentaAbiertaEnVivo = [](App&, const std::string&) {};
 }
 
 ServiciosPos& serviciosPos(App& app) { return app.estado<ServiciosPos>(); }

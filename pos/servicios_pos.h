@@ -82,6 +82,9 @@ struct ServiciosPos {
   // Removes the account's live cloud copy; on success it drops the queued
   // row whose entity is entidadCuentaAbierta(pedidoId). Default: nothing.
   std::function<void(App&, const std::string& pedidoId, const std::string& nombre)> eliminarCuentaAbiertaEnVivo;
+  // Sends one open account's full copy to the cloud at once, after each
+  // save of it. waiter/ fills it. Default: nothing.
+  std::function<void(App&, const std::string& pedidoId)> sincronizarCuentaAbiertaEnVivo;
 };
 
 ServiciosPos& serviciosPos(App& app);

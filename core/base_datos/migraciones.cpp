@@ -267,6 +267,8 @@ const Paso kPasos[] = {
     {kLiberarComandasViejas},
     // 51
     {nullptr, &repararNombresDetallesPedido},
+    // 52: every open-account save reads and rewrites one order's lines.
+    {"CREATE INDEX IF NOT EXISTS idx_detalles_pedido ON Detalles_Pedido(pedido_id)"},
 };
 
 }  // namespace
