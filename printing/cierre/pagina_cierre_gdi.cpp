@@ -10,6 +10,7 @@
 #include "pos/clientes/texto_busqueda.h"
 #include "printing/cola_app.h"
 #include "printing/dibujo/documento.h"
+#include "printing/dibujo/lineas_centradas.h"
 #include "printing/dibujo/margenes.h"
 #include "printing/escpos/formatos.h"
 #include "printing/escpos/limpieza.h"
@@ -32,18 +33,6 @@ std::string primeroNoVacio(std::string_view a, std::string_view b) {
 std::string hora12(const std::tm& t) {
   const int h = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
   return fmt::format("{:02d}:{:02d}:{:02d} {}", h, t.tm_min, t.tm_sec, t.tm_hour < 12 ? "AM" : "PM");
-}
-
-// Outside text that may hold several lines: one centred block per line.
-void centrarLineas(GDITicketRenderer& r, std::string_view texto, GDITicketRenderer::Fuente f) {
-  const auto limpio = limpiarTextoTicket(texto, true);
-  std::string_view resto = limpio;
-  while (true) {
-    const auto fin = resto.find('\n');
-    if (auto linea = recortarEspacios(resto.substr(0, fin)); !linea.empty()) r.drawCentered(linea, f);
-    if (fin == std::string_view::npos) break;
-    resto.remove_prefix(fin + 1);
-  }
 }
 
 }  // namespace
@@ -105,7 +94,7 @@ Resultado<void> ImprimirCierreGDI(App& app, const std::string& impresora, const 
       if (const auto dir = limpiarTextoTicket(recortar(cfg.direccion_empresa)); !dir.empty())
         r.drawCentered(dir, pequena);
     }
-    centrarLineas(r, primeroNoVacio(pc.cabecera_recibo, cfg.cabecera_recibo), pequena);
+    centrarLineasTicket(r, primeroNoVacio(pc.cabecera_recibo, cfg.cabecera_recibo), pequena);
 
     r.drawCentered(z ? "=== REPORTE Z ===" : "=== REPORTE X ===", titulo);
     r.drawCentered(z ? "CIERRE DE TURNO" : "LECTURA PARCIAL", negrita);
@@ -181,7 +170,7 @@ Resultado<void> ImprimirCierreGDI(App& app, const std::string& impresora, const 
     r.drawDivider();
 
     r.drawCentered(z ? "* TURNO CERRADO *" : "* SIN CERRAR TURNO *", negrita);
-    centrarLineas(r, primeroNoVacio(pc.pie_recibo, cfg.pie_recibo), pequena);
+    centrarLineasTicket(r, primeroNoVacio(pc.pie_recibo, cfg.pie_recibo), pequena);
   });
 }
 
