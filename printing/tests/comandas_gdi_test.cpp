@@ -240,11 +240,8 @@ TEST(ComandaGDI, OtrasEstaciones) {
     c.otras = {" Barra ", "  ", "parrilla"};
     ASSERT_TRUE(cancelacion ? c.cancelacion() : c.comanda());
     const auto t = c.textos();
-    EXPECT_NE(std::search(t.begin(), t.end(),
-                          std::begin({std::string("*** LLEVA PRODUCTO DE BARRA ***"),
-                                      std::string("*** LLEVA PRODUCTO DE PARRILLA ***")}),
-                          std::end({std::string(), std::string()})),
-              t.end());
+    const std::vector<std::string> aviso = {"*** LLEVA PRODUCTO DE BARRA ***", "*** LLEVA PRODUCTO DE PARRILLA ***"};
+    EXPECT_NE(std::search(t.begin(), t.end(), aviso.begin(), aviso.end()), t.end());
   }
 }
 
@@ -309,9 +306,8 @@ TEST(ComandaGDI, PersonalSegunElModo) {
   ASSERT_TRUE(c.cancelacion());
   for (int n : {1, 2}) {
     const auto t = c.textos(n);
-    EXPECT_NE(std::search(t.begin(), t.end(), std::begin({std::string("Vendedor:"), std::string("PEDIDO EN CAJA")}),
-                          std::end({std::string(), std::string()})),
-              t.end());
+    const std::vector<std::string> personal = {"Vendedor:", "PEDIDO EN CAJA"};
+    EXPECT_NE(std::search(t.begin(), t.end(), personal.begin(), personal.end()), t.end());
   }
 }
 
