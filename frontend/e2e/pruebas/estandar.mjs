@@ -91,10 +91,12 @@ export default function ({ prueba }) {
       await quieta(pagina);
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-estandar-oscuro.png') });
 
-      // F10 and Enter on the checkout's main button.
+      // F10, then Enter on the checkout's main button.
       await pagina.keyboard.press('F10');
       const cobro = pagina.getByRole('dialog', { name: 'Cobrar Factura' });
       await cobro.waitFor({ timeout: 10000 });
+      // F10 comes with no method chosen; the terminal's first one.
+      await cobro.getByRole('combobox', { name: 'Método de pago' }).selectOption({ index: 1 });
       await cobro.getByRole('button', { name: 'Cobrar' }).focus();
       await pagina.keyboard.press('Enter');
       const acciones = pagina.getByRole('dialog', { name: 'Acciones de Venta' });
@@ -134,6 +136,9 @@ export default function ({ prueba }) {
       await pagina.getByTitle(/^Tema visual:/).click();
       await pagina.getByRole('menu', { name: 'Esquema de Colores' }).getByRole('menuitemradio', { name: 'Luz Tarvo (Claro)' }).click();
       await pagina.getByTestId('modo-estandar').and(pagina.locator('[data-paleta="claro"]')).waitFor();
+      await pagina.keyboard.type('2*jugo');
+      await pagina.keyboard.press('Enter');
+      await filas.filter({ hasText: 'Jugo de Naranja' }).waitFor();
       await pagina.keyboard.type('cafe');
       await sugerencias.waitFor();
       await quieta(pagina);

@@ -36,9 +36,9 @@ describe('botones de pago', () => {
   it.each([
     ['Efectivo USD', 'dolares'], ['Dolares', 'dolares'],
     ['Efectivo Bs', 'bolivares'], ['Bolivares', 'bolivares'], ['Bs', 'bolivares'], ['Pago Bs', 'otro'],
-    ['Pago Movil', 'movil'], ['Zelle', 'zelle'],
+    ['Pago Movil', 'movil'], ['Pago Móvil', 'movil'], ['Dólares', 'dolares'], ['Bolívares', 'bolivares'], ['Zelle', 'zelle'],
     ['Binance', 'cripto'], ['USDT', 'cripto'], ['Crypto', 'cripto'],
-    ['Punto de Venta', 'tarjeta'], ['Tarjeta', 'tarjeta'], ['POS Banesco', 'tarjeta'],
+    ['Punto de Venta Bs', 'tarjeta'], ['Tarjeta', 'tarjeta'], ['POS Banesco', 'tarjeta'],
     ['Cashea', 'cashea'], ['Biopago', 'biopago'], ['Crédito', 'otro'],
   ])('%s es de tipo %s', (nombre, tipo) => {
     expect(tipoMetodo(nombre)).toBe(tipo);

@@ -1,5 +1,6 @@
 // The payment buttons of the keyboard layout: one per configured method,
 // "Crédito" when none is a credit method, each coloured by its kind.
+import { normalizarBusqueda } from '../../core/busqueda/busqueda.js';
 
 export const CREDITO = 'Crédito';
 
@@ -12,17 +13,18 @@ export function botonesPago(metodos = []) {
   return botones;
 }
 
-// The kind a method's lower-cased name says; the more specific names first
-// ("usdt" is crypto, a card in dollars is a card).
+// The kind a method's name says, lower-cased and without accents ("Pago
+// Móvil"); the more specific names first ("usdt" is crypto, a card in
+// bolívares or dollars is a card).
 export function tipoMetodo(nombre) {
-  const t = String(nombre ?? '').toLowerCase();
+  const t = normalizarBusqueda(nombre);
   if (contiene(t, 'zelle')) return 'zelle';
   if (contiene(t, 'binance', 'usdt', 'crypto')) return 'cripto';
   if (contiene(t, 'cashea')) return 'cashea';
   if (contiene(t, 'biopago')) return 'biopago';
   if (contiene(t, 'movil')) return 'movil';
-  if (contiene(t, 'efectivo bs', 'bolivar') || (t.includes('bs') && !contiene(t, 'pago', 'movil'))) return 'bolivares';
   if (contiene(t, 'punto', 'tarjeta', 'pos')) return 'tarjeta';
+  if (contiene(t, 'efectivo bs', 'bolivar') || (t.includes('bs') && !contiene(t, 'pago', 'movil'))) return 'bolivares';
   if (contiene(t, 'usd', 'dolar')) return 'dolares';
   return 'otro';
 }
