@@ -1,5 +1,6 @@
 // The right column: price list, table and waiter, customer, and the grids
 // of actions and payment methods.
+import { useEffect, useRef } from 'react';
 import { Armchair, Lock, UserRound } from 'lucide-react';
 import EntradaCliente from '../venta/EntradaCliente.jsx';
 import { CLASES_METODO, botonesPago, tipoMetodo } from './metodosRapidos.js';
@@ -30,6 +31,25 @@ function SelectorTarifaOrden({ estado, onElegir }) {
   );
 }
 
+// The counter's customer entry; here a click outside it closes its
+// suggestions and a chosen customer hands the keyboard back to the search.
+function ClienteEstandar({ venta, a }) {
+  const caja = useRef(null);
+  const { cerrarSugerencias } = venta.acciones;
+  const abierta = venta.estado.dropdownClientes;
+  useEffect(() => {
+    if (!abierta) return undefined;
+    const alPulsar = (e) => { if (!caja.current?.contains(e.target)) cerrarSugerencias(); };
+    document.addEventListener('mousedown', alPulsar);
+    return () => document.removeEventListener('mousedown', alPulsar);
+  }, [abierta, cerrarSugerencias]);
+  return (
+    <div ref={caja} onClickCapture={(e) => { if (e.target.closest?.('[role="option"]')) setTimeout(a.enfocarBusqueda, 0); }}>
+      <EntradaCliente venta={venta} guardando={a.guardandoCliente} onGuardar={a.guardarCliente} />
+    </div>
+  );
+}
+
 // `a`: what each button does, from the layout.
 export default function ColumnaAcciones({ venta, restaurante, usables, haySeleccion, guardando, cuentasGuardadas, precuentaPendiente, a }) {
   const { estado } = venta;
@@ -44,7 +64,7 @@ export default function ColumnaAcciones({ venta, restaurante, usables, haySelecc
           <button type="button" onClick={() => a.pendiente('Mesero')} className={`${boton} flex-row gap-1.5`}><UserRound size={14} /> Sin mesero asignado</button>
         </div>
       )}
-      <EntradaCliente venta={venta} guardando={a.guardandoCliente} onGuardar={a.guardarCliente} />
+      <ClienteEstandar venta={venta} a={a} />
 
       <div className="grid grid-cols-5 gap-1.5" role="group" aria-label="Acciones">
         <Boton texto="Eliminar" disabled={!haySeleccion} onClick={a.eliminar} />

@@ -97,6 +97,7 @@ export default function ModoEstandar({
 
   const botones = {
     pendiente,
+    enfocarBusqueda: enfocar,
     guardandoCliente,
     guardarCliente,
     eliminar: quitarSeleccionada,

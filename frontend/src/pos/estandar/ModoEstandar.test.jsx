@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { useVenta } from '../venta/useVenta.js';
@@ -235,6 +235,19 @@ describe('columnas', () => {
     expect(screen.getByText('Impuestos: $0.00')).toBeInTheDocument();
     expect(screen.getByText('Cliente: Ana (V1)')).toBeInTheDocument();
     expect(screen.getByTestId('total-bs')).toHaveTextContent('= Bs 108.000,00');
+  });
+
+  it('un clic fuera del cliente cierra sus sugerencias; elegir una devuelve el foco a la búsqueda', async () => {
+    const ana = { id: 'c1', nombre: 'Ana Pérez', rif_cedula: 'V123' };
+    const m = montar({ estado: { sugerenciasClientes: [ana], dropdownClientes: true } });
+    const clientes = () => screen.queryByRole('listbox', { name: 'Clientes Registrados' });
+    expect(clientes()).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('table', { name: 'Líneas de la orden' }));
+    expect(clientes()).not.toBeInTheDocument();
+    act(() => m.venta().acciones.mostrarSugerencias());
+    await userEvent.click(within(clientes()).getByRole('option', { name: /Ana Pérez/ }));
+    await waitFor(() => expect(buscador()).toHaveFocus());
+    expect(m.venta().estado.clienteId).toBe('c1');
   });
 
   it('Reembolso va al historial y Bloquear cierra la sesión', async () => {
