@@ -70,6 +70,7 @@ export default function ({ prueba }) {
       await pagina.keyboard.press('F4');
       const cantidad = pagina.getByRole('dialog', { name: 'Cambiar Cantidad' });
       await cantidad.waitFor();
+      await pagina.waitForFunction(() => document.activeElement?.getAttribute('aria-label') === 'Cantidad');
       await pagina.keyboard.type('3');
       await pagina.keyboard.press('Enter');
       await cantidad.waitFor({ state: 'detached' });
@@ -112,7 +113,9 @@ export default function ({ prueba }) {
 
       // The split dragged to 45 % of the layout, then the page reloaded.
       await pagina.keyboard.type('jugo');
+      await sugerencias.getByRole('option', { selected: true }).filter({ hasText: 'Jugo de Naranja' }).waitFor();
       await pagina.keyboard.press('Enter');
+      await filas.filter({ hasText: 'Jugo de Naranja' }).waitFor();
       const layout = await pagina.getByTestId('modo-estandar').boundingBox();
       const divisor = await pagina.getByRole('separator').boundingBox();
       await pagina.mouse.move(divisor.x + divisor.width / 2, divisor.y + 200);
@@ -137,6 +140,7 @@ export default function ({ prueba }) {
       await pagina.getByRole('menu', { name: 'Esquema de Colores' }).getByRole('menuitemradio', { name: 'Luz Tarvo (Claro)' }).click();
       await pagina.getByTestId('modo-estandar').and(pagina.locator('[data-paleta="claro"]')).waitFor();
       await pagina.keyboard.type('2*jugo');
+      await sugerencias.getByRole('option', { selected: true }).filter({ hasText: 'Jugo de Naranja' }).waitFor();
       await pagina.keyboard.press('Enter');
       await filas.filter({ hasText: 'Jugo de Naranja' }).waitFor();
       await pagina.keyboard.type('cafe');

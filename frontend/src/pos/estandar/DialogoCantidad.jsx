@@ -1,14 +1,12 @@
 // "Cambiar Cantidad": a new quantity for every unsent line of the product.
-import { useEffect, useId, useRef, useState } from 'react';
+import { useId, useState } from 'react';
 import { MARCA_CAPA } from '../../core/marco/capas.js';
 import { useEscapeCierra } from '../venta/useEscapeCierra.js';
 
 export default function DialogoCantidad({ linea, onAplicar, onCerrar }) {
   const titulo = useId();
   const [texto, setTexto] = useState(String(linea.cantidad ?? '1'));
-  const campo = useRef(null);
   useEscapeCierra(true, onCerrar);
-  useEffect(() => { campo.current?.select(); }, []);
 
   // Only a number above 0 applies; anything else closes with no change.
   const aceptar = () => {
@@ -22,7 +20,8 @@ export default function DialogoCantidad({ linea, onAplicar, onCerrar }) {
       <div role="dialog" aria-modal="true" aria-labelledby={titulo} className="dialogo-entrada w-full max-w-sm space-y-3 rounded-2xl border border-borde bg-panel p-5 text-texto shadow-2xl">
         <h2 id={titulo} className="text-lg font-bold">Cambiar Cantidad</h2>
         <p className="text-sm text-suave">{linea.nombre}</p>
-        <input ref={campo} type="number" min="0.001" step="any" aria-label="Cantidad" value={texto}
+        {/* Focused as it mounts, before a fast typist's next key. */}
+        <input autoFocus onFocus={(e) => e.target.select()} type="number" min="0.001" step="any" aria-label="Cantidad" value={texto}
           onChange={(e) => setTexto(e.target.value)}
           onKeyDown={(e) => { if (e.key === 'Enter') { e.preventDefault(); aceptar(); } }}
           className="w-full rounded-xl border border-borde bg-pozo px-3 py-2 text-2xl font-bold outline-none focus:border-indigo-500" />

@@ -146,6 +146,19 @@ describe('teclas en la búsqueda', () => {
     vi.useRealTimers();
   });
 
+  it('F4 justo tras agregar deja el foco en el diálogo aunque venza la espera del foco', () => {
+    vi.useFakeTimers();
+    montar();
+    fireEvent.change(buscador(), { target: { value: 'negro' } });
+    fireEvent.keyDown(buscador(), { key: 'Enter' });
+    fireEvent.keyDown(buscador(), { key: 'F4' });
+    const campo = screen.getByRole('spinbutton', { name: 'Cantidad' });
+    expect(campo).toHaveFocus();
+    act(() => vi.advanceTimersByTime(200));
+    expect(campo).toHaveFocus();
+    vi.useRealTimers();
+  });
+
   it.each(['Delete', 'Supr'])('%s quita la línea seleccionada, que pasa a la última', async (tecla) => {
     montar({ estado: { carrito: [linea('A'), linea('B'), linea('C')] } });
     await userEvent.click(buscador());
