@@ -22,6 +22,7 @@ bench:
 	@build/release/bench/tarvo_bench
 	@node bench/mostrador_chromium.mjs
 	@node bench/busqueda_chromium.mjs
+	@node bench/estandar_chromium.mjs
 
 clean:
 	rm -rf build

@@ -7,13 +7,11 @@
 import path from 'node:path';
 import { abrirConBase, abrirNavegador, iniciarTerminal, RAIZ_PROYECTO, sqlite } from '../frontend/e2e/terminal.mjs';
 import { entrarAlMarco } from '../frontend/e2e/pruebas/sesion.mjs';
+import { CRONOMETRO, SIN_TOPE_DE_CUADROS, escribirMidiendo } from './teclas_pagina.mjs';
 
 const CANTIDAD = 50000;
 const CONSULTAS = ['mojito 3', 'arepa 12', 'pollo gr', 'limon 7', 'te 401'];
 process.env.TARVO_EJECUTABLE ||= path.join(RAIZ_PROYECTO, 'build', process.env.PRESET || 'release', 'bin', 'tarvo-pos');
-
-// Frames painted as soon as they are ready, so the figure is the page's work.
-const SIN_VSYNC = ['--disable-gpu-vsync', '--disable-frame-rate-limit'];
 
 const SEMBRAR = `
 WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i + 1 < ${CANTIDAD}),
@@ -24,28 +22,6 @@ INSERT INTO Productos (id, nombre, codigo_barras, precio_venta, activo, grupo_si
   FROM k JOIN base ON base.j = k.i % 6;
 `;
 
-const valorCentral = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
-// In the page: from a printable key to the results laid out (the page's own
-// work, as React commits within the input event) and to the frame painted.
-const CRONOMETRO = () => {
-  window.__f3 = { dispuesta: [], pintada: [] };
-  let inicio = null;
-  addEventListener('keydown', (e) => { if (e.key.length === 1) inicio = performance.now(); }, true);
-  addEventListener('input', () => {
-    if (inicio === null) return;
-    const t = inicio;
-    inicio = null;
-    void document.body.offsetHeight;
-    window.__f3.dispuesta.push(performance.now() - t);
-    requestAnimationFrame(() => {
-      const c = new MessageChannel();
-      c.port1.onmessage = () => window.__f3.pintada.push(performance.now() - t);
-      c.port2.postMessage(0);
-    });
-  });
-};
-
 const PAGINA_DESNUDA = `<!doctype html><input id="q"><ol id="r"></ol><script>
   const r = document.getElementById('r');
   let todos = [];
@@ -55,22 +31,8 @@ const PAGINA_DESNUDA = `<!doctype html><input id="q"><ol id="r"></ol><script>
   document.getElementById('q').addEventListener('input', (e) => { const q = plegar(e.target.value); mostrar(todos.filter((p) => p.t.includes(q))); });
 </script>`;
 
-async function escribir(pagina, campo) {
-  await pagina.evaluate(() => { window.__f3.dispuesta = []; window.__f3.pintada = []; });
-  for (const consulta of CONSULTAS) {
-    await campo.fill('');
-    for (const letra of consulta) {
-      const n = await pagina.evaluate(() => window.__f3.pintada.length);
-      await campo.press(letra);
-      await pagina.waitForFunction((m) => window.__f3.pintada.length > m, n);
-    }
-  }
-  const { dispuesta, pintada } = await pagina.evaluate(() => window.__f3);
-  return { dispuesta: valorCentral(dispuesta), pintada: valorCentral(pintada), teclas: pintada.length };
-}
-
 const terminal = await iniciarTerminal();
-const nav = await abrirNavegador({ argumentos: SIN_VSYNC });
+const nav = await abrirNavegador({ argumentos: SIN_TOPE_DE_CUADROS });
 try {
   const { pagina, contexto } = nav;
   const bd = await abrirConBase(pagina, terminal);
@@ -85,14 +47,14 @@ try {
   // The first query folds the catalogue; that once-per-catalogue cost is not a keystroke's.
   await consulta.press('x');
   await consulta.fill('');
-  const f3 = await escribir(pagina, consulta);
+  const f3 = await escribirMidiendo(pagina, consulta, CONSULTAS);
   const json = await pagina.evaluate(() => window.tarvo.App.ObtenerCatalogo().then((c) => JSON.stringify(c)));
 
   const desnuda = await contexto.newPage();
   await desnuda.setContent(PAGINA_DESNUDA);
   await desnuda.evaluate(CRONOMETRO);
   await desnuda.evaluate((j) => window.__poner(j), json);
-  const piso = await escribir(desnuda, desnuda.locator('#q'));
+  const piso = await escribirMidiendo(desnuda, desnuda.locator('#q'), CONSULTAS);
 
   console.log(`${CANTIDAD} productos, búsqueda F3, una tecla más (mediana de ${f3.teclas}):`);
   console.log(`  hasta los resultados dispuestos: ${f3.dispuesta.toFixed(1)} ms frente a ${piso.dispuesta.toFixed(1)} ms en la página desnuda: ${(f3.dispuesta / piso.dispuesta).toFixed(2)}`);

@@ -10,6 +10,7 @@
 import path from 'node:path';
 import { abrirConBase, abrirNavegador, iniciarTerminal, RAIZ_PROYECTO, sqlite } from '../frontend/e2e/terminal.mjs';
 import { entrarAlMarco } from '../frontend/e2e/pruebas/sesion.mjs';
+import { sembrarCatalogo } from './teclas_pagina.mjs';
 
 const PRODUCTOS = 50000;
 const CARGAS = 7;
@@ -23,14 +24,7 @@ const SIN_TOPE_DE_CUADROS = ['--disable-gpu-vsync', '--disable-frame-rate-limit'
 
 const mediana = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-const SIEMBRA = `
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${PRODUCTOS}),
-  p(k, nombre) AS (VALUES (0, 'Café'), (1, 'Queso'), (2, 'Jugo'), (3, 'Pan'), (4, 'Harina'), (5, 'Arroz'), (6, 'Té'), (7, 'Galleta'))
-INSERT INTO Productos (id, nombre, codigo_barras, precio_venta, activo, grupo_similar)
-  SELECT 'bench-' || i, p.nombre || ' ' || i || CASE i % 3 WHEN 0 THEN ' Naranja' WHEN 1 THEN ' Grande' ELSE '' END,
-         printf('759%010d', i), (i % 500) / 10.0 + 1, 1, CASE WHEN i % 10 = 0 THEN p.nombre ELSE '' END
-  FROM n JOIN p ON p.k = i % 8;
-`;
+const SIEMBRA = sembrarCatalogo(PRODUCTOS);
 
 // In the page: the time from a key to the grid laid out (the page's own
 // work) and to the frame painted after it; and from the catalogue's answer

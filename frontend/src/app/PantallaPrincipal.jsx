@@ -53,6 +53,12 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
   const [tourAbierto, setTourAbierto] = useState(false);
   const [sincronizando, setSincronizando] = useState(false);
   const [dialogo, setDialogo] = useState(null);
+  // The method a quick-payment button preselects in the checkout.
+  const [metodoCobro, setMetodoCobro] = useState('');
+  const abrirDialogo = useCallback((id, opciones) => {
+    setMetodoCobro(opciones?.metodo ?? '');
+    setDialogo(id);
+  }, []);
   // Filled by the tables.
   const [cuentasAbiertas] = useState([]);
   // A finished sale's detail or payment editor opened by a screen, and the
@@ -173,11 +179,11 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
     buscar: () => setDialogo('buscar'),
     cliente: () => accionesVenta.current.enfocarCliente?.(),
     espera: () => accionesVenta.current.ponerEnEspera?.(),
-    cobrar: () => setDialogo('cobrar'),
+    cobrar: () => abrirDialogo('cobrar'),
   }, dialogo != null);
 
   const cerrarDialogo = useCallback(() => setDialogo(null), []);
-  const propiasVenta = { venta, cajero, rubro, cuentasAbiertas, abrirDialogo: setDialogo, abrirDescuento, mostrarAviso, showToast };
+  const propiasVenta = { venta, cajero, rubro, cuentasAbiertas, abrirDialogo, abrirDescuento, mostrarAviso, showToast };
   const cerrarMenu = useCallback(() => setMenuAbierto(false), []);
   const cerrarListaTemas = useCallback(() => setListaTemasAbierta(false), []);
   const contexto = { diseno, rubro, cuentasAbiertas: cuentasAbiertas.length };
@@ -221,6 +227,7 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
             onVista={setVista}
             tasa={tasaEfectiva(tasaOficial, puntosAjuste)}
             cajero={cajero}
+            onCerrarSesion={onCerrarSesion}
             onVerDetalle={onVerDetalle}
             onEditarPagos={onEditarPagos}
             onVentaCorregida={onVentaCorregida}
@@ -268,7 +275,7 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
         onSincronizar={sincronizar}
       />
       {registro.dialogos.map(({ id, Componente }) => (
-        <Componente key={id} abierto={dialogo === id} onCerrar={cerrarDialogo} {...propiasVenta} />
+        <Componente key={id} abierto={dialogo === id} onCerrar={cerrarDialogo} {...propiasVenta} metodo={id === 'cobrar' ? metodoCobro : undefined} />
       ))}
       <DialogosVentaCerrada
         peticion={ventaCerrada}

@@ -345,3 +345,20 @@ describe('la guía tras una capa abierta', () => {
     expect(await screen.findByRole('complementary', { name: /^¿Primera vez en/ })).toBeInTheDocument();
   });
 });
+
+describe('diseño estándar', () => {
+  it('un botón de método abre el cobro con ese método; F10 con el que venga', async () => {
+    localStorage.setItem('tarvo_pos_diseno', 'estandar');
+    puente.GetConfig.mockResolvedValue({ tasa_bcv_nube: 40, diseno: 'estandar' });
+    puente.ObtenerMetodosPago.mockResolvedValue(['Efectivo USD', 'Zelle']);
+    montar({ nombre: 'Ana', rol: 'CAJERO' });
+    const campo = await screen.findByPlaceholderText('Buscar producto por nombre o escanear código de barras...');
+    await userEvent.type(campo, 'cafe');
+    await screen.findByRole('option', { name: /Café Negro/ });
+    await userEvent.keyboard('{Enter}');
+    const pagos = within(screen.getByRole('group', { name: 'Métodos de pago' }));
+    await userEvent.click(await pagos.findByRole('button', { name: 'Zelle' }));
+    const cobro = await screen.findByRole('dialog', { name: 'Cobrar Factura' });
+    expect(within(cobro).getAllByRole('combobox', { name: 'Método de pago' })[0]).toHaveValue('Zelle');
+  });
+});

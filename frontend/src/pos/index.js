@@ -2,7 +2,7 @@
 // dialogs, the exchange-rate tab, its tours and its wrapped operations.
 import { DollarSign, History } from 'lucide-react';
 import { falla, nada, noDisponible, valor } from '../core/puente/defectos.js';
-import PantallaVenta from './venta/PantallaVenta.jsx';
+import VistaCatalogo from './estandar/VistaCatalogo.jsx';
 import PanelCarritoMovil from './venta/PanelCarritoMovil.jsx';
 import DialogosVenta from './venta/DialogosVenta.jsx';
 import DialogoDescuento from './descuentos/DialogoDescuento.jsx';
@@ -22,7 +22,7 @@ export default {
       orden: 10,
       etiqueta: ({ diseno }) => (diseno === 'estandar' ? 'Venta' : 'Catálogo'),
       completa: ({ diseno }) => diseno === 'estandar',
-      Componente: PantallaVenta,
+      Componente: VistaCatalogo,
     },
     { id: 'historial', lugar: 'gestion', orden: 10, etiqueta: 'Historial de Ventas', Icono: History, completa: true, Componente: HistorialVentas },
   ],

@@ -19,7 +19,7 @@ function insigniaOrigen(l) {
   }
 }
 
-function textoAutomatico(l) {
+export function textoAutomatico(l) {
   if (l.lista_manual) return 'Automático';
   if (l.lista_origen === 'volumen') return 'Automático (Volumen)';
   if (l.lista_origen === 'cliente') return 'Automático (Cliente)';

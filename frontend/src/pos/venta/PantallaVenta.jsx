@@ -4,6 +4,7 @@ import { useEffect, useRef } from 'react';
 import { hayCapaModal } from '../../core/marco/capas.js';
 import { recortar } from '../../core/texto/texto.js';
 import { useEscaner, esCampoDeTexto } from './escaner.js';
+import { useAccionesMarco } from './useAccionesMarco.js';
 import { FLECHAS, moverResaltado, teclearEnBusqueda } from './tecladoCuadricula.js';
 import BarraBusqueda from './BarraBusqueda.jsx';
 import CuadriculaProductos from './CuadriculaProductos.jsx';
@@ -17,18 +18,7 @@ export default function PantallaVenta({ venta, diseno, columnas, acciones: accio
   const lineasPorProducto = new Map();
   for (const l of estado.carrito) if (!lineasPorProducto.has(l.producto_id)) lineasPorProducto.set(l.producto_id, l);
 
-  // What F6 and F8 do while the counter is on screen.
-  useEffect(() => {
-    if (!accionesMarco) return undefined;
-    accionesMarco.current = {
-      enfocarCliente: acciones.enfocarCliente,
-      ponerEnEspera: () => {
-        if (venta.leer().carrito.length === 0) acciones.nuevaVenta();
-        else acciones.avisarProximamente('Guardar venta en espera');
-      },
-    };
-    return () => { accionesMarco.current = {}; };
-  }, [accionesMarco, acciones, venta]);
+  useAccionesMarco(accionesMarco, venta);
 
   const resaltar = (i) => {
     acciones.setResaltado(i);

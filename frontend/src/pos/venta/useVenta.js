@@ -5,6 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { conectado, llamar, ofrece } from '../../core/puente/puente.js';
 import { useEventoTerminal } from '../../core/puente/useEventoTerminal.js';
 import { tasaEfectiva } from '../../core/marco/tasa.js';
+import { hayCapaModal } from '../../core/marco/capas.js';
 import * as precios from '../precios/accionesCarrito.js';
 import { guardarTarifaCliente } from '../precios/tarifaCliente.js';
 import * as descuentos from '../descuentos/totales.js';
@@ -40,8 +41,9 @@ export function useVenta({ puente, leerAjustes, alAjustes, mostrarAviso, showToa
   const temporizadorCliente = useRef(null);
   const busquedaCliente = useRef(0);
 
+  // Not into a dialog opened meanwhile (a quick F3 or F4 after a scan).
   const enfocarBusqueda = useCallback(() => {
-    setTimeout(() => campoBusqueda.current?.focus(), PAUSA_FOCO_MS);
+    setTimeout(() => { if (!hayCapaModal()) campoBusqueda.current?.focus(); }, PAUSA_FOCO_MS);
   }, []);
 
   const cargar = useCallback((fresco = false) => {

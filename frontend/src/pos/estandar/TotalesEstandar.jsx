@@ -1,0 +1,28 @@
+// The totals under the lines: counts and names on the left, amounts on the
+// right with the total in bolívares.
+import { dos } from '../venta/formato.js';
+
+const BOLIVARES = new Intl.NumberFormat('es-VE', { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+
+export default function TotalesEstandar({ venta, restaurante }) {
+  const { estado, totales, tasa } = venta;
+  const mesero = estado.meseros.find((m) => m.id === estado.meseroId)?.nombre;
+  const subtotal = totales.bruto || totales.total;
+  return (
+    <div className="flex justify-between gap-4 rounded-xl border border-[var(--e-borde)] bg-[var(--e-panel)] px-3 py-2 text-sm">
+      <div className="space-y-0.5 text-[var(--e-suave)]">
+        <p>Artículos en orden: <b className="text-[var(--e-texto)]">{estado.carrito.length}</b></p>
+        {estado.clienteNombre && <p>Cliente: {estado.clienteNombre}{estado.clienteDocumento ? ` (${estado.clienteDocumento})` : ''}</p>}
+        {restaurante && mesero && <p>Mesero: {mesero}</p>}
+        {restaurante && estado.mesa && <p>Mesa: {estado.mesa}</p>}
+      </div>
+      <div className="text-right">
+        <p>Subtotal: ${dos(subtotal)}</p>
+        {totales.descuentos > 0 && <p className="text-red-500">Descuento: -${dos(totales.descuentos)}</p>}
+        <p>Impuestos: $0.00</p>
+        <p className="text-2xl font-black"><span className="mr-2 text-sm">TOTAL</span><span data-testid="total-usd">${dos(totales.total)}</span></p>
+        <p className="text-[var(--e-suave)]" data-testid="total-bs">= Bs {BOLIVARES.format((Number(totales.total) || 0) * (Number(tasa) || 0))}</p>
+      </div>
+    </div>
+  );
+}
