@@ -1,6 +1,9 @@
 #include "orders/cocina/despacho_cocina.h"
 
+#include <algorithm>
+
 #include "core/app/app.h"
+#include "core/base_datos/pool.h"
 #include "orders/cancelaciones/despacho_cancelacion.h"
 #include "orders/cocina/recorrido_despacho.h"
 #include "printing/comandas/comanda_escpos.h"

@@ -1,8 +1,10 @@
 #include "orders/cocina/rutas_comanda.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "core/app/app.h"
+#include "core/base_datos/pool.h"
 #include "core/configuracion/config_local.h"
 #include "core/texto/minusculas.h"
 #include "platform/registro.h"
@@ -16,15 +18,22 @@ namespace {
 
 // Inactive products too: a line already on an order still needs its route.
 // A category may be named by its id or, in older catalogues, by its name.
+// Both keys sit in one column so that the join is a single equality SQLite
+// indexes on the fly; an OR of the two would compare every product with
+// every category.
 constexpr std::string_view kRutasCatalogo =
     "SELECT p.id, IFNULL(p.id_pos, ''), IFNULL(p.codigo_barras, ''), IFNULL(p.nombre, ''), "
     "IFNULL(p.estacion_id, ''), IFNULL(c.estacion_id, ''), IFNULL(c.id, ''), IFNULL(c.nombre, ''), "
-    "IFNULL(c.separa_comanda, 0) FROM Productos p LEFT JOIN Categorias c "
-    "ON (p.categoria_id = c.id OR (p.categoria_id = c.nombre AND c.nombre != ''))";
+    "IFNULL(c.separa_comanda, 0) FROM Productos p LEFT JOIN "
+    "(SELECT id AS clave, id, nombre, estacion_id, separa_comanda FROM Categorias UNION ALL "
+    "SELECT nombre, id, nombre, estacion_id, separa_comanda FROM Categorias WHERE nombre != '') c "
+    "ON c.clave = p.categoria_id";
 
+// The routes once each; the keys only point at them.
 struct TablasRuta {
-  std::unordered_map<std::string, rutaInfoItem> porCodigo;
-  std::unordered_map<std::string, rutaInfoItem> porNombre;
+  std::vector<rutaInfoItem> rutas;
+  std::unordered_map<std::string, uint32_t> porCodigo;
+  std::unordered_map<std::string, uint32_t> porNombre;
 };
 
 // Both sides of the name look-up fold with the same function, so "CAFÉ"
@@ -35,12 +44,13 @@ TablasRuta leerTablasRuta(App& app) {
   TablasRuta t;
   auto r = app.db()->consultar(kRutasCatalogo, {}, [&](const bd::Fila& f) {
     if (f.esNulo(0)) return;  // no key to file it under
-    rutaInfoItem ruta{f.texto(4), f.texto(5), f.texto(6), f.texto(7), f.entero(8) == 1};
-    const std::string id = f.texto(0), idPos = f.texto(1), barras = f.texto(2), nombre = claveNombreRuta(f.texto(3));
-    t.porCodigo[id] = ruta;
-    if (!idPos.empty()) t.porCodigo[idPos] = ruta;
-    if (!barras.empty()) t.porCodigo[barras] = ruta;
-    if (!nombre.empty()) t.porNombre[nombre] = std::move(ruta);
+    const auto n = static_cast<uint32_t>(t.rutas.size());
+    t.rutas.push_back({f.texto(4), f.texto(5), f.texto(6), f.texto(7), f.entero(8) == 1});
+    t.porCodigo.insert_or_assign(f.texto(0), n);
+    if (std::string idPos = f.texto(1); !idPos.empty()) t.porCodigo.insert_or_assign(std::move(idPos), n);
+    if (std::string barras = f.texto(2); !barras.empty()) t.porCodigo.insert_or_assign(std::move(barras), n);
+    if (std::string nombre = claveNombreRuta(f.texto(3)); !nombre.empty())
+      t.porNombre.insert_or_assign(std::move(nombre), n);
   });
   if (!r) {
     logf("[Cocina] No se pudieron leer las rutas del catálogo: {}", r.error().mensaje);
@@ -51,9 +61,10 @@ TablasRuta leerTablasRuta(App& app) {
 
 rutaInfoItem rutaDe(const TablasRuta& t, const pos::ItemCarrito& linea) {
   if (!linea.producto_id.empty())
-    if (auto it = t.porCodigo.find(linea.producto_id); it != t.porCodigo.end()) return it->second;
+    if (auto it = t.porCodigo.find(linea.producto_id); it != t.porCodigo.end()) return t.rutas[it->second];
   if (!linea.nombre.empty())
-    if (auto it = t.porNombre.find(claveNombreRuta(linea.nombre)); it != t.porNombre.end()) return it->second;
+    if (auto it = t.porNombre.find(claveNombreRuta(linea.nombre)); it != t.porNombre.end())
+      return t.rutas[it->second];
   return {};
 }
 
