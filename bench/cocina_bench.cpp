@@ -14,6 +14,7 @@
 #include "core/base_datos/base_datos.h"
 #include "orders/cocina/despacho_cocina.h"
 #include "orders/cocina/rutas_comanda.h"
+#include "orders/cocina/sentencias_cocina.h"
 #include "orders/estaciones/estaciones.h"
 #include "platform/impresion/cola_captura.h"
 #include "printing/cola_app.h"
@@ -26,14 +27,6 @@ constexpr int kProductosCocina = 10000;
 constexpr int kCategoriasCocina = 200;
 constexpr int kEstacionesCocina = 6;
 constexpr int kLineasRonda = 20;
-
-constexpr const char* kRutasCatalogoBench =
-    "SELECT p.id, IFNULL(p.id_pos, ''), IFNULL(p.codigo_barras, ''), IFNULL(p.nombre, ''), "
-    "IFNULL(p.estacion_id, ''), IFNULL(c.estacion_id, ''), IFNULL(c.id, ''), IFNULL(c.nombre, ''), "
-    "IFNULL(c.separa_comanda, 0) FROM Productos p LEFT JOIN "
-    "(SELECT id AS clave, id, nombre, estacion_id, separa_comanda FROM Categorias UNION ALL "
-    "SELECT nombre, id, nombre, estacion_id, separa_comanda FROM Categorias WHERE nombre != '') c "
-    "ON c.clave = p.categoria_id";
 
 // 6 stations on 6 printers (ESC/POS when asked), 200 categories spread
 // over them (every fifth with its own ticket) and 10,000 products with an
@@ -103,7 +96,7 @@ void BM_RutasCatalogoCApi(benchmark::State& state) {
   const std::string ruta = dir / "tarvo_pos.db";
   if (!poblarCocina(app, ruta, "windows")) return state.SkipWithError("no se pudo poblar la base");
   tarvo::bench::Crudo con;
-  sqlite3_stmt* s = con.abrir(ruta) ? con.preparar(kRutasCatalogoBench) : nullptr;
+  sqlite3_stmt* s = con.abrir(ruta) ? con.preparar(tarvo::orders::kRutasCatalogo) : nullptr;
   if (!s) return state.SkipWithError("no se pudo preparar la lectura");
   for (auto _ : state) {
     std::size_t bytes = 0;
