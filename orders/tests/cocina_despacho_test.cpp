@@ -12,6 +12,7 @@
 
 #include "orders/cancelaciones/despacho_cancelacion.h"
 #include "orders/cocina/despacho_cocina.h"
+#include "orders/subsistema.h"
 #include "orders/tests/cocina_entorno.h"
 #include "printing/cola_app.h"
 #include "printing/comandas/comanda.h"
@@ -349,8 +350,8 @@ TEST_F(DespachoCocina, LasOperacionesDelPuente) {
 
 TEST_F(DespachoCocina, LaVentaTerminadaImprimePorElDespacho) {
   estaciones();
+  subsistemaOrders().iniciar(app, app.tareas());
   auto& s = pos::serviciosPos(app);
-  s.imprimirComandaRawRondaCopiasInterna = &imprimirComandaRawRondaCopiasInterna;
   ASSERT_TRUE(s.imprimirComandaRawRondaCopiasInterna(app, "v1", {linea("arepa", "Arepa")}, "", 0, "", 0, false));
   EXPECT_THAT(codigos(), ElementsAre(1));
 }
