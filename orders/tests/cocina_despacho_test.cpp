@@ -94,7 +94,8 @@ class DespachoCocina : public pruebas::EntornoCocina {
       const bool crudo = std::filesystem::exists(captura->ruta(n, ".raw"));
       d.tipo = crudo ? "raw" : "pdf";
       // A drawn line may wrap at its blanks: the texts joined back.
-      d.texto = crudo ? captura->raw(n) : fmt::format("{}", fmt::join(pruebas::textosDe(captura->documento(n)["ops"]), " "));
+      d.texto = crudo ? captura->raw(n)
+                      : fmt::format("{}", fmt::join(pruebas::textosDe(captura->documento(n)["ops"]), " "));
       for (int64_t c : {4, -6, -2, -1, 1, -3, 2, -4}) {
         const std::string etiqueta = rondaComanda(c).etiqueta;
         if (d.texto.find(crudo ? encodeESCPOS(etiqueta) : etiqueta) != std::string::npos) d.codigo = c;

@@ -40,7 +40,8 @@ TEST_F(RutasComanda, DosEstacionesEnUnaImpresoraConTicketsPropios) {
   producto("p1", "Margarita", "cp");
   producto("p2", "Clásica", "cb");
   producto("p3", "Brownie", "cd");
-  const ListaEstaciones estaciones{est("est_cocina", "Cocina", "Cocina-80", true), est("est_pizza", "Pizza", " COCINA-80")};
+  const ListaEstaciones estaciones{est("est_cocina", "Cocina", "Cocina-80", true),
+                                   est("est_pizza", "Pizza", " COCINA-80")};
   auto t = prepararTrabajosComanda(app, {linea("p1", "Margarita"), linea("p2", "Clásica"), linea("p3", "Brownie")},
                                    estaciones);
   EXPECT_EQ(resumen(t),
