@@ -1,6 +1,7 @@
 // Open accounts and stations: the whole surface towards the page.
 #include "orders/operaciones.h"
 
+#include "orders/cocina/despacho_cocina.h"
 #include "orders/cuentas/guardar_cuenta.h"
 #include "orders/cuentas/impresion_cuenta.h"
 #include "orders/cuentas/lectura_cuentas.h"
@@ -21,6 +22,12 @@ void registrarOperacionesOrders(puente::RegistroOperaciones& ops, App& app) {
   ops.agregar("ObtenerDetallesPedido", app, &orders::ObtenerDetallesPedido);
   ops.agregar("ReimprimirComandaMesa", app, &orders::ReimprimirComandaMesa);
   ops.agregar("ImprimirPrecuentaMesa", app, &orders::ImprimirPrecuentaMesa);
+
+  // Kitchen rounds and cancellations, printed on their stations.
+  ops.agregar("ImprimirComandaRaw", app, &orders::ImprimirComandaRaw);
+  ops.agregar("ImprimirComandaRawRonda", app, &orders::ImprimirComandaRawRonda);
+  ops.agregar("ImprimirComandaRawRondaCopias", app, &orders::ImprimirComandaRawRondaCopias);
+  ops.agregar("ImprimirComandaCancelacion", app, &orders::ImprimirComandaCancelacion);
 
   // Print stations and what is routed to them.
   ops.agregar("GetEstacionesImpresion", app, &orders::GetEstacionesImpresion);

@@ -1,5 +1,6 @@
 #include "orders/subsistema.h"
 
+#include "orders/cocina/despacho_cocina.h"
 #include "orders/estaciones/estaciones.h"
 #include "orders/operaciones.h"
 #include "orders/pantallas/envio_comanda.h"
@@ -9,10 +10,11 @@ namespace tarvo {
 
 namespace {
 
-// What a finished sale asks of the stations and the kitchen screens.
+// What a finished sale asks of the stations, the kitchen and its screens.
 void iniciarOrders(App& app, Tareas&) {
   auto& s = pos::serviciosPos(app);
   s.tieneEstacionesFisicasActivas = &orders::tieneEstacionesFisicasActivas;
+  s.imprimirComandaRawRondaCopiasInterna = &orders::imprimirComandaRawRondaCopiasInterna;
   s.EnviarComandaDirectaKDS = &orders::EnviarComandaDirectaKDS;
 }
 

@@ -14,8 +14,9 @@ class App;
 
 namespace tarvo::orders {
 
-// Prints the cancelled lines on the stations that prepare them; with
-// `desdeMesero` set nothing goes to the kitchen screens.
+// Prints the cancelled lines on the stations that prepare them, one copy
+// each (orders/cocina/); with `desdeMesero` set nothing goes to the kitchen
+// screens.
 Resultado<void> imprimirComandaCancelacionInterna(App& app, const std::string& pedidoId,
                                                   const std::vector<pos::ItemCarrito>& lineas, const std::string& mesa,
                                                   bool desdeMesero, const std::string& mesero);

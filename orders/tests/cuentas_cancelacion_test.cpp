@@ -86,15 +86,16 @@ TEST_F(DeteccionCancelaciones, UnPedidoCerradoOAnuladoNoCancelaNada) {
 }
 
 TEST_F(DeteccionCancelaciones, ElDespachoQueFallaSoloSeRegistra) {
+  // No station and no printer anywhere: the real dispatch cannot print.
   despachoCancelacion(app).imprimir = &imprimirComandaCancelacionInterna;
+  sql("DELETE FROM Estaciones_Impresion");
   guardarBien({.id = "k2", .lineas = {linea("A", 5, 10, true, 1)}});
   testing::internal::CaptureStderr();
   auto r = guardar({.id = "k2", .lineas = {}});
   ASSERT_TRUE(tareasTerminadas());
   const std::string log = testing::internal::GetCapturedStderr();
   ASSERT_TRUE(r.has_value()) << r.error().mensaje;
-  EXPECT_NE(log.find("[Impresion Cocina] ERROR imprimiendo cancelación: la impresión de cancelaciones en cocina aún "
-                     "no está disponible"),
+  EXPECT_NE(log.find("[Impresion Cocina] ERROR imprimiendo cancelación: debes configurar una impresora en los Ajustes"),
             std::string::npos)
       << log;
   EXPECT_TRUE(eventos("error_impresion").empty());

@@ -1,9 +1,12 @@
 // An open account through the real terminal and the page's bridge: saved
 // with the page's twelve arguments, listed among the open accounts, read
 // back as cart lines with its kitchen round, and saved again without a
-// line that the kitchen already had.
+// line that the kitchen already had; and, in capture mode, what the kitchen
+// gets printed for it.
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import { abrirConBase, abrirNavegador, iniciarTerminal, sqlite } from '../terminal.mjs';
 
 const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
@@ -53,6 +56,76 @@ export default function ({ prueba }) {
     } finally {
       await nav.cerrar();
       await terminal.cerrar();
+    }
+  });
+
+  prueba('la ronda de una cuenta y sus cancelaciones salen impresas en la estación', async () => {
+    if (!existsSync('/usr/bin/sqlite3')) { omitir('sin sqlite3'); return; }
+    const captura = mkdtempSync(path.join(tmpdir(), 'tarvo-captura-'));
+    const terminal = await iniciarTerminal({
+      entorno: { TARVO_PRINT_CAPTURE_DIR: captura, TARVO_PRINT_CAPTURE_PRINTERS: 'cocina' },
+    });
+    const nav = await abrirNavegador();
+    // The documents so far, in print order; waits (bounded) for `n` of them.
+    const documentos = async (n) => {
+      const fin = Date.now() + 20000;
+      for (;;) {
+        const nombres = readdirSync(captura).filter((f) => f.endsWith('.json')).sort();
+        if (nombres.length >= n || Date.now() > fin) {
+          return nombres.map((f) => JSON.parse(readFileSync(path.join(captura, f), 'utf8')));
+        }
+        await new Promise((r) => setTimeout(r, 50));
+      }
+    };
+    try {
+      const { pagina } = nav;
+      const bd = await abrirConBase(pagina, terminal);
+      sqlite(bd, "INSERT INTO Productos (id, nombre, precio_venta, activo) VALUES ('e2e-arepa', 'Arepa', 4, 1), "
+        + "('e2e-jugo', 'Jugo', 2.5, 1)");
+      sqlite(bd, "UPDATE Estaciones_Impresion SET impresora = 'cocina', tipo_impresora = 'windows' "
+        + 'WHERE es_principal = 1');
+      const llamar = (op, ...args) => pagina.evaluate(([n, a]) => window.tarvo.App[n](...a), [op, args]);
+      await pagina.evaluate(() => {
+        window.__errores = [];
+        window.tarvo.eventos.on('error_impresion', (m) => window.__errores.push(m));
+      });
+
+      // A round saved with two copies: two kitchen documents on the station.
+      const id = await llamar('GuardarComandaAbiertaConCopias', '', 'e2e-sede', '', '', 'Mesa 7', '', '', 'Ana',
+        [linea('e2e-l1', 'e2e-arepa', 2, 4), linea('e2e-l2', 'e2e-jugo', 1, 2.5)], 10.5, 0, 2);
+      let docs = await documentos(2);
+      assert.deepEqual(docs.map((d) => [d.printer, d.doc_name]),
+        [['cocina', 'Orden: Cocina'], ['cocina', 'Orden: Cocina']]);
+
+      // The juice goes missing from the account: its cancellation ticket.
+      const lineas = await llamar('ObtenerDetallesPedido', id);
+      await llamar('GuardarComandaAbierta', id, 'e2e-sede', '', '', 'Mesa 7', '', '', 'Ana',
+        lineas.filter((l) => l.producto_id === 'e2e-arepa'), 8, 0);
+      docs = await documentos(3);
+      assert.equal(docs.length, 3);
+      assert.equal(docs[2].doc_name, 'Cancelacion Cocina');
+      const textos = docs[2].ops.filter((o) => o.op === 'text').map((o) => o.text);
+      assert.ok(textos.some((t) => t.includes('JUGO')), textos.join(' | '));
+
+      // The bound dispatch answers once printed: two copies, then a cancellation.
+      await llamar('ImprimirComandaRawRondaCopias', id, [lineas[0]], 'Mesa 7', 'Ana', 3, 2);
+      await llamar('ImprimirComandaCancelacion', id, [lineas[0]], 'Mesa 7', 'Ana');
+      docs = await documentos(6);
+      assert.deepEqual(docs.slice(3).map((d) => d.doc_name), ['Orden: Cocina', 'Orden: Cocina', 'Cancelacion Cocina']);
+      assert.deepEqual(await pagina.evaluate(() => window.__errores), []);
+
+      // A queue that does not exist: the round's failure reaches the page.
+      sqlite(bd, "UPDATE Estaciones_Impresion SET impresora = 'apagada' WHERE es_principal = 1");
+      await llamar('GuardarComandaAbiertaConCopias', id, 'e2e-sede', '', '', 'Mesa 7', '', '', 'Ana',
+        [...lineas.filter((l) => l.producto_id === 'e2e-arepa'), linea('e2e-l3', 'e2e-jugo', 1, 2.5)], 10.5, 0, 1);
+      await pagina.waitForFunction(() => window.__errores.length > 0, null, { timeout: 20000 });
+      const [error] = await pagina.evaluate(() => window.__errores);
+      assert.match(String(error), /^Error al imprimir comanda en cocina: .*apagada/);
+      assert.equal((await documentos(6)).length, 6);
+    } finally {
+      await nav.cerrar();
+      await terminal.cerrar();
+      rmSync(captura, { recursive: true, force: true });
     }
   });
 }

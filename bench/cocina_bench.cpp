@@ -1,0 +1,180 @@
+// The kitchen round's own cost. The routing reads the whole catalogue for
+// every round, so it runs beside the same catalogue query stepped with the
+// bare C API; the dispatch of three ESC/POS jobs into the capture backend
+// (no pauses) runs beside three ready-made tickets written to it directly.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "bench/sqlite_crudo.h"
+#include "core/app/app.h"
+#include "core/base_datos/base_datos.h"
+#include "orders/cocina/despacho_cocina.h"
+#include "orders/cocina/rutas_comanda.h"
+#include "orders/cocina/sentencias_cocina.h"
+#include "orders/estaciones/estaciones.h"
+#include "platform/impresion/cola_captura.h"
+#include "printing/cola_app.h"
+#include "printing/escpos/imprimir_raw.h"
+#include "tests_comun/carpeta_temporal.h"
+
+namespace {
+
+constexpr int kProductosCocina = 10000;
+constexpr int kCategoriasCocina = 200;
+constexpr int kEstacionesCocina = 6;
+constexpr int kLineasRonda = 20;
+
+// 6 stations on 6 printers (ESC/POS when asked), 200 categories spread
+// over them (every fifth with its own ticket) and 10,000 products with an
+// id_pos and a barcode, a twentieth with a station of their own.
+bool poblarCocina(tarvo::App& app, const std::string& ruta, const std::string& tipo) {
+  auto db = tarvo::bd::InitDB(ruta);
+  if (!db) return false;
+  app.fijarDb(*db);
+  auto tx = (*db)->transaccion();
+  if (!tx || !tx->ejecutar("DELETE FROM Estaciones_Impresion")) return false;
+  for (int i = 0; i < kEstacionesCocina; ++i)
+    if (!tx->ejecutar("INSERT INTO Estaciones_Impresion (id, nombre, impresora, tipo_impresora, papel, tamano_fuente, "
+                      "copias, es_principal, activa) VALUES (?, ?, ?, ?, '80mm', 100, 1, ?, 1)",
+                      {fmt::format("est_{}", i), fmt::format("Estación {}", i), fmt::format("impresora-{}", i), tipo,
+                       i == 0}))
+      return false;
+  for (int i = 0; i < kCategoriasCocina; ++i)
+    if (!tx->ejecutar("INSERT INTO Categorias (id, nombre, estacion_id, separa_comanda) VALUES (?, ?, ?, ?)",
+                      {fmt::format("cat-{}", i), fmt::format("Categoría {}", i),
+                       fmt::format("est_{}", i % kEstacionesCocina), i % 5 == 0}))
+      return false;
+  for (int i = 0; i < kProductosCocina; ++i)
+    if (!tx->ejecutar("INSERT INTO Productos (id, id_pos, codigo_barras, nombre, precio_venta, categoria_id, "
+                      "estacion_id, activo) VALUES (?, ?, ?, ?, 5, ?, ?, ?)",
+                      {fmt::format("prod-{}", i), fmt::format("POS{}", i), fmt::format("759{:09}", i),
+                       fmt::format("Producto {:05}", (i * 7919) % kProductosCocina),
+                       fmt::format("cat-{}", i % kCategoriasCocina),
+                       i % 20 == 0 ? fmt::format("est_{}", (i / 20) % kEstacionesCocina) : std::string(),
+                       i % 9 != 0}))
+      return false;
+  return tx->confirmar().has_value();
+}
+
+// Lines named every way a round names them: id, id_pos, barcode, name.
+std::vector<tarvo::pos::ItemCarrito> rondaVeinte() {
+  std::vector<tarvo::pos::ItemCarrito> r;
+  for (int i = 0; i < kLineasRonda; ++i) {
+    tarvo::pos::ItemCarrito l;
+    const int p = (i * 487) % kProductosCocina;
+    l.producto_id = i % 4 == 0 ? fmt::format("prod-{}", p) : i % 4 == 1 ? fmt::format("POS{}", p)
+                  : i % 4 == 2 ? fmt::format("759{:09}", p) : "";
+    l.nombre = fmt::format("Producto {:05}", (p * 7919) % kProductosCocina);
+    l.cantidad = 1 + i % 3;
+    r.push_back(std::move(l));
+  }
+  return r;
+}
+
+void BM_PrepararTrabajosComanda(benchmark::State& state) {
+  tarvo::pruebas::CarpetaTemporal dir;
+  tarvo::App app(nullptr, nullptr);
+  if (!poblarCocina(app, dir / "tarvo_pos.db", "windows")) return state.SkipWithError("no se pudo poblar la base");
+  auto estaciones = tarvo::orders::GetEstacionesImpresion(app);
+  if (!estaciones) return state.SkipWithError("sin estaciones");
+  const auto ronda = rondaVeinte();
+  for (auto _ : state) {
+    auto t = tarvo::orders::prepararTrabajosComanda(app, ronda, *estaciones);
+    if (t.empty()) return state.SkipWithError("sin trabajos");
+    benchmark::DoNotOptimize(t.data());
+  }
+}
+BENCHMARK(BM_PrepararTrabajosComanda)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+void BM_RutasCatalogoCApi(benchmark::State& state) {
+  tarvo::pruebas::CarpetaTemporal dir;
+  tarvo::App app(nullptr, nullptr);
+  const std::string ruta = dir / "tarvo_pos.db";
+  if (!poblarCocina(app, ruta, "windows")) return state.SkipWithError("no se pudo poblar la base");
+  tarvo::bench::Crudo con;
+  sqlite3_stmt* s = con.abrir(ruta) ? con.preparar(tarvo::orders::kRutasCatalogo) : nullptr;
+  if (!s) return state.SkipWithError("no se pudo preparar la lectura");
+  for (auto _ : state) {
+    std::size_t bytes = 0;
+    while (sqlite3_step(s) == SQLITE_ROW)
+      for (int k = 0; k < 9; ++k) {
+        benchmark::DoNotOptimize(sqlite3_column_text(s, k));
+        bytes += static_cast<std::size_t>(sqlite3_column_bytes(s, k));
+      }
+    sqlite3_reset(s);
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+BENCHMARK(BM_RutasCatalogoCApi)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// A small catalogue here: the dispatch's own work, not the routing's read.
+bool poblarTresEstaciones(tarvo::App& app, const std::string& ruta) {
+  auto db = tarvo::bd::InitDB(ruta);
+  if (!db) return false;
+  app.fijarDb(*db);
+  auto tx = (*db)->transaccion();
+  if (!tx || !tx->ejecutar("DELETE FROM Estaciones_Impresion")) return false;
+  for (int i = 0; i < 3; ++i) {
+    if (!tx->ejecutar("INSERT INTO Estaciones_Impresion (id, nombre, impresora, tipo_impresora, papel, tamano_fuente, "
+                      "copias, es_principal, activa) VALUES (?, ?, ?, 'escpos', '80mm', 100, 1, ?, 1)",
+                      {fmt::format("est_{}", i), fmt::format("Estación {}", i), fmt::format("impresora-{}", i),
+                       i == 0}))
+      return false;
+    if (!tx->ejecutar("INSERT INTO Categorias (id, nombre, estacion_id) VALUES (?, ?, ?)",
+                      {fmt::format("cat-{}", i), fmt::format("Categoría {}", i), fmt::format("est_{}", i)}))
+      return false;
+    for (int j = 0; j < 3; ++j)
+      if (!tx->ejecutar("INSERT INTO Productos (id, nombre, precio_venta, categoria_id) VALUES (?, ?, 5, ?)",
+                        {fmt::format("prod-{}-{}", i, j), fmt::format("Plato {} {}", i, j), fmt::format("cat-{}", i)}))
+        return false;
+  }
+  return tx->confirmar().has_value();
+}
+
+std::vector<tarvo::pos::ItemCarrito> rondaTresTrabajos() {
+  std::vector<tarvo::pos::ItemCarrito> r;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      tarvo::pos::ItemCarrito l;
+      l.producto_id = fmt::format("prod-{}-{}", i, j);
+      l.nombre = fmt::format("Plato {} {}", i, j);
+      l.cantidad = 1;
+      l.comentario = j == 0 ? "sin cebolla" : "";
+      r.push_back(std::move(l));
+    }
+  return r;
+}
+
+const std::vector<std::string> kImpresorasTres{"impresora-0", "impresora-1", "impresora-2"};
+
+void BM_DespachoTresTrabajosEscPos(benchmark::State& state) {
+  tarvo::pruebas::CarpetaTemporal dir;
+  tarvo::App app(nullptr, nullptr);
+  if (!poblarTresEstaciones(app, dir / "tarvo_pos.db")) return state.SkipWithError("no se pudo poblar la base");
+  tarvo::impresion::ColaCaptura cola({dir.ruta(), kImpresorasTres, {}, 0, 0});
+  app.estado<tarvo::ColaDeApp>().cola = &cola;
+  tarvo::orders::entornoDespachoCocina(app).esperar = [](tarvo::App&, std::chrono::milliseconds) {};
+  const auto ronda = rondaTresTrabajos();
+  for (auto _ : state) {
+    auto r = tarvo::orders::imprimirComandaRawRondaCopiasInterna(app, "a1b2-c3", ronda, "Mesa 4", 2, "Ana", 1, true);
+    if (!r) return state.SkipWithError(r.error().mensaje.c_str());
+  }
+}
+BENCHMARK(BM_DespachoTresTrabajosEscPos)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The floor: three tickets of the same size, already built, to the same backend.
+void BM_TresTicketsCapturaDirecta(benchmark::State& state) {
+  tarvo::pruebas::CarpetaTemporal dir;
+  tarvo::impresion::ColaCaptura cola({dir.ruta(), kImpresorasTres, {}, 0, 0});
+  const std::string ticket(900, 'x');
+  for (auto _ : state)
+    for (const auto& impresora : kImpresorasTres)
+      if (!tarvo::ImprimirRaw(cola, impresora, ticket)) return state.SkipWithError("no se pudo escribir");
+}
+BENCHMARK(BM_TresTicketsCapturaDirecta)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+}  // namespace

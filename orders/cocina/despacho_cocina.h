@@ -1,0 +1,59 @@
+#pragma once
+// A kitchen round (or a set of cancelled lines) to paper and screens: one
+// job per station output, each printer job with its copies, the drawn
+// ticket retried and then covered by the ESC/POS one; screen jobs go to the
+// cloud in the background. Marks nothing as printed: the callers do.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/resultado.h"
+#include "pos/registros/item_carrito.h"
+#include "printing/estaciones/estacion_impresion.h"
+
+namespace tarvo {
+class App;
+}
+
+namespace tarvo::orders {
+
+// What the dispatch waits with and sends screen jobs through, per App so a
+// test can record the pauses and the sends. The defaults sleep for real
+// (cut short when the program stops) and call the cloud.
+struct EntornoDespachoCocina {
+  std::function<void(App&, std::chrono::milliseconds)> esperar;
+  std::function<Resultado<void>(App&, const std::string& pedidoId, const std::vector<pos::ItemCarrito>& deEstacion,
+                                const std::vector<pos::ItemCarrito>& deRonda, const std::string& mesa,
+                                const std::string& mesero, const EstacionImpresion& estacion, bool esCancelacion,
+                                const std::string& comentarioGeneral)>
+      enviarPantalla;
+  EntornoDespachoCocina();
+};
+EntornoDespachoCocina& entornoDespachoCocina(App& app);
+
+// `ronda`: n ≥ 1 round n, 0 unnumbered, −1 reprint. `copias` ≤ 0: the
+// station's, else the kitchen's. Only the last ESC/POS failure surfaces.
+Resultado<void> imprimirComandaRawRondaCopiasInterna(App& app, const std::string& pedidoId,
+                                                     const std::vector<pos::ItemCarrito>& lineas,
+                                                     const std::string& mesa, int64_t ronda, const std::string& mesero,
+                                                     int copias, bool sinPantallas);
+
+// The code copy `copia` (0 first) of a round prints.
+int64_t codigoCopia(int64_t ronda, int copia);
+
+// The bound wrappers; each answers when its dispatch has ended.
+Resultado<void> ImprimirComandaRaw(App& app, const std::string& pedidoId, const std::vector<pos::ItemCarrito>& lineas,
+                                   const std::string& mesa, const std::string& mesero);
+Resultado<void> ImprimirComandaRawRonda(App& app, const std::string& pedidoId,
+                                        const std::vector<pos::ItemCarrito>& lineas, const std::string& mesa,
+                                        const std::string& mesero, int64_t ronda);
+Resultado<void> ImprimirComandaRawRondaCopias(App& app, const std::string& pedidoId,
+                                              const std::vector<pos::ItemCarrito>& lineas, const std::string& mesa,
+                                              const std::string& mesero, int64_t ronda, int copias);
+Resultado<void> ImprimirComandaCancelacion(App& app, const std::string& pedidoId,
+                                           const std::vector<pos::ItemCarrito>& lineas, const std::string& mesa,
+                                           const std::string& mesero);
+
+}  // namespace tarvo::orders
