@@ -10,14 +10,14 @@ export const PREFIJO_CANCELADO = 'CANCELADO: ';
 
 export const nombreCajero = (cajero) => recortar(typeof cajero === 'string' ? cajero : cajero?.nombre) || 'Cajero';
 
-export const textoCancelado = (nombre, cantidad) => `"${nombre}" (${cantidad}x) cancelado en producción ✓`;
-
-// The cart without the line, or with its quantity lowered by what was cancelled.
-export function quitarCantidad(carrito, linea, cantidad) {
-  const resto = (Number(linea.cantidad) || 0) - cantidad;
-  if (resto <= 0) return carrito.filter((l) => l !== linea);
-  return carrito.map((l) => (l === linea ? { ...l, cantidad: resto } : l));
+// The chosen waiter's name, whether the list holds names or {id, nombre}.
+export function nombreMesero({ meseros = [], meseroId }) {
+  if (!meseroId) return '';
+  const m = meseros.find((x) => (x?.id ?? x) === meseroId);
+  return recortar(m?.nombre ?? m ?? meseroId);
 }
+
+export const textoCancelado = (nombre, cantidad) => `"${nombre}" (${cantidad}x) cancelado en producción ✓`;
 
 async function soloRegistrar(texto, llamada) {
   try {

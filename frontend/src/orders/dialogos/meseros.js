@@ -34,8 +34,9 @@ export async function crearMesero(puente, nombre, { showToast, alRecargar }) {
   return limpio;
 }
 
-// Gives true once the waiter was removed; false when refused or failed.
-export async function retirarMesero(puente, nombre, { showToast, alRecargar, confirmar = confirmarAccion }) {
+// Gives true once the waiter was removed; false when refused or failed. The
+// chosen waiter is let go when it was that name.
+export async function retirarMesero(puente, nombre, { showToast, alRecargar, seleccionado, alSoltar, confirmar = confirmarAccion }) {
   const si = await confirmar({
     titulo: 'Retirar Mesero',
     mensaje: `¿Estás seguro de retirar a "${nombre}" de la lista de meseros locales?`,
@@ -52,6 +53,7 @@ export async function retirarMesero(puente, nombre, { showToast, alRecargar, con
     return false;
   }
   alRecargar?.(await cargarMeseros(puente));
+  if (seleccionado === nombre) alSoltar?.();
   showToast(`Mesera/o "${nombre}" retirado de la lista.`, 'success');
   return true;
 }
