@@ -48,7 +48,7 @@ beforeEach(() => {
 afterEach(() => { cleanup(); delete window.tarvo; vi.restoreAllMocks(); });
 
 describe('cancelar una línea enviada', () => {
-  it('de 3: empieza en 3, "-" para en 1, y confirmar 1 deja 2 e imprime una línea de 1 con su razón', async () => {
+  it('de 3: empieza en 3, "-" para en 1, y confirmar 1 (con doble clic) deja 2 e imprime una línea de 1 con su razón', async () => {
     montar({ carrito: [pizza(3)], ordenId: 'ped-9', mesa: '4', clienteNombre: 'Ana', meseros: ['Ciro'], meseroId: 'Ciro' });
     await userEvent.click(lineas().getByRole('button', { name: 'Cancelar producto en comanda' }));
     const d = dialogo();
@@ -63,12 +63,13 @@ describe('cancelar una línea enviada', () => {
     expect(d.getByTestId('cantidad-cancelar')).toHaveTextContent('1');
     expect(d.getByRole('button', { name: '-' })).toBeDisabled();
     await userEvent.type(razon(), '  cliente se arrepintió  ');
-    await userEvent.click(d.getByRole('button', { name: 'Confirmar Cancelación' }));
+    await userEvent.dblClick(d.getByRole('button', { name: 'Confirmar Cancelación' }));
 
     await waitFor(() => expect(toasts).toEqual([['"Pizza" (1x) cancelado en producción ✓', 'success']]));
     expect(screen.queryByRole('dialog', { name: 'Cancelar Producto' })).toBeNull();
     expect(venta.estado.carrito.map((l) => l.cantidad)).toEqual([2]);
     expect(be.CancelarItemComanda).toHaveBeenCalledTimes(1);
+    expect(be.ImprimirComandaCancelacion).toHaveBeenCalledTimes(1);
     expect(be.CancelarItemComanda).toHaveBeenCalledWith('ped-9', 'l1', 'pizza', 'Pizza', 1, 'cliente se arrepintió', 'Marta');
     const [orden, lineasImpresas, nombreCuenta, mesero] = be.ImprimirComandaCancelacion.mock.calls[0];
     expect([orden, nombreCuenta, mesero]).toEqual(['ped-9', 'Mesa 4 - Ana', 'Ciro']);
