@@ -8,6 +8,7 @@
 #include "orders/estaciones/estaciones.h"
 #include "orders/estaciones/prueba.h"
 #include "orders/estaciones/rutas.h"
+#include "orders/meseros/meseros.h"
 #include "orders/pantallas/envio_comanda.h"
 #include "orders/pantallas/pantallas.h"
 
@@ -28,6 +29,11 @@ void registrarOperacionesOrders(puente::RegistroOperaciones& ops, App& app) {
   ops.agregar("ImprimirComandaRawRonda", app, &orders::ImprimirComandaRawRonda);
   ops.agregar("ImprimirComandaRawRondaCopias", app, &orders::ImprimirComandaRawRondaCopias);
   ops.agregar("ImprimirComandaCancelacion", app, &orders::ImprimirComandaCancelacion);
+
+  // The till's own waiters.
+  ops.agregar("ObtenerMeseros", app, &orders::ObtenerMeseros);
+  ops.agregar("CrearMesero", app, &orders::CrearMesero);
+  ops.agregar("EliminarMesero", app, &orders::EliminarMesero);
 
   // Print stations and what is routed to them.
   ops.agregar("GetEstacionesImpresion", app, &orders::GetEstacionesImpresion);

@@ -22,7 +22,7 @@ describe('registro de la página', () => {
     expect(de(registro.vistas)).toEqual({
       catalogo: 'pos', historial: 'pos', mesas: 'orders', deudas: 'closing', propinas: 'closing', cuadre: 'closing', cierres: 'closing',
     });
-    expect(de(registro.dialogos)).toEqual({ descuento: 'pos', buscar: 'pos', cobrar: 'pos', carrito: 'pos', 'venta-pendientes': 'pos', alertas: 'waiter' });
+    expect(de(registro.dialogos)).toEqual({ descuento: 'pos', buscar: 'pos', cobrar: 'pos', carrito: 'pos', 'venta-pendientes': 'pos', alertas: 'waiter', cancelarLinea: 'orders', nuevoMesero: 'orders' });
     expect(de(registro.pestanasAdmin)).toEqual({
       basica: 'core', apariencia: 'core', impresoras: 'printing', mesero: 'waiter', tasa: 'pos', nube: 'core', respaldo: 'core',
     });
@@ -68,9 +68,10 @@ describe('registro de la página', () => {
       .toThrow('La operación "GetConfig" está envuelta dos veces (b)');
   });
 
-  it('la acción de sincronizar la pone sync, y dos dueños de una acción no cargan', async () => {
+  it('la acción de sincronizar la pone sync, la de retirar mesero orders, y dos dueños de una acción no cargan', async () => {
     const { sincronizarAhora } = await import('../sync/sincronizarAhora.js');
-    expect(registro.acciones).toEqual({ sincronizarAhora });
+    const { retirarMesero } = await import('../orders/dialogos/meseros.js');
+    expect(registro.acciones).toEqual({ sincronizarAhora, retirarMesero });
     const fn = () => {};
     expect(() => unirSubsistemas([{ nombre: 'a', acciones: { sincronizarAhora: fn } }, { nombre: 'b', acciones: { sincronizarAhora: fn } }]))
       .toThrow('La acción "sincronizarAhora" está en a y en b');

@@ -27,6 +27,8 @@ const ESPERADO = {
   ObtenerMetodosPago: ['valor', ['Efectivo']], FinalizarVenta: ['falla', 'FinalizarVenta no disponible'],
   ImprimirPrecuenta: ['valor', undefined], ObtenerMeseros: ['valor', []],
   CrearMesero: ['falla', 'CrearMesero no disponible'], EliminarMesero: ['valor', undefined],
+  CancelarItemComanda: ['falla', 'CancelarItemComanda no disponible'],
+  ImprimirComandaCancelacion: ['falla', 'ImprimirComandaCancelacion no disponible'],
   BuscarClienteCedula: ['valor', null], BuscarClientes: ['valor', []],
   ActualizarCliente: ['falla', 'ActualizarCliente no disponible'], GuardarClienteLocal: ['falla', 'GuardarClienteLocal no disponible'], ObtenerCuentasPorCobrar: ['valor', []], MarcarCuentaPagada: ['valor', undefined],
   ObtenerListasPrecios: ['valor', []],

@@ -1,10 +1,14 @@
 // What open accounts and kitchen stations add to the page: the tables view,
 // its tour, the printer screen's station tab and the wrapped operations of
-// stations and waiters.
+// stations and waiters, the cart's line cancellation and the new-waiter
+// dialog, and the waiter removal the waiter-device panel asks for.
 import { nada, noDisponible, valor } from '../core/puente/defectos.js';
 import PantallaMesas from './PantallaMesas.jsx';
 import PestanaEstaciones from './estaciones/PestanaEstaciones.jsx';
 import { MODULOS_GUIA } from './guia.js';
+import AltaMesero from './dialogos/AltaMesero.jsx';
+import CancelacionesCarrito from './dialogos/CancelacionesCarrito.jsx';
+import { retirarMesero } from './dialogos/meseros.js';
 
 export default {
   nombre: 'orders',
@@ -18,6 +22,11 @@ export default {
       Componente: PantallaMesas,
     },
   ],
+  dialogos: [
+    { id: 'cancelarLinea', Componente: CancelacionesCarrito },
+    { id: 'nuevoMesero', Componente: AltaMesero },
+  ],
+  acciones: { retirarMesero },
   pestanas: [{ pantalla: 'impresoras', id: 'estaciones', Componente: PestanaEstaciones }],
   modulosGuia: MODULOS_GUIA,
   operaciones: {
@@ -35,5 +44,7 @@ export default {
     ObtenerMeseros: [valor(() => [])],
     CrearMesero: [noDisponible('CrearMesero')],
     EliminarMesero: [nada],
+    CancelarItemComanda: [noDisponible('CancelarItemComanda')],
+    ImprimirComandaCancelacion: [noDisponible('ImprimirComandaCancelacion')],
   },
 };

@@ -221,32 +221,83 @@ describe('precio tecleado en la línea', () => {
 });
 
 describe('nota de la línea', () => {
-  it('abre con el comentario, alterna notas rápidas y guarda en cada línea del producto', async () => {
+  const abrirNota = async (i = 0) => {
+    await userEvent.click(lineas().getAllByRole('button', { name: 'Agregar o editar nota del producto' })[i]);
+    return within(screen.getByRole('dialog'));
+  };
+
+  it('abre con el comentario y sus textos, alterna y confirma en cada línea del producto', async () => {
     const venta = await conLinea('cafe');
     act(() => {
       venta().actualizar((s) => ({ ...s, carrito: [{ ...s.carrito[0], impreso_cocina: true, ronda: 1 }] }));
       venta().acciones.agregar(catalogo[0]);
     });
-    await userEvent.click(lineas().getAllByRole('button', { name: 'Agregar o editar nota del producto' })[1]);
-    const d = within(dialogo('Nota del producto'));
+    const d = await abrirNota(1);
+    expect(dialogo('Nota: Café Negro')).toBeInTheDocument();
+    expect(d.getByText('Instrucciones de preparación / comanda')).toBeInTheDocument();
+    expect(d.getByText('Comentarios predeterminados del producto:')).toBeInTheDocument();
+    expect(d.getByText('Modalidad de consumo:')).toBeInTheDocument();
     const nota = d.getByRole('textbox', { name: 'Nota' });
+    expect(nota).toHaveAttribute('placeholder', 'Escribe comentarios, modificaciones o notas... (Enter para escribir abajo, Ctrl+Enter para confirmar)');
     expect(nota).toHaveValue('Sin azúcar\nDoble');
-    expect(d.getByRole('group', { name: 'Notas rápidas' }).textContent).toBe('Sin azúcarDobleComer aquíPara llevar');
+    expect(d.getByRole('group', { name: 'Comentarios predeterminados del producto' }).textContent).toBe('✓Sin azúcar✓Doble');
     await userEvent.click(d.getByRole('button', { name: 'Doble' }));
+    expect(d.getByRole('group', { name: 'Comentarios predeterminados del producto' }).textContent).toBe('✓Sin azúcar+Doble');
     await userEvent.click(d.getByRole('button', { name: 'Comer aquí' }));
     await userEvent.click(d.getByRole('button', { name: 'Para llevar' }));
     expect(nota).toHaveValue('Sin azúcar\nPara llevar');
     expect(d.getByRole('button', { name: 'Para llevar' })).toHaveAttribute('aria-pressed', 'true');
     expect(d.getByRole('button', { name: 'Comer aquí' })).toHaveAttribute('aria-pressed', 'false');
-    await userEvent.click(d.getByRole('button', { name: 'Guardar Nota' }));
+    await userEvent.click(d.getByRole('button', { name: 'Confirmar Nota' }));
     expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
     expect(venta().estado.carrito.map((l) => l.comentario)).toEqual(['Sin azúcar\nPara llevar', 'Sin azúcar\nPara llevar']);
   });
 
+  it.each([
+    ['"Para llevar" sobre "Comer aquí" lo reemplaza', 'Sin hielo\nComer aquí', 'Para llevar', 'Sin hielo\nPara llevar'],
+    ['"Comer aquí" sobre "Para llevar" lo reemplaza', 'Para llevar', 'Comer aquí', 'Comer aquí'],
+    ['un comentario ya presente se quita', 'Sin azúcar\nDoble', 'Doble', 'Sin azúcar'],
+    ['un texto vacío queda en la opción sola', '  ', 'Sin azúcar', 'Sin azúcar'],
+    ['uno ausente se agrega en su línea', '  Sin hielo  ', 'Doble', 'Sin hielo\nDoble'],
+  ])('alternar: %s', async (_, inicial, boton, final) => {
+    const venta = await conLinea('cafe');
+    act(() => { venta().actualizar((s) => ({ ...s, carrito: [{ ...s.carrito[0], comentario: inicial }] })); });
+    const d = await abrirNota();
+    await userEvent.click(d.getByRole('button', { name: boton }));
+    expect(d.getByRole('textbox', { name: 'Nota' })).toHaveValue(final);
+  });
+
+  it.each([
+    ['una lista', ['Sin sal', ' Bien cocido ', '']],
+    ['una lista JSON en texto', '["Sin sal", "Bien cocido"]'],
+    ['texto separado por comas', 'Sin sal, Bien cocido'],
+  ])('los comentarios del producto salen de %s; "+ Seleccionar todas" agrega los que faltan', async (_, notas) => {
+    const venta = await conLinea('queso');
+    act(() => { venta().actualizar((s) => ({ ...s, catalogo: s.catalogo.map((p) => (p.producto_id === 'queso' ? { ...p, notas_preparacion: notas } : p)) })); });
+    const d = await abrirNota();
+    expect(d.getByRole('group', { name: 'Comentarios predeterminados del producto' }).textContent).toBe('+Sin sal+Bien cocido');
+    await userEvent.click(d.getByRole('button', { name: 'Bien cocido' }));
+    await userEvent.click(d.getByRole('button', { name: 'Para llevar' }));
+    await userEvent.click(d.getByRole('button', { name: '+ Seleccionar todas' }));
+    expect(d.getByRole('textbox', { name: 'Nota' })).toHaveValue('Bien cocido\nPara llevar\nSin sal');
+  });
+
+  it('un producto sin comentarios no muestra la sección; Enter escribe abajo y Ctrl+Enter confirma', async () => {
+    const venta = await conLinea('queso');
+    const d = await abrirNota();
+    expect(d.queryByText('Comentarios predeterminados del producto:')).toBeNull();
+    expect(d.queryByRole('button', { name: '+ Seleccionar todas' })).toBeNull();
+    const nota = d.getByRole('textbox', { name: 'Nota' });
+    await userEvent.type(nota, 'Rallado{Enter}Poco');
+    expect(screen.getByRole('dialog')).toBeInTheDocument();
+    await userEvent.keyboard('{Control>}{Enter}{/Control}');
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    expect(venta().estado.carrito[0].comentario).toBe('Rallado\nPoco');
+  });
+
   it('"Cancelar" no toca el comentario', async () => {
     const venta = await conLinea('queso');
-    await userEvent.click(lineas().getByRole('button', { name: 'Agregar o editar nota del producto' }));
-    const d = within(dialogo('Nota del producto'));
+    const d = await abrirNota();
     await userEvent.click(d.getByRole('button', { name: 'Para llevar' }));
     expect(d.getByRole('textbox', { name: 'Nota' })).toHaveValue('Para llevar');
     await userEvent.click(d.getByRole('button', { name: 'Cancelar' }));

@@ -17,10 +17,16 @@ export function alternarNota(texto, nota) {
   return lineas.join('\n');
 }
 
+// The product's own preparation notes, without the pair.
+export const notasProducto = (producto) => [...new Set(notasDe(producto).filter((n) => !OPUESTA[n]))];
+
 // The product's own preparation notes, then the pair.
-export function notasRapidas(producto) {
-  const propias = notasDe(producto).filter((n) => !OPUESTA[n]);
-  return [...new Set(propias), COMER_AQUI, PARA_LLEVAR];
+export const notasRapidas = (producto) => [...notasProducto(producto), COMER_AQUI, PARA_LLEVAR];
+
+// Every preset not yet in the text, appended as lines of its own.
+export function seleccionarTodas(texto, notas) {
+  const lineas = lineasNota(texto);
+  return [...lineas, ...notas.filter((n) => !lineas.includes(n))].join('\n');
 }
 
 // The text written as the comment of every cart line of the product.

@@ -26,7 +26,7 @@ export function textoAutomatico(l) {
   return l.lista_precio_nombre && l.lista_origen !== 'base' ? `Automático (${l.lista_precio_nombre})` : 'Automático';
 }
 
-function LineaCarrito({ linea: l, producto, listas, usables, restaurante, ordenGuardada, siguienteRonda, tasa, similares, acciones, onDescuento, onPendiente }) {
+function LineaCarrito({ linea: l, producto, listas, usables, restaurante, ordenGuardada, siguienteRonda, tasa, similares, acciones, onDescuento, onCancelar }) {
   const clave = claveLinea(l);
   const bruto = brutoLinea(l);
   const descuento = descuentoLinea(l);
@@ -101,7 +101,7 @@ function LineaCarrito({ linea: l, producto, listas, usables, restaurante, ordenG
         <button type="button" title="Aplicar descuento a este producto" aria-label="Aplicar descuento a este producto" onClick={() => onDescuento(clave)} className={boton}><Percent size={14} /></button>
         <button type="button" title="Agregar o editar nota del producto" aria-label="Agregar o editar nota del producto" onClick={() => acciones.abrirNota(clave)} className={boton}><StickyNote size={14} /></button>
         {enviada ? (
-          <button type="button" title="Cancelar producto en comanda" aria-label="Cancelar producto en comanda" onClick={() => onPendiente('Cancelar producto en comanda')} className={`min-h-11 min-w-11 ${boton} text-red-500`}><Trash2 size={14} /></button>
+          <button type="button" title="Cancelar producto en comanda" aria-label="Cancelar producto en comanda" onClick={() => onCancelar(clave)} className={`min-h-11 min-w-11 ${boton} text-red-500`}><Trash2 size={14} /></button>
         ) : (
           <button type="button" title="Eliminar ítem" aria-label="Eliminar ítem" onClick={() => acciones.quitarLinea(clave)} className={`min-h-11 min-w-11 ${boton} text-red-500`}><Trash2 size={14} /></button>
         )}

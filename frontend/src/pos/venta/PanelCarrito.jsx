@@ -106,7 +106,7 @@ export default function PanelCarrito({ venta, rubro, cajero, abrirDialogo, abrir
               similares={producto ? venta.contarSimilares(producto) : 0}
               acciones={acciones}
               onDescuento={(clave) => abrirDescuento?.({ ambito: 'unitario', clave })}
-              onPendiente={pendiente}
+              onCancelar={(clave) => { acciones.pedirCancelacion(clave); abrirDialogo?.('cancelarLinea'); }}
             />
           );
         })}

@@ -112,6 +112,15 @@ export function quitarLinea(estado, clave) {
   return { ...estado, carrito: estado.carrito.filter((l) => l !== linea) };
 }
 
+// A line (sent or not) loses the cancelled quantity, or leaves the cart.
+export function cancelarCantidad(estado, clave, cantidad) {
+  const linea = lineaDeClave(estado.carrito, clave);
+  if (!linea) return estado;
+  const resto = (Number(linea.cantidad) || 0) - cantidad;
+  if (resto <= 0) return { ...estado, carrito: estado.carrito.filter((l) => l !== linea) };
+  return { ...estado, carrito: estado.carrito.map((l) => (l === linea ? { ...l, cantidad: resto } : l)) };
+}
+
 // The line swapped for a similar product; it is not repriced.
 export function reemplazarPorSimilar(estado, clave, producto) {
   const vieja = lineaDeClave(estado.carrito, clave);

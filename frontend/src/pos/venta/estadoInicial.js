@@ -48,6 +48,10 @@ export function estadoInicial() {
     promo2x1: null,
     similaresPara: null,
     notaPara: null,
+    // The sent line whose cancellation is being asked, and the unsent line
+    // just removed (the open account hears of it): both for the account's dialogs.
+    cancelacionPara: null,
+    lineaQuitada: null,
     proximamente: null,
     peticionDescuento: {},
   };

@@ -104,7 +104,18 @@ export function useVenta({ puente, leerAjustes, alAjustes, mostrarAviso, showToa
       enfocarBusqueda,
       cambiarCantidad: con(carrito.cambiarCantidad),
       fijarCantidad: con(carrito.fijarCantidad),
-      quitarLinea: con(carrito.quitarLinea),
+      quitarLinea: (clave) => actualizar((s) => {
+        const r = carrito.quitarLinea(s, clave);
+        if (r === s) return s;
+        return { ...r, lineaQuitada: { linea: s.carrito.find((l) => !r.carrito.includes(l)), cuentaId: s.ordenId } };
+      }),
+      // The waiters' list after a create or remove, and the one chosen.
+      fijarMeseros: (meseros) => actualizar((s) => ({ ...s, meseros })),
+      elegirMesero: (meseroId) => actualizar((s) => ({ ...s, meseroId })),
+      olvidarLineaQuitada: () => actualizar((s) => (s.lineaQuitada ? { ...s, lineaQuitada: null } : s)),
+      pedirCancelacion: (clave) => actualizar((s) => ({ ...s, cancelacionPara: clave })),
+      cerrarCancelacion: () => actualizar((s) => ({ ...s, cancelacionPara: null })),
+      cancelarCantidad: (clave, cantidad) => actualizar((s) => ({ ...carrito.cancelarCantidad(s, clave, cantidad), cancelacionPara: null })),
       quitarProducto: (productoId) => actualizar((s) => {
         const linea = s.carrito.find((l) => l.producto_id === productoId && !l.impreso_cocina);
         return linea ? carrito.quitarLinea(s, descuentos.claveLinea(linea)) : s;
