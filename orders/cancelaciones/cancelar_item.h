@@ -1,0 +1,26 @@
+#pragma once
+// One line of a stored order cancelled on the cashier's request: the line
+// goes (or shrinks), the order's total follows and an audit row is kept.
+// Nothing is printed here; the page prints the cancellation ticket.
+#include <string>
+
+#include "platform/resultado.h"
+
+namespace tarvo {
+class App;
+}
+
+namespace tarvo::orders {
+
+// The line is found by its id, else by product id or name, else by the name
+// before its "(", else (for a 2x1 or cocktail request) the promotion line.
+// A line not found is logged and the rest still runs.
+Resultado<void> CancelarItemComanda(App& app, std::string pedidoId, std::string detalleId, std::string productoId,
+                                    std::string nombreProducto, double cantidad, std::string motivo,
+                                    std::string usuario);
+
+// Lower case of Latin letters in UTF-8 (ASCII and the accented ones of
+// Latin-1), enough for the names the cashier types.
+std::string minusculasLatinas(std::string_view s);
+
+}  // namespace tarvo::orders
