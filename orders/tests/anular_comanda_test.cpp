@@ -7,6 +7,7 @@
 #include "orders/anulacion/anular_comanda.h"
 #include "orders/tests/cuentas_entorno.h"
 #include "platform/bcrypt/bcrypt.h"
+#include "tools/nube_local/rpc_anulacion.h"
 
 namespace tarvo::pruebas {
 namespace {
@@ -28,9 +29,7 @@ class AnularComanda : public EntornoCuentas {
 
   void conNubeYAnulacion() {
     conNube("S1");
-    nube.registrarRpc("anular_venta_pos_cloud", [](const Json&, const nube_local::Solicitud&) {
-      return nube_local::RespuestaRpc{200, Json(true)};
-    });
+    nube_local::registrarRpcAnulacion(nube);
   }
 
   void lineaGuardada(const std::string& id, const std::string& producto, const std::string& nombre, double cantidad,
@@ -166,6 +165,8 @@ TEST_F(AnularComanda, UnIdDesconocidoIgualAuditaYAvisaALaNube) {
   EXPECT_EQ(filasOutbox("anular_venta_rpc"), 1);
   EXPECT_EQ(filasOutbox("auditoria_pos"), 1);
   EXPECT_EQ(nube.solicitudes("POST", kRutaAnulacion).size(), 1u);
+  ASSERT_EQ(nube.filas("anulaciones_venta").size(), 1u);
+  EXPECT_EQ(nube.filas("anulaciones_venta")[0].value("p_id_pos", ""), "fantasma");
   EXPECT_EQ(columna("v1", "estado"), "abierto");
 }
 
