@@ -87,9 +87,9 @@ std::string cantidadSinDecimales(double q) {
 
 }  // namespace
 
-Resultado<void> CancelarItemComanda(App& app, std::string pedidoId, std::string detalleId, std::string productoId,
-                                    std::string nombreProducto, double cantidad, std::string motivo,
-                                    std::string usuario) {
+Resultado<ItemCancelado> cancelarLineaPedido(App& app, std::string pedidoId, const std::string& detalleId,
+                                             const std::string& productoId, const std::string& nombreProducto,
+                                             double cantidad, const std::string& motivo, const std::string& usuario) {
   auto pool = pos::baseDatos(app);
   if (!pool) return fallo("base de datos no disponible", TipoError::Cerrado);
   pedidoId = recortar(pedidoId);
@@ -124,13 +124,21 @@ Resultado<void> CancelarItemComanda(App& app, std::string pedidoId, std::string 
                                        "Cancelacion Producto POS", detalle, ""});
 
   if (auto r = tx->confirmar(); !r) return fallo(r.error());
+  return ItemCancelado{pedidoId, linea ? linea->nombre : nombreProducto, cantidadSinDecimales(q), total};
+}
 
-  app.tareas().lanzar("cuenta abierta en vivo", [&app, pedidoId](const SenalParada&) {
-    pos::serviciosPos(app).sincronizarCuentaAbiertaEnVivo(app, pedidoId);
+Resultado<void> CancelarItemComanda(App& app, std::string pedidoId, std::string detalleId, std::string productoId,
+                                    std::string nombreProducto, double cantidad, std::string motivo,
+                                    std::string usuario) {
+  auto c = cancelarLineaPedido(app, std::move(pedidoId), detalleId, productoId, nombreProducto, cantidad, motivo,
+                               usuario);
+  if (!c) return fallo(c.error());
+  app.tareas().lanzar("cuenta abierta en vivo", [&app, id = c->pedidoId](const SenalParada&) {
+    pos::serviciosPos(app).sincronizarCuentaAbiertaEnVivo(app, id);
   });
   app.emitir("mesas_actualizadas", nullptr);
-  logf("[CancelarItemComanda] Éxito: pedido {}, ítem {} ({}x) procesado. Nuevo total: {:.2f}", pedidoId,
-       linea ? linea->nombre : nombreProducto, cantidadSinDecimales(q), total);
+  logf("[CancelarItemComanda] Éxito: pedido {}, ítem {} ({}x) procesado. Nuevo total: {:.2f}", c->pedidoId,
+       c->nombre, c->cantidad, c->total);
   return {};
 }
 

@@ -19,6 +19,18 @@ Resultado<void> CancelarItemComanda(App& app, std::string pedidoId, std::string 
                                     std::string nombreProducto, double cantidad, std::string motivo,
                                     std::string usuario);
 
+// The statements of a cancellation, in their transaction, without what
+// follows the commit (live copy, event, log line).
+struct ItemCancelado {
+  std::string pedidoId;  // trimmed
+  std::string nombre;    // the found line's, else the one asked for
+  std::string cantidad;  // as the audit prints it
+  double total = 0;      // the order's new total
+};
+Resultado<ItemCancelado> cancelarLineaPedido(App& app, std::string pedidoId, const std::string& detalleId,
+                                             const std::string& productoId, const std::string& nombreProducto,
+                                             double cantidad, const std::string& motivo, const std::string& usuario);
+
 // Lower case of Latin letters in UTF-8 (ASCII and the accented ones of
 // Latin-1), enough for the names the cashier types.
 std::string minusculasLatinas(std::string_view s);
