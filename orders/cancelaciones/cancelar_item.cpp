@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/app/app.h"
+#include "core/texto/minusculas.h"
 #include "orders/cancelaciones/sentencias_cancelar_item.h"
 #include "orders/cuentas/marca_maquina.h"
 #include "platform/aleatorio.h"
@@ -14,21 +15,6 @@
 #include "pos/servicios_pos.h"
 
 namespace tarvo::orders {
-
-std::string minusculasLatinas(std::string_view s) {
-  std::string r(s);
-  for (size_t i = 0; i < r.size(); ++i) {
-    auto c = static_cast<unsigned char>(r[i]);
-    if (c >= 'A' && c <= 'Z') {
-      r[i] = static_cast<char>(c + 32);
-    } else if (c == 0xC3 && i + 1 < r.size()) {
-      auto d = static_cast<unsigned char>(r[i + 1]);
-      if (d >= 0x80 && d <= 0x9E && d != 0x97) r[i + 1] = static_cast<char>(d + 0x20);
-      ++i;
-    }
-  }
-  return r;
-}
 
 namespace {
 
@@ -68,7 +54,7 @@ std::optional<LineaCancelable> localizarLinea(bd::Transaccion& tx, const std::st
     }
   }
   if (!l) {
-    const std::string n = minusculasLatinas(nombre), p = minusculasLatinas(productoId);
+    const std::string n = minusculasUnicode(nombre), p = minusculasUnicode(productoId);
     const bool pidePromo = n.find("2x1") != std::string::npos || p.find("2x1") != std::string::npos ||
                            n.find("coctel") != std::string::npos || n.find("cóctel") != std::string::npos;
     if (pidePromo) {

@@ -31,8 +31,4 @@ Resultado<ItemCancelado> cancelarLineaPedido(App& app, std::string pedidoId, con
                                              const std::string& productoId, const std::string& nombreProducto,
                                              double cantidad, const std::string& motivo, const std::string& usuario);
 
-// Lower case of Latin letters in UTF-8 (ASCII and the accented ones of
-// Latin-1), enough for the names the cashier types.
-std::string minusculasLatinas(std::string_view s);
-
 }  // namespace tarvo::orders

@@ -146,10 +146,6 @@ TEST_F(CancelarItem, UnPedidoEnBlancoSeRechaza) {
   EXPECT_EQ(contar("SELECT COUNT(*) FROM Auditoria_Local"), 0);
 }
 
-TEST(MinusculasLatinas, BajaLasLetrasAcentuadas) {
-  EXPECT_EQ(orders::minusculasLatinas("CÓCTEL Ñandú ÁÉÍÚ ×"), "cóctel ñandú áéíú ×");
-}
-
 class NotaPedido : public EntornoCuentas {};
 
 TEST_F(NotaPedido, GuardaLaNotaYEncolaSoloLasNotas) {
