@@ -62,6 +62,9 @@ export default function ({ prueba }) {
   prueba('una cuenta anulada con el PIN del gerente avisa a la cocina y a la nube y sale de la lista', async () => {
     await conTerminal(async ({ nube, terminal, bd, llamar, captura }) => {
       sqlite(bd, "INSERT INTO Usuarios (id, nombre, rol, pin_hash) VALUES ('e2e-gerente', 'Gerente E2E', 'GERENTE', '7788')");
+      // The kitchen is the captured printer "Cocina".
+      sqlite(bd, "UPDATE Estaciones_Impresion SET impresora = 'Cocina' WHERE es_principal = 1; "
+        + "UPDATE Configuracion_Local SET impresora_cocina = 'Cocina' WHERE id = 1");
       const id = await llamar('GuardarComandaAbiertaConCopias', '', 'e2e-sede', '', '', 'Mesa 3', '', '', 'Ana',
         [linea('e2e-l1', 'e2e-arepa', 2, 4)], 8, 0, 1);
       assert.equal(sqlite(bd, `SELECT impreso_cocina FROM Detalles_Pedido WHERE pedido_id = '${id}'`), '1');
