@@ -1,6 +1,8 @@
 // Open accounts and stations: the whole surface towards the page.
 #include "orders/operaciones.h"
 
+#include "orders/anulacion/anular_comanda.h"
+#include "orders/cancelaciones/cancelar_item.h"
 #include "orders/cocina/despacho_cocina.h"
 #include "orders/cuentas/guardar_cuenta.h"
 #include "orders/cuentas/impresion_cuenta.h"
@@ -8,7 +10,9 @@
 #include "orders/estaciones/estaciones.h"
 #include "orders/estaciones/prueba.h"
 #include "orders/estaciones/rutas.h"
+#include "orders/liberacion/liberar_mesa.h"
 #include "orders/meseros/meseros.h"
+#include "orders/notas/nota_pedido.h"
 #include "orders/pantallas/envio_comanda.h"
 #include "orders/pantallas/pantallas.h"
 
@@ -34,6 +38,13 @@ void registrarOperacionesOrders(puente::RegistroOperaciones& ops, App& app) {
   ops.agregar("ObtenerMeseros", app, &orders::ObtenerMeseros);
   ops.agregar("CrearMesero", app, &orders::CrearMesero);
   ops.agregar("EliminarMesero", app, &orders::EliminarMesero);
+
+  // Ending or shrinking an account: release, one line cancelled, the note, the void.
+  ops.agregar("LiberarMesaPagada", app, &orders::LiberarMesaPagada);
+  ops.agregar("CancelarItemComanda", app, &orders::CancelarItemComanda);
+  ops.agregar("GuardarNotaPedido", app, &orders::GuardarNotaPedido);
+  ops.agregar("AnularComanda", app, &orders::AnularComanda);
+  ops.agregar("AnularMesa", app, &orders::AnularMesa);
 
   // Print stations and what is routed to them.
   ops.agregar("GetEstacionesImpresion", app, &orders::GetEstacionesImpresion);

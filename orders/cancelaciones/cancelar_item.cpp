@@ -1,0 +1,131 @@
+#include "orders/cancelaciones/cancelar_item.h"
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+
+#include "core/app/app.h"
+#include "core/texto/minusculas.h"
+#include "orders/cancelaciones/sentencias_cancelar_item.h"
+#include "orders/cuentas/marca_maquina.h"
+#include "platform/aleatorio.h"
+#include "platform/registro.h"
+#include "platform/texto.h"
+#include "pos/base_datos_pos.h"
+#include "pos/servicios_pos.h"
+
+namespace tarvo::orders {
+
+namespace {
+
+struct LineaCancelable {
+  std::string id;
+  double cantidad = 0;
+  std::string nombre;
+};
+
+std::optional<LineaCancelable> buscarLinea(bd::Transaccion& tx, std::string_view sql,
+                                           std::initializer_list<bd::Valor> args) {
+  std::optional<LineaCancelable> l;
+  (void)tx.consultarFila(sql, args, [&](const bd::Fila& f) { l = LineaCancelable{f.texto(0), f.real(1), f.texto(2)}; });
+  return l;
+}
+
+std::string escaparLike(std::string_view s) {
+  std::string r;
+  for (char c : s) {
+    if (c == '\\' || c == '%' || c == '_') r += '\\';
+    r += c;
+  }
+  return r;
+}
+
+std::optional<LineaCancelable> localizarLinea(bd::Transaccion& tx, const std::string& pedidoId,
+                                              const std::string& detalleId, const std::string& productoId,
+                                              const std::string& nombre) {
+  std::optional<LineaCancelable> l;
+  if (!detalleId.empty()) l = buscarLinea(tx, kLineaPorId, {pedidoId, detalleId});
+  if (!l) l = buscarLinea(tx, kLineaPorProducto, {pedidoId, productoId, nombre});
+  if (!l) {
+    const auto parentesis = nombre.find('(');
+    if (parentesis != std::string::npos && parentesis > 0) {
+      const std::string prefijo = recortar(std::string_view(nombre).substr(0, parentesis));
+      if (!prefijo.empty()) l = buscarLinea(tx, kLineaPorPrefijo, {pedidoId, escaparLike(prefijo)});
+    }
+  }
+  if (!l) {
+    const std::string n = minusculasUnicode(nombre), p = minusculasUnicode(productoId);
+    const bool pidePromo = n.find("2x1") != std::string::npos || p.find("2x1") != std::string::npos ||
+                           n.find("coctel") != std::string::npos || n.find("cóctel") != std::string::npos;
+    if (pidePromo) {
+      const std::string promo = recortar(pos::columnaAjustes(tx, kPromo2x1));
+      l = buscarLinea(tx, kLineaPromo, {pedidoId, promo, promo});
+    }
+  }
+  return l;
+}
+
+std::string cantidadSinDecimales(double q) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.0f", q);
+  return b;
+}
+
+}  // namespace
+
+Resultado<ItemCancelado> cancelarLineaPedido(App& app, std::string pedidoId, const std::string& detalleId,
+                                             const std::string& productoId, const std::string& nombreProducto,
+                                             double cantidad, const std::string& motivo, const std::string& usuario) {
+  auto pool = pos::baseDatos(app);
+  if (!pool) return fallo("base de datos no disponible", TipoError::Cerrado);
+  pedidoId = recortar(pedidoId);
+  if (pedidoId.empty()) return fallo("pedido_id requerido", TipoError::Validacion);
+  const double q = cantidad <= 0 ? 1 : cantidad;
+  const std::string nombre = recortar(nombreProducto);
+
+  auto tx = (*pool)->transaccion();
+  if (!tx) return fallo(tx.error());
+
+  const auto linea = localizarLinea(*tx, pedidoId, recortar(detalleId), productoId, nombre);
+  if (linea) {
+    auto r = q >= linea->cantidad ? tx->ejecutar(kBorrarLineaCancelada, {linea->id})
+                                  : tx->ejecutar(kReducirLineaCancelada, {q, q, linea->id});
+    if (!r) return fallo(r.error());  // the transaction rolls back
+  } else {
+    logf("[CancelarItemComanda] AVISO: Ítem no localizado en Detalles_Pedido para comanda {} (detalle: {}, prod: {}, "
+         "nom: {})",
+         pedidoId, detalleId, productoId, nombreProducto);
+  }
+
+  (void)tx->ejecutar(kTotalTrasCancelar, {pedidoId, pedidoId});
+  double total = 0;
+  (void)tx->consultarFila(kLeerTotalCancelado, {pedidoId}, [&](const bd::Fila& f) { total = f.real(0); });
+
+  const std::string quien = usuario.empty() ? "Cajero" : usuario;
+  const std::string articulo = linea ? linea->nombre : "";
+  const std::string detalle = "Cancelación de Producto en Caja\nPedido: " + pedidoId + "\nUsuario: " + quien +
+                              "\nMotivo: " + (motivo.empty() ? "Cancelado por el usuario" : motivo) +
+                              "\nArtículo: " + cantidadSinDecimales(q) + "x " + articulo;
+  (void)tx->ejecutar(kAuditoriaLocal, {nuevoUUID(), marcaMaquinaRFC3339(std::chrono::system_clock::now()), quien,
+                                       "Cancelacion Producto POS", detalle, ""});
+
+  if (auto r = tx->confirmar(); !r) return fallo(r.error());
+  return ItemCancelado{pedidoId, linea ? linea->nombre : nombreProducto, cantidadSinDecimales(q), total};
+}
+
+Resultado<void> CancelarItemComanda(App& app, std::string pedidoId, std::string detalleId, std::string productoId,
+                                    std::string nombreProducto, double cantidad, std::string motivo,
+                                    std::string usuario) {
+  auto c = cancelarLineaPedido(app, std::move(pedidoId), detalleId, productoId, nombreProducto, cantidad, motivo,
+                               usuario);
+  if (!c) return fallo(c.error());
+  app.tareas().lanzar("cuenta abierta en vivo", [&app, id = c->pedidoId](const SenalParada&) {
+    pos::serviciosPos(app).sincronizarCuentaAbiertaEnVivo(app, id);
+  });
+  app.emitir("mesas_actualizadas", nullptr);
+  logf("[CancelarItemComanda] Éxito: pedido {}, ítem {} ({}x) procesado. Nuevo total: {:.2f}", c->pedidoId,
+       c->nombre, c->cantidad, c->total);
+  return {};
+}
+
+}  // namespace tarvo::orders

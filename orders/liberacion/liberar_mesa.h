@@ -1,0 +1,19 @@
+#pragma once
+// A table paid from a waiter's device, closed as a finished sale with the
+// payments the account recorded.
+#include <string>
+
+#include "platform/resultado.h"
+
+namespace tarvo {
+class App;
+}
+
+namespace tarvo::orders {
+
+// Returns the sale id (the order's own) and emits `mesas_actualizadas`. A
+// voided order is refused: its lines and payments are gone, and releasing it
+// would invent a collected sale after the void.
+Resultado<std::string> LiberarMesaPagada(App& app, std::string pedidoId);
+
+}  // namespace tarvo::orders
