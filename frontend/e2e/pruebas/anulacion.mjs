@@ -85,10 +85,8 @@ export default function ({ prueba }) {
       assert.equal(anulacion.p_cajero, 'Ana');
       assert.match(anulacion.p_detalle, /- 2 x Arepa\n$/);
 
-      // The kitchen's cancellation goes out for the sent line: printed, or
-      // named in the log by the dispatch that stands until stations print it.
-      await esperar(() => textosCapturados(captura).includes('ORDEN ANULADA')
-        || terminal.errores().includes(`cancelaciones no disponible: el pedido ${id}`), 'la cancelación a cocina');
+      // The kitchen's cancellation is printed for the sent line.
+      await esperar(() => textosCapturados(captura).includes('ORDEN ANULADA'), 'la cancelación a cocina');
 
       const cuentas = await llamar('ObtenerCuentasAbiertas');
       assert.ok(!cuentas.some((c) => c.id === id), 'la cuenta anulada sigue en la lista');
