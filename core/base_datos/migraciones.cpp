@@ -269,6 +269,9 @@ const Paso kPasos[] = {
     {nullptr, &repararNombresDetallesPedido},
     // 52: every open-account save reads and rewrites one order's lines.
     {"CREATE INDEX IF NOT EXISTS idx_detalles_pedido ON Detalles_Pedido(pedido_id)"},
+    // 53: an order is looked up by the first characters of its id in any
+    // letter case (LIKE's own folding), which only a NOCASE index can serve.
+    {"CREATE INDEX IF NOT EXISTS idx_pedidos_id_nocase ON Pedidos(id COLLATE NOCASE)"},
 };
 
 }  // namespace
