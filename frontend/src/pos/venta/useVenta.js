@@ -12,6 +12,7 @@ import * as carrito from './carrito.js';
 import * as cliente from './clienteVenta.js';
 import { cargaCompleta } from './cargaCompleta.js';
 import { leerCodigo } from './codigos.js';
+import { esCampoDeTexto } from './escaner.js';
 import { categoriasDe, crearFiltro, indexarCatalogo, TODOS } from './filtroCatalogo.js';
 import { estadoInicial } from './estadoInicial.js';
 
@@ -38,8 +39,16 @@ export function useVenta({ puente, leerAjustes, alAjustes, mostrarAviso, showToa
   const temporizadorCliente = useRef(null);
   const busquedaCliente = useRef(0);
 
+  // The search takes the focus back a moment after a product is added,
+  // unless the cashier has meanwhile gone into another field (the
+  // customer's name right after a scan): its keys would land in the search.
   const enfocarBusqueda = useCallback(() => {
-    setTimeout(() => campoBusqueda.current?.focus(), PAUSA_FOCO_MS);
+    const antes = document.activeElement;
+    setTimeout(() => {
+      const ahora = document.activeElement;
+      if (ahora !== antes && ahora !== campoBusqueda.current && esCampoDeTexto(ahora)) return;
+      campoBusqueda.current?.focus();
+    }, PAUSA_FOCO_MS);
   }, []);
 
   const cargar = useCallback((fresco = false) => {
