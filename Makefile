@@ -21,6 +21,7 @@ bench:
 	@$(MAKE) --no-print-directory build PRESET=release
 	@build/release/bench/tarvo_bench
 	@node bench/mostrador_chromium.mjs
+	@node bench/estaciones_pagina.mjs
 
 clean:
 	rm -rf build
