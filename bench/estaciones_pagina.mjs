@@ -97,9 +97,11 @@ const PAGINA_MINIMA = `<!doctype html><input id="q"><div id="g"></div><div id="t
 
 async function teclearMidiendo(pagina, campo) {
   await pagina.evaluate(() => { window.__teclas = []; });
+  // Each text starts from its first letter, not from the whole list, which
+  // is painted only once when the panel opens.
   for (const texto of TEXTOS) {
-    await campo.fill('');
-    for (const c of texto) {
+    await campo.fill(texto[0]);
+    for (const c of texto.slice(1)) {
       const antes = await pagina.evaluate(() => window.__teclas.length);
       await campo.press(c);
       await pagina.waitForFunction((n) => window.__teclas.length > n, antes);
@@ -150,6 +152,7 @@ try {
   // The override panel over every product.
   await pagina.getByRole('button', { name: /Personalizar productos individuales/ }).click({ noWaitAfter: true });
   await pagina.waitForFunction((n) => document.querySelectorAll('select[aria-label^="Destino de "]').length === n, PRODUCTOS, { timeout: 180000 });
+  console.error(`pestaña abierta: ${aperturas.map((x) => x.toFixed(0)).join(' ')} ms`);
   const tecla = await teclearMidiendo(pagina, pagina.getByLabel('Buscar producto'));
 
   const [cuerpoEst, cuerpoCat, cuerpoProd] = await pagina.evaluate(async () => {
