@@ -23,6 +23,7 @@ bench:
 	@node bench/mostrador_chromium.mjs
 	@node bench/busqueda_chromium.mjs
 	@node bench/estandar_chromium.mjs
+	@node bench/estaciones_pagina.mjs
 
 clean:
 	rm -rf build

@@ -14,7 +14,7 @@ const ejecutar = promisify(execFile);
 const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 
 // Until the printer has a job past `antes`, within a bound.
-async function esperarTrabajo(impresora, antes, ms = 20000) {
+export async function esperarTrabajo(impresora, antes, ms = 20000) {
   const limite = Date.now() + ms;
   while (impresora.trabajos.length <= antes) {
     if (Date.now() > limite) throw new Error('la impresora no recibió ningún trabajo');
@@ -23,7 +23,7 @@ async function esperarTrabajo(impresora, antes, ms = 20000) {
   return impresora.trabajos[antes];
 }
 
-async function abrirImpresoras(pagina, terminal) {
+export async function abrirImpresoras(pagina, terminal) {
   const sinMarco = await abrirMarco(pagina, terminal);
   if (sinMarco) return sinMarco;
   if (!sembrarGerente(terminal)) return 'sin tabla de usuarios donde sembrar un gerente';
@@ -40,10 +40,10 @@ async function abrirImpresoras(pagina, terminal) {
   return null;
 }
 
-const toast = (pagina, texto) => pagina.locator('[aria-live] p').filter({ hasText: texto }).first().waitFor({ timeout: 20000 });
+export const toast = (pagina, texto) => pagina.locator('[aria-live] p').filter({ hasText: texto }).first().waitFor({ timeout: 20000 });
 
 // Clicks after closing the toasts still up, so the one awaited is new.
-async function pulsarConAviso(pagina, boton, texto) {
+export async function pulsarConAviso(pagina, boton, texto) {
   for (const cerrar of await pagina.getByRole('button', { name: 'Cerrar aviso' }).all()) await cerrar.click().catch(() => {});
   await boton.click();
   await toast(pagina, texto);

@@ -59,19 +59,11 @@ export default function ({ prueba }) {
       await queso.waitFor();
       assert.equal(await queso.getByTestId('cantidad-linea').textContent(), '1.25');
 
-      // A customer chosen by name.
-      // Typed once more if the list has not come up: seen once in a full run
-      // and never alone; the second try keeps the rest of the road checked.
-      const nombreCliente = carrito.getByPlaceholder('Nombre y Apellido del Cliente...');
-      const mariela = carrito.getByRole('option', { name: /Mariela Rondón/ });
-      await nombreCliente.pressSequentially('Mari', { delay: 20 });
-      if (!(await mariela.waitFor({ timeout: 8000 }).then(() => true, () => false))) {
-        console.error('  aviso: la lista de clientes no apareció al primer intento');
-        await nombreCliente.fill('');
-        await nombreCliente.pressSequentially('Mari', { delay: 20 });
-      }
-      await mariela.click();
+      // A customer chosen by name, typed right after the scan.
+      await carrito.getByPlaceholder('Nombre y Apellido del Cliente...').pressSequentially('Mari', { delay: 20 });
+      await carrito.getByRole('option', { name: /Mariela Rondón/ }).click();
       await carrito.getByText('CI: V-12345678').waitFor();
+      assert.equal(await buscador.inputValue(), '', 'el nombre del cliente se escribió en la búsqueda');
 
       // 10 % off the cheese line, with the manager's PIN.
       await queso.getByRole('button', { name: 'Aplicar descuento a este producto' }).click();

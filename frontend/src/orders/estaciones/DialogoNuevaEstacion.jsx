@@ -1,6 +1,8 @@
 // The new-station dialog: name with suggestions, output, paper and copies.
 import { Minus, Plus, X } from 'lucide-react';
 import { useEffect, useRef } from 'react';
+import { createPortal } from 'react-dom';
+import { MARCA_CAPA } from '../../core/marco/capas.js';
 import OpcionesSalida from './OpcionesSalida.jsx';
 import { escribirSalidaNueva, sinPrefijo } from './reglas.js';
 
@@ -15,9 +17,11 @@ export default function DialogoNuevaEstacion({ nueva, onCambiar, pantallas, inst
   const nombre = useRef(null);
   useEffect(() => { nombre.current?.focus(); }, []);
   const poner = (campo, valor) => onCambiar({ ...nueva, [campo]: valor });
-  return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/50 p-4">
-      <div role="dialog" aria-modal="true" aria-labelledby="nueva-estacion-titulo" className="w-full max-w-lg space-y-3 rounded-xl bg-fondo p-5 shadow-xl">
+  // On the page's body, a layer above the administration window that hosts
+  // the tab.
+  return createPortal(
+    <div {...MARCA_CAPA} className="fixed inset-0 z-[var(--capa-dialogo)] flex items-center justify-center bg-black/60 p-4 backdrop-blur-sm">
+      <div role="dialog" aria-modal="true" aria-labelledby="nueva-estacion-titulo" className="dialogo-entrada w-full max-w-lg space-y-3 rounded-xl border border-borde bg-panel p-5 text-texto shadow-2xl">
         <div className="flex items-start justify-between">
           <div>
             <h3 id="nueva-estacion-titulo" className="text-lg font-bold">Nueva Estación de Impresión</h3>
@@ -72,6 +76,7 @@ export default function DialogoNuevaEstacion({ nueva, onCambiar, pantallas, inst
           <button type="button" disabled={!nueva.nombre.trim() || creando} onClick={onCrear} className="rounded bg-indigo-600 px-3 py-1 text-white disabled:opacity-50">Crear Estación</button>
         </div>
       </div>
-    </div>
+    </div>,
+    document.body,
   );
 }

@@ -41,7 +41,6 @@ export default function PestanaEstaciones({
   const [nueva, setNueva] = useState(null);
   const [creando, setCreando] = useState(false);
   const [overrides, setOverrides] = useState(false);
-  const [busqueda, setBusqueda] = useState('');
   const [filtro, setFiltro] = useState('');
   // Writes in flight, by key: a second click while one runs sends nothing.
   const enCurso = useRef(new Set());
@@ -283,8 +282,6 @@ export default function PestanaEstaciones({
         productos={productos}
         categorias={categorias}
         estaciones={estaciones}
-        busqueda={busqueda}
-        onBusqueda={setBusqueda}
         filtro={filtro}
         onFiltro={setFiltro}
         onAsignar={asignarProducto}

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
-import { useVenta } from './useVenta.js';
+import { PAUSA_FOCO_MS, useVenta } from './useVenta.js';
 import PantallaVenta from './PantallaVenta.jsx';
 import PanelCarrito from './PanelCarrito.jsx';
 import DialogoDescuento from '../descuentos/DialogoDescuento.jsx';
@@ -22,8 +22,8 @@ afterEach(() => { cleanup(); vi.useRealTimers(); });
 const OPERACIONES = { ImprimirPrecuenta: [nada] };
 const Mostrador = (props) => <ProveedorPuente operaciones={OPERACIONES}><MostradorSolo {...props} /></ProveedorPuente>;
 
-function MostradorSolo({ estado, alVenta }) {
-  const venta = useVenta({ puente: {}, leerAjustes: vi.fn(), mostrarAviso: vi.fn(), showToast: vi.fn() });
+function MostradorSolo({ estado, alVenta, puente = {} }) {
+  const venta = useVenta({ puente, leerAjustes: vi.fn(), mostrarAviso: vi.fn(), showToast: vi.fn() });
   const [descuento, setDescuento] = useState(false);
   alVenta?.(venta);
   const [inicio] = useState(() => { venta.actualizar((s) => ({ ...s, cargando: false, catalogo, tasaOficial: 40, ...estado })); return true; });
@@ -70,6 +70,31 @@ describe('cuadrícula y búsqueda', () => {
     // A weighed label: product "12345", 1.250 kg.
     await userEvent.keyboard('2012345012500{Enter}');
     expect(await carrito().findByTestId('cantidad-linea')).toHaveTextContent('1.25');
+  });
+
+  it('tras agregar, la búsqueda recobra el foco salvo que el cajero ya esté en otro campo', async () => {
+    const pausa = () => act(() => new Promise((r) => { setTimeout(r, PAUSA_FOCO_MS * 4); }));
+    const BuscarClientes = vi.fn().mockResolvedValue([{ id: 'c1', nombre: 'Mariela Rondón', rif_cedula: 'V-12345678' }]);
+    render(<Mostrador puente={{ BuscarClientes }} />);
+    await userEvent.click(screen.getByRole('button', { name: 'Café Negro' }));
+    await pausa();
+    expect(buscador()).toHaveFocus();
+
+    // A code entered, and the customer's name typed at once: every key
+    // stays there.
+    const nombre = screen.getAllByPlaceholderText('Nombre y Apellido del Cliente...').at(-1);
+    fireEvent.change(buscador(), { target: { value: '7592' } });
+    fireEvent.keyDown(buscador(), { key: 'Enter' });
+    act(() => nombre.focus());
+    fireEvent.change(nombre, { target: { value: 'Ma' } });
+    await pausa();
+    await userEvent.keyboard('ri');
+    expect(carrito().getByText('Café con Leche')).toBeInTheDocument();
+    expect(nombre).toHaveFocus();
+    expect(nombre).toHaveValue('Mari');
+    expect(buscador()).toHaveValue('');
+    expect((await screen.findAllByRole('option', { name: /Mariela Rondón/ })).length).toBeGreaterThan(0);
+    expect(BuscarClientes).toHaveBeenLastCalledWith('Mari');
   });
 
   it('las fichas de similares llevan el grupo a la búsqueda; las categorías filtran', async () => {

@@ -13,6 +13,7 @@ import * as carrito from './carrito.js';
 import * as cliente from './clienteVenta.js';
 import { cargaCompleta } from './cargaCompleta.js';
 import { leerCodigo } from './codigos.js';
+import { esCampoDeTexto } from './escaner.js';
 import { categoriasDe, crearFiltro, indexarCatalogo, TODOS } from './filtroCatalogo.js';
 import { estadoInicial } from './estadoInicial.js';
 import { guardarNota } from '../busqueda/notas.js';
@@ -41,9 +42,18 @@ export function useVenta({ puente, leerAjustes, alAjustes, mostrarAviso, showToa
   const temporizadorCliente = useRef(null);
   const busquedaCliente = useRef(0);
 
-  // Not into a dialog opened meanwhile (a quick F3 or F4 after a scan).
+  // The search takes the focus back a moment after a product is added,
+  // unless a dialog opened meanwhile (a quick F3 or F4 after a scan) or the
+  // cashier has gone into another field (the customer's name right after a
+  // scan): its keys would land in the search.
   const enfocarBusqueda = useCallback(() => {
-    setTimeout(() => { if (!hayCapaModal()) campoBusqueda.current?.focus(); }, PAUSA_FOCO_MS);
+    const antes = document.activeElement;
+    setTimeout(() => {
+      if (hayCapaModal()) return;
+      const ahora = document.activeElement;
+      if (ahora !== antes && ahora !== campoBusqueda.current && esCampoDeTexto(ahora)) return;
+      campoBusqueda.current?.focus();
+    }, PAUSA_FOCO_MS);
   }, []);
 
   const cargar = useCallback((fresco = false) => {
