@@ -2,7 +2,7 @@
 // its tour, the printer screen's station tab and the wrapped operations of
 // stations and waiters.
 import { nada, noDisponible, valor } from '../core/puente/defectos.js';
-import PantallaMesas from './PantallaMesas.jsx';
+import PantallaMesas from './mesas/PantallaMesas.jsx';
 import PestanaEstaciones from './estaciones/PestanaEstaciones.jsx';
 import { MODULOS_GUIA } from './guia.js';
 
@@ -35,5 +35,12 @@ export default {
     ObtenerMeseros: [valor(() => [])],
     CrearMesero: [noDisponible('CrearMesero')],
     EliminarMesero: [nada],
+    ObtenerCuentasAbiertas: [valor(() => [])],
+    ObtenerDetallesPedido: [valor(() => []), ['']],
+    ReimprimirComandaMesa: [noDisponible('ReimprimirComandaMesa')],
+    GuardarComandaAbierta: [noDisponible('GuardarComandaAbierta')],
+    GuardarComandaSinImprimir: [noDisponible('GuardarComandaSinImprimir')],
+    LiberarMesaPagada: [noDisponible('LiberarMesaPagada')],
+    AnularComanda: [noDisponible('AnularComanda')],
   },
 };
