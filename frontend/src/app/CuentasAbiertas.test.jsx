@@ -323,3 +323,21 @@ describe('liberar, reimprimir y anular', () => {
     expect(screen.queryByLabelText('PIN de gerente')).not.toBeInTheDocument();
   });
 });
+
+describe('la disposición estándar', () => {
+  it('F9 sends a round to the kitchen and its badge counts the open accounts', async () => {
+    localStorage.setItem('tarvo_pos_diseno', 'estandar');
+    puente.ObtenerCuentasAbiertas.mockResolvedValue([MESA9]);
+    montar();
+    await irAMesas();
+    await tarjeta('Mesa 9');
+    await userEvent.click(screen.getByRole('button', { name: /^Venta/ }));
+    expect(screen.getByLabelText('Cuentas guardadas')).toHaveTextContent('1');
+    const buscador = await screen.findByPlaceholderText('Buscar producto por nombre o escanear código de barras...');
+    await userEvent.type(buscador, 'Café{Enter}');
+    fireEvent.keyDown(buscador, { key: 'F9' });
+    expect(await screen.findByText('Comanda enviada a Cocina ✓')).toBeInTheDocument();
+    expect(puente.GuardarComandaAbierta).toHaveBeenCalledTimes(1);
+    expect(puente.GuardarComandaAbierta.mock.calls[0][8]).toEqual([expect.objectContaining({ producto_id: 'p-cafe' })]);
+  });
+});
