@@ -195,6 +195,17 @@ describe('guardar desde el carrito', () => {
     expect(await screen.findByRole('heading', { name: '0 mesas abiertas' })).toBeInTheDocument();
   });
 
+  it('the table and the typed waiter name the account that is sent', async () => {
+    montar();
+    await agregarCafe();
+    await userEvent.type(carrito().getByPlaceholderText('Mesa (opc.)'), '9{Enter}');
+    await userEvent.type(carrito().getByPlaceholderText('Nombre mesero(a)...'), 'Luisa');
+    await userEvent.click(carrito().getByRole('button', { name: 'Comanda (Cocina)' }));
+    await screen.findByText('Comanda enviada a Cocina ✓');
+    const args = puente.GuardarComandaAbierta.mock.calls[0];
+    expect([args[4], args[7]]).toEqual(['Mesa 9', 'Luisa']);
+  });
+
   it.each([
     ['Comanda (Cocina)', 'GuardarComandaAbierta'],
     ['Sin Imprimir', 'GuardarComandaSinImprimir'],

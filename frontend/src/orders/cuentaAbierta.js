@@ -3,6 +3,7 @@
 import { minutosTranscurridos } from '../core/fechas/marcasTiempo.js';
 import { recortar } from '../core/texto/texto.js';
 import { lineasConDescuento } from '../pos/descuentos/totales.js';
+import { nombreMesero } from '../pos/cobro/finalizar.js';
 
 export { pagadaEnMesa } from '../pos/cobro/apertura.js';
 
@@ -94,14 +95,12 @@ export function guardadoCocina(ordenId, carrito) {
   return { op: 'GuardarComandaAbierta', mensaje: hayLineasSinEnviar(carrito) ? 'Comanda enviada a Cocina ✓' : 'Mesa actualizada ✓' };
 }
 
-// The waiter's name of the sale: the free text, else the one picked.
-export const meseroDeVenta = (estado) => recortar(estado.mesero) || (estado.meseros ?? []).find((m) => m.id === estado.meseroId)?.nombre || '';
 
 // The arguments every save takes, in order.
 export function argumentosGuardado(estado, { rubro, sedeId, cajero, total }) {
   return [
     estado.ordenId || '', sedeId || estado.sedeId || '', cajero?.id || 'cajero-1', estado.clienteId || '',
     nombreCuenta(rubro, estado.mesa, estado.clienteNombre), estado.clienteDocumento || '', estado.clienteTelefono || '',
-    meseroDeVenta(estado), lineasConDescuento(estado.carrito), num(total), num(estado.propina),
+    nombreMesero(estado), lineasConDescuento(estado.carrito), num(total), num(estado.propina),
   ];
 }

@@ -4,9 +4,12 @@
 // cuentasAbiertas, onVista}, so the bound object can stay the same.
 import * as a from './accionesCuenta.js';
 import { pagadaEnMesa } from '../cuentaAbierta.js';
+import CamposCuenta from './CamposCuenta.jsx';
 
 export function enlazarCuenta(leer) {
   return {
+    // The table and waiter fields the counter shows above its cart.
+    Campos: CamposCuenta,
     recargarCuentas: () => leer().recargarCuentas(),
     abrir: (cuenta) => a.abrirCuenta(leer(), cuenta),
     liberar: (cuenta) => a.liberarMesa(leer(), cuenta),

@@ -98,6 +98,7 @@ export default function ModoEstandar({
 
   const botones = {
     pendiente,
+    Campos: cuenta?.Campos,
     enfocarBusqueda: enfocar,
     guardandoCliente,
     guardarCliente,
