@@ -25,6 +25,7 @@ function CampoMesa({ venta, t }) {
   }
   return (
     <input value={mesa} placeholder={t.mesa} aria-label={t.mesa} autoFocus={editando} className={campo}
+      onFocus={() => setEditando(true)}
       onChange={(e) => fijar(e.target.value)}
       onBlur={() => setEditando(false)}
       onKeyDown={(e) => { if (e.key === 'Enter') setEditando(false); }} />

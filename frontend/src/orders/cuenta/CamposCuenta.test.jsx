@@ -20,6 +20,9 @@ afterEach(() => { cleanup(); vi.clearAllMocks(); });
 describe('CamposCuenta', () => {
   it('the table field becomes a chip on Enter, edits on click and empties with "Quitar"', async () => {
     render(<Banco rubro="restaurante" />);
+    await userEvent.type(screen.getByPlaceholderText('Mesa (opc.)'), '12');
+    expect(screen.getByPlaceholderText('Mesa (opc.)')).toHaveValue('12');
+    await userEvent.clear(screen.getByPlaceholderText('Mesa (opc.)'));
     await userEvent.type(screen.getByPlaceholderText('Mesa (opc.)'), '9{Enter}');
     const chip = screen.getByTitle('Clic para editar');
     expect(chip).toHaveTextContent('Mesa 9');
