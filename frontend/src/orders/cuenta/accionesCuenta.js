@@ -141,7 +141,6 @@ export async function abrirCuenta(d, cuenta) {
     mesero: cuenta.mesero_nombre || '',
     meseroId: '',
     dropdownClientes: false,
-    mostrarCliente: Boolean(clienteId || documento || telefono),
   }));
   if (!clienteId && documento) {
     try {
