@@ -111,6 +111,7 @@ describe('la vista de mesas', () => {
     act(() => { oyentes.mesas_actualizadas(); });
     expect(await screen.findByRole('heading', { name: '1 mesa abierta' })).toBeInTheDocument();
     // A failed load keeps the list.
+    vi.spyOn(console, 'error').mockImplementation(() => {});
     puente.ObtenerCuentasAbiertas.mockRejectedValue(new Error('db cerrada'));
     await userEvent.click(screen.getByRole('button', { name: 'Actualizar' }));
     await waitFor(() => expect(puente.ObtenerCuentasAbiertas).toHaveBeenCalledTimes(3));
@@ -143,6 +144,21 @@ describe('abrir una cuenta', () => {
     expect(puente.ObtenerDetallesPedido).toHaveBeenCalledWith('orden-9');
     expect(carrito().getByText('Ronda #1')).toBeInTheDocument();
     expect(carrito().getByText('Guardar Mesa')).toBeInTheDocument();
+  });
+
+  it('takes the document and phone from the name and looks the customer up by document', async () => {
+    const nombre = 'Mesa 7 - Ana - CI/NIT: V-1 - Tel: 0412-1';
+    puente.ObtenerCuentasAbiertas.mockResolvedValue([{ ...MESA9, nombre_eventual: nombre, cliente_telefono: '' }]);
+    puente.BuscarClienteCedula.mockResolvedValue({ id: 'c9', nombre: 'Ana Pérez', telefono: '0414' });
+    montar();
+    await irAMesas();
+    await userEvent.click(await tarjeta(nombre));
+    await carrito().findByText('Orden Abierta');
+    expect(puente.BuscarClienteCedula).toHaveBeenCalledWith('V-1');
+    await waitFor(() => expect(carrito().getByRole('button', { name: 'Guardar Mesa' })).toBeEnabled());
+    await userEvent.click(carrito().getByRole('button', { name: 'Guardar Mesa' }));
+    await screen.findByText('Cambios de mesa guardados ✓');
+    expect(puente.GuardarComandaSinImprimir.mock.calls[0].slice(3, 7)).toEqual(['c9', 'Mesa 7 - Ana', 'V-1', '0412-1']);
   });
 
   it('declining the confirmation keeps the new cart and opens nothing', async () => {
