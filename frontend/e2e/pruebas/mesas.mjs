@@ -53,6 +53,8 @@ export default function ({ prueba }) {
       nav = await abrirNavegador();
       const { pagina } = nav;
       const bd = await abrirMostrador(pagina, terminal, SIEMBRA);
+      // The view's tour invitation would stand over the cards in the screenshots.
+      await pagina.evaluate(() => localStorage.setItem('tarvo_pos_tour_seen_mesas', 'true'));
       // Until the kitchen dispatch is in the executable its stand-in only logs
       // this line, and the tickets are not checked.
       const sinDespacho = () => /Impresión de comanda no disponible/.test(terminal.salida() + terminal.errores());
