@@ -1,6 +1,6 @@
 // The main screen: header, side menu, the current view and the frame's
 // dialogs, notice, shortcuts and idle detector around it.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { usePuenteApp } from '../core/puente/usePuenteApp.js';
 import { useEventoTerminal } from '../core/puente/useEventoTerminal.js';
 import { useAjustes } from '../core/ajustes/ProveedorAjustes.jsx';
@@ -19,6 +19,8 @@ import { solicitarAprobacionGerente } from '../core/aprobacion/solicitarAprobaci
 import { useVenta } from '../pos/venta/useVenta.js';
 import { pedirDescuento } from '../pos/descuentos/pedirDescuento.js';
 import { useToasts } from '../core/toasts/useToasts.js';
+import { useCuentasAbiertas } from '../orders/mesas/useCuentasAbiertas.js';
+import { enlazarCuenta } from '../orders/cuenta/enlazarCuenta.js';
 import ListaToasts from '../core/toasts/ListaToasts.jsx';
 import Cabecera from '../core/marco/Cabecera.jsx';
 import MenuLateral from '../core/marco/MenuLateral.jsx';
@@ -59,8 +61,6 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
     setMetodoCobro(opciones?.metodo ?? '');
     setDialogo(id);
   }, []);
-  // Filled by the tables.
-  const [cuentasAbiertas] = useState([]);
   // A finished sale's detail or payment editor opened by a screen, and the
   // key the tips screen reloads by after a correction or a refund.
   const [ventaCerrada, setVentaCerrada] = useState(null);
@@ -73,6 +73,7 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
 
   const { aviso, desvaneciendo, mostrarAviso, cerrarAviso } = useAvisoPrincipal();
   const { toasts, showToast, dismiss } = useToasts();
+  const { cuentas: cuentasAbiertas, recargar: recargarCuentas } = useCuentasAbiertas({ puente, showToast });
 
   useEffect(() => {
     aplicarTema(leerTema());
@@ -105,6 +106,10 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
     showToast,
   });
   const { tasaOficial, puntosAjuste, alertasPago, catalogo: productos } = venta.estado;
+  // The open-account actions, one object for the life of the screen.
+  const depsCuenta = useRef(null);
+  depsCuenta.current = { venta, puente, rubro, cajero, showToast, recargarCuentas, cuentasAbiertas, onVista: setVista };
+  const cuenta = useMemo(() => enlazarCuenta(() => depsCuenta.current), []);
   const cargar = useCallback(() => venta.cargar(false), [venta.cargar]);
   const recargarTodo = useCallback(() => venta.cargar(true), [venta.cargar]);
 
@@ -179,11 +184,11 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
     buscar: () => setDialogo('buscar'),
     cliente: () => accionesVenta.current.enfocarCliente?.(),
     espera: () => accionesVenta.current.ponerEnEspera?.(),
-    cobrar: () => abrirDialogo('cobrar'),
+    cobrar: () => (cuenta.pagadaCargada() ? cuenta.liberarCargada() : abrirDialogo('cobrar')),
   }, dialogo != null);
 
   const cerrarDialogo = useCallback(() => setDialogo(null), []);
-  const propiasVenta = { venta, cajero, rubro, cuentasAbiertas, abrirDialogo, abrirDescuento, mostrarAviso, showToast };
+  const propiasVenta = { venta, cajero, rubro, cuentasAbiertas, cuenta, abrirDialogo, abrirDescuento, mostrarAviso, showToast };
   const cerrarMenu = useCallback(() => setMenuAbierto(false), []);
   const cerrarListaTemas = useCallback(() => setListaTemasAbierta(false), []);
   const contexto = { diseno, rubro, cuentasAbiertas: cuentasAbiertas.length };

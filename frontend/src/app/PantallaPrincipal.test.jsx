@@ -17,6 +17,7 @@ const puente = {
   ObtenerCatalogo: vi.fn(),
   ObtenerListasPrecios: vi.fn(),
   ObtenerMetodosPago: vi.fn(),
+  ObtenerCuentasAbiertas: vi.fn(),
 };
 vi.mock('../core/puente/usePuenteApp.js', () => ({ usePuenteApp: () => puente }));
 // The back end stands where the page looks for it; without it, none.
@@ -36,6 +37,7 @@ beforeEach(() => {
   puente.ObtenerCatalogo.mockResolvedValue([CAFE]);
   puente.ObtenerListasPrecios.mockResolvedValue([]);
   puente.ObtenerMetodosPago.mockResolvedValue([]);
+  puente.ObtenerCuentasAbiertas.mockResolvedValue([]);
   delete enlazado.SincronizarVentasPendientes;
   delete enlazado.SincronizarDesdeNube;
 });
@@ -111,7 +113,7 @@ describe('cabecera y vistas', () => {
     await userEvent.click(screen.getByTestId('fondo-menu'));
     expect(screen.queryByRole('navigation', { name: 'Menú Principal' })).not.toBeInTheDocument();
     await userEvent.click(screen.getByRole('button', { name: 'Mesas' }));
-    expect(screen.getByRole('heading', { name: 'Mesas' })).toBeInTheDocument();
+    expect(await screen.findByRole('heading', { name: '0 mesas abiertas' })).toBeInTheDocument();
   });
 });
 

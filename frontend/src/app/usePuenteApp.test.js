@@ -40,6 +40,12 @@ const ESPERADO = {
   CheckForUpdates: ['valor', SIN_ACTUALIZACION],
   DownloadAndInstallUpdate: ['falla', 'DownloadAndInstallUpdate no disponible'],
   GetAppVersion: ['valor', VERSION_PROGRAMA], SetModoReposo: ['valor', undefined], ProcesarComandasEnVivo: ['valor', undefined],
+  // The open accounts of the tables: the readers give empty lists, the actions fail.
+  ObtenerCuentasAbiertas: ['valor', []], ObtenerDetallesPedido: ['valor', []],
+  ReimprimirComandaMesa: ['falla', 'ReimprimirComandaMesa no disponible'],
+  GuardarComandaAbierta: ['falla', 'GuardarComandaAbierta no disponible'],
+  GuardarComandaSinImprimir: ['falla', 'GuardarComandaSinImprimir no disponible'],
+  LiberarMesaPagada: ['falla', 'LiberarMesaPagada no disponible'], AnularComanda: ['falla', 'AnularComanda no disponible'],
 };
 
 async function comprobarDefecto(puente, op) {

@@ -1,9 +1,9 @@
 // What open accounts and kitchen stations add to the page: the tables view,
 // its tour, the printer screen's station tab and the wrapped operations of
-// stations and waiters, the cart's line cancellation and the new-waiter
-// dialog, and the waiter removal the waiter-device panel asks for.
+// stations, waiters and open accounts, the cart's line cancellation and the
+// new-waiter dialog, and the waiter removal the waiter-device panel asks for.
 import { nada, noDisponible, valor } from '../core/puente/defectos.js';
-import PantallaMesas from './PantallaMesas.jsx';
+import PantallaMesas from './mesas/PantallaMesas.jsx';
 import PestanaEstaciones from './estaciones/PestanaEstaciones.jsx';
 import { MODULOS_GUIA } from './guia.js';
 import AltaMesero from './dialogos/AltaMesero.jsx';
@@ -46,5 +46,12 @@ export default {
     EliminarMesero: [nada],
     CancelarItemComanda: [noDisponible('CancelarItemComanda')],
     ImprimirComandaCancelacion: [noDisponible('ImprimirComandaCancelacion')],
+    ObtenerCuentasAbiertas: [valor(() => [])],
+    ObtenerDetallesPedido: [valor(() => []), ['']],
+    ReimprimirComandaMesa: [noDisponible('ReimprimirComandaMesa')],
+    GuardarComandaAbierta: [noDisponible('GuardarComandaAbierta')],
+    GuardarComandaSinImprimir: [noDisponible('GuardarComandaSinImprimir')],
+    LiberarMesaPagada: [noDisponible('LiberarMesaPagada')],
+    AnularComanda: [noDisponible('AnularComanda')],
   },
 };

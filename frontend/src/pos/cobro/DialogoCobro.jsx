@@ -146,13 +146,13 @@ function Cobro({ venta, inicio, cajero, restaurante, puente, ops, showToast, onC
 
 // `metodo`: the method a quick-method button preselects; `cuentasAbiertas`:
 // the open accounts, for the current one's stored tip and payments.
-export default function DialogoCobro({ abierto, onCerrar, venta, cajero, rubro, showToast, cuentasAbiertas = [], metodo = '', ops = OPS }) {
+export default function DialogoCobro({ abierto, onCerrar, venta, cajero, rubro, showToast, cuentasAbiertas = [], cuenta = null, metodo = '', ops = OPS }) {
   const puente = usePuenteApp();
   const [inicio, setInicio] = useState(null);
   const [resultado, setResultado] = useState(null);
   const restaurante = rubro !== 'general';
   const deps = useRef({});
-  deps.current = { venta, puente, ops, cuentasAbiertas, restaurante, metodo, onCerrar };
+  deps.current = { venta, puente, ops, cuentasAbiertas, restaurante, metodo, onCerrar, cuenta };
 
   useEffect(() => {
     if (!abierto || !deps.current.venta) {
@@ -169,8 +169,10 @@ export default function DialogoCobro({ abierto, onCerrar, venta, cajero, rubro, 
         return;
       }
       d.onCerrar();
-      // The release of a table paid at the table comes with the tables.
-      if (r.accion === 'liberar') d.venta.acciones.avisarProximamente('Liberar mesa');
+      if (r.accion === 'liberar') {
+        if (d.cuenta) d.cuenta.liberarCargada();
+        else d.venta.acciones.avisarProximamente('Liberar mesa');
+      }
     });
     return () => { vigente = false; };
   }, [abierto]);

@@ -41,7 +41,8 @@ export function motivoParaNoEnviar(lineas, estado, hayCredito) {
   return null;
 }
 
-export const nombreMesero = (estado) => estado.meseros?.find((m) => m.id === estado.meseroId)?.nombre ?? '';
+// The name typed or brought by an open account, else the one picked from the list.
+export const nombreMesero = (estado) => String(estado.mesero ?? '').trim() || (estado.meseros?.find((m) => m.id === estado.meseroId)?.nombre ?? '');
 
 // {argumentos, recibo}: the call's arguments and the data kept for the
 // receipt of the post-sale dialog.

@@ -34,7 +34,7 @@ function useTemaPagina() {
 }
 
 export default function ModoEstandar({
-  venta, acciones: accionesMarco, abrirDialogo, abrirDescuento, cajero, rubro, mostrarAviso, onVista, onCerrarSesion, cuentasAbiertas = [],
+  venta, acciones: accionesMarco, abrirDialogo, abrirDescuento, cajero, rubro, mostrarAviso, onVista, onCerrarSesion, cuentasAbiertas = [], cuenta = null,
 }) {
   const { estado, acciones } = venta;
   const campo = venta.campoBusqueda;
@@ -53,7 +53,7 @@ export default function ModoEstandar({
   const carrito = estado.carrito;
   const lineaSeleccionada = seleccion >= 0 ? carrito[seleccion] : undefined;
 
-  useAccionesMarco(accionesMarco, venta);
+  useAccionesMarco(accionesMarco, venta, cuenta);
   useEscaner(acciones.aceptarCodigo);
 
   const sugerir = useMemo(() => crearSugeridor(estado.catalogo), [estado.catalogo]);
@@ -85,6 +85,7 @@ export default function ModoEstandar({
   const pendiente = acciones.avisarProximamente;
 
   const imprimirPrecuenta = async () => {
+    if (cuenta) { await cuenta.imprimirPrecuenta(); return; }
     const mesero = estado.meseros.find((m) => m.id === estado.meseroId)?.nombre ?? '';
     const r = await precuenta.ejecutar(estado.ordenId, estado.clienteNombre, mesero, cajero?.nombre || 'Cajero', venta.lineasParaEnviar(), venta.totales.total, venta.tasa);
     if (!r.ok && !r.ocupada) mostrarAviso?.(false, textoDeError(r.error, 'No se pudo imprimir la precuenta'));
@@ -97,6 +98,7 @@ export default function ModoEstandar({
 
   const botones = {
     pendiente,
+    Campos: cuenta?.Campos,
     enfocarBusqueda: enfocar,
     guardandoCliente,
     guardarCliente,
@@ -104,15 +106,23 @@ export default function ModoEstandar({
     buscar: () => abrirDialogo?.('buscar'),
     cantidad: abrirCantidad,
     nota: () => notaDe(lineaSeleccionada ?? carrito.at(-1)),
-    nueva: () => ponerEnEspera(venta),
-    cobrar: (metodo) => { if (hayLineas()) abrirDialogo?.('cobrar', { metodo }); },
+    nueva: () => (cuenta ? cuenta.ponerEnEspera() : ponerEnEspera(venta)),
+    cobrar: (metodo) => {
+      if (!hayLineas()) return;
+      if (cuenta?.pagadaCargada()) cuenta.liberarCargada();
+      else abrirDialogo?.('cobrar', { metodo });
+    },
     descuento: () => descuentoDe(undefined),
-    guardar: () => pendiente('Guardar cuenta'),
+    guardar: () => (cuenta ? cuenta.guardarSinImprimir() : pendiente('Guardar cuenta')),
     precuenta: imprimirPrecuenta,
-    f9: () => pendiente(restaurante ? 'Comanda (Cocina)' : 'Guardar venta'),
+    f9: () => {
+      if (!cuenta) pendiente(restaurante ? 'Comanda (Cocina)' : 'Guardar venta');
+      else if (restaurante) cuenta.guardarCocina();
+      else cuenta.ponerEnEspera();
+    },
     reembolso: () => onVista?.('historial'),
     bloquear: () => onCerrarSesion?.(),
-    anular: () => pendiente('Anular orden'),
+    anular: () => (cuenta ? cuenta.vaciarCarrito() : pendiente('Anular orden')),
   };
 
   // The keys the field answers itself; the frame's listener must not act on
@@ -230,7 +240,7 @@ export default function ModoEstandar({
         className={`w-2 shrink-0 cursor-col-resize touch-none ${division.arrastrando ? 'bg-[var(--e-acento)]' : 'bg-[var(--e-borde)] hover:bg-[var(--e-acento)]'}`} />
       <section aria-label="Cobro y acciones" className="flex min-h-0 min-w-0 flex-1 flex-col">
         <ColumnaAcciones venta={venta} restaurante={restaurante} usables={usables} haySeleccion={Boolean(lineaSeleccionada)}
-          guardando={false} cuentasGuardadas={cuentasAbiertas.length} precuentaPendiente={precuenta.pendiente} a={botones} />
+          guardando={Boolean(estado.ocupado)} cuentasGuardadas={cuentasAbiertas.length} precuentaPendiente={precuenta.pendiente} a={botones} />
       </section>
       {lineaCantidad && <DialogoCantidad linea={lineaCantidad} onAplicar={acciones.fijarCantidad} onCerrar={cerrarCantidad} />}
     </div>

@@ -1,12 +1,13 @@
 // The totals under the lines: counts and names on the left, amounts on the
 // right with the total in bolívares.
 import { dos } from '../venta/formato.js';
+import { nombreMesero } from '../cobro/finalizar.js';
 
 const BOLIVARES = new Intl.NumberFormat('es-VE', { minimumFractionDigits: 2, maximumFractionDigits: 2 });
 
 export default function TotalesEstandar({ venta, restaurante }) {
   const { estado, totales, tasa } = venta;
-  const mesero = estado.meseros.find((m) => m.id === estado.meseroId)?.nombre;
+  const mesero = nombreMesero(estado);
   const subtotal = totales.bruto || totales.total;
   return (
     <div className="flex justify-between gap-4 rounded-xl border border-[var(--e-borde)] bg-[var(--e-panel)] px-3 py-2 text-sm">

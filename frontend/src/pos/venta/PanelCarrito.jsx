@@ -34,7 +34,8 @@ function TotalesCarrito({ totales, tasa, onQuitarDescuentos }) {
   );
 }
 
-export default function PanelCarrito({ venta, rubro, cajero, abrirDialogo, abrirDescuento, mostrarAviso }) {
+// `cuenta`: the open-account actions (saves, park, void, release), when present.
+export default function PanelCarrito({ venta, cuenta, rubro, cajero, abrirDialogo, abrirDescuento, mostrarAviso }) {
   const { estado, acciones, totales, tasa } = venta;
   const precuenta = useOperacion('ImprimirPrecuenta');
   const [guardandoCliente, setGuardandoCliente] = useState(false);
@@ -43,6 +44,10 @@ export default function PanelCarrito({ venta, rubro, cajero, abrirDialogo, abrir
   const vacio = estado.carrito.length === 0;
   const siguienteRonda = 1 + Math.max(0, ...estado.carrito.filter((l) => l.impreso_cocina).map((l) => Number(l.ronda) || 1));
   const pendiente = (titulo) => acciones.avisarProximamente(titulo);
+  const accion = (nombre, titulo) => () => (cuenta ? cuenta[nombre]() : pendiente(titulo));
+  const ocupado = Boolean(estado.ocupado);
+  const pagada = Boolean(cuenta?.pagadaCargada());
+  const soloCambios = Boolean(estado.ordenId) && !estado.carrito.some((l) => !l.impreso_cocina);
 
   const guardarCliente = async () => {
     if (guardandoCliente) return;
@@ -51,6 +56,7 @@ export default function PanelCarrito({ venta, rubro, cajero, abrirDialogo, abrir
   };
 
   const imprimirPrecuenta = async () => {
+    if (cuenta) { await cuenta.imprimirPrecuenta(); return; }
     const mesero = estado.meseros.find((m) => m.id === estado.meseroId)?.nombre ?? '';
     const r = await precuenta.ejecutar(estado.ordenId, estado.clienteNombre, mesero, cajero?.nombre || 'Cajero', venta.lineasParaEnviar(), totales.total, tasa);
     if (!r.ok && !r.ocupada) mostrarAviso?.(false, textoDeError(r.error, 'No se pudo imprimir la precuenta'));
@@ -65,8 +71,8 @@ export default function PanelCarrito({ venta, rubro, cajero, abrirDialogo, abrir
           {estado.ordenId ? <>Orden Abierta <span className="text-suave">#{estado.ordenId.slice(0, 8)}</span></> : 'Nueva Orden'}
         </h2>
         <div className="flex gap-1">
-          <button type="button" title="Guardar venta en espera sin imprimir e iniciar nueva venta" onClick={() => pendiente('Guardar venta en espera')} className="min-h-11 min-w-11 rounded-lg border border-borde px-2 py-1 text-[11px] font-semibold">F8 Nueva Venta</button>
-          {!vacio && <button type="button" onClick={() => pendiente('Vaciar carrito')} className="min-h-11 min-w-11 rounded-lg border border-red-500/40 px-2 py-1 text-[11px] font-semibold text-red-500">Vaciar carrito</button>}
+          <button type="button" title="Guardar venta en espera sin imprimir e iniciar nueva venta" onClick={accion('ponerEnEspera', 'Guardar venta en espera')} className="min-h-11 min-w-11 rounded-lg border border-borde px-2 py-1 text-[11px] font-semibold">F8 Nueva Venta</button>
+          {!vacio && <button type="button" onClick={accion('vaciarCarrito', 'Vaciar carrito')} className="min-h-11 min-w-11 rounded-lg border border-red-500/40 px-2 py-1 text-[11px] font-semibold text-red-500">Vaciar carrito</button>}
         </div>
       </header>
 
@@ -82,6 +88,7 @@ export default function PanelCarrito({ venta, rubro, cajero, abrirDialogo, abrir
         </label>
       )}
 
+      {cuenta?.Campos && <cuenta.Campos venta={venta} rubro={rubro} />}
       <EntradaCliente venta={venta} guardando={guardandoCliente} onGuardar={guardarCliente} />
 
       <ul className="min-h-0 flex-1 space-y-2 overflow-y-auto" aria-label="Líneas del carrito">
@@ -117,13 +124,13 @@ export default function PanelCarrito({ venta, rubro, cajero, abrirDialogo, abrir
       <div className="grid grid-cols-2 gap-1.5">
         {restaurante ? (
           <>
-            <button type="button" disabled={vacio} onClick={() => pendiente('Comanda (Cocina)')} className={botonSecundario}>Comanda (Cocina)</button>
-            <button type="button" disabled={vacio} onClick={() => pendiente('Guardar sin imprimir')} className={botonSecundario}> Sin Imprimir</button>
+            <button type="button" disabled={vacio || ocupado} onClick={accion('guardarCocina', 'Comanda (Cocina)')} className={botonSecundario}>{soloCambios ? 'Guardar Mesa' : 'Comanda (Cocina)'}</button>
+            <button type="button" disabled={vacio || ocupado} onClick={accion('guardarSinImprimir', 'Guardar sin imprimir')} className={botonSecundario}> Sin Imprimir</button>
           </>
         ) : (
           <>
-            <button type="button" disabled={vacio} onClick={() => pendiente('Guardar venta')} className={botonSecundario}> Guardar</button>
-            <button type="button" disabled={vacio} onClick={() => pendiente('Despacho')} className={botonSecundario}> Despacho</button>
+            <button type="button" disabled={vacio || ocupado} onClick={accion('guardarSinImprimir', 'Guardar venta')} className={botonSecundario}> Guardar</button>
+            <button type="button" disabled={vacio || ocupado} onClick={accion('guardarCocina', 'Despacho')} className={botonSecundario}> Despacho</button>
           </>
         )}
         <button type="button" disabled={vacio || precuenta.pendiente} onClick={imprimirPrecuenta} className={`min-h-11 min-w-11 ${botonSecundario} flex items-center justify-center gap-1`}>
@@ -133,9 +140,9 @@ export default function PanelCarrito({ venta, rubro, cajero, abrirDialogo, abrir
           {totales.descuentos > 0 ? `-$${dos(totales.descuentos)}` : 'F2 Descuento'}
         </button>
       </div>
-      <button type="button" data-tour="pos-boton-cobrar" disabled={vacio} onClick={() => abrirDialogo?.('cobrar')}
+      <button type="button" data-tour="pos-boton-cobrar" disabled={vacio} onClick={() => (pagada ? cuenta.liberarCargada() : abrirDialogo?.('cobrar'))}
         className="min-h-11 min-w-11 btn-tactile rounded-xl bg-green-600 py-3 text-base font-black text-white disabled:opacity-40">
-        {restaurante ? 'COBRAR (F10)' : ' COBRAR (F10)'}
+        {pagada ? ' Finalizar Pagada (F10)' : restaurante ? 'COBRAR (F10)' : ' COBRAR (F10)'}
       </button>
     </aside>
   );

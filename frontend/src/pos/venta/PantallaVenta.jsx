@@ -10,7 +10,7 @@ import BarraBusqueda from './BarraBusqueda.jsx';
 import CuadriculaProductos from './CuadriculaProductos.jsx';
 import PanelCarrito from './PanelCarrito.jsx';
 
-export default function PantallaVenta({ venta, diseno, columnas, acciones: accionesMarco, abrirDialogo, abrirDescuento, cajero, rubro, mostrarAviso }) {
+export default function PantallaVenta({ venta, diseno, columnas, acciones: accionesMarco, abrirDialogo, abrirDescuento, cajero, rubro, mostrarAviso, cuenta }) {
   const { estado, acciones, filtrados, categorias, tasa, campoBusqueda } = venta;
   const cuadricula = useRef(null);
   const visual = diseno !== 'estandar';
@@ -18,7 +18,7 @@ export default function PantallaVenta({ venta, diseno, columnas, acciones: accio
   const lineasPorProducto = new Map();
   for (const l of estado.carrito) if (!lineasPorProducto.has(l.producto_id)) lineasPorProducto.set(l.producto_id, l);
 
-  useAccionesMarco(accionesMarco, venta);
+  useAccionesMarco(accionesMarco, venta, cuenta);
 
   const resaltar = (i) => {
     acciones.setResaltado(i);
@@ -120,7 +120,7 @@ export default function PantallaVenta({ venta, diseno, columnas, acciones: accio
         />
       </section>
       <div className="hidden w-[24rem] shrink-0 lg:flex xl:w-[27rem]">
-        <PanelCarrito venta={venta} rubro={rubro} cajero={cajero} abrirDialogo={abrirDialogo} abrirDescuento={abrirDescuento} mostrarAviso={mostrarAviso} />
+        <PanelCarrito venta={venta} cuenta={cuenta} rubro={rubro} cajero={cajero} abrirDialogo={abrirDialogo} abrirDescuento={abrirDescuento} mostrarAviso={mostrarAviso} />
       </div>
     </div>
   );

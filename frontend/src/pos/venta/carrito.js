@@ -152,7 +152,7 @@ export function reemplazarPorSimilar(estado, clave, producto) {
 // lists, settings and loads stay.
 const CAMPOS_VENTA = [
   'propina', 'descuentoGeneral', 'carrito', 'ordenId', 'clienteId', 'clienteNombre', 'clienteDocumento', 'clienteTelefono',
-  'listaClienteId', 'listaGlobalId', 'meseroId', 'mesa', 'modoEdicion', 'respaldoCliente', 'pagos', 'busqueda', 'categoria', 'resaltado',
+  'listaClienteId', 'listaGlobalId', 'meseroId', 'mesero', 'meseroLibre', 'mesa', 'ocupado', 'modoEdicion', 'respaldoCliente', 'pagos', 'busqueda', 'categoria', 'resaltado',
 ];
 
 export function nuevaVenta(estado) {

@@ -44,7 +44,12 @@ export function estadoInicial() {
     propina: 0,
     pagos: [],
     meseroId: '',
+    // The waiter's name typed or brought by an account, and the free-text mode.
+    mesero: '',
+    meseroLibre: false,
     mesa: '',
+    // A save of the open account is running.
+    ocupado: false,
     promo2x1: null,
     similaresPara: null,
     notaPara: null,

@@ -6,14 +6,15 @@ export function ponerEnEspera(venta) {
   else venta.acciones.avisarProximamente('Guardar venta en espera');
 }
 
-export function useAccionesMarco(accionesMarco, venta) {
+// `cuenta`: the open-account actions, when the tables are there to park in.
+export function useAccionesMarco(accionesMarco, venta, cuenta) {
   const { acciones } = venta;
   useEffect(() => {
     if (!accionesMarco) return undefined;
     accionesMarco.current = {
       enfocarCliente: acciones.enfocarCliente,
-      ponerEnEspera: () => ponerEnEspera(venta),
+      ponerEnEspera: () => (cuenta ? cuenta.ponerEnEspera() : ponerEnEspera(venta)),
     };
     return () => { accionesMarco.current = {}; };
-  }, [accionesMarco, acciones, venta]);
+  }, [accionesMarco, acciones, venta, cuenta]);
 }

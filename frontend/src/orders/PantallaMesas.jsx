@@ -1,6 +1,0 @@
-// Placeholder until this screen is built.
-import Proximamente from '../core/marco/Proximamente.jsx';
-
-export default function PantallaMesas() {
-  return <Proximamente titulo="Mesas" />;
-}

@@ -1,0 +1,75 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, render, screen } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { useState } from 'react';
+import CamposCuenta from './CamposCuenta.jsx';
+
+const MESEROS = [{ id: 'm1', nombre: 'Luisa' }, { id: 'm2', nombre: 'Pedro' }];
+let actual;
+const avisarProximamente = vi.fn();
+
+function Banco({ inicial, ...props }) {
+  const [estado, setEstado] = useState({ mesa: '', mesero: '', meseroId: '', meseroLibre: false, meseros: MESEROS, ...inicial });
+  actual = estado;
+  const venta = { estado, actualizar: (fn) => setEstado((s) => fn(s)), acciones: { avisarProximamente } };
+  return <CamposCuenta venta={venta} {...props} />;
+}
+
+afterEach(() => { cleanup(); vi.clearAllMocks(); });
+
+describe('CamposCuenta', () => {
+  it('the table field becomes a chip on Enter, edits on click and empties with "Quitar"', async () => {
+    render(<Banco rubro="restaurante" />);
+    await userEvent.type(screen.getByPlaceholderText('Mesa (opc.)'), '12');
+    expect(screen.getByPlaceholderText('Mesa (opc.)')).toHaveValue('12');
+    await userEvent.clear(screen.getByPlaceholderText('Mesa (opc.)'));
+    await userEvent.type(screen.getByPlaceholderText('Mesa (opc.)'), '9{Enter}');
+    const chip = screen.getByTitle('Clic para editar');
+    expect(chip).toHaveTextContent('Mesa 9');
+    await userEvent.click(chip);
+    expect(screen.getByPlaceholderText('Mesa (opc.)')).toHaveValue('9');
+    await userEvent.tab();
+    await userEvent.click(screen.getByRole('button', { name: 'Quitar' }));
+    expect(actual.mesa).toBe('');
+    expect(screen.getByPlaceholderText('Mesa (opc.)')).toBeInTheDocument();
+  });
+
+  it.each([
+    ['general', 'visual', 'Ref (opc.)', 'Sin vendedor'],
+    ['restaurante', 'visual', 'Mesa (opc.)', 'Sin mesero'],
+    ['restaurante', 'estandar', 'Mesa (opc)...', 'Sin mesero asignado'],
+  ])('%s %s: %s and %s', (rubro, disposicion, mesa, sinMesero) => {
+    render(<Banco rubro={rubro} disposicion={disposicion} />);
+    expect(screen.getByPlaceholderText(mesa)).toBeInTheDocument();
+    const opciones = [...screen.getByRole('combobox', { name: 'Mesero' }).options];
+    expect(opciones.map((o) => o.textContent)).toEqual([
+      sinMesero, 'Luisa', 'Pedro', '──────────', '✍️ Escribir otro nombre...',
+      disposicion === 'estandar' ? '➕ Registrar nueva mesera/o...' : '➕ Crear nueva mesera/o...',
+    ]);
+    expect(opciones[3]).toBeDisabled();
+  });
+
+  it('picks a waiter, switches to free text and back; "Guardar" only for a name not in the list', async () => {
+    render(<Banco rubro="restaurante" />);
+    await userEvent.selectOptions(screen.getByRole('combobox', { name: 'Mesero' }), 'Pedro');
+    expect(actual).toMatchObject({ meseroId: 'm2', mesero: 'Pedro' });
+    await userEvent.click(screen.getByRole('button', { name: 'Escribir nombre libremente' }));
+    const libre = screen.getByPlaceholderText('Nombre mesero(a)...');
+    await userEvent.type(libre, '  luisa ');
+    expect(screen.queryByRole('button', { name: 'Guardar' })).not.toBeInTheDocument();
+    await userEvent.clear(libre);
+    await userEvent.type(libre, 'Marta');
+    expect(actual.mesero).toBe('Marta');
+    await userEvent.click(screen.getByRole('button', { name: 'Guardar' }));
+    expect(avisarProximamente).toHaveBeenCalled();
+    await userEvent.click(screen.getByRole('button', { name: 'Volver a la lista de meseros' }));
+    expect(screen.getByRole('combobox', { name: 'Mesero' })).toHaveValue('');
+  });
+
+  it('with no waiters listed it is free text at once, with no way back', () => {
+    render(<Banco rubro="general" inicial={{ meseros: [] }} />);
+    expect(screen.getByPlaceholderText('Nombre vendedor(a)...')).toBeInTheDocument();
+    expect(screen.queryByRole('button', { name: 'Volver a la lista de meseros' })).not.toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Registrar nueva mesera/o en el sistema' })).toBeInTheDocument();
+  });
+});
