@@ -1,7 +1,10 @@
 // The table (or reference) and the waiter of the open account, above the
-// cart. Creating a waiter comes with the waiters' dialogs.
-import { useState } from 'react';
+// cart; a new waiter is made by the new-waiter dialog or, for a typed name,
+// at once.
+import { useCallback, useState } from 'react';
 import { Armchair, ArrowLeft, Pencil, UserPlus, X } from 'lucide-react';
+import { usePuenteApp } from '../../core/puente/usePuenteApp.js';
+import { useAltaMesero } from '../dialogos/useAltaMesero.js';
 import { TEXTOS_CAMPOS } from './textosCampos.js';
 
 const ESCRIBIR = '__escribir__';
@@ -32,12 +35,21 @@ function CampoMesa({ venta, t }) {
   );
 }
 
-function CampoMesero({ venta, t }) {
+// The back end lists waiters by name; records with an id are taken too.
+const comoMesero = (m) => (typeof m === 'string' ? { id: m, nombre: m } : m);
+
+function CampoMesero({ venta, t, abrirDialogo, showToast }) {
   const { estado } = venta;
-  const meseros = estado.meseros ?? [];
+  const meseros = (estado.meseros ?? []).map(comoMesero);
   const libre = estado.meseroLibre || meseros.length === 0;
-  const crear = () => venta.acciones.avisarProximamente('Nueva mesera/o');
   const fijar = (cambios) => venta.actualizar((s) => ({ ...s, ...cambios }));
+  const puente = usePuenteApp();
+  const alCrear = useCallback((creado, lista) => {
+    venta.acciones.fijarMeseros(lista);
+    venta.actualizar((s) => ({ ...s, meseroLibre: false, mesero: creado, meseroId: creado }));
+  }, [venta]);
+  const alta = useAltaMesero({ puente, showToast: showToast ?? (() => {}), alCrear });
+  const crear = () => (abrirDialogo ? abrirDialogo('nuevoMesero') : venta.acciones.avisarProximamente('Nueva mesera/o'));
   const elegido = meseros.find((m) => m.id === estado.meseroId || (!estado.meseroId && m.nombre === estado.mesero));
   const botonCrear = <button type="button" title={t.botonCrear} aria-label={t.botonCrear} onClick={crear} className={icono}><UserPlus size={14} /></button>;
 
@@ -49,7 +61,7 @@ function CampoMesero({ venta, t }) {
         <input value={estado.mesero} placeholder={t.libre} aria-label={t.libre} className={campo}
           onChange={(e) => fijar({ mesero: e.target.value, meseroId: '' })} />
         {escrito && !conocido && (
-          <button type="button" title={t.tituloGuardar} onClick={crear} className="min-h-11 shrink-0 rounded-lg bg-indigo-600 px-2 text-xs font-bold text-white">{t.guardar}</button>
+          <button type="button" title={t.tituloGuardar} disabled={alta.guardando} onClick={() => alta.crear(escrito)} className="min-h-11 shrink-0 rounded-lg bg-indigo-600 px-2 text-xs font-bold text-white">{t.guardar}</button>
         )}
         {meseros.length > 0 && (
           <button type="button" title={t.volver} aria-label={t.volver} onClick={() => fijar({ meseroLibre: false, mesero: '', meseroId: '' })} className={icono}><ArrowLeft size={14} /></button>
@@ -86,12 +98,12 @@ function CampoMesero({ venta, t }) {
 }
 
 // `disposicion`: 'visual' or 'estandar'.
-export default function CamposCuenta({ venta, rubro, disposicion = 'visual' }) {
+export default function CamposCuenta({ venta, rubro, disposicion = 'visual', abrirDialogo, showToast }) {
   const t = TEXTOS_CAMPOS[disposicion === 'estandar' ? 'estandar' : rubro === 'general' ? 'general' : 'restaurante'];
   return (
     <div className="grid grid-cols-2 gap-1.5" role="group" aria-label="Mesa y mesero">
       <CampoMesa venta={venta} t={t} />
-      <CampoMesero venta={venta} t={t} />
+      <CampoMesero venta={venta} t={t} abrirDialogo={abrirDialogo} showToast={showToast} />
     </div>
   );
 }

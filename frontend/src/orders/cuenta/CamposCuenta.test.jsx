@@ -1,21 +1,41 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, render, screen } from '@testing-library/react';
+import { cleanup, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
+import { ProveedorPuente } from '../../core/puente/usePuenteApp.js';
+import orders from '../index.js';
 import CamposCuenta from './CamposCuenta.jsx';
 
 const MESEROS = [{ id: 'm1', nombre: 'Luisa' }, { id: 'm2', nombre: 'Pedro' }];
 let actual;
 const avisarProximamente = vi.fn();
+const abrirDialogo = vi.fn();
+const showToast = vi.fn();
+let nombres;
 
-function Banco({ inicial, ...props }) {
+function Caja({ inicial, ...props }) {
   const [estado, setEstado] = useState({ mesa: '', mesero: '', meseroId: '', meseroLibre: false, meseros: MESEROS, ...inicial });
   actual = estado;
-  const venta = { estado, actualizar: (fn) => setEstado((s) => fn(s)), acciones: { avisarProximamente } };
+  const venta = {
+    estado,
+    actualizar: (fn) => setEstado((s) => fn(s)),
+    acciones: { avisarProximamente, fijarMeseros: (meseros) => setEstado((s) => ({ ...s, meseros })) },
+  };
   return <CamposCuenta venta={venta} {...props} />;
 }
 
-afterEach(() => { cleanup(); vi.clearAllMocks(); });
+// The waiters' operations answer from a list of names, as the back end does.
+function Banco(props) {
+  nombres = ['Luisa', 'Pedro'];
+  const metodos = {
+    ObtenerMeseros: async () => [...nombres],
+    CrearMesero: async (n) => { nombres.push(n); return `mesero-local-${n}`; },
+  };
+  window.tarvo = { App: metodos };
+  return <ProveedorPuente operaciones={orders.operaciones}><Caja {...props} /></ProveedorPuente>;
+}
+
+afterEach(() => { cleanup(); vi.clearAllMocks(); delete window.tarvo; });
 
 describe('CamposCuenta', () => {
   it('the table field becomes a chip on Enter, edits on click and empties with "Quitar"', async () => {
@@ -60,10 +80,32 @@ describe('CamposCuenta', () => {
     await userEvent.clear(libre);
     await userEvent.type(libre, 'Marta');
     expect(actual.mesero).toBe('Marta');
-    await userEvent.click(screen.getByRole('button', { name: 'Guardar' }));
-    expect(avisarProximamente).toHaveBeenCalled();
+    expect(screen.getByRole('button', { name: 'Guardar' })).toBeInTheDocument();
     await userEvent.click(screen.getByRole('button', { name: 'Volver a la lista de meseros' }));
     expect(screen.getByRole('combobox', { name: 'Mesero' })).toHaveValue('');
+  });
+
+  it('lists the names the back end gives, and a typed name is saved, listed and chosen', async () => {
+    render(<Banco rubro="restaurante" inicial={{ meseros: ['Ana', 'Ciro'] }} />);
+    const opciones = [...screen.getByRole('combobox', { name: 'Mesero' }).options].map((o) => o.textContent);
+    expect(opciones.slice(0, 3)).toEqual(['Sin mesero', 'Ana', 'Ciro']);
+    await userEvent.selectOptions(screen.getByRole('combobox', { name: 'Mesero' }), 'Ciro');
+    expect(actual).toMatchObject({ meseroId: 'Ciro', mesero: 'Ciro' });
+    await userEvent.click(screen.getByRole('button', { name: 'Escribir nombre libremente' }));
+    await userEvent.type(screen.getByPlaceholderText('Nombre mesero(a)...'), 'Marta');
+    await userEvent.click(screen.getByRole('button', { name: 'Guardar' }));
+    await waitFor(() => expect(actual).toMatchObject({ meseroLibre: false, mesero: 'Marta', meseroId: 'Marta' }));
+    expect(nombres).toContain('Marta');
+    expect(actual.meseros).toContain('Marta');
+    expect(screen.getByRole('combobox', { name: 'Mesero' })).toHaveValue('Marta');
+  });
+
+  it('the create entries open the new-waiter dialog', async () => {
+    render(<Banco rubro="restaurante" abrirDialogo={abrirDialogo} showToast={showToast} />);
+    await userEvent.selectOptions(screen.getByRole('combobox', { name: 'Mesero' }), '➕ Crear nueva mesera/o...');
+    await userEvent.click(screen.getByRole('button', { name: 'Registrar nueva mesera/o en el sistema' }));
+    expect(abrirDialogo.mock.calls).toEqual([['nuevoMesero'], ['nuevoMesero']]);
+    expect(avisarProximamente).not.toHaveBeenCalled();
   });
 
   it('with no waiters listed it is free text at once, with no way back', () => {

@@ -57,7 +57,7 @@ export default function ColumnaAcciones({ venta, restaurante, usables, haySelecc
   return (
     <div className="flex min-h-0 flex-col gap-2 overflow-y-auto p-2">
       {usables && <SelectorTarifaOrden estado={estado} onElegir={venta.acciones.elegirListaGlobal} />}
-      {restaurante && a.Campos && <a.Campos venta={venta} rubro="restaurante" disposicion="estandar" />}
+      {restaurante && a.Campos && <a.Campos venta={venta} rubro="restaurante" disposicion="estandar" abrirDialogo={a.abrirDialogo} showToast={a.showToast} />}
       {restaurante && !a.Campos && (
         // The tables and waiters come with their own module.
         <div className="grid grid-cols-2 gap-1.5">

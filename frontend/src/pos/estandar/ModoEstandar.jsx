@@ -99,6 +99,8 @@ export default function ModoEstandar({
   const botones = {
     pendiente,
     Campos: cuenta?.Campos,
+    abrirDialogo,
+    showToast: (texto, tipo) => mostrarAviso?.(tipo !== 'error', texto),
     enfocarBusqueda: enfocar,
     guardandoCliente,
     guardarCliente,

@@ -88,7 +88,7 @@ export default function PanelCarrito({ venta, cuenta, rubro, cajero, abrirDialog
         </label>
       )}
 
-      {cuenta?.Campos && <cuenta.Campos venta={venta} rubro={rubro} />}
+      {cuenta?.Campos && <cuenta.Campos venta={venta} rubro={rubro} abrirDialogo={abrirDialogo} showToast={(texto, tipo) => mostrarAviso?.(tipo !== 'error', texto)} />}
       <EntradaCliente venta={venta} guardando={guardandoCliente} onGuardar={guardarCliente} />
 
       <ul className="min-h-0 flex-1 space-y-2 overflow-y-auto" aria-label="Líneas del carrito">
