@@ -2,7 +2,7 @@
 // appearance settings, a sale made by keyboard alone (a quantity prefix and
 // part of a name, F4, F2 with the manager's PIN, F10 and Enter), the split
 // dragged and found again after a reload, photographed at two splits and in
-// a dark and a light theme.
+// a dark and a light theme; the guided tour on the layout's own parts.
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
@@ -147,6 +147,29 @@ export default function ({ prueba }) {
       await sugerencias.waitFor();
       await quieta(pagina);
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-estandar-claro.png') });
+
+      // F1: the counter's tour walks this layout's own search, search kinds and totals.
+      await pagina.keyboard.press('Escape');
+      await sugerencias.waitFor({ state: 'detached' });
+      await pagina.keyboard.press('F1');
+      const guia = pagina.getByRole('dialog', { name: 'Guía interactiva' });
+      const rodea = async (objetivo) => {
+        await quieta(pagina);
+        const a = await pagina.getByTestId('anillo-guia').boundingBox();
+        const b = await objetivo.boundingBox();
+        assert.ok(Math.abs(a.x - (b.x - 4)) < 2 && Math.abs(a.width - (b.width + 8)) < 2 && Math.abs(a.height - (b.height + 8)) < 2,
+          `anillo ${JSON.stringify(a)} lejos de ${JSON.stringify(b)}`);
+      };
+      await guia.getByText('Buscador y Escáner Láser (F3)').waitFor();
+      await rodea(busqueda);
+      await guia.getByRole('button', { name: 'Siguiente' }).click();
+      await guia.getByText('Catálogo Táctil y Modificadores').waitFor();
+      await rodea(pagina.locator('[data-tour="pos-categorias"]').filter({ has: pagina.getByTitle('Todos los productos (*)') }));
+      await guia.getByRole('button', { name: 'Siguiente' }).click();
+      await guia.getByText('Orden y Cobro Multimoneda').waitFor();
+      await rodea(pagina.locator('[data-tour="pos-carrito-panel"]').filter({ hasText: 'Artículos en orden:' }));
+      await guia.getByRole('button', { name: 'Entendido' }).click();
+      await guia.waitFor({ state: 'detached' });
     } finally {
       await nav.cerrar();
       await terminal.cerrar();

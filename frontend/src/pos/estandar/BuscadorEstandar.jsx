@@ -1,5 +1,6 @@
 // The layout's search bar: four buttons that focus the field, the field with
-// its clear button, and the suggestions under it.
+// its clear button, and the suggestions under it. The `data-tour` marks are
+// the grid's, so the counter's guided tour finds this layout's own parts.
 import { Barcode, Hash, LayoutGrid, Tag, X } from 'lucide-react';
 import { dos } from '../venta/formato.js';
 
@@ -15,13 +16,15 @@ export default function BuscadorEstandar({ campo, texto, onTexto, onTeclear, sug
   return (
     <div className="relative">
       <div className="flex items-center gap-1.5 rounded-xl border border-[var(--e-borde)] bg-[var(--e-panel)] p-1.5">
-        {BOTONES.map(({ titulo, Icono }) => (
-          <button key={titulo} type="button" title={titulo} aria-label={titulo} onClick={enfocar}
-            className="min-h-11 min-w-11 rounded-lg text-[var(--e-suave)] hover:bg-[var(--e-cabecera)] hover:text-[var(--e-texto)]">
-            <Icono size={18} className="mx-auto" />
-          </button>
-        ))}
-        <input ref={campo} autoFocus value={texto} onChange={(e) => onTexto(e.target.value)} onKeyDown={onTeclear}
+        <span data-tour="pos-categorias" className="flex gap-1.5">
+          {BOTONES.map(({ titulo, Icono }) => (
+            <button key={titulo} type="button" title={titulo} aria-label={titulo} onClick={enfocar}
+              className="min-h-11 min-w-11 rounded-lg text-[var(--e-suave)] hover:bg-[var(--e-cabecera)] hover:text-[var(--e-texto)]">
+              <Icono size={18} className="mx-auto" />
+            </button>
+          ))}
+        </span>
+        <input ref={campo} data-tour="pos-buscador" autoFocus value={texto} onChange={(e) => onTexto(e.target.value)} onKeyDown={onTeclear}
           placeholder="Buscar producto por nombre o escanear código de barras..." aria-label="Buscar producto"
           aria-expanded={abierta} aria-controls="sugerencias-estandar" role="combobox" autoComplete="off"
           className="min-h-11 min-w-0 flex-1 rounded-lg border border-[var(--e-borde)] bg-[var(--e-fondo)] px-3 text-base text-[var(--e-texto)] outline-none focus:border-[var(--e-acento)]" />
@@ -31,7 +34,7 @@ export default function BuscadorEstandar({ campo, texto, onTexto, onTeclear, sug
         )}
       </div>
       {abierta && sugerencias.length > 0 && (
-        <ul id="sugerencias-estandar" role="listbox" aria-label="Sugerencias"
+        <ul id="sugerencias-estandar" data-tour="pos-grid-productos" role="listbox" aria-label="Sugerencias"
           className="absolute right-0 left-0 z-20 mt-1 overflow-hidden rounded-xl border border-[var(--e-borde)] bg-[var(--e-panel)] shadow-xl">
           {sugerencias.map((p, i) => (
             <li key={p.producto_id ?? i} role="option" aria-selected={i === resaltado}

@@ -31,6 +31,12 @@ function SelectorTarifaOrden({ estado, onElegir }) {
   );
 }
 
+const TEXTOS_CLIENTE = {
+  documento: 'Cédula / RIF (F6)...',
+  tituloTarifaFija: 'Tarifa predeterminada del cliente',
+  baseTarifaFija: 'Precio Base',
+};
+
 // The counter's customer entry; here a click outside it closes its
 // suggestions and a chosen customer hands the keyboard back to the search.
 function ClienteEstandar({ venta, a }) {
@@ -45,7 +51,7 @@ function ClienteEstandar({ venta, a }) {
   }, [abierta, cerrarSugerencias]);
   return (
     <div ref={caja} onClickCapture={(e) => { if (e.target.closest?.('[role="option"]')) setTimeout(a.enfocarBusqueda, 0); }}>
-      <EntradaCliente venta={venta} guardando={a.guardandoCliente} onGuardar={a.guardarCliente} />
+      <EntradaCliente venta={venta} guardando={a.guardandoCliente} onGuardar={a.guardarCliente} textos={TEXTOS_CLIENTE} />
     </div>
   );
 }
@@ -103,7 +109,7 @@ export default function ColumnaAcciones({ venta, restaurante, usables, haySelecc
 
       <div className="mt-auto grid grid-cols-[1fr_2fr_1fr] gap-1.5">
         <button type="button" title="Bloquear caja / Cerrar turno" onClick={a.bloquear} className={`${boton} flex-row gap-1.5`}><Lock size={14} /> Bloquear</button>
-        <button type="button" disabled={vacio} onClick={() => a.cobrar('')}
+        <button type="button" data-tour="pos-boton-cobrar" disabled={vacio} onClick={() => a.cobrar('')}
           className="min-h-12 btn-tactile flex flex-col items-center justify-center rounded-xl bg-green-600 text-white disabled:opacity-40">
           <span className="text-[10px] font-black opacity-80">F10</span><span className="text-lg font-black">Pago</span>
         </button>

@@ -10,7 +10,7 @@ export default function TotalesEstandar({ venta, restaurante }) {
   const mesero = nombreMesero(estado);
   const subtotal = totales.bruto || totales.total;
   return (
-    <div className="flex justify-between gap-4 rounded-xl border border-[var(--e-borde)] bg-[var(--e-panel)] px-3 py-2 text-sm">
+    <div data-tour="pos-carrito-panel" className="flex justify-between gap-4 rounded-xl border border-[var(--e-borde)] bg-[var(--e-panel)] px-3 py-2 text-sm">
       <div className="space-y-0.5 text-[var(--e-suave)]">
         <p>Artículos en orden: <b className="text-[var(--e-texto)]">{estado.carrito.length}</b></p>
         {estado.clienteNombre && <p>Cliente: {estado.clienteNombre}{estado.clienteDocumento ? ` (${estado.clienteDocumento})` : ''}</p>}

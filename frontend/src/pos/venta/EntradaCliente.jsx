@@ -6,18 +6,25 @@ import { listasUsables } from '../precios/repreciarLinea.js';
 import { nombreTarifa } from '../precios/tarifaCliente.js';
 
 const activas = (listas) => listas.filter((l) => l.estado_activo !== false);
+// The grid's texts; the standard layout passes its own.
+export const TEXTOS_MOSTRADOR = {
+  documento: 'Cédula / RIF...',
+  tituloTarifaFija: 'Tarifa predeterminada asignada a este cliente',
+  baseTarifaFija: 'Precio Base (Estándar)',
+};
+
 const campo = 'w-full rounded-lg border border-borde bg-pozo px-2.5 py-1.5 text-sm outline-none focus:border-indigo-500';
 
-function SelectorTarifa({ titulo, valor, listas, onElegir, deshabilitado }) {
+function SelectorTarifa({ titulo, base = 'Precio Base (Estándar)', valor, listas, onElegir, deshabilitado }) {
   return (
     <select title={titulo} aria-label={titulo} value={valor} disabled={deshabilitado} onChange={(e) => onElegir(e.target.value)} className={`${campo} py-1 text-xs`}>
-      <option value="">Precio Base (Estándar)</option>
+      <option value="">{base}</option>
       {activas(listas).map((l) => <option key={l.id} value={l.id}>{l.nombre}</option>)}
     </select>
   );
 }
 
-export default function EntradaCliente({ venta, guardando, onGuardar }) {
+export default function EntradaCliente({ venta, guardando, onGuardar, textos = TEXTOS_MOSTRADOR }) {
   const { estado, acciones, campoCliente } = venta;
   const usables = listasUsables(estado);
   const { clienteId, clienteNombre, clienteDocumento, clienteTelefono, modoEdicion } = estado;
@@ -37,7 +44,7 @@ export default function EntradaCliente({ venta, guardando, onGuardar }) {
         </div>
         {usables && (
           <label className="mt-2 block text-[11px] font-semibold text-suave"> Tarifa fija
-            <SelectorTarifa titulo="Tarifa predeterminada asignada a este cliente" valor={estado.listaClienteId} listas={estado.listasPrecios}
+            <SelectorTarifa titulo={textos.tituloTarifaFija} base={textos.baseTarifaFija} valor={estado.listaClienteId} listas={estado.listasPrecios}
               onElegir={acciones.elegirListaCliente} deshabilitado={estado.guardandoListaCliente} />
           </label>
         )}
@@ -57,7 +64,7 @@ export default function EntradaCliente({ venta, guardando, onGuardar }) {
         </div>
       )}
       <div className="grid grid-cols-2 gap-1.5">
-        <input ref={campoCliente} className={campo} placeholder="Cédula / RIF..." value={clienteDocumento} aria-busy={estado.buscandoCliente}
+        <input ref={campoCliente} className={campo} placeholder={textos.documento} value={clienteDocumento} aria-busy={estado.buscandoCliente}
           onChange={(e) => acciones.escribirCliente('documento', e.target.value)} onFocus={acciones.mostrarSugerencias}
           onKeyDown={alEnter(acciones.buscarPorDocumento)} />
         <input className={campo} placeholder="Teléfono (opc)..." value={clienteTelefono}
