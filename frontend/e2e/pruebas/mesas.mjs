@@ -28,7 +28,9 @@ const SIEMBRA = [
 function documentos(carpeta) {
   return readdirSync(carpeta).filter((f) => f.endsWith('.json')).sort().map((f) => {
     const doc = JSON.parse(readFileSync(path.join(carpeta, f), 'utf8'));
-    return { impresora: doc.printer, texto: JSON.stringify(doc) };
+    // The page's texts in drawing order: a long line may wrap into two.
+    const texto = (doc.ops ?? []).filter((o) => o.op === 'text').map((o) => o.text).join(' ');
+    return { impresora: doc.printer, texto };
   });
 }
 
@@ -55,20 +57,11 @@ export default function ({ prueba }) {
       const bd = await abrirMostrador(pagina, terminal, SIEMBRA);
       // The view's tour invitation would stand over the cards in the screenshots.
       await pagina.evaluate(() => localStorage.setItem('tarvo_pos_tour_seen_mesas', 'true'));
-      // Until the kitchen dispatch is in the executable its stand-in only logs
-      // this line, and the tickets are not checked.
-      const sinDespacho = () => /Impresión de comanda no disponible/.test(terminal.salida() + terminal.errores());
-      // The documents printed after the first `desde`, once `listo(docs)`; null without the dispatch.
-      const impresos = async (desde, listo, descripcion) => {
-        const docs = await esperar(() => {
-          const d = documentos(captura).slice(desde);
-          if (listo(d)) return d;
-          return sinDespacho() ? 'sin despacho' : null;
-        }, descripcion);
-        if (docs !== 'sin despacho') return docs;
-        omitir(`${descripcion}: el despacho de cocina aún no está en este ejecutable`);
-        return null;
-      };
+      // The documents printed after the first `desde`, once `listo(docs)`.
+      const impresos = (desde, listo, descripcion) => esperar(() => {
+        const d = documentos(captura).slice(desde);
+        return listo(d) ? d : null;
+      }, descripcion);
       const carrito = pagina.getByRole('complementary', { name: 'Carrito' });
       const tarjeta = (nombre) => pagina.getByRole('button', { name: nombre, exact: true });
       const mesas = () => pagina.getByRole('button', { name: /^Mesas/ }).first().click();
@@ -88,7 +81,7 @@ export default function ({ prueba }) {
       await mesa9.getByText('12.50 USD').waitFor();
       await mesa9.getByText('Luisa').waitFor();
       const primera = await impresos(0, (d) => new Set(d.map((x) => x.impresora)).size >= 2, 'las comandas de las dos estaciones');
-      if (primera) assert.deepEqual([...new Set(primera.map((d) => d.impresora))].sort(), ['Barra', 'Cocina']);
+      assert.deepEqual([...new Set(primera.map((d) => d.impresora))].sort(), ['Barra', 'Cocina']);
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'mesas-restaurante-oscuro.png') });
       await pagina.evaluate(() => document.documentElement.classList.replace('dark', 'light'));
       await pagina.evaluate(() => document.documentElement.classList.add('light', 'theme-claro'));
@@ -104,12 +97,10 @@ export default function ({ prueba }) {
       await carrito.getByRole('button', { name: 'Comanda (Cocina)' }).click();
       await pagina.getByText('Comanda enviada a Cocina ✓').first().waitFor();
       const segunda = await impresos(antes, (d) => d.length > 0, 'la comanda de la segunda ronda');
-      if (segunda) {
-        assert.deepEqual(segunda.map((d) => d.impresora), ['Cocina']);
-        assert.match(segunda[0].texto, /Ronda 2/);
-        assert.match(segunda[0].texto, /AREPA/);
-        assert.doesNotMatch(segunda[0].texto, /CACHAPA/);
-      }
+      assert.deepEqual(segunda.map((d) => d.impresora), ['Cocina']);
+      assert.match(segunda[0].texto, /Ronda 2/);
+      assert.match(segunda[0].texto, /AREPA/);
+      assert.doesNotMatch(segunda[0].texto, /CACHAPA/);
 
       // 3. A new sale parked with F8.
       await pagina.getByRole('button', { name: /^Catálogo/ }).click();
@@ -124,45 +115,40 @@ export default function ({ prueba }) {
       await mesa9.getByRole('button', { name: 'Reimprimir Comanda Completa' }).click();
       await pagina.getByText('Comanda re-impresa ✓').waitFor();
       const reimpresas = await impresos(antesReimpresion, (d) => d.length > 0, 'la reimpresión');
-      if (reimpresas) assert.ok(reimpresas.some((d) => /REIMPRESI/.test(d.texto)), 'sin la marca de reimpresión');
+      assert.ok(reimpresas.some((d) => /REIMPRESI/.test(d.texto)), 'sin la marca de reimpresión');
 
-      const app = await pagina.evaluate(() => Object.keys(window.tarvo.App));
       // 5. A void from the card with the manager's PIN and a reason.
-      if (app.includes('AnularComanda')) {
-        const antesAnular = documentos(captura).length;
-        await mesa9.hover();
-        await mesa9.getByRole('button', { name: 'Anular mesa' }).click();
-        await pagina.getByLabel('PIN de gerente').fill(PIN_GERENTE);
-        await pagina.getByPlaceholder('Escribe la razón detallada de la anulación...').fill('El cliente se retiró');
-        await pagina.getByRole('button', { name: 'Aceptar' }).click();
-        await pagina.getByText('Mesa "Mesa 9" anulada. Comanda cancelada en cocina.').waitFor();
-        await tarjeta('Mesa 9').waitFor({ state: 'detached' });
-        await impresos(antesAnular, (d) => d.some((x) => x.texto.includes('ORDEN ANULADA')), 'el ticket de anulación');
-      } else {
-        omitir('anulación: AnularComanda aún no está en este ejecutable');
-      }
+      const antesAnular = documentos(captura).length;
+      await mesa9.hover();
+      await mesa9.getByRole('button', { name: 'Anular mesa' }).click();
+      await pagina.getByLabel('PIN de gerente').fill(PIN_GERENTE);
+      await pagina.getByPlaceholder('Escribe la razón detallada de la anulación...').fill('El cliente se retiró');
+      await pagina.getByRole('button', { name: 'Aceptar' }).click();
+      await pagina.getByText('Mesa "Mesa 9" anulada. Comanda cancelada en cocina.').waitFor();
+      await tarjeta('Mesa 9').waitFor({ state: 'detached' });
+      await impresos(antesAnular, (d) => d.some((x) => x.texto.includes('ORDEN ANULADA')), 'el ticket de anulación');
 
       // 6. The parked sale paid at the table, then released with F10.
-      if (app.includes('LiberarMesaPagada')) {
-        sqlite(bd, "UPDATE Pedidos SET total_pagado = total, saldo_pendiente = 0, estado_mesa = 'PAGADA_EN_MESA' WHERE nombre_eventual = 'Orden'");
-        await pagina.getByRole('button', { name: 'Actualizar' }).click();
-        await pagina.getByText('Pagada en Mesa').waitFor();
-        await tarjeta('Orden').click();
-        await carrito.getByRole('button', { name: 'Finalizar Pagada (F10)' }).waitFor();
-        await pagina.keyboard.press('F10');
-        await pagina.getByRole('dialog', { name: 'Liberar Mesa Pagada' }).waitFor();
-        await pagina.screenshot({ path: path.join(ARTEFACTOS, 'mesas-liberar.png') });
-        await pagina.getByRole('button', { name: 'Liberar Mesa', exact: true }).click();
-        await pagina.getByText('Mesa "Orden" liberada exitosamente.').waitFor();
-        await mesas();
-        await tarjeta('Orden').waitFor({ state: 'detached' });
-      } else {
-        omitir('liberación: LiberarMesaPagada aún no está en este ejecutable');
-      }
+      sqlite(bd, "UPDATE Pedidos SET total_pagado = total, saldo_pendiente = 0, estado_mesa = 'PAGADA_EN_MESA' WHERE nombre_eventual = 'Orden'");
+      await pagina.getByRole('button', { name: 'Actualizar' }).click();
+      await pagina.getByText('Pagada en Mesa').waitFor();
+      await tarjeta('Orden').click();
+      await carrito.getByRole('button', { name: 'Finalizar Pagada (F10)' }).waitFor();
+      await pagina.keyboard.press('F10');
+      await pagina.getByRole('dialog', { name: 'Liberar Mesa Pagada' }).waitFor();
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'mesas-liberar.png') });
+      await pagina.getByRole('button', { name: 'Liberar Mesa', exact: true }).click();
+      await pagina.getByText('Mesa "Orden" liberada exitosamente.').waitFor();
+      await mesas();
+      await tarjeta('Orden').waitFor({ state: 'detached' });
 
-      // 7. The general wording.
+      // 7. The general wording, over a sale parked there.
       await pagina.evaluate(() => localStorage.setItem('tarvo_pos_rubro', 'general'));
       await entrarAlMarco(pagina, terminal);
+      await pagina.getByRole('button', { name: /^Catálogo/ }).click();
+      await producto('Jugo');
+      await pagina.keyboard.press('F8');
+      await pagina.getByText('Venta guardada en espera sin imprimir. ¡Nueva venta lista!').waitFor();
       await pagina.getByRole('button', { name: /^Ventas Guardadas/ }).first().click();
       await pagina.getByRole('heading', { name: /cuentas? guardadas?$/ }).waitFor();
       await pagina.getByText('Recuperar cuenta').first().waitFor();
