@@ -11,7 +11,7 @@ import { ARTEFACTOS, abrirNavegador, iniciarTerminal, sqlite } from '../terminal
 import { abrirMostrador } from '../mostrador_abierto.mjs';
 
 const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
-const MOTIVO = 'El cliente cambió de opinión';
+const MOTIVO = 'El cliente ya no lo quiere';
 
 const SIEMBRA = [
   "INSERT INTO Estaciones_Impresion (id, nombre, impresora, tipo_impresora, activa) VALUES "
@@ -103,9 +103,12 @@ export default function ({ prueba }) {
       await linea('Pizza').getByTestId('cantidad-linea').filter({ hasText: '3' }).waitFor();
       await linea('Pizza').getByRole('button', { name: 'Agregar o editar nota del producto' }).click();
       const nota = pagina.getByRole('dialog', { name: 'Nota: Pizza' });
+      // A new line starts with every preset of its product: begin from none.
+      const texto = nota.getByRole('textbox', { name: 'Nota' });
+      await texto.fill('');
       await nota.getByRole('button', { name: 'Sin cebolla' }).click();
       await nota.getByRole('button', { name: 'Para llevar' }).click();
-      await nota.getByRole('textbox', { name: 'Nota' }).press('Control+Enter');
+      await texto.press('Control+Enter');
       await nota.waitFor({ state: 'detached' });
       await carrito.getByPlaceholder('Mesa (opc.)').fill('9');
       await carrito.getByPlaceholder('Mesa (opc.)').press('Enter');
@@ -113,7 +116,8 @@ export default function ({ prueba }) {
       await pagina.getByText('Comanda enviada a Cocina ✓').waitFor();
       const [comanda] = await impresos(0, (d) => d.length > 0, 'la comanda de la pizza');
       assert.equal(comanda.impresora, 'Cocina');
-      assert.match(comanda.texto, /PIZZA[\s\S]*Sin cebolla[\s\S]*Para llevar/i);
+      assert.match(comanda.texto, /3X\s+PIZZA >> Sin cebolla >> Para llevar/);
+      assert.doesNotMatch(comanda.texto, /Bien cocida/);
       const pedido = sqlite(bd, "SELECT pedido_id FROM Detalles_Pedido WHERE producto_id = 'e2e-pizza'");
       assert.ok(pedido, 'sin la cuenta guardada');
 
@@ -144,9 +148,9 @@ export default function ({ prueba }) {
       await pagina.getByText('"Pizza" (1x) cancelado en producción ✓').waitFor();
       const [ticket] = await impresos(antesCancelar, (d) => d.length > 0, 'el ticket de cancelación');
       assert.equal(ticket.impresora, 'Cocina');
-      assert.match(ticket.texto, /CANCELAD/);
-      assert.ok(ticket.texto.includes(MOTIVO), `sin el motivo: ${ticket.texto}`);
-      await esperar(() => sqlite(bd, `SELECT cantidad FROM Detalles_Pedido WHERE pedido_id = '${pedido}' AND producto_id = 'e2e-pizza'`) === '2', 'la cuenta con 2');
+      assert.match(ticket.texto, new RegExp(`1X\\s+PIZZA >> CANCELADO: ${MOTIVO}`), ticket.texto);
+      assert.doesNotMatch(ticket.texto, /[23]X\s+PIZZA/);
+      await esperar(() => sqlite(bd, `SELECT cantidad FROM Detalles_Pedido WHERE pedido_id = '${pedido}' AND producto_id = 'e2e-pizza'`) === '2.0', 'la cuenta con 2');
       assert.match(sqlite(bd, "SELECT detalle FROM Auditoria_Local WHERE accion = 'Cancelacion Producto POS'"), new RegExp(`Motivo: ${MOTIVO}[\\s\\S]*1x Pizza`));
 
       // 4. A juice stored unsent with F8, then removed from the reopened account.
