@@ -118,6 +118,7 @@ export default function ({ prueba }) {
       assert.equal(comanda.impresora, 'Cocina');
       assert.match(comanda.texto, /3X\s+PIZZA >> Sin cebolla >> Para llevar/);
       assert.doesNotMatch(comanda.texto, /Bien cocida/);
+      assert.match(comanda.texto, /Mesero: LUISA/);
       const pedido = sqlite(bd, "SELECT pedido_id FROM Detalles_Pedido WHERE producto_id = 'e2e-pizza'");
       assert.ok(pedido, 'sin la cuenta guardada');
 
@@ -166,6 +167,8 @@ export default function ({ prueba }) {
       await linea('Jugo').getByRole('button', { name: 'Eliminar ítem' }).click();
       await linea('Jugo').waitFor({ state: 'detached' });
       await esperar(() => sqlite(bd, `SELECT COUNT(*) FROM Detalles_Pedido WHERE pedido_id = '${pedido}' AND producto_id = 'e2e-jugo'`) === '0', 'el jugo quitado');
+      assert.match(sqlite(bd, "SELECT group_concat(detalle, '|') FROM Auditoria_Local WHERE accion = 'Cancelacion Producto POS'"),
+        /Motivo: Eliminado antes de imprimir[\s\S]*1x Jugo/);
       await mesas();
       await tarjeta('Mesa 9').click();
       await linea('Pizza').waitFor();
