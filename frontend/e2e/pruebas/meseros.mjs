@@ -61,6 +61,8 @@ export default function ({ prueba }) {
       await abrirMostrador(pagina, terminal, SIEMBRA);
       const catalogo = pagina.getByRole('region', { name: 'Catálogo' });
       const lineas = pagina.getByRole('complementary', { name: 'Carrito' }).getByRole('list', { name: 'Líneas del carrito' });
+      // The till starts dark: the first screenshot is the light one.
+      await tema(pagina, 'Luz Tarvo (Claro)', 'claro');
       await catalogo.getByRole('button', { name: 'Pizza Margarita' }).click();
       const linea = lineas.getByRole('listitem').filter({ hasText: 'Pizza Margarita' });
       await linea.getByRole('button', { name: 'Agregar o editar nota del producto' }).click();
