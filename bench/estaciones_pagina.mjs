@@ -153,7 +153,7 @@ try {
   await pagina.getByRole('button', { name: /Personalizar productos individuales/ }).click({ noWaitAfter: true });
   // The list draws only the rows in sight: it is ready once its first
   // product's selector is there.
-  await pagina.getByLabel('Destino de Lomo 8').waitFor({ timeout: 180000 });
+  await pagina.locator('select[aria-label^="Destino de "]').first().waitFor({ timeout: 180000 });
   console.error(`pestaña abierta: ${aperturas.map((x) => x.toFixed(0)).join(' ')} ms`);
   const tecla = await teclearMidiendo(pagina, pagina.getByLabel('Buscar producto'));
 

@@ -8,7 +8,6 @@ import { textoHeredado } from './reglas.js';
 // Each row keeps one line per text, so every row has the same height and
 // only the rows in sight are drawn.
 const ALTO_FILA = 56;
-const claveProducto = (p) => p.id;
 
 export default function PanelOverrides({
   abierto, onAlternar, productos, categorias, estaciones, filtro, onFiltro, onAsignar,
@@ -21,12 +20,17 @@ export default function PanelOverrides({
     const q = normalizarBusqueda(busqueda);
     return q === '' ? productos : productos.filter((_, i) => doblados[i].includes(q));
   }, [productos, doblados, busqueda]);
-  // One callback for every row, so a key in the search repaints only the
-  // rows that come and go.
+  // Rows are keyed by their place in the list, so a key in the search
+  // rewrites the rows in sight instead of building them again.
+  const lugares = useMemo(() => new Map(visibles.map((p, i) => [p, i])), [visibles]);
+  const clave = useCallback((p) => lugares.get(p), [lugares]);
+  const opciones = useMemo(() => estaciones.map((e) => <option key={e.id} value={e.id}>{e.es_principal ? `${e.nombre} (Principal)` : e.nombre}</option>), [estaciones]);
+  // One callback for every row, so a row whose product stays in its place
+  // is not drawn again.
   const alAsignar = useRef(onAsignar);
   alAsignar.current = onAsignar;
   const asignar = useCallback((p, estacionId) => alAsignar.current(p, estacionId), []);
-  const fila = (p) => <FilaProducto p={p} heredado={textoHeredado(p.categoria_id, categorias, estaciones)} estaciones={estaciones} onAsignar={asignar} />;
+  const fila = (p) => <FilaProducto p={p} heredado={textoHeredado(p.categoria_id, categorias, estaciones)} opciones={opciones} onAsignar={asignar} />;
   return (
     <section className="rounded-xl border border-borde">
       <button type="button" aria-expanded={abierto} onClick={onAlternar} className="flex w-full items-center justify-between gap-2 p-4 text-left">
@@ -48,7 +52,7 @@ export default function PanelOverrides({
           {productos.length === 0 ? (
             <p className="text-sm">No se encontraron productos en el catálogo.</p>
           ) : (
-            <VentanaFilas elementos={visibles} altoFila={ALTO_FILA} clave={claveProducto} fila={fila} className="max-h-96" />
+            <VentanaFilas elementos={visibles} altoFila={ALTO_FILA} clave={clave} fila={fila} className="max-h-96" />
           )}
         </div>
       )}
@@ -56,7 +60,7 @@ export default function PanelOverrides({
   );
 }
 
-const FilaProducto = memo(function FilaProducto({ p, heredado, estaciones, onAsignar }) {
+const FilaProducto = memo(function FilaProducto({ p, heredado, opciones, onAsignar }) {
   return (
     <div className="flex h-full items-center justify-between gap-2 border-b border-borde">
       <span className="min-w-0">
@@ -67,7 +71,7 @@ const FilaProducto = memo(function FilaProducto({ p, heredado, estaciones, onAsi
         <select aria-label={`Destino de ${p.nombre}`} value={p.estacion_id || ''} onChange={(ev) => onAsignar(p, ev.target.value)}
           className={`rounded border px-1 py-1 ${p.estacion_id ? 'border-indigo-500 bg-indigo-500/10' : 'border-borde bg-transparent'}`}>
           <option value="">{heredado}</option>
-          {estaciones.map((e) => <option key={e.id} value={e.id}>{e.es_principal ? `${e.nombre} (Principal)` : e.nombre}</option>)}
+          {opciones}
         </select>
       </label>
     </div>
