@@ -151,7 +151,9 @@ try {
 
   // The override panel over every product.
   await pagina.getByRole('button', { name: /Personalizar productos individuales/ }).click({ noWaitAfter: true });
-  await pagina.waitForFunction((n) => document.querySelectorAll('select[aria-label^="Destino de "]').length === n, PRODUCTOS, { timeout: 180000 });
+  // The list draws only the rows in sight: it is ready once its first
+  // product's selector is there.
+  await pagina.locator('select[aria-label^="Destino de "]').first().waitFor({ timeout: 180000 });
   console.error(`pestaña abierta: ${aperturas.map((x) => x.toFixed(0)).join(' ')} ms`);
   const tecla = await teclearMidiendo(pagina, pagina.getByLabel('Buscar producto'));
 

@@ -1,20 +1,36 @@
 // Single products sent to another station than their category's.
 import { ChevronDown, ChevronUp } from 'lucide-react';
 import { memo, useCallback, useMemo, useRef, useState } from 'react';
-import { coincideBusqueda } from '../../core/busqueda/busqueda.js';
+import { normalizarBusqueda } from '../../core/busqueda/busqueda.js';
+import VentanaFilas from '../../pos/busqueda/VentanaFilas.jsx';
 import { textoHeredado } from './reglas.js';
+
+// Each row keeps one line per text, so every row has the same height and
+// only the rows in sight are drawn.
+const ALTO_FILA = 56;
 
 export default function PanelOverrides({
   abierto, onAlternar, productos, categorias, estaciones, filtro, onFiltro, onAsignar,
 }) {
   // Held here, so a key repaints the panel and not the station cards.
   const [busqueda, setBusqueda] = useState('');
-  const visibles = useMemo(() => productos.filter((p) => coincideBusqueda(p.nombre, busqueda)), [productos, busqueda]);
-  // One callback for every row, so a key in the search repaints only the
-  // rows that come and go.
+  // Names folded once per list, not once per key.
+  const doblados = useMemo(() => productos.map((p) => normalizarBusqueda(p.nombre)), [productos]);
+  const visibles = useMemo(() => {
+    const q = normalizarBusqueda(busqueda);
+    return q === '' ? productos : productos.filter((_, i) => doblados[i].includes(q));
+  }, [productos, doblados, busqueda]);
+  // Rows are keyed by their place in the list, so a key in the search
+  // rewrites the rows in sight instead of building them again.
+  const lugares = useMemo(() => new Map(visibles.map((p, i) => [p, i])), [visibles]);
+  const clave = useCallback((p) => lugares.get(p), [lugares]);
+  const opciones = useMemo(() => estaciones.map((e) => <option key={e.id} value={e.id}>{e.es_principal ? `${e.nombre} (Principal)` : e.nombre}</option>), [estaciones]);
+  // One callback for every row, so a row whose product stays in its place
+  // is not drawn again.
   const alAsignar = useRef(onAsignar);
   alAsignar.current = onAsignar;
   const asignar = useCallback((p, estacionId) => alAsignar.current(p, estacionId), []);
+  const fila = (p) => <FilaProducto p={p} heredado={textoHeredado(p.categoria_id, categorias, estaciones)} opciones={opciones} onAsignar={asignar} />;
   return (
     <section className="rounded-xl border border-borde">
       <button type="button" aria-expanded={abierto} onClick={onAlternar} className="flex w-full items-center justify-between gap-2 p-4 text-left">
@@ -36,11 +52,7 @@ export default function PanelOverrides({
           {productos.length === 0 ? (
             <p className="text-sm">No se encontraron productos en el catálogo.</p>
           ) : (
-            <ul className="max-h-96 divide-y divide-borde overflow-y-auto">
-              {visibles.map((p) => (
-                <FilaProducto key={p.id} p={p} heredado={textoHeredado(p.categoria_id, categorias, estaciones)} estaciones={estaciones} onAsignar={asignar} />
-              ))}
-            </ul>
+            <VentanaFilas elementos={visibles} altoFila={ALTO_FILA} clave={clave} fila={fila} className="max-h-96" />
           )}
         </div>
       )}
@@ -48,20 +60,20 @@ export default function PanelOverrides({
   );
 }
 
-const FilaProducto = memo(function FilaProducto({ p, heredado, estaciones, onAsignar }) {
+const FilaProducto = memo(function FilaProducto({ p, heredado, opciones, onAsignar }) {
   return (
-    <li className="flex flex-wrap items-center justify-between gap-2 py-2">
-      <span>
-        <span className="block text-sm font-semibold">{p.nombre}</span>
-        <span className="block text-xs text-suave">Categoría: {p.categoria_nombre || 'Sin Categoría'}</span>
+    <div className="flex h-full items-center justify-between gap-2 border-b border-borde">
+      <span className="min-w-0">
+        <span className="block truncate text-sm font-semibold">{p.nombre}</span>
+        <span className="block truncate text-xs text-suave">Categoría: {p.categoria_nombre || 'Sin Categoría'}</span>
       </span>
-      <label className="flex items-center gap-1 text-xs">Destino:
+      <label className="flex shrink-0 items-center gap-1 text-xs">Destino:
         <select aria-label={`Destino de ${p.nombre}`} value={p.estacion_id || ''} onChange={(ev) => onAsignar(p, ev.target.value)}
           className={`rounded border px-1 py-1 ${p.estacion_id ? 'border-indigo-500 bg-indigo-500/10' : 'border-borde bg-transparent'}`}>
           <option value="">{heredado}</option>
-          {estaciones.map((e) => <option key={e.id} value={e.id}>{e.es_principal ? `${e.nombre} (Principal)` : e.nombre}</option>)}
+          {opciones}
         </select>
       </label>
-    </li>
+    </div>
   );
 });

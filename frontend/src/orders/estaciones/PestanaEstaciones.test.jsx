@@ -235,6 +235,19 @@ describe('PestanaEstaciones', () => {
     await waitFor(() => expect(be.App.GetProductosParaEstaciones).toHaveBeenLastCalledWith('pla'));
   });
 
+  it('un catálogo largo dibuja solo las filas a la vista y la búsqueda alcanza la última', async () => {
+    be.db.productos = Array.from({ length: 500 }, (_, i) => (
+      { id: `n${i}`, nombre: `Plato ${i}`, categoria_id: 'pla', categoria_nombre: 'Platos', estacion_id: '', estacion_efectiva_id: 'p' }));
+    await abrir();
+    const user = userEvent.setup();
+    await user.click(screen.getByRole('button', { name: /Personalizar productos individuales/ }));
+    await screen.findByText('Plato 0');
+    expect(screen.getAllByLabelText(/^Destino de /).length).toBeLessThan(50);
+    expect(screen.queryByText('Plato 499')).toBeNull();
+    await user.type(screen.getByLabelText('Buscar producto'), '499');
+    expect(screen.getAllByLabelText(/^Destino de /).map((s) => s.getAttribute('aria-label'))).toEqual(['Destino de Plato 499']);
+  });
+
   it('eliminar: la principal se niega; otra pide confirmación de peligro', async () => {
     await abrir();
     const pedidas = [];

@@ -1,6 +1,7 @@
 // One station's card: name, principal, state, output, paper details, test
 // and save, its categories and their own-ticket marks.
-import { Check, Minus, Plus, Star, Trash2 } from 'lucide-react';
+import { Minus, Plus, Star, Trash2 } from 'lucide-react';
+import { memo, useMemo } from 'react';
 import InterruptorPildora from './InterruptorPildora.jsx';
 import OpcionesSalida from './OpcionesSalida.jsx';
 import {
@@ -11,7 +12,8 @@ export const SUGERENCIAS_TARJETA = ['Cocina', 'Barra', 'Parrilla', 'Pizza', 'Caf
 
 const chip = (activo) => `rounded-full border px-2 py-0.5 text-xs ${activo ? 'border-indigo-500 bg-indigo-600 text-white' : 'border-borde'}`;
 
-export default function TarjetaEstacion({
+// A card off screen is laid out and painted only when scrolled to.
+const TarjetaEstacion = memo(function TarjetaEstacion({
   estacion: e, estaciones, categorias, pantallas, instaladas, guardando, probando,
   onCambiar, onGuardar, onEliminar, onProbar, onCategoria, onSeparaComanda,
 }) {
@@ -24,7 +26,7 @@ export default function TarjetaEstacion({
   const campoTexto = `texto-${e.id}`;
 
   return (
-    <article aria-label={`Estación ${e.nombre}`} className={`space-y-3 rounded-xl border p-4 ${e.es_principal ? 'border-indigo-500 ring-1 ring-indigo-500' : 'border-borde'}`}>
+    <article aria-label={`Estación ${e.nombre}`} className={`space-y-3 rounded-xl border p-4 [contain-intrinsic-size:auto_720px] [content-visibility:auto] ${e.es_principal ? 'border-indigo-500 ring-1 ring-indigo-500' : 'border-borde'}`}>
       <div className="flex flex-wrap items-end gap-3">
         <div className="min-w-48 flex-1">
           <label htmlFor={campoNombre} className="text-xs font-semibold">Nombre de la Estación / Área:</label>
@@ -104,7 +106,9 @@ export default function TarjetaEstacion({
       </div>
     </article>
   );
-}
+});
+
+export default TarjetaEstacion;
 
 // Paper, mode, copies and size change the card only, until "Guardar".
 function DetallesPapel({ e, onCambiar }) {
@@ -139,8 +143,17 @@ function DetallesPapel({ e, onCambiar }) {
   );
 }
 
+// The chips are plain buttons with their classes worked out once: a card
+// holds one per category.
+const CLASE_AQUI = `${chip(true)} inline-flex items-center gap-1`;
+const CLASE_OTRA = `${chip(false)} opacity-60 inline-flex items-center gap-1`;
+const CLASE_LIBRE = `${chip(false)} inline-flex items-center gap-1`;
+const MARCA = (
+  <svg aria-hidden="true" width="10" height="10" viewBox="0 0 24 24" fill="none" stroke="currentColor" strokeWidth="2" strokeLinecap="round" strokeLinejoin="round"><path d="M20 6 9 17l-5-5" /></svg>
+);
+
 function PanelCategorias({ e, estaciones, categorias, propias, onCategoria, onSeparaComanda }) {
-  const nombreDe = (id) => estaciones.find((s) => s.id === id)?.nombre || '';
+  const nombres = useMemo(() => new Map(estaciones.map((s) => [s.id, s.nombre])), [estaciones]);
   return (
     <div className="space-y-2">
       <p className="flex items-center gap-2 text-sm font-semibold">
@@ -154,12 +167,12 @@ function PanelCategorias({ e, estaciones, categorias, propias, onCategoria, onSe
         <div className="flex max-h-48 flex-wrap gap-1 overflow-y-auto">
           {categorias.map((c) => {
             const aqui = c.estacion_id === e.id;
-            const otra = !aqui && c.estacion_id && nombreDe(c.estacion_id);
+            const otra = !aqui && c.estacion_id && nombres.get(c.estacion_id);
             return (
               <button key={c.id} type="button" aria-pressed={aqui} onClick={() => onCategoria(e, c)}
                 title={otra ? `Actualmente en: ${otra}. Clic para mover aquí.` : undefined}
-                className={`${chip(aqui)} ${otra ? 'opacity-60' : ''} inline-flex items-center gap-1`}>
-                {aqui && <Check size={10} />}{c.nombre}
+                className={aqui ? CLASE_AQUI : otra ? CLASE_OTRA : CLASE_LIBRE}>
+                {aqui && MARCA}{c.nombre}
                 {aqui && c.separa_comanda && <span className="rounded bg-white/30 px-1">Propia</span>}
                 {otra && <span className="rounded bg-zinc-500/30 px-1">{otra}</span>}
               </button>
