@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "core/app/app.h"
-#include "core/configuracion/config_local.h"
 #include "orders/cuentas/lectura_cuentas.h"
 #include "pos/base_datos_pos.h"
 #include "pos/registros/dinero.h"
 #include "pos/venta/finalizar_venta.h"
+#include "pos/venta/sentencias_venta.h"
 
 namespace tarvo::orders {
 
@@ -93,8 +93,10 @@ Resultado<std::string> LiberarMesaPagada(App& app, std::string pedidoId) {
   for (const auto& p : pagos) pagado += p.monto;
   if (pagado <= 0 && c.saldo < kSaldoSaldado) pagado = c.total + c.propina;
 
+  // The rate alone, with the sale's own one-statement read: the whole
+  // settings record costs more than the rest of the release's reads.
   double tasa = 0;
-  if (auto cfg = GetConfig(app)) tasa = cfg->tasa_bcv_nube + cfg->puntos_ajuste;
+  (void)db.consultarFila(pos::kAjustesVenta, {}, [&](const bd::Fila& f) { tasa = f.real(0) + f.real(1); });
   if (tasa <= 0) tasa = 1;
 
   const double descuento = descuentoDeVenta(c, lineas);
