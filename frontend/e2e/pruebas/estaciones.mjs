@@ -212,6 +212,7 @@ export default function ({ prueba }) {
       const destino = p.getByLabel('Destino de Café con Leche');
       await destino.waitFor();
       assert.equal(await p.getByLabel(/^Destino de /).count(), 1);
+      await destino.focus();
       await destino.selectOption(parrillaId);
       await toast(p, 'Destino de producto actualizado');
       assert.equal(await destino.inputValue(), parrillaId);

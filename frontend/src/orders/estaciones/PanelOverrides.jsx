@@ -60,7 +60,12 @@ export default function PanelOverrides({
   );
 }
 
+// A row's selector holds only its chosen station until it is reached, so a
+// key in the search lays out a handful of one-option selectors.
 const FilaProducto = memo(function FilaProducto({ p, heredado, opciones, onAsignar }) {
+  const [lleno, setLleno] = useState(false);
+  const llenar = () => setLleno(true);
+  const elegida = opciones.find((o) => o.props.value === p.estacion_id);
   return (
     <div className="flex h-full items-center justify-between gap-2 border-b border-borde">
       <span className="min-w-0">
@@ -69,9 +74,10 @@ const FilaProducto = memo(function FilaProducto({ p, heredado, opciones, onAsign
       </span>
       <label className="flex shrink-0 items-center gap-1 text-xs">Destino:
         <select aria-label={`Destino de ${p.nombre}`} value={p.estacion_id || ''} onChange={(ev) => onAsignar(p, ev.target.value)}
+          onFocus={llenar} onPointerDown={llenar} onMouseDown={llenar}
           className={`rounded border px-1 py-1 ${p.estacion_id ? 'border-indigo-500 bg-indigo-500/10' : 'border-borde bg-transparent'}`}>
           <option value="">{heredado}</option>
-          {opciones}
+          {lleno ? opciones : elegida}
         </select>
       </label>
     </div>

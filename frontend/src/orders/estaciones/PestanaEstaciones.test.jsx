@@ -226,6 +226,9 @@ describe('PestanaEstaciones', () => {
     await user.type(screen.getByLabelText('Buscar producto'), ' CAFE ');
     expect(screen.queryByText('Arepa')).toBeNull();
     const destino = screen.getByLabelText('Destino de Café con leche');
+    // Until it is reached the selector holds only the inherited choice.
+    expect(within(destino).getAllByRole('option').map((o) => o.textContent)).toEqual(['Heredar de categoría (Barra)']);
+    act(() => destino.focus());
     expect(within(destino).getAllByRole('option').map((o) => o.textContent)).toEqual(['Heredar de categoría (Barra)', 'Cocina (Principal)', 'Barra']);
     await user.selectOptions(destino, 'p');
     await waitFor(() => expect(toasts).toContainEqual(['Destino de producto actualizado', 'success', 1500]));
