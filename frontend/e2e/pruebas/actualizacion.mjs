@@ -11,18 +11,9 @@ import {
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, ejecutable, iniciarTerminal, buscarBaseDatos, puertoLibre } from '../terminal.mjs';
+import { esperar } from '../espera.mjs';
 
 const nubeLocal = () => path.join(path.dirname(ejecutable()), 'tarvo-nube-local');
-
-
-async function esperar(condicion, descripcion, ms = 20000) {
-  const limite = Date.now() + ms;
-  while (Date.now() < limite) {
-    if (await condicion()) return;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`no ocurrió: ${descripcion}`);
-}
 
 // The banner lives on the main screen: the terminal is linked first (the
 // lock screen shows for a moment before the settings are read, so its

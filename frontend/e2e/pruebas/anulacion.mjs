@@ -8,21 +8,13 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { iniciarNube } from '../nube.mjs';
 import { abrirConBase, abrirNavegador, iniciarTerminal, sqlite } from '../terminal.mjs';
+import { esperar } from '../espera.mjs';
 
 const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 
 const linea = (id, producto_id, cantidad, precio_unitario) => ({
   id, producto_id, nombre: '', cantidad, precio_unitario, impreso_cocina: false, comentario: '',
 });
-
-async function esperar(condicion, motivo, limite = 15000) {
-  const fin = Date.now() + limite;
-  while (Date.now() < fin) {
-    if (await condicion()) return;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error(`no llegó: ${motivo}`);
-}
 
 // The captured documents' texts, all together.
 function textosCapturados(carpeta) {

@@ -8,6 +8,7 @@ import path from 'node:path';
 import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, iniciarTerminal, sqlite } from '../terminal.mjs';
 import { iniciarNube } from '../nube.mjs';
 import { entrarAlMarco } from './sesion.mjs';
+import { esperar } from '../espera.mjs';
 
 const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 const SEMILLA = path.join(RAIZ_PROYECTO, 'tools/nube_local/semillas/demo.json');
@@ -34,16 +35,6 @@ INSERT INTO Detalles_Pedido (id, pedido_id, producto_id, nombre_producto, cantid
 
 const filas = (pagina) => pagina.getByRole('region', { name: 'Documentos' }).locator('tbody tr');
 const toast = (pagina, texto) => pagina.locator('[aria-live] p').filter({ hasText: texto }).first().waitFor({ timeout: 20000 });
-
-async function esperar(condicion, texto, limiteMs = 20000) {
-  const fin = Date.now() + limiteMs;
-  for (;;) {
-    const v = await condicion();
-    if (v) return v;
-    if (Date.now() > fin) throw new Error(`no llegó: ${texto}`);
-    await new Promise((r) => setTimeout(r, 200));
-  }
-}
 
 export default function ({ prueba }) {
   prueba('corrige los pagos con el PIN del gerente, muestra el detalle y reembolsa como nota de crédito', async () => {

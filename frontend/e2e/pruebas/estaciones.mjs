@@ -12,6 +12,7 @@ import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, iniciarTerminal } from '..
 import { iniciarNube } from '../nube.mjs';
 import { iniciarProgramadorCups } from '../cups.mjs';
 import { abrirImpresoras, esperarTrabajo, pulsarConAviso, toast } from './impresoras.mjs';
+import { esperar } from '../espera.mjs';
 
 const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 const sql = (bd, orden) => execFileSync('sqlite3', [bd, orden], { encoding: 'utf8' }).trim();
@@ -21,17 +22,6 @@ async function filas(nube, tabla, filtro = 'sede_id=eq.e2e-sede') {
   const r = await fetch(`${nube.SUPABASE_URL}/rest/v1/${tabla}?${filtro}`, { headers: { apikey: nube.SUPABASE_KEY } });
   assert.equal(r.status, 200);
   return r.json();
-}
-
-// The registration runs in the background: wait for what it leaves.
-async function esperar(condicion, descripcion) {
-  const fin = Date.now() + 10000;
-  for (;;) {
-    const v = await condicion();
-    if (v) return v;
-    if (Date.now() > fin) throw new Error(`no llegó: ${descripcion}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
 }
 
 // The terminal starts with its two stations, "Cocina" (the principal) and

@@ -4,12 +4,13 @@
 // PIN, the release of a table paid at the table, the general wording and F9
 // of the standard layout.
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, iniciarTerminal, sqlite } from '../terminal.mjs';
 import { abrirMostrador } from '../mostrador_abierto.mjs';
 import { entrarAlMarco } from './sesion.mjs';
+import { documentosCapturados, esperar } from '../espera.mjs';
 
 const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 const PIN_GERENTE = '8642';
@@ -23,26 +24,6 @@ const SIEMBRA = [
     + "('e2e-jugo', 'Jugo', 2.5, 1, 'e2e-bebidas');",
   `INSERT OR REPLACE INTO Usuarios (id, nombre, pin_hash, rol) VALUES ('e2e-gerente', 'Gerente E2E', '${PIN_GERENTE}', 'GERENTE');`,
 ].join('\n');
-
-// The captured documents, each with its printer and all its text.
-function documentos(carpeta) {
-  return readdirSync(carpeta).filter((f) => f.endsWith('.json')).sort().map((f) => {
-    const doc = JSON.parse(readFileSync(path.join(carpeta, f), 'utf8'));
-    // The page's texts in drawing order: a long line may wrap into two.
-    const texto = (doc.ops ?? []).filter((o) => o.op === 'text').map((o) => o.text).join(' ');
-    return { impresora: doc.printer, texto };
-  });
-}
-
-async function esperar(condicion, descripcion) {
-  const fin = Date.now() + 15000;
-  for (;;) {
-    const v = await condicion();
-    if (v) return v;
-    if (Date.now() > fin) throw new Error(`no llegó: ${descripcion}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
 
 export default function ({ prueba }) {
   prueba('la vista de mesas: comanda, ronda nueva, espera, reimpresión, anulación y liberación', async () => {
@@ -59,7 +40,7 @@ export default function ({ prueba }) {
       await pagina.evaluate(() => localStorage.setItem('tarvo_pos_tour_seen_mesas', 'true'));
       // The documents printed after the first `desde`, once `listo(docs)`.
       const impresos = (desde, listo, descripcion) => esperar(() => {
-        const d = documentos(captura).slice(desde);
+        const d = documentosCapturados(captura).slice(desde);
         return listo(d) ? d : null;
       }, descripcion);
       const carrito = pagina.getByRole('complementary', { name: 'Carrito' });
@@ -93,7 +74,7 @@ export default function ({ prueba }) {
       await producto('Arepa');
       await carrito.getByText('+ Ronda #2').waitFor();
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'mesas-cuenta-reabierta.png') });
-      const antes = documentos(captura).length;
+      const antes = documentosCapturados(captura).length;
       await carrito.getByRole('button', { name: 'Comanda (Cocina)' }).click();
       await pagina.getByText('Comanda enviada a Cocina ✓').first().waitFor();
       const segunda = await impresos(antes, (d) => d.length > 0, 'la comanda de la segunda ronda');
@@ -111,14 +92,14 @@ export default function ({ prueba }) {
       await pagina.getByRole('heading', { name: '2 mesas abiertas' }).waitFor();
 
       // 4. A reprint of the whole account.
-      const antesReimpresion = documentos(captura).length;
+      const antesReimpresion = documentosCapturados(captura).length;
       await mesa9.getByRole('button', { name: 'Reimprimir Comanda Completa' }).click();
       await pagina.getByText('Comanda re-impresa ✓').waitFor();
       const reimpresas = await impresos(antesReimpresion, (d) => d.length > 0, 'la reimpresión');
       assert.ok(reimpresas.some((d) => /REIMPRESI/.test(d.texto)), 'sin la marca de reimpresión');
 
       // 5. A void from the card with the manager's PIN and a reason.
-      const antesAnular = documentos(captura).length;
+      const antesAnular = documentosCapturados(captura).length;
       await mesa9.hover();
       await mesa9.getByRole('button', { name: 'Anular mesa' }).click();
       await pagina.getByLabel('PIN de gerente').fill(PIN_GERENTE);
@@ -164,7 +145,7 @@ export default function ({ prueba }) {
       const buscador = pagina.getByPlaceholder('Buscar producto por nombre o escanear código de barras...');
       await buscador.fill('Cachapa');
       await buscador.press('Enter');
-      const antesF9 = documentos(captura).length;
+      const antesF9 = documentosCapturados(captura).length;
       await buscador.press('F9');
       await pagina.getByText('Comanda enviada a Cocina ✓').waitFor();
       await impresos(antesF9, (d) => d.some((x) => x.texto.includes('CACHAPA')), 'la comanda de F9');

@@ -4,11 +4,12 @@
 // sent units cancelled with its reason and its ticket, and an unsent stored
 // line removed without printing; the dialogs in a light and a dark theme.
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, iniciarTerminal, sqlite } from '../terminal.mjs';
 import { abrirMostrador } from '../mostrador_abierto.mjs';
+import { documentosCapturados, esperar } from '../espera.mjs';
 
 const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 const MOTIVO = 'El cliente ya no lo quiere';
@@ -21,25 +22,6 @@ const SIEMBRA = [
     + "('e2e-pizza', 'Pizza', 12.5, 1, 'e2e-platos', '[\"Sin cebolla\", \"Bien cocida\"]'), "
     + "('e2e-jugo', 'Jugo', 3, 1, 'e2e-bebidas', 'Sin hielo, Poca azúcar');",
 ].join('\n');
-
-// The captured documents, each with its printer and its texts in drawing order.
-function documentos(carpeta) {
-  return readdirSync(carpeta).filter((f) => f.endsWith('.json')).sort().map((f) => {
-    const doc = JSON.parse(readFileSync(path.join(carpeta, f), 'utf8'));
-    const texto = (doc.ops ?? []).filter((o) => o.op === 'text').map((o) => o.text).join(' ');
-    return { impresora: doc.printer, texto };
-  });
-}
-
-async function esperar(condicion, descripcion) {
-  const fin = Date.now() + 15000;
-  for (;;) {
-    const v = await condicion();
-    if (v) return v;
-    if (Date.now() > fin) throw new Error(`no llegó: ${descripcion}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
 
 async function tema(pagina, nombre, id) {
   await pagina.getByTitle(/^Tema visual:/).click();
@@ -62,7 +44,7 @@ export default function ({ prueba }) {
       await pagina.evaluate(() => localStorage.setItem('tarvo_pos_tour_seen_mesas', 'true'));
       const llamar = (op, ...args) => pagina.evaluate(([n, a]) => window.tarvo.App[n](...a), [op, args]);
       const impresos = (desde, listo, descripcion) => esperar(() => {
-        const d = documentos(captura).slice(desde);
+        const d = documentosCapturados(captura).slice(desde);
         return listo(d) ? d : null;
       }, descripcion);
       const carrito = pagina.getByRole('complementary', { name: 'Carrito' });
@@ -144,7 +126,7 @@ export default function ({ prueba }) {
           await cancelar.waitFor({ state: 'detached' });
         }
       }
-      const antesCancelar = documentos(captura).length;
+      const antesCancelar = documentosCapturados(captura).length;
       await cancelar.getByRole('button', { name: 'Confirmar Cancelación' }).click();
       await pagina.getByText('"Pizza" (1x) cancelado en producción ✓').waitFor();
       const [ticket] = await impresos(antesCancelar, (d) => d.length > 0, 'el ticket de cancelación');
@@ -163,7 +145,7 @@ export default function ({ prueba }) {
       await linea('Jugo').waitFor();
       // The reopened account shows the cancelled pizzas' change.
       assert.equal(await linea('Pizza').getByText('2', { exact: true }).count(), 1);
-      const antesQuitar = documentos(captura).length;
+      const antesQuitar = documentosCapturados(captura).length;
       await linea('Jugo').getByRole('button', { name: 'Eliminar ítem' }).click();
       await linea('Jugo').waitFor({ state: 'detached' });
       await esperar(() => sqlite(bd, `SELECT COUNT(*) FROM Detalles_Pedido WHERE pedido_id = '${pedido}' AND producto_id = 'e2e-jugo'`) === '0', 'el jugo quitado');
@@ -173,7 +155,7 @@ export default function ({ prueba }) {
       await tarjeta('Mesa 9').click();
       await linea('Pizza').waitFor();
       assert.equal(await linea('Jugo').count(), 0);
-      assert.equal(documentos(captura).length, antesQuitar, 'quitar una línea sin enviar imprimió algo');
+      assert.equal(documentosCapturados(captura).length, antesQuitar, 'quitar una línea sin enviar imprimió algo');
     } finally {
       await nav?.cerrar();
       await terminal?.cerrar();
