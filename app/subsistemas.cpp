@@ -4,7 +4,9 @@
 #include "pos/subsistema.h"
 #include "printing/subsistema.h"
 #include "orders/subsistema.h"
+#include "closing/subsistema.h"
 #include "sync/subsistema.h"
+#include "waiter/subsistema.h"
 
 namespace tarvo {
 
@@ -14,7 +16,9 @@ std::span<const Subsistema> subsistemas() {
       subsistemaPos(),
       subsistemaPrinting(),
       subsistemaOrders(),
+      subsistemaClosing(),
       subsistemaSync(),
+      subsistemaWaiter(),
   };
   return lista;
 }
