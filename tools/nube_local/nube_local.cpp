@@ -95,6 +95,7 @@ NubeLocal::NubeLocal(std::string clavePublica)
     : clave_(clavePublica.empty() ? "nl-publica-" + aleatorioHex(16) : std::move(clavePublica)),
       srv_(std::make_unique<httplib::Server>()) {
   instalarFuncionesPantallas();
+  for (auto& [tabla, indice] : indicesUnicosIniciales()) unicos_[tabla].push_back(std::move(indice));
 }
 
 void NubeLocal::instalarFuncionesPantallas() {
@@ -311,7 +312,10 @@ NubeLocal::Respuesta NubeLocal::rest(const Solicitud& s, const std::string& tabl
     // All or nothing, as one statement would be.
     std::vector<Json> filas = t.filas;
     Json escritas = Json::array();
+    const auto& unicos = unicos_[tabla];
     for (const auto& nueva : cuerpo) {
+      if (auto indice = violacionUnica(unicos, filas, nueva, claves); !indice.empty())
+        return {409, error("23505", "duplicate key value violates unique constraint \"" + indice + "\"")};
       auto existente = std::find_if(filas.begin(), filas.end(), [&](const Json& f) { return mismaClave(f, nueva, claves); });
       if (existente == filas.end()) {
         filas.push_back(nueva);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/resultado.h"
+#include "tools/nube_local/indices_unicos.h"
 
 namespace httplib {
 class Server;
@@ -163,6 +164,7 @@ class NubeLocal {
 
   mutable std::mutex m_;
   std::map<std::string, Tabla> tablas_;
+  std::map<std::string, std::vector<IndiceUnico>> unicos_;  // by table
   std::map<std::string, Usuario> usuarios_;     // by e-mail
   std::map<std::string, std::string> accesos_;  // live access token -> user id
   std::set<std::string> vencidos_;
