@@ -7,12 +7,19 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "core/nube/destino.h"
+#include "platform/http/cliente.h"
 #include "sync/salida/azar.h"
+#include "sync/salida/fila.h"
 
 namespace tarvo {
 class App;
+namespace bd {
+class Pool;
 }
+}  // namespace tarvo
 
 namespace tarvo::salida {
 
@@ -40,6 +47,28 @@ struct EstadoSalida {
   std::function<void(App&)> SincronizarVentasPendientes = [](App&) {};
 };
 EstadoSalida& estadoSalida(App& app);
+
+// The worker's loop; one round of it alone is what the benchmarks time.
+class TrabajadorSalida {
+ public:
+  TrabajadorSalida(App& app, nube::DestinoNube destino, AjustesTrabajador a);
+  // Until the stop signal.
+  void correr();
+  // One batch of due rows, each sent and settled.
+  void ronda(bd::Pool& db);
+
+ private:
+  // "" when the cloud accepted the row.
+  std::string enviar(const OutboxItem& fila, std::string& token);
+  // False when the batch must stop here.
+  bool resolver(bd::Pool& db, const OutboxItem& fila, const std::string& error,
+                const std::vector<std::string>& tokens);
+
+  App& app_;
+  nube::DestinoNube destino_;
+  AjustesTrabajador a_;
+  http::Cliente cliente_;
+};
 
 // Runs in the calling task until the stop signal fires. A second start
 // while one runs logs so and returns. Without an address or a key it sends
