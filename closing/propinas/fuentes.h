@@ -24,6 +24,11 @@ Resultado<std::vector<PropinaFacturaItem>> obtenerPropinasLocalSQLite(App& app, 
                                                                       const std::string& usuarioId,
                                                                       const std::string& usuarioNombre, double tasa);
 
+// The two statements of the local read: the counting orders' payments, and
+// the orders newest first. With dates they take (desde, hasta).
+std::string sqlPropinasPagos(bool conFechas);
+std::string sqlPropinasPedidos(bool conFechas);
+
 struct PropinasSede {
   std::vector<PropinaFacturaItem> facturas;
   std::string origen;  // "sede_rpc" or "sede_rest"

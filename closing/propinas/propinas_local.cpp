@@ -31,18 +31,22 @@ std::string filtroGrueso(bool conFechas) {
   return std::string(" AND substr(") + std::string(kMarca) + ", 1, 10) BETWEEN date(?, '-1 day') AND date(?, '+1 day')";
 }
 
-std::string sqlPagos(bool conFechas) {
+}  // namespace
+
+std::string sqlPropinasPagos(bool conFechas) {
   return "SELECT pp.id, pp.pedido_id, pp.tipo_pago, pp.monto FROM Pagos_Pedido pp JOIN Pedidos p ON p.id = pp.pedido_id "
          "WHERE " + std::string(kCuenta) + filtroGrueso(conFechas) + " ORDER BY pp.rowid";
 }
 
-std::string sqlPedidos(bool conFechas) {
+std::string sqlPropinasPedidos(bool conFechas) {
   return "SELECT p.id, p.nombre_eventual, p.mesa_identificador, u.nombre, p.usuario_id, p.mesero_nombre, p.total, "
          "p.descuento, p.propina, p.tasa_bcv, p.estado_mesa, p.tipo, " + std::string(kMarca) +
          " FROM Pedidos p LEFT JOIN Usuarios u ON u.id = p.usuario_id WHERE " + std::string(kCuenta) +
          filtroGrueso(conFechas) + " ORDER BY datetime(" + std::string(kMarca) + ") DESC, " + std::string(kMarca) +
          " DESC";
 }
+
+namespace {
 
 std::string numeroDocumento(const std::string& id) {
   if (id.size() <= 8) return id;
@@ -69,7 +73,7 @@ Resultado<std::vector<PropinaFacturaItem>> obtenerPropinasLocalSQLite(App& app, 
 
   // Without payments a sale still counts (all of its tip as digital).
   std::map<std::string, std::vector<PropinaPagoItem>> pagos;
-  auto rp = db->consultar(sqlPagos(conFechas), args, [&](const bd::Fila& f) {
+  auto rp = db->consultar(sqlPropinasPagos(conFechas), args, [&](const bd::Fila& f) {
     PropinaPagoItem p;
     p.id = f.texto(0);
     p.tipo = f.esNulo(2) ? "Efectivo USD" : recortar(f.texto(2));
@@ -78,7 +82,7 @@ Resultado<std::vector<PropinaFacturaItem>> obtenerPropinasLocalSQLite(App& app, 
   });
   if (!rp) pagos.clear();
 
-  auto r = db->consultar(sqlPedidos(conFechas), args, [&](const bd::Fila& f) {
+  auto r = db->consultar(sqlPropinasPedidos(conFechas), args, [&](const bd::Fila& f) {
     if (f.esNulo(0)) return;
     const std::string marca = f.texto(12);
     if (!timestampEnRangoEmpresa(marca, desde, hasta, zona)) return;
