@@ -103,6 +103,8 @@ class NubeLocal {
   // Sign-in.
   void agregarUsuario(const std::string& correo, const std::string& contrasena, const std::string& id);
   Sesion emitirSesion(const std::string& usuarioId);
+  // The user of a live access token; nothing for an unknown or expired one.
+  std::optional<std::string> usuarioDeToken(const std::string& accessToken) const;
   void expirarToken(const std::string& accessToken);
   void expirarTokens();  // every access token issued so far
 
@@ -138,6 +140,7 @@ class NubeLocal {
     int estado = 200;
     std::string cuerpo;
     std::string tipo = "application/json; charset=utf-8";
+    std::vector<std::pair<std::string, std::string>> cabeceras;
   };
 
   void configurarRutas();
