@@ -23,6 +23,7 @@
 #include "tools/nube_local/rpc_historial.h"
 #include "tools/nube_local/rpc_propinas.h"
 #include "tools/nube_local/semilla.h"
+#include "tools/nube_local/tablas_mesero.h"
 
 namespace {
 
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
   if (semilla.empty()) semilla = semillaPorDefecto(argv[0]);
 
   NubeLocal nube(clave);
+  crearTablasMesero(nube);
   auto anuncio = cargarArchivoSemilla(nube, semilla);
   if (!anuncio) {
     std::fprintf(stderr, "tarvo-nube-local: %s\n", anuncio.error().mensaje.c_str());
