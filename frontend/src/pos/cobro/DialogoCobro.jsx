@@ -47,7 +47,7 @@ function Cobro({ venta, inicio, cajero, restaurante, puente, ops, showToast, onC
   const fijarPropina = (n) => {
     const p = Math.max(0, numero(n));
     venta.actualizar((s) => ({ ...s, propina: p }));
-    setLineas((ls) => L.seguirPropina(ls, pround(total + p)));
+    setLineas((ls) => L.seguirPropina(ls, pround(total + p), tasaLineas));
   };
   // A method chosen or a line removed may leave no line to warn about.
   const revisarYFijar = (ls) => {

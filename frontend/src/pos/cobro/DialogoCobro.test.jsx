@@ -168,7 +168,7 @@ describe('lo que el cobro muestra', () => {
 });
 
 describe('propina (restaurante)', () => {
-  it('5 %, 8 % y 12 % sobre 40; pulsado otra vez vuelve a 0; la única línea sigue en dólares, no en Bs', async () => {
+  it('5 %, 8 % y 12 % sobre 40; pulsado otra vez vuelve a 0; la única línea sigue en dólares y en Bs; un Bs escrito después queda', async () => {
     const d = await abrir({ estado: { carrito: [linea('a', 40)] }, rubro: 'restaurante' });
     const botones = ['5%', '8%', '12%'].map((p) => d.getByRole('button', { name: new RegExp(`^${p}`) }));
     expect(botones.map((b) => b.textContent)).toEqual(['5%$2.00', '8%$3.20', '12%$4.80']);
@@ -177,10 +177,17 @@ describe('propina (restaurante)', () => {
     expect(d.getByText(/Total a Pagar \(con propina\)/)).toBeInTheDocument();
     expect(d.getByTestId('a-pagar-usd')).toHaveTextContent('43.20 USD');
     expect(montoUsd(bloques()[0])).toHaveValue('43.20');
-    expect(montoBs(bloques()[0])).toHaveValue('1600.00');
+    expect(montoBs(bloques()[0])).toHaveValue('1728.00');
     await userEvent.click(botones[1]);
     expect(botones[1]).toHaveAttribute('aria-pressed', 'false');
     expect(montoUsd(bloques()[0])).toHaveValue('40.00');
+    expect(montoBs(bloques()[0])).toHaveValue('1600.00');
+    await userEvent.click(botones[0]);
+    await userEvent.clear(montoBs(bloques()[0]));
+    await userEvent.type(montoBs(bloques()[0]), '1000');
+    expect(montoBs(bloques()[0])).toHaveValue('1000');
+    expect(montoUsd(bloques()[0])).toHaveValue('25.00');
+    await userEvent.click(botones[0]);
     await userEvent.type(d.getByPlaceholderText('Otro'), '1.5');
     expect(d.getByTestId('a-pagar-usd')).toHaveTextContent('41.50 USD');
   });

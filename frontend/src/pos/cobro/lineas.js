@@ -64,5 +64,9 @@ export const quitarLinea = (lineas, id) => (lineas.length > 1 ? lineas.filter((l
 
 export const faltaMetodo = (l) => numero(l.usd) > 0 && !l.metodo;
 
-// After a tip change, a lone line follows the amount to collect in dollars.
-export const seguirPropina = (lineas, aCobrar) => (lineas.length === 1 ? [{ ...lineas[0], usd: dosDecimales(aCobrar) }] : lineas);
+// After a tip change, a lone line follows the amount to collect, in dollars
+// and in bolívares at the lines' rate: a bolívar text left behind would be
+// collected short of the tip.
+export const seguirPropina = (lineas, aCobrar, tasa) => (lineas.length === 1
+  ? [{ ...lineas[0], usd: dosDecimales(aCobrar), bs: dosDecimales(aCobrar * tasa) }]
+  : lineas);
