@@ -99,10 +99,10 @@ describe('lo que el cobro muestra', () => {
 
   it('el resumen en USD y Bs, con el cliente; una línea con todo el monto y el método preseleccionado', async () => {
     const d = await abrir({ estado: { carrito: [linea('a', 10, 2)], clienteNombre: 'María' }, metodo: 'Zelle' });
-    expect(d.getByTestId('consumo')).toHaveTextContent('20.00 USD / Bs 800.00');
+    expect(d.getByTestId('consumo')).toHaveTextContent('20.00 USD / Bs 800,00');
     expect(d.getByText('Cliente: María')).toBeInTheDocument();
     expect(d.getByTestId('a-pagar-usd')).toHaveTextContent('20.00 USD');
-    expect(d.getByTestId('a-pagar-bs')).toHaveTextContent('Bs 800.00');
+    expect(d.getByTestId('a-pagar-bs')).toHaveTextContent('Bs 800,00');
     const [b] = bloques();
     expect(b.getByRole('combobox', { name: 'Método de pago' })).toHaveValue('Zelle');
     expect(montoUsd(b)).toHaveValue('20.00');
@@ -207,7 +207,7 @@ describe('finalizar la venta', () => {
     };
     respuestas.ObtenerCuentasBancarias = () => CUENTAS;
     const d = await abrir({ estado, tasa: 0 });
-    expect(d.getByTestId('consumo')).toHaveTextContent('24.00 USD / Bs 0.00');
+    expect(d.getByTestId('consumo')).toHaveTextContent('24.00 USD / Bs 0,00');
     let [b] = bloques();
     await metodo(b, 'Efectivo USD');
     await escribir(montoUsd(b), '14');
@@ -252,7 +252,7 @@ describe('finalizar la venta', () => {
     const acciones = within(await screen.findByRole('dialog', { name: 'Acciones de Venta' }));
     expect(acciones.getByText('Cambio:')).toBeInTheDocument();
     expect(acciones.getByTestId('cambio-usd')).toHaveTextContent('$2.50');
-    expect(acciones.getByTestId('cambio-bs')).toHaveTextContent('= Bs 100.00');
+    expect(acciones.getByTestId('cambio-bs')).toHaveTextContent('= Bs 100,00');
     expect(acciones.getByText('¿Cómo desea entregar el recibo al cliente?')).toBeInTheDocument();
     await userEvent.click(acciones.getByRole('button', { name: 'Imprimir Recibo Térmico' }));
     await waitFor(() => expect(llamadasDe('ImprimirRecibo')).toHaveLength(1));
@@ -261,6 +261,10 @@ describe('finalizar la venta', () => {
     expect(r[6].map((l) => l.id)).toEqual(['a']);
     expect(r.slice(7, 10)).toEqual([27.5, 40, 0]);
     expect(r[10]).toEqual([{ tipo_pago: 'Efectivo USD', metodo: 'Efectivo USD', monto: 30, moneda: 'USD' }]);
+    // No printer set: the back end's reason shows as an error, the dialog stays.
+    respuestas.ImprimirRecibo = () => { throw new Error('debes configurar una impresora en los Ajustes'); };
+    await userEvent.click(acciones.getByRole('button', { name: 'Imprimir Recibo Térmico' }));
+    await waitFor(() => expect(showToast).toHaveBeenCalledWith('debes configurar una impresora en los Ajustes', 'error'));
     await userEvent.click(acciones.getByRole('button', { name: 'Enviar por Correo Electrónico' }));
     expect(avisos).toEqual(['Envío por email en desarrollo']);
     expect(screen.getByRole('dialog', { name: 'Acciones de Venta' })).toBeInTheDocument();
