@@ -1,7 +1,5 @@
 #include "tools/nube_local/nube_local.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -11,6 +9,8 @@
 
 #include "tools/nube_local/filtros.h"
 #include "tools/nube_local/incrustados.h"
+#include "tools/nube_local/oyente.h"
+#include "tools/nube_local/tiempo_real.h"
 
 namespace tarvo::nube_local {
 
@@ -113,10 +113,23 @@ std::string Solicitud::cabecera(std::string_view nombre) const {
 Json Solicitud::json() const { return Json::parse(cuerpo, nullptr, false); }
 
 NubeLocal::NubeLocal(std::string clavePublica)
-    : clave_(clavePublica.empty() ? "nl-publica-" + aleatorioHex(16) : std::move(clavePublica)),
-      srv_(std::make_unique<httplib::Server>()) {
+    : clave_(clavePublica.empty() ? "nl-publica-" + aleatorioHex(16) : std::move(clavePublica)) {
   instalarFuncionesPantallas();
   for (auto& [tabla, indice] : indicesUnicosIniciales()) unicos_[tabla].push_back(std::move(indice));
+  Portero portero{clave_,
+                  [this](const std::string& token) -> std::optional<std::string> {
+                    std::lock_guard lk(m_);
+                    auto it = accesos_.find(token);
+                    if (it == accesos_.end()) return std::nullopt;
+                    return it->second;
+                  },
+                  [this](const std::string& usuario, const std::string& tema) {
+                    return admitePorEmpresa(filas("perfiles"), filas("sedes"), usuario, tema);
+                  }};
+  tiempoReal_ = std::make_unique<TiempoReal>(std::move(portero));
+  oyente_ = std::make_unique<Oyente>(Oyente::Manejo{
+      [this](const Solicitud& s, bool esMejora) { return atender(s, esMejora); },
+      [this](boost::asio::ip::tcp::socket sock, PeticionHttp req) { tiempoReal_->aceptar(std::move(sock), std::move(req)); }});
 }
 
 void NubeLocal::instalarFuncionesPantallas() {
@@ -169,86 +182,37 @@ void NubeLocal::instalarFuncionesPantallas() {
 NubeLocal::~NubeLocal() { detener(); }
 
 Resultado<std::uint16_t> NubeLocal::iniciar(std::uint16_t puerto, const std::string& host) {
-  configurarRutas();
   host_ = host;
-  if (puerto == 0) {
-    int p = srv_->bind_to_any_port(host);
-    if (p <= 0) return fallo("no se pudo abrir la nube local en " + host);
-    puerto_ = static_cast<std::uint16_t>(p);
-  } else {
-    if (!srv_->bind_to_port(host, puerto))
-      return fallo("no se pudo abrir la nube local en " + host + ":" + std::to_string(puerto) + " (¿puerto en uso?)");
-    puerto_ = puerto;
-  }
-  hilo_ = std::thread([this] { srv_->listen_after_bind(); });
-  for (int i = 0; i < 1000 && !srv_->is_running(); ++i) std::this_thread::sleep_for(std::chrono::microseconds(200));
-  return puerto_;
+  auto p = oyente_->iniciar(puerto, host);
+  if (p) puerto_ = *p;
+  return p;
 }
 
 void NubeLocal::detener() {
-  if (srv_) srv_->stop();
-  if (hilo_.joinable()) hilo_.join();
+  oyente_->parar();
+  tiempoReal_->olvidar();
+  oyente_->liberar();
 }
 
 std::string NubeLocal::url() const { return "http://" + host_ + ":" + std::to_string(puerto_); }
 
-void NubeLocal::configurarRutas() {
-  auto& s = *srv_;
-  s.new_task_queue = [] { return new httplib::ThreadPool(16); };
-  s.set_tcp_nodelay(true);
-  s.set_keep_alive_timeout(1);
-  auto h = [this](const httplib::Request& req, httplib::Response& res) { atender(req, res); };
-  // The server refuses a Range it cannot read as bytes (416) before any
-  // route: the paged reads' "Range: N-M" counts rows, and is ours to answer.
-  s.set_error_handler(httplib::Server::HandlerWithResponse(
-      [this](const httplib::Request& req, httplib::Response& res) -> httplib::Server::HandlerResponse {
-    if (res.status != 416 || req.method != "GET" || !req.has_header("Range"))
-      return httplib::Server::HandlerResponse::Unhandled;
-    atender(req, res);
-    return httplib::Server::HandlerResponse::Handled;
-  }));
-  s.Get(".*", h);
-  s.Post(".*", h);
-  s.Patch(".*", h);
-  s.Delete(".*", h);
-  s.Put(".*", h);
-}
-
-void NubeLocal::atender(const httplib::Request& req, httplib::Response& res) {
-  Solicitud s;
-  s.metodo = req.method;
-  s.ruta = req.path;
-  if (auto q = req.target.find('?'); q != std::string::npos) s.consulta = req.target.substr(q + 1);
-  for (const auto& [n, v] : req.headers)
-    if (n != "REMOTE_ADDR" && n != "REMOTE_PORT" && n != "LOCAL_ADDR" && n != "LOCAL_PORT") s.cabeceras.emplace_back(n, v);
-  s.cuerpo = req.body;
-  s.puertoRemoto = req.remote_port;
+Salida NubeLocal::atender(const Solicitud& s, bool esMejora) {
   {
     std::lock_guard lk(m_);
     registro_.push_back(s);
   }
-
   Falla f;
   bool conFalla = tomarFalla(s.metodo, s.ruta, f);
   if (conFalla && f.alLlegar) f.alLlegar();
   if (conFalla && f.demora.count() > 0) std::this_thread::sleep_for(f.demora);
-  if (conFalla && f.cortarConexion) {
-    // The status line and headers go out, then the connection closes
-    // before the promised body: the client reads an early end of stream.
-    res.set_content_provider(
-        1024, "application/json", [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
-    return;
+  if (conFalla && f.cortarConexion) return Salida{.cortar = true};
+  if (conFalla && f.estado != 0) return Salida{.estado = f.estado, .cuerpo = f.cuerpo};
+  if (s.ruta == TiempoReal::kRuta) {
+    if (auto no = tiempoReal_->revisar(s, esMejora)) return *no;
+    return Salida{.mejorar = true};
   }
-  Respuesta r;
-  if (conFalla && f.estado != 0) {
-    r.estado = f.estado;
-    r.cuerpo = f.cuerpo;
-  } else {
-    r = despachar(s);
-  }
-  res.status = r.estado;
-  for (const auto& [n, v] : r.cabeceras) res.set_header(n, v);
-  if (!r.cuerpo.empty() || r.estado != 204) res.set_content(r.cuerpo, r.tipo.c_str());
+  Respuesta r = despachar(s);
+  return Salida{.estado = r.estado, .cuerpo = std::move(r.cuerpo), .tipo = std::move(r.tipo), .cabeceras = std::move(r.cabeceras)};
 }
 
 bool NubeLocal::tomarFalla(const std::string& metodo, const std::string& ruta, Falla& f) {
@@ -308,6 +272,14 @@ NubeLocal::Respuesta NubeLocal::rest(const Solicitud& s, const std::string& tabl
   const std::string prefer = s.cabecera("Prefer");
   const bool representacion = prefer.find("return=representation") != std::string::npos;
 
+  // The writes reach the realtime joins once the tables' lock is released.
+  struct Avisos {
+    TiempoReal& tr;
+    std::vector<Cambio> cambios;
+    ~Avisos() {
+      if (!cambios.empty()) tr.publicar(cambios);
+    }
+  } avisos{*tiempoReal_, {}};
   std::lock_guard lk(m_);
   auto it = tablas_.find(tabla);
   if (it == tablas_.end()) return {404, error("42P01", "relation \"public." + tabla + "\" does not exist")};
@@ -349,6 +321,7 @@ NubeLocal::Respuesta NubeLocal::rest(const Solicitud& s, const std::string& tabl
     std::vector<Json> filas = t.filas;
     Json escritas = Json::array();
     const auto& unicos = unicos_[tabla];
+    std::vector<Cambio> cambios;
     for (const auto& nueva : cuerpo) {
       if (auto indice = violacionUnica(unicos, filas, nueva, claves); !indice.empty())
         return {409, error("23505", "duplicate key value violates unique constraint \"" + indice + "\"")};
@@ -357,15 +330,19 @@ NubeLocal::Respuesta NubeLocal::rest(const Solicitud& s, const std::string& tabl
         filas.push_back(nueva);
         marcar(filas.back());
         escritas.push_back(filas.back());
+        cambios.push_back({tabla, "INSERT", filas.back(), nullptr, ahora});
       } else if (fusionar) {
+        Json antes = *existente;
         existente->update(nueva);
         marcar(*existente);
         escritas.push_back(*existente);
+        cambios.push_back({tabla, "UPDATE", *existente, std::move(antes), ahora});
       } else if (!ignorar) {
         return {409, error("23505", "duplicate key value violates unique constraint \"" + tabla + "_pkey\"")};
       }
     }
     t.filas = std::move(filas);
+    avisos.cambios = std::move(cambios);
     if (representacion) return {201, escritas.dump()};
     return {201, ""};
   }
@@ -381,9 +358,13 @@ NubeLocal::Respuesta NubeLocal::rest(const Solicitud& s, const std::string& tabl
         continue;
       }
       if (s.metodo == "PATCH") {
+        Json antes = f;
         f.update(cambios);
         marcar(f);
         quedan.push_back(f);
+        avisos.cambios.push_back({tabla, "UPDATE", f, std::move(antes), ahora});
+      } else {
+        avisos.cambios.push_back({tabla, "DELETE", nullptr, f, ahora});
       }
       tocadas.push_back(f);
     }
@@ -530,8 +511,13 @@ void NubeLocal::ponerPagina(const std::string& ruta, std::string datos, std::str
 }
 
 void NubeLocal::fallar(const std::string& metodo, const std::string& ruta, Falla f) {
-  std::lock_guard lk(m_);
-  fallas_.emplace_back(std::make_pair(metodo, ruta), std::move(f));
+  // A cut on the realtime route also drops the sockets already open.
+  const bool cortarTiempoReal = ruta == TiempoReal::kRuta && f.cortarConexion;
+  {
+    std::lock_guard lk(m_);
+    fallas_.emplace_back(std::make_pair(metodo, ruta), std::move(f));
+  }
+  if (cortarTiempoReal) tiempoReal_->cortarTodas();
 }
 
 void NubeLocal::quitarFallas() {

@@ -8,7 +8,8 @@
 //
 // REST and RPC requests need `apikey` with the publishable key; their bearer
 // is the key itself (no session) or a live access token. An expired or
-// unknown token is answered 401.
+// unknown token is answered 401. The realtime channels share the port
+// (tiempo_real.h).
 #include <nlohmann/json.hpp>
 
 #include <chrono>
@@ -28,13 +29,11 @@
 #include "platform/resultado.h"
 #include "tools/nube_local/indices_unicos.h"
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
-
 namespace tarvo::nube_local {
+
+class Oyente;
+class TiempoReal;
+struct Salida;
 
 using Json = nlohmann::json;
 
@@ -119,6 +118,13 @@ class NubeLocal {
   void fallar(const std::string& metodo, const std::string& ruta, Falla f);
   void quitarFallas();
 
+  // The answer to `s` as the routes give it, without the listener (bench/
+  // weighs the transport against it).
+  std::pair<int, std::string> responder(const Solicitud& s) {
+    auto r = despachar(s);
+    return {r.estado, std::move(r.cuerpo)};
+  }
+
   std::vector<Solicitud> solicitudes() const;
   std::vector<Solicitud> solicitudes(const std::string& metodo, const std::string& ruta) const;
   void limpiarSolicitudes();
@@ -143,12 +149,11 @@ class NubeLocal {
     std::vector<std::pair<std::string, std::string>> cabeceras;
   };
 
-  void configurarRutas();
   // The kitchen display functions every stand-in answers: screens by branch
   // and name in `pantallas_kds`, their categories in
   // `pantallas_kds_categorias`, each order sent in `comandas_kds`.
   void instalarFuncionesPantallas();
-  void atender(const httplib::Request& req, httplib::Response& res);
+  Salida atender(const Solicitud& s, bool esMejora);
   Respuesta despachar(const Solicitud& s);
   Respuesta rest(const Solicitud& s, const std::string& tabla);
   Respuesta rpc(const Solicitud& s, const std::string& nombre);
@@ -160,8 +165,8 @@ class NubeLocal {
   bool tomarFalla(const std::string& metodo, const std::string& ruta, Falla& f);
 
   std::string clave_;
-  std::unique_ptr<httplib::Server> srv_;
-  std::thread hilo_;
+  std::unique_ptr<TiempoReal> tiempoReal_;
+  std::unique_ptr<Oyente> oyente_;
   std::uint16_t puerto_ = 0;
   std::string host_;
 
