@@ -41,7 +41,7 @@ std::string cuenta(long i) {
 // kInicio, and `enviadas` rows in "enviado" state older still.
 struct Cola {
   tarvo::pruebas::CarpetaTemporal dir;
-  std::string ruta = (dir / "tarvo_pos.db").string();
+  std::string ruta = dir / "tarvo_pos.db";
   std::shared_ptr<tarvo::bd::Pool> db;
   long siguiente = 0;
   std::string entidad;
@@ -89,7 +89,7 @@ struct Cola {
 struct Caja {
   explicit Caja(Cola& cola) {
     app.fijarDb(cola.db);
-    tarvo::fijarAlmacenCredenciales(app, tarvo::credenciales::almacenArchivo((cola.dir / "cred.json").string()));
+    tarvo::fijarAlmacenCredenciales(app, tarvo::credenciales::almacenArchivo(cola.dir / "cred.json"));
   }
   tarvo::App app{nullptr, nullptr};
 };
