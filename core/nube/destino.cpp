@@ -12,11 +12,17 @@ Error errorNubeNoConfigurada() {
   return Error{"error de red: nube no configurada (supabase_url o supabase_key vacío)", TipoError::Red};
 }
 
-std::string escaparConsulta(std::string_view valor) {
+namespace {
+
+std::string escapar(std::string_view valor, bool blancoComoMas) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string r;
   r.reserve(valor.size());
   for (unsigned char c : valor) {
+    if (blancoComoMas && c == ' ') {
+      r.push_back('+');
+      continue;
+    }
     bool libre = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
                  c == '.' || c == '~';
     if (libre) {
@@ -29,5 +35,11 @@ std::string escaparConsulta(std::string_view valor) {
   }
   return r;
 }
+
+}  // namespace
+
+std::string escaparConsulta(std::string_view valor) { return escapar(valor, false); }
+
+std::string escaparConsultaFormulario(std::string_view valor) { return escapar(valor, true); }
 
 }  // namespace tarvo::nube

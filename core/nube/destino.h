@@ -30,6 +30,8 @@ Error errorNubeNoConfigurada();
 // digits and "-_.~" stay as they are, everything else is %XX, so a stored
 // value can never add a filter or a key.
 std::string escaparConsulta(std::string_view valor);
+// The same, with a blank written "+" (the form encoding some calls use).
+std::string escaparConsultaFormulario(std::string_view valor);
 
 // Cloud callers name the one trimming of the program through here.
 using tarvo::recortar;

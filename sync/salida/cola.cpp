@@ -16,9 +16,10 @@ constexpr const char* kRevivirPausados =
     "UPDATE Sync_Outbox SET estado = 'pendiente', intentos = 2 WHERE estado = 'fallido' AND "
     "(proximo_intento IS NULL OR proximo_intento = '' OR datetime(proximo_intento) <= datetime(?))";
 // The partial index on creado_en gives the order, so the pick stops at the
-// limit instead of sorting the whole backlog.
+// limit instead of sorting the whole backlog; without statistics the
+// planner would take the index on (estado, proximo_intento) and sort.
 constexpr const char* kLote =
-    "SELECT id, entidad, operacion, payload_json, COALESCE(intentos, 0) FROM Sync_Outbox "
+    "SELECT id, entidad, operacion, payload_json, COALESCE(intentos, 0) FROM Sync_Outbox INDEXED BY idx_outbox_orden "
     "WHERE estado = 'pendiente' "
     "AND (proximo_intento IS NULL OR proximo_intento = '' OR datetime(proximo_intento) <= datetime(?)) "
     "AND COALESCE(intentos, 0) < COALESCE(max_intentos, 5) "

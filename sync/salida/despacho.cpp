@@ -1,7 +1,9 @@
 #include "sync/salida/despacho.h"
 
 #include "core/app/app.h"
+#include "sync/salida/anulacion.h"
 #include "sync/salida/rest.h"
+#include "sync/salida/venta.h"
 
 namespace tarvo::salida {
 
@@ -17,11 +19,20 @@ Emisor sinEmisor() {
 }  // namespace
 
 EmisoresSalida::EmisoresSalida()
-    : cuadre(sinEmisor()),              // until the shift closing sender lands
-      abonoCredito(sinEmisor()),        // until app/ installs closing's debt-payment sender
-      anulacion(sinEmisor()),           // until the void senders land
-      actualizacionVenta(sinEmisor()),  // until the void senders land (the legacy one)
-      venta(sinEmisor()),               // until the sale sender lands
+    : cuadre(sinEmisor()),        // until the shift closing sender lands
+      abonoCredito(sinEmisor()),  // until app/ installs closing's debt-payment sender
+      anulacion([](App& app, const OutboxItem& f, const nlohmann::json&, http::Cliente& c, const std::string& url,
+                   const std::string& clave, std::string& token) {
+        return enviarAnularVentaRPC(app, c, url, clave, token, f.Payload);
+      }),
+      actualizacionVenta([](App& app, const OutboxItem& f, const nlohmann::json&, http::Cliente& c,
+                            const std::string& url, const std::string& clave, std::string& token) {
+        return enviarAnulacionLegacyRPC(app, c, url, clave, token, f.Entidad, f.Payload);
+      }),
+      venta([](App& app, const OutboxItem& f, const nlohmann::json&, http::Cliente& c, const std::string& url,
+               const std::string& clave, std::string& token) {
+        return enviarViaRPC(app, c, url, clave, token, f.Payload);
+      }),
       rest([](App& app, const OutboxItem& f, const nlohmann::json&, http::Cliente& c, const std::string& url,
               const std::string& clave, std::string& token) {
         return enviarViaREST(app, c, url, clave, token, f.ID, f.Entidad, f.Operacion, f.Payload, f.Intentos);

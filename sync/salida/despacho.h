@@ -12,7 +12,7 @@
 //   6 `rest`:               anything else (enviarViaREST)
 //
 // Installing a sender: fill its slot from the start-up of the subsystem that
-// owns it. Sync fills its own (sync/subsistema.cpp). A sender of a subsystem
+// owns it. Sync's own (rules 3 to 6) are the table's defaults. A sender of a subsystem
 // below sync that sync must not include (the debt payment of closing/) is
 // installed by the composition root, app/, after the subsystems have started:
 //

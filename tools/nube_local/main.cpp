@@ -20,6 +20,7 @@
 
 #include "tools/nube_local/nube_local.h"
 #include "tools/nube_local/rpc_anulacion.h"
+#include "tools/nube_local/rpc_ventas.h"
 #include "tools/nube_local/rpc_historial.h"
 #include "tools/nube_local/rpc_propinas.h"
 #include "tools/nube_local/semilla.h"
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
   registrarRpcHistorial(nube);
   registrarRpcAnulacion(nube);
   registrarRpcPropinas(nube);
+  registrarRpcVentas(nube);
   // A slow route still answers normally, only late.
   for (auto& [ruta, ms] : demoras) nube.fallar("GET", ruta, Falla{.demora = std::chrono::milliseconds(ms)});
   // Stop signals stay blocked in every thread and are taken by sigwait below,

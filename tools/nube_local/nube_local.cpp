@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tools/nube_local/filtros.h"
+#include "tools/nube_local/marca.h"
 #include "tools/nube_local/incrustados.h"
 #include "tools/nube_local/oyente.h"
 #include "tools/nube_local/tiempo_real.h"
@@ -69,21 +70,6 @@ bool mismaClave(const Json& a, const Json& b, const std::vector<std::string>& cl
     if (ia == a.end() || ib == b.end() || ia->is_null() || *ia != *ib) return false;
   }
   return !claves.empty();
-}
-
-// As the cloud writes a timestamptz: microseconds and "+00:00".
-std::string ahoraUTC() {
-  using namespace std::chrono;
-  const auto t = floor<microseconds>(system_clock::now());
-  const auto dias = floor<days>(t);
-  const year_month_day ymd{dias};
-  const hh_mm_ss hms{t - dias};
-  char b[40];
-  std::snprintf(b, sizeof b, "%04d-%02u-%02uT%02d:%02d:%02d.%06lld+00:00", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
-                static_cast<int>(hms.seconds().count()), static_cast<long long>(hms.subseconds().count()));
-  return b;
 }
 
 std::vector<std::string> columnasDe(const std::string& lista) {
@@ -205,7 +191,9 @@ Salida NubeLocal::atender(const Solicitud& s, bool esMejora) {
   bool conFalla = tomarFalla(s.metodo, s.ruta, f);
   if (conFalla && f.alLlegar) f.alLlegar();
   if (conFalla && f.demora.count() > 0) std::this_thread::sleep_for(f.demora);
-  if (conFalla && f.cortarConexion) return Salida{.cortar = true};
+  // Answered but not acknowledged: the route runs and keeps what it wrote.
+  if (conFalla && f.tragarRespuesta) (void)despachar(s);
+  if (conFalla && (f.cortarConexion || f.tragarRespuesta)) return Salida{.cortar = true};
   if (conFalla && f.estado != 0) return Salida{.estado = f.estado, .cuerpo = f.cuerpo};
   if (s.ruta == TiempoReal::kRuta) {
     if (auto no = tiempoReal_->revisar(s, esMejora)) return *no;
@@ -457,6 +445,24 @@ void NubeLocal::insertar(const std::string& tabla, const Json& filaOFilas) {
   } else {
     it->second.filas.push_back(filaOFilas);
   }
+}
+
+void NubeLocal::editar(const std::vector<std::string>& tablas,
+                       const std::function<void(std::vector<std::vector<Json>*>&)>& f) {
+  std::lock_guard lk(m_);
+  std::vector<std::vector<Json>*> filas;
+  for (const auto& t : tablas) {
+    auto [it, nueva] = tablas_.try_emplace(t);
+    if (nueva) it->second.claves = {"id"};
+    filas.push_back(&it->second.filas);
+  }
+  f(filas);
+}
+
+bool NubeLocal::credencialValida(const std::string& token) const {
+  if (token == clave_) return true;
+  std::lock_guard lk(m_);
+  return !vencidos_.count(token) && accesos_.count(token);
 }
 
 std::vector<Json> NubeLocal::filas(const std::string& tabla) const {

@@ -68,6 +68,9 @@ struct Falla {
   bool cortarConexion = false;
   int veces = -1;
   std::function<void()> alLlegar;
+  // The route runs (and keeps what it wrote), then the connection drops
+  // before the answer: the caller cannot tell it was applied.
+  bool tragarRespuesta = false;
 };
 
 struct Sesion {
@@ -98,6 +101,12 @@ class NubeLocal {
   void crearTabla(const std::string& tabla, std::vector<std::string> claves = {"id"});
   void insertar(const std::string& tabla, const Json& filaOFilas);
   std::vector<Json> filas(const std::string& tabla) const;
+  // Several tables changed together, as one statement of the cloud would:
+  // `f` gets their rows (missing tables are made, keyed by "id") under the
+  // stand-in's lock, so it must not call back into the stand-in.
+  void editar(const std::vector<std::string>& tablas, const std::function<void(std::vector<std::vector<Json>*>&)>& f);
+  // A live access token, or the publishable key.
+  bool credencialValida(const std::string& token) const;
 
   // Sign-in.
   void agregarUsuario(const std::string& correo, const std::string& contrasena, const std::string& id);
