@@ -92,12 +92,23 @@ export function filtrarFacturas(facturas, { alcance, cajero, filtroCaja, busqued
     if (filtroCaja === 'efectivo' && f.propina_efectivo_usd <= UMBRAL) return false;
     if (filtroCaja === 'digital' && f.propina_digital_usd <= UMBRAL) return false;
     if (!buscado) return true;
-    const campos = [
+    return camposBusqueda(f).some((c) => c.includes(buscado));
+  });
+}
+
+// The searched fields of a sale, normalised once per loaded report: a key
+// typed in the search box then only compares.
+const normalizados = new WeakMap();
+function camposBusqueda(f) {
+  let campos = normalizados.get(f);
+  if (!campos) {
+    campos = [
       f.numero_documento, f.numero_orden, f.id_pos, f.id, f.cliente_nombre || f.nombre_eventual,
       nombreCajero(f), f.mesero_nombre, f.metodos_pago.join(' '),
-    ];
-    return campos.some((c) => normalizarBusqueda(c).includes(buscado));
-  });
+    ].map(normalizarBusqueda);
+    normalizados.set(f, campos);
+  }
+  return campos;
 }
 
 export function totales(facturas, tasaEfectiva) {
