@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "closing/propinas/fuentes.h"
+#include "closing/propinas/propinas.h"
 #include "core/app/app.h"
 #include "core/nube/destino.h"
 #include "core/nube/empresa.h"
@@ -149,10 +150,11 @@ PropinaFacturaItem facturaDeNube(const json& fila, const pos::TasasPropinas& loc
 bool esTokenSesion(const std::string& token) { return std::count(token.begin(), token.end(), '.') == 2; }
 
 LimitesFecha limitesFechaPropinas(const std::string& desdeDado, const std::string& hastaDado, const std::string& zona) {
-  const std::string desde = recortar(desdeDado), hasta = recortar(hastaDado);
-  if (desde.empty() || hasta.empty()) return {};
+  // Only dates of the checked form become bounds.
+  auto desde = leerFechaPropinas(desdeDado), hasta = leerFechaPropinas(hastaDado);
+  if (!desde || !hasta || desde->empty() || hasta->empty()) return {};
   const ZonaEmpresa z = loadEmpresaLocation(zona);
-  return {limite(desde, "T00:00:00", 0, 0, 0, z), limite(hasta, "T23:59:59.999", 23, 59, 59, z)};
+  return {limite(*desde, "T00:00:00", 0, 0, 0, z), limite(*hasta, "T23:59:59.999", 23, 59, 59, z)};
 }
 
 Resultado<std::vector<json>> fetchPropinasViaRPC(App& app, http::Cliente& cliente, std::string& token, bool esSesion,

@@ -194,6 +194,7 @@ TEST_F(LecturaSede, PeticionesExactas) {
   EXPECT_EQ(cambio.inicio, "2026-02-01T00:00:00-05:00");
   EXPECT_EQ(cambio.fin, "2026-07-01T23:59:59.999-04:00");
   EXPECT_FALSE(limitesFechaPropinas("2026-07-01", " ", "America/New_York").conFechas());
+  EXPECT_FALSE(limitesFechaPropinas("julio", "2026-07-01", "America/New_York").conFechas());
 }
 
 TEST_F(LecturaSede, RegistrosDeLaNube) {

@@ -1,6 +1,6 @@
 #include "tools/nube_local/semilla.h"
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -28,21 +28,25 @@ bool nombreDeAnuncio(const std::string& n) {
 }
 
 // "@hoy 10:30" or "@ayer 21:15": that time of the day the stand-in starts
-// (or the day before), on the demo company's clock (Caracas, -04:00).
+// (or the day before) by the machine's calendar, which is the one the
+// screens' "Hoy" uses, at the demo company's offset (Caracas, -04:00).
 std::optional<std::string> fechaRelativa(const std::string& v) {
   int diasAtras = -1;
   std::string resto;
   if (v.rfind("@hoy ", 0) == 0) diasAtras = 0, resto = v.substr(5);
   else if (v.rfind("@ayer ", 0) == 0) diasAtras = 1, resto = v.substr(6);
   if (diasAtras < 0 || resto.size() != 5 || resto[2] != ':') return std::nullopt;
-  for (int i : {0, 1, 3, 4})
-    if (resto[static_cast<std::size_t>(i)] < '0' || resto[static_cast<std::size_t>(i)] > '9') return std::nullopt;
-  using namespace std::chrono;
-  const auto dia = floor<days>(system_clock::now() - hours(4)) - days(diasAtras);
-  const year_month_day f{dia};
+  for (std::size_t i : {0u, 1u, 3u, 4u})
+    if (resto[i] < '0' || resto[i] > '9') return std::nullopt;
+  std::time_t t = std::time(nullptr);
+  std::tm dia{};
+  localtime_r(&t, &dia);
+  dia.tm_mday -= diasAtras;
+  dia.tm_hour = 12;  // away from a daylight-saving change
+  std::mktime(&dia);
   char texto[40];
-  std::snprintf(texto, sizeof texto, "%04d-%02u-%02uT%s:00-04:00", static_cast<int>(f.year()),
-                static_cast<unsigned>(f.month()), static_cast<unsigned>(f.day()), resto.c_str());
+  std::snprintf(texto, sizeof texto, "%04d-%02d-%02dT%s:00-04:00", dia.tm_year + 1900, dia.tm_mon + 1, dia.tm_mday,
+                resto.c_str());
   return std::string(texto);
 }
 

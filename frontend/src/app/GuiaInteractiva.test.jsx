@@ -144,8 +144,8 @@ describe('pasos', () => {
     const f1 = new KeyboardEvent('keydown', { key: 'F1', cancelable: true });
     act(() => { window.dispatchEvent(f1); });
     expect(f1.defaultPrevented).toBe(true);
-    expect(tarjeta()).toHaveTextContent('Liquidación de Propinas • 1 de 1');
-    expect(within(tarjeta()).getByRole('button', { name: 'Entendido' })).toBeInTheDocument();
+    expect(tarjeta()).toHaveTextContent('Liquidación de Propinas • 1 de 3');
+    expect(within(tarjeta()).getByRole('button', { name: 'Siguiente' })).toBeInTheDocument();
   });
 });
 

@@ -54,11 +54,25 @@ export const MODULOS_GUIA = [
     description: 'Auditoría y distribución equitativa de propinas electrónicas y en efectivo.',
     steps: [
       {
+        id: 'propinas-cabecera',
+        targetSelector: '[data-tour="propinas-titulo"], h2',
+        title: 'Caja, período y alcance',
+        instruction: 'Elige "Esta Caja" o "Todas las cajas" de la sede y el período: Hoy, Ayer, Semana, Este mes o un rango.',
+        tip: 'Con "Mi Caja" ves solo las propinas que cobraste tú.',
+      },
+      {
         id: 'propinas-resumen',
-        targetSelector: 'div:has(h3), table, div[class*="grid"]',
+        targetSelector: '[data-tour="propinas-tarjetas"], div[class*="grid"]',
         title: 'Resumen de Propinas Acumuladas',
-        instruction: 'Verifica los montos de propinas recaudados en el turno a través de datáfonos o cuentas abiertas.',
+        instruction: 'El total, lo que está en la gaveta en efectivo y lo que entró por tarjeta o transferencia.',
         tip: 'Facilita el cálculo del porcentaje correspondiente al personal de sala, cocina y barra.',
+      },
+      {
+        id: 'propinas-detalle',
+        targetSelector: '[data-tour="propinas-tabla"], table',
+        title: 'Detalle por Factura',
+        instruction: 'Cada venta con propina, con sus métodos de pago; abre su detalle o corrige su propina desde aquí.',
+        tip: 'Busca por ticket, cliente, cajero o mesero sin preocuparte por los acentos.',
       },
     ],
   },
