@@ -119,4 +119,36 @@ export default function ({ prueba }) {
       await terminal.cerrar();
     }
   });
+
+  prueba('la vista de mesas en una pantalla táctil muestra "Anular mesa" en cada tarjeta', async () => {
+    if (!existsSync('/usr/bin/sqlite3')) { omitir('sin sqlite3'); return; }
+    const terminal = await iniciarTerminal();
+    // A touch screen: no hover, a coarse pointer.
+    const nav = await abrirNavegador({
+      ancho: 1024, alto: 768,
+      argumentos: ['--blink-settings=primaryHoverType=1,availableHoverTypes=1,primaryPointerType=2,availablePointerTypes=2'],
+    });
+    try {
+      const { pagina } = nav;
+      await abrirMostrador(pagina, terminal, SIEMBRA);
+      assert.ok(await pagina.evaluate(() => matchMedia('(hover: none)').matches), 'la página no se ve táctil');
+      await pagina.evaluate(() => localStorage.setItem('tarvo_pos_tour_seen_mesas', 'true'));
+      const carrito = pagina.getByRole('complementary', { name: 'Carrito' });
+      await pagina.getByRole('region', { name: 'Catálogo' }).getByRole('button', { name: 'Café Negro', exact: true }).click();
+      await carrito.getByPlaceholder('Mesa (opc.)').fill('9');
+      await carrito.getByPlaceholder('Mesa (opc.)').press('Enter');
+      await carrito.getByRole('button', { name: 'Sin Imprimir' }).click();
+      await pagina.getByRole('button', { name: /^Mesas/ }).first().click();
+      const anular = pagina.getByRole('button', { name: 'Anular mesa' });
+      await anular.waitFor();
+      assert.equal(await anular.evaluate((b) => getComputedStyle(b).opacity), '1', 'el botón de anular no se ve sin hover');
+      const mesas = await revisarControles(pagina, 'main');
+      assert.deepEqual(mesas.pequenos, [], 'controles de las mesas bajo 44 px');
+      assert.deepEqual(mesas.tapados, [], 'controles de las mesas tapados');
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-mesas-tactil.png') });
+    } finally {
+      await nav.cerrar();
+      await terminal.cerrar();
+    }
+  });
 }
