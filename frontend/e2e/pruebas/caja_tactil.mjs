@@ -5,10 +5,13 @@
 // at least 44 × 44 px and lies under nothing, and the tables view on a touch
 // screen shows the void button of every card.
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, iniciarTerminal } from '../terminal.mjs';
 import { abrirMostrador } from '../mostrador_abierto.mjs';
+import { esperar } from '../espera.mjs';
 
 const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 
@@ -149,6 +152,42 @@ export default function ({ prueba }) {
     } finally {
       await nav.cerrar();
       await terminal.cerrar();
+    }
+  });
+
+  prueba('la comanda dibujada de un plato de nombre largo cabe entera en el papel', async () => {
+    if (!existsSync('/usr/bin/sqlite3')) { omitir('sin sqlite3'); return; }
+    const captura = mkdtempSync(path.join(tmpdir(), 'tarvo-comanda-larga-'));
+    const terminal = await iniciarTerminal({ entorno: { TARVO_PRINT_CAPTURE_DIR: captura, TARVO_PRINT_CAPTURE_PRINTERS: 'Cocina' } });
+    const nav = await abrirNavegador({ ancho: 1024, alto: 768 });
+    try {
+      const { pagina } = nav;
+      await abrirMostrador(pagina, terminal, `
+        INSERT INTO Estaciones_Impresion (id, nombre, impresora, tipo_impresora, activa) VALUES ('e2e-cocina', 'Cocina', 'Cocina', 'windows', 1);
+        INSERT INTO Categorias (id, nombre, estacion_id) VALUES ('e2e-platos', 'Platos Principales', 'e2e-cocina');
+        INSERT INTO Productos (id, nombre, precio_venta, activo, categoria_id, notas_preparacion) VALUES
+          ('e2e-largo', 'Pabellón Criollo con Tajadas, Huevo Frito y Aguacate', 9, 1, 'e2e-platos', '["Sin cebolla", "Con extra queso rallado"]');`);
+      const carrito = pagina.getByRole('complementary', { name: 'Carrito' });
+      await pagina.getByRole('region', { name: 'Catálogo' }).getByRole('button', { name: /^Pabellón Criollo/ }).click();
+      await carrito.getByPlaceholder('Mesa (opc.)').fill('12');
+      await carrito.getByPlaceholder('Mesa (opc.)').press('Enter');
+      await carrito.getByRole('button', { name: 'Comanda (Cocina)' }).click();
+      const json = await esperar(() => readdirSync(captura).find((f) => f.endsWith('.json')), 'la comanda dibujada');
+      const doc = JSON.parse(readFileSync(path.join(captura, json), 'utf8'));
+      const px = new Map(doc.ops.filter((o) => o.op === 'font').map((o) => [o.id, o.px]));
+      // The capture's metric: a code point is round(0.6 × px) wide.
+      const ancho = (o) => [...o.text].length * Math.round(0.6 * px.get(o.font));
+      const textos = doc.ops.filter((o) => o.op === 'text');
+      const fuera = textos.filter((o) => o.x + ancho(o) > doc.width).map((o) => o.text);
+      assert.deepEqual(fuera, [], 'textos que salen del papel');
+      const todo = textos.map((o) => o.text).join(' ');
+      assert.match(todo, /PABELLÓN CRIOLLO CON TAJADAS, HUEVO FRITO Y AGUACATE/);
+      execFileSync('pdftoppm', ['-png', '-r', '100', '-singlefile', path.join(captura, json.replace('.json', '.pdf')),
+        path.join(ARTEFACTOS, 'e2e-comanda-nombre-largo')]);
+    } finally {
+      await nav.cerrar();
+      await terminal.cerrar();
+      rmSync(captura, { recursive: true, force: true });
     }
   });
 }
