@@ -295,6 +295,15 @@ describe('nota de la línea', () => {
     expect(venta().estado.carrito[0].comentario).toBe('Rallado\nPoco');
   });
 
+  it('Ctrl+Enter confirma también con el foco en un comentario recién pulsado', async () => {
+    const venta = await conLinea('queso');
+    const d = await abrirNota();
+    await userEvent.click(d.getByRole('button', { name: 'Para llevar' }));
+    await userEvent.keyboard('{Control>}{Enter}{/Control}');
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    expect(venta().estado.carrito[0].comentario).toBe('Para llevar');
+  });
+
   it('"Cancelar" no toca el comentario', async () => {
     const venta = await conLinea('queso');
     const d = await abrirNota();
