@@ -133,6 +133,16 @@ describe('Búsqueda de Productos (F3)', () => {
     act(() => { vi.advanceTimersByTime(PAUSA_FOCO_BUSQUEDA_MS); });
     expect(campoBusqueda()).toHaveFocus();
   });
+
+  it('las teclas escritas antes del foco llegan a la consulta en orden', () => {
+    vi.useFakeTimers();
+    render(<Mostrador estado={{ buscar: true }} />);
+    for (const k of 'ju') fireEvent.keyDown(window, { key: k });
+    fireEvent.keyDown(window, { key: 'Shift' });
+    act(() => { vi.advanceTimersByTime(PAUSA_FOCO_BUSQUEDA_MS); });
+    expect(campoBusqueda()).toHaveValue('ju');
+    expect(campoBusqueda()).toHaveFocus();
+  });
 });
 
 // A cart with a line of the given product, as the counter adds it.
