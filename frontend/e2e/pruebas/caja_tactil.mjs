@@ -2,8 +2,10 @@
 // (1024 × 768): a tap anywhere on a card's similar-products chip filters and
 // never removes the line, five lines in the cart leave four whole in sight
 // with the newest among them, every control of the sale and the checkout is
-// at least 44 × 44 px and lies under nothing, and the tables view on a touch
-// screen shows the void button of every card.
+// at least 44 × 44 px and lies under nothing, the tables view on a touch
+// screen shows the void button of every card, a drawn kitchen ticket of a
+// long dish stays on the paper, and a fresh till paints no lock screen
+// before its setup wizard.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
@@ -188,6 +190,35 @@ export default function ({ prueba }) {
       await nav.cerrar();
       await terminal.cerrar();
       rmSync(captura, { recursive: true, force: true });
+    }
+  });
+
+  prueba('un terminal sin configurar pinta sólo la cara neutra hasta el asistente, cuadro a cuadro', async () => {
+    const terminal = await iniciarTerminal({ entorno: { SUPABASE_URL: '' } });
+    const nav = await abrirNavegador({ ancho: 1024, alto: 768 });
+    try {
+      const { pagina } = nav;
+      // The face seen at every animation frame from the page's first script on.
+      await nav.contexto.addInitScript(() => {
+        window.__caras = [];
+        const mirar = () => {
+          const t = document.body?.innerText ?? '';
+          const cara = document.getElementById('setup-password') ? 'asistente' : t.includes('PIN (Offline Seguro)') ? 'bloqueo' : 'neutra';
+          if (window.__caras.at(-1) !== cara) window.__caras.push(cara);
+          if (cara !== 'asistente') requestAnimationFrame(mirar);
+        };
+        requestAnimationFrame(mirar);
+      });
+      for (let vez = 0; vez < 5; vez++) {
+        await pagina.goto(terminal.url);
+        await pagina.locator('#setup-password').waitFor({ timeout: 15000 });
+        await pagina.waitForFunction(() => window.__caras.at(-1) === 'asistente');
+        const caras = await pagina.evaluate(() => window.__caras);
+        assert.ok(!caras.includes('bloqueo'), `carga ${vez + 1}: se pintó la pantalla de bloqueo antes del asistente (${caras})`);
+      }
+    } finally {
+      await nav.cerrar();
+      await terminal.cerrar();
     }
   });
 }
