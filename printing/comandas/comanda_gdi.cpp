@@ -52,6 +52,12 @@ void cabeceraPersonal(GDITicketRenderer& r, const Comanda& c, const ConfigLocal&
   r.drawKeyValue(etiquetaPersonal(cfg.modo_operacion) + ":", c.mesero, f.cuerpo);
 }
 
+// A line as it is when it fits, else wrapped within `ancho`.
+std::vector<std::string> lineasDentro(GDITicketRenderer& r, const std::string& texto, int ancho, Fuente f) {
+  if (r.measureText(texto, f).cx <= ancho) return {texto};
+  return r.wrapText(texto, ancho, f);
+}
+
 void otrasEstaciones(GDITicketRenderer& r, const Comanda& c, const FuentesComanda& f) {
   for (const auto& o : c.otras) r.drawCentered(fmt::format("*** LLEVA PRODUCTO DE {} ***", o), f.banner);
   r.drawDivider();
@@ -101,9 +107,15 @@ Resultado<void> ImprimirComandaEstacionGDI(App& app, const std::string& impresor
       r.drawCentered("COORDINACION CON OTRAS AREAS:", f.banner);
       r.drawDivider();
       for (const auto& l : c.coordinacion) {
-        r.drawText(l.nombre, r.leftMargin, r.curY, f.banner);
-        r.curY += r.measureText(l.nombre, f.cuerpo).cy + 3;
-        for (const auto& n : l.notas) r.curY += r.drawText("      >> " + n, r.leftMargin, r.curY, f.notas) + 2;
+        for (const auto& linea : lineasDentro(r, l.nombre, r.usable(), f.banner)) {
+          r.drawText(linea, r.leftMargin, r.curY, f.banner);
+          r.curY += r.measureText(linea, f.cuerpo).cy + 3;
+        }
+        const std::string sangria = "      ";
+        const int ancho = r.usable() - r.measureText(sangria, f.notas).cx;
+        for (const auto& n : l.notas)
+          for (const auto& linea : lineasDentro(r, ">> " + n, ancho, f.notas))
+            r.curY += r.drawText(sangria + linea, r.leftMargin, r.curY, f.notas) + 2;
       }
       r.drawDivider();
     } else if (!otras.empty()) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "platform/registro.h"
 #include "platform/texto.h"
@@ -29,6 +30,45 @@ std::vector<std::string_view> palabras(std::string_view t) {
     if (i > ini) r.push_back(t.substr(ini, i - ini));
   }
   return r;
+}
+
+// A run of symbols that marks a line ("===", "***", ">>", "-"): it stays
+// with the word beside it.
+bool esMarca(std::string_view p) {
+  return !p.empty() && p.find_first_not_of("=*->#") == std::string_view::npos;
+}
+
+// The words of a line grouped into what never breaks apart: a bracketed
+// group ("[Ronda 1]") and a marker with its neighbour ("=== COMANDA").
+std::vector<std::string> unidades(std::string_view t) {
+  const auto ps = palabras(t);
+  std::vector<std::string> r;
+  bool pegar = false;  // the next unit joins the last one (a marker before it)
+  for (std::size_t i = 0; i < ps.size(); ++i) {
+    std::string u(ps[i]);
+    if (u.front() == '[' && u.find(']') == std::string::npos)
+      while (i + 1 < ps.size()) {
+        u += ' ';
+        u += ps[++i];
+        if (ps[i].find(']') != std::string_view::npos) break;
+      }
+    const bool marca = esMarca(u);
+    if ((pegar || (marca && i + 1 == ps.size())) && !r.empty()) {
+      r.back() += ' ' + u;
+      pegar = false;
+      continue;
+    }
+    r.push_back(std::move(u));
+    pegar = marca;
+  }
+  return r;
+}
+
+// The bytes of the code point that starts at `i` of `t`.
+std::size_t largoCodigo(std::string_view t, std::size_t i) {
+  std::size_t n = 1;
+  while (i + n < t.size() && (static_cast<unsigned char>(t[i + n]) & 0xC0) == 0x80) ++n;
+  return n;
 }
 
 }  // namespace
@@ -83,20 +123,48 @@ int GDITicketRenderer::drawText(std::string_view texto, int x, int y, Fuente f) 
   return measureText(texto, f).cy;
 }
 
+// Lines within `maximo` at word boundaries; a unit wider than the line is
+// split into its words, and a word wider than the line by characters, so
+// the paper shows every word.
 std::vector<std::string> GDITicketRenderer::wrapText(std::string_view texto, int maximo, Fuente f) {
-  auto ps = palabras(texto);
-  if (ps.empty()) return {std::string(texto)};
+  auto us = unidades(texto);
+  if (us.empty()) return {std::string(texto)};
   std::vector<std::string> lineas;
   std::string actual;
-  for (auto p : ps) {
-    std::string candidata = actual.empty() ? std::string(p) : actual + " " + std::string(p);
-    if (measureText(candidata, f).cx > maximo && !actual.empty()) {
-      lineas.push_back(std::move(actual));
-      actual = std::string(p);
-    } else {
+  const auto cabe = [&](const std::string& t) { return measureText(t, f).cx <= maximo; };
+  // A piece that fits no line alone: its words, or its characters.
+  std::function<void(const std::string&)> poner = [&](const std::string& u) {
+    std::string candidata = actual.empty() ? u : actual + " " + u;
+    if (cabe(candidata)) {
       actual = std::move(candidata);
+      return;
     }
-  }
+    if (!actual.empty()) {
+      lineas.push_back(std::move(actual));
+      actual.clear();
+      if (cabe(u)) {
+        actual = u;
+        return;
+      }
+    }
+    if (u.find(' ') != std::string::npos) {
+      for (auto p : palabras(u)) poner(std::string(p));
+      return;
+    }
+    std::string trozo;
+    for (std::size_t i = 0; i < u.size();) {
+      const std::size_t n = largoCodigo(u, i);
+      std::string mas = trozo + u.substr(i, n);
+      if (!trozo.empty() && !cabe(mas)) {
+        lineas.push_back(std::move(trozo));
+        mas = u.substr(i, n);
+      }
+      trozo = std::move(mas);
+      i += n;
+    }
+    actual = std::move(trozo);
+  };
+  for (const auto& u : us) poner(u);
   lineas.push_back(std::move(actual));
   return lineas;
 }

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "core/app/app.h"
+#include "platform/impresion/dispositivo_captura.h"
 #include "printing/cola_app.h"
 #include "printing/comandas/comanda.h"
 #include "printing/comandas/comanda_gdi.h"
@@ -232,6 +234,33 @@ TEST(ComandaGDI, LineasDeCoordinacionConSuAvance) {
   EXPECT_EQ(nota2["y"].get<int>(), nota1["y"].get<int>() + 30);
   EXPECT_EQ(segunda["y"].get<int>(), nota2["y"].get<int>() + 30);
   for (const auto& t : c.textos()) EXPECT_EQ(t.find("LLEVA PRODUCTO"), std::string::npos) << t;
+}
+
+// On a 575 px page (80 mm at 203 dpi) every drawn text ends on the paper,
+// and a bracketed area stays whole.
+TEST(ComandaGDI, TodoTextoCabeEnElPapel) {
+  for (bool cancelacion : {false, true}) {
+    SCOPED_TRACE(cancelacion ? "cancelación" : "comanda");
+    Cocina c("", 575);
+    c.items = {lineaComanda("Pabellón Criollo con Tajadas, Huevo Frito y Aguacate", 1, "Sin cebolla, con extra queso rallado")};
+    c.coordinacion = {{lineaComanda("Pabellón Criollo", 1, "Sin tajadas, doble caraotas y arroz blanco"),
+                       "Platos Principales"}};
+    ASSERT_TRUE(cancelacion ? c.cancelacion() : c.comanda());
+    std::map<int, int> px;
+    for (const auto& o : opsDe(c.ops(), "font")) px[o["id"].get<int>()] = o["px"].get<int>();
+    const int derecha = 575;
+    for (const auto& t : opsDe(c.ops(), "text")) {
+      const auto texto = t["text"].get<std::string>();
+      EXPECT_LE(t["x"].get<int>() + impresion::anchoCaptura(texto, px.at(t["font"].get<int>())), derecha) << texto;
+      EXPECT_NE(texto, "===");
+      EXPECT_FALSE(texto.starts_with("1]") || texto.starts_with("PRINCIPALES]")) << texto;
+    }
+    const auto textos = c.textos();
+    if (!cancelacion)
+      EXPECT_NE(std::find_if(textos.begin(), textos.end(),
+                             [](const std::string& x) { return x.find("[PLATOS PRINCIPALES]") != std::string::npos; }),
+                textos.end());
+  }
 }
 
 TEST(ComandaGDI, OtrasEstaciones) {

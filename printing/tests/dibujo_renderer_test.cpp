@@ -126,9 +126,12 @@ TEST(GDITicketRenderer, TextoCentradoYAjuste) {
     int avance;
   } casos[] = {
       {"una línea corta", "HOLA", {{"HOLA", (575 - 24) / 2}}, 12},
-      {"más ancha que la página", larga, {{larga, 8}}, 12},
-      {"palabra más ancha que el ancho útil, entera", "corto " + larga + " fin",
-       {{"corto", (575 - 30) / 2}, {larga, 8}, {"fin", (575 - 18) / 2}}, 36},
+      // The usable width is 575 − 8 − 80 = 487 px: 81 characters.
+      {"más ancha que la página: partida por caracteres", larga,
+       {{std::string(81, 'X'), (575 - 486) / 2}, {std::string(19, 'X'), (575 - 114) / 2}}, 24},
+      {"palabra más ancha que el ancho útil, partida", "corto " + larga + " fin",
+       {{"corto", (575 - 30) / 2}, {std::string(81, 'X'), (575 - 486) / 2}, {std::string(19, 'X') + " fin", (575 - 138) / 2}},
+       36},
       {"blancos repetidos", "  uno \t dos  ", {{"uno dos", (575 - 42) / 2}}, 12},
       {"vacío", "", {}, 2},
       {"en blanco: los blancos miden", "   ", {}, 12},
@@ -146,6 +149,32 @@ TEST(GDITicketRenderer, TextoCentradoYAjuste) {
     for (const auto& t : textos)
       if (t["text"] != "   ") vistos.emplace_back(t["text"], t["x"]);
     EXPECT_EQ(vistos, c.lineas);
+  }
+}
+
+// 10 px fonts: 6 px a character (a code point, "Ó" too).
+TEST(GDITicketRenderer, AjustePorPalabrasSinDejarSolosCorchetesNiMarcas) {
+  struct {
+    const char* nombre;
+    std::string texto;
+    int caracteres;  // the width, in characters
+    std::vector<std::string> lineas;
+  } casos[] = {
+      {"un grupo entre corchetes no se parte", "16/12 09:38 PM [Ronda 1]", 22, {"16/12 09:38 PM", "[Ronda 1]"}},
+      {"una marca al final sigue a su vecina", "=== COMANDA CANCELADA ===", 22, {"=== COMANDA", "CANCELADA ==="}},
+      {"una marca al principio también", " - 1X PABELLÓN", 9, {"- 1X", "PABELLÓN"}},
+      {"una palabra más ancha que la línea, por caracteres", "PABELLÓNCRIOLLO", 6, {"PABELL", "ÓNCRIO", "LLO"}},
+      {"un grupo más ancho que la línea, por palabras", "[PLATOS PRINCIPALES]", 12, {"[PLATOS", "PRINCIPALES]"}},
+      {"lo que cabe queda en una línea", "2X TEQUEÑOS [ENTRADAS]", 22, {"2X TEQUEÑOS [ENTRADAS]"}},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    Captura captura;
+    Hoja h(captura);
+    auto f = h.r->createFontPoint(false, 3.5);
+    const auto lineas = h.r->wrapText(c.texto, 6 * c.caracteres, f);
+    EXPECT_EQ(lineas, c.lineas);
+    for (const auto& l : lineas) EXPECT_LE(h.r->measureText(l, f).cx, 6 * c.caracteres) << l;
   }
 }
 

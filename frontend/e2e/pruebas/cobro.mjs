@@ -87,7 +87,7 @@ export default function ({ prueba }) {
       const acciones = pagina.getByRole('dialog', { name: 'Acciones de Venta' });
       await acciones.waitFor({ timeout: 10000 });
       assert.equal(await acciones.getByTestId('cambio-usd').textContent(), '$1.00');
-      assert.equal(await acciones.getByTestId('cambio-bs').textContent(), `= Bs ${tasa.toFixed(2)}`);
+      assert.equal(await acciones.getByTestId('cambio-bs').textContent(), `= Bs ${tasa.toLocaleString('es-VE', { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`);
       await quieta(pagina);
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-acciones-venta.png') });
       // The cash payment kicked the drawer; nothing was printed by itself.

@@ -58,7 +58,7 @@ export default function ({ prueba }) {
     const empresa = demo.empresas[0].id;
     const sede = demo.sedes[0].id;
     const terminal = await iniciarTerminal({ entorno: { SUPABASE_URL: nube.SUPABASE_URL, SUPABASE_KEY: nube.SUPABASE_KEY } });
-    const nav = await abrirNavegador({ ancho: 1366, alto: 900 });
+    const nav = await abrirNavegador({ ancho: 1024, alto: 768 });
     try {
       const { pagina } = nav;
       await entrarAlMarco(pagina, terminal);
@@ -90,6 +90,13 @@ export default function ({ prueba }) {
       assert.equal(await pagina.getByText('Cliente de Ayer').count(), 0);
       await pagina.getByText('Recuento de documentos: 2').waitFor();
       await pagina.getByText('Total Ventas: $8.00 USD').waitFor();
+      // At the window's size the money columns stand inside the table's area.
+      const fuera = await pagina.getByRole('region', { name: 'Documentos' }).evaluate((caja) => {
+        const borde = caja.getBoundingClientRect().right;
+        return [...caja.querySelectorAll('thead th[scope="col"]')]
+          .filter((th) => th.getBoundingClientRect().right > borde + 0.5).map((th) => th.textContent);
+      });
+      assert.deepEqual(fuera, [], 'columnas fuera de la vista');
       assert.equal(await filas(pagina).filter({ hasText: 'Cliente Anulado' }).getByText('Anulada').count(), 1);
 
       // A selected sale: its articles and its payments.
@@ -120,7 +127,7 @@ export default function ({ prueba }) {
       await pagina.getByText('Cliente de Otra Caja').waitFor({ timeout: 10000 });
       assert.equal(await pagina.getByText('Cliente Anulado').count(), 0);
       // Bs at the payment's 41.5.
-      await filas(pagina).filter({ hasText: 'Cliente de Otra Caja' }).getByText('373.50').waitFor();
+      await filas(pagina).filter({ hasText: 'Cliente de Otra Caja' }).getByText('373,50').waitFor();
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-historial-sede.png') });
 
       // A search through the cloud's id search finds an older sale of the branch.

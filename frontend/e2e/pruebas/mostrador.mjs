@@ -78,7 +78,7 @@ export default function ({ prueba }) {
 
       // 2.50 + 1.50 + 10.00 − 1.00 at 40 Bs.
       assert.equal(await carrito.getByTestId('total-usd').textContent(), '13.00 USD');
-      assert.equal(await carrito.getByTestId('total-bs').textContent(), 'Bs 520.00');
+      assert.equal(await carrito.getByTestId('total-bs').textContent(), 'Bs 520,00');
       await carrito.getByText('-$1.00 Desc.').waitFor();
 
       await tema(pagina, 'Luz Tarvo (Claro)', 'claro');

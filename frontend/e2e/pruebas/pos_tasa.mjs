@@ -44,7 +44,7 @@ export default function ({ prueba }) {
       assert.equal(await valorDe(oficial, fila.tasa_bcv), fila.tasa_bcv);
 
       await ventana.getByLabel('Puntos de Ajuste Local (Sumar)').fill('1,5');
-      await ventana.getByText(`Bs ${(fila.tasa_bcv + 1.5).toFixed(2)}`).waitFor();
+      await ventana.getByText(bs(fila.tasa_bcv + 1.5)).waitFor();
       await ventana.getByRole('button', { name: 'Guardar Tasa' }).click();
       await pagina.getByRole('status').filter({ hasText: 'Configuración guardada.' }).waitFor();
       await insignia.getByText(bs(fila.tasa_bcv + 1.5)).waitFor({ timeout: 10000 });

@@ -113,11 +113,14 @@ describe('ventana de administración', () => {
     expect(screen.getByRole('region', { name: 'Base de Datos' })).toBeEmptyDOMElement();
   });
 
-  it('la cruz cierra la ventana', async () => {
+  it('la cruz cierra la ventana, y Escape dentro de ella también', async () => {
     const onCerrar = vi.fn();
     render(<Ventana onCerrar={onCerrar} />);
     await userEvent.click(ventana().getByRole('button', { name: 'Cerrar' }));
     expect(onCerrar).toHaveBeenCalledTimes(1);
+    await userEvent.click(ventana().getAllByRole('button')[1]);
+    await userEvent.keyboard('{Escape}');
+    expect(onCerrar).toHaveBeenCalledTimes(2);
   });
 
   it.each([[true, 'true'], [false, 'false'], [undefined, 'true']])('módulo mesero %s: indicador activo=%s', async (valor, activo) => {

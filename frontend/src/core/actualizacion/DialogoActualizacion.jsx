@@ -56,7 +56,7 @@ function CuerpoDialogo({ info, onCerrar }) {
             <p className="text-sm text-suave">{info.title || 'Nueva versión del sistema lista'}</p>
           </div>
           {!ocupado && (
-            <button type="button" title="Cerrar ventana" aria-label="Cerrar ventana" onClick={onCerrar} className="rounded-lg p-1.5 text-suave hover:bg-elevado hover:text-texto">
+            <button type="button" title="Cerrar ventana" aria-label="Cerrar ventana" onClick={onCerrar} className="flex min-h-11 min-w-11 items-center justify-center rounded-lg text-suave hover:bg-elevado hover:text-texto">
               <X size={18} />
             </button>
           )}

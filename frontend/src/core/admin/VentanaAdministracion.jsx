@@ -37,10 +37,12 @@ export default function VentanaAdministracion({ abierta, pestanas, pestana, onPe
   const Contenido = actual?.Componente;
   return (
     <div {...MARCA_ADMINISTRACION} className="fixed inset-0 z-[var(--capa-dialogo)] flex items-center justify-center bg-black/70 p-4 backdrop-blur-sm">
-      <div role="dialog" aria-modal="true" aria-label="Backoffice (Gerencia)" className="dialogo-entrada relative flex h-full max-h-[52rem] w-full max-w-6xl flex-col overflow-hidden rounded-2xl border border-borde bg-panel shadow-2xl">
+      {/* Escape inside the window closes it; a dialog over it keeps its own. */}
+      <div role="dialog" aria-modal="true" aria-label="Backoffice (Gerencia)" className="dialogo-entrada relative flex h-full max-h-[52rem] w-full max-w-6xl flex-col overflow-hidden rounded-2xl border border-borde bg-panel shadow-2xl"
+        onKeyDown={(e) => { if (e.key === 'Escape' && !e.defaultPrevented) onCerrar(); }}>
         <header className="flex items-center justify-between border-b border-borde px-6 py-4">
           <h2 className="text-lg font-bold">Backoffice (Gerencia)</h2>
-          <button type="button" aria-label="Cerrar" onClick={onCerrar} className="rounded-lg p-1.5 text-suave hover:bg-elevado hover:text-texto"><X size={18} /></button>
+          <button type="button" aria-label="Cerrar" onClick={onCerrar} className="flex min-h-11 min-w-11 items-center justify-center rounded-lg text-suave hover:bg-elevado hover:text-texto"><X size={18} /></button>
         </header>
         <div className="flex min-h-0 flex-1">
           <nav aria-label="Secciones de administración" className="w-60 shrink-0 space-y-1 overflow-y-auto border-r border-borde p-3">

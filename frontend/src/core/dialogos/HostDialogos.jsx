@@ -75,7 +75,7 @@ export default function HostDialogos() {
           title="Cerrar (Esc)"
           aria-label="Cerrar (Esc)"
           onClick={() => responder(false)}
-          className="absolute top-3 right-3 rounded-lg p-1.5 text-suave hover:bg-elevado hover:text-texto"
+          className="absolute top-2 right-2 flex min-h-11 min-w-11 items-center justify-center rounded-lg text-suave hover:bg-elevado hover:text-texto"
         >
           <X size={18} />
         </button>

@@ -95,7 +95,7 @@ export default function SelectorPeriodo({
           type="button"
           disabled={disabled}
           onClick={abrir}
-          className="flex min-w-[12rem] items-center gap-2 rounded-lg border border-slate-600 bg-slate-800 py-2 pl-3 pr-9 text-left text-sm text-slate-100 hover:border-blue-500 disabled:cursor-not-allowed disabled:opacity-50"
+          className="flex min-w-[12rem] items-center gap-2 rounded-lg border border-slate-600 bg-slate-800 py-2 pl-3 pr-12 text-left text-sm text-slate-100 hover:border-blue-500 disabled:cursor-not-allowed disabled:opacity-50"
         >
           <CalendarDays size={16} className="shrink-0 text-slate-400" />
           <span className="truncate">{textoRango(startDate, endDate, placeholder)}</span>
@@ -106,7 +106,7 @@ export default function SelectorPeriodo({
             title="Limpiar rango"
             aria-label="Limpiar rango"
             onClick={limpiar}
-            className="absolute right-2 top-1/2 -translate-y-1/2 rounded p-1 text-slate-400 hover:bg-slate-700 hover:text-slate-100"
+            className="absolute right-0 top-1/2 flex min-h-11 min-w-11 -translate-y-1/2 items-center justify-center rounded text-slate-400 hover:bg-slate-700 hover:text-slate-100"
           >
             <X size={14} />
           </button>

@@ -58,7 +58,7 @@ export default function MenuLateral({
       <nav ref={panel} aria-label="Menú Principal" className="menu-entrada absolute inset-y-0 left-0 flex w-80 flex-col border-r border-borde bg-panel shadow-2xl">
         <header className="flex items-center justify-between border-b border-borde px-5 py-4">
           <h2 className="text-lg font-bold">Menú Principal</h2>
-          <button type="button" aria-label="Cerrar menú" onClick={onCerrar} className="rounded-lg p-1.5 text-suave hover:bg-elevado hover:text-texto"><X size={18} /></button>
+          <button type="button" aria-label="Cerrar menú" onClick={onCerrar} className="flex min-h-11 min-w-11 items-center justify-center rounded-lg text-suave hover:bg-elevado hover:text-texto"><X size={18} /></button>
         </header>
         <div className="flex-1 space-y-6 overflow-y-auto p-3">
           <Seccion titulo="Gestión">

@@ -84,7 +84,7 @@ export default function AsistenteConfiguracion({
           <input
             id="setup-password"
             type="password"
-            placeholder="••••••••"
+            placeholder="Contraseña de la cuenta"
             autoComplete="current-password"
             value={password}
             disabled={ocupado}

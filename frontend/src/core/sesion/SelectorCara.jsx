@@ -1,7 +1,7 @@
 // Decides, on every render, which face the main screen shows; the sale
 // counter's face is the children's, given the cashier, the sign-out, the
 // company's time zone and the price lists.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { usePuenteApp } from '../puente/usePuenteApp.js';
 import { useEsperaPuente, usePuenteListo } from '../puente/usePuenteListo.js';
 import { llamar, ofrece, operaciones } from '../puente/puente.js';
@@ -29,9 +29,10 @@ export default function SelectorCara({ children }) {
   useEffect(() => { aplicarTema(leerTema()); }, []);
 
   // The first settings the back end gives decide whether this till is set
-  // up; later reads must not swap the face under the cashier.
+  // up; later reads must not swap the face under the cashier. Decided
+  // before the browser paints, so no wrong face shows for a frame.
   const decidido = useRef(false);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (decidido.current || !leidos) return;
     if (error) {
       decidido.current = true;

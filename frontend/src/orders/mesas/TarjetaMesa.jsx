@@ -50,7 +50,7 @@ export default function TarjetaMesa({ cuenta, rubro, ahora, onAbrir, onLiberar, 
       </div>
       <div className="absolute right-2 top-2 flex gap-1">
         <button type="button" title={restaurante ? 'Anular mesa' : 'Anular cuenta guardada'} aria-label={restaurante ? 'Anular mesa' : 'Anular cuenta guardada'}
-          onClick={() => onAnular(cuenta)} className={`${esquina} text-red-500 opacity-0 focus:opacity-100 group-hover:opacity-100`}><Ban size={14} /></button>
+          onClick={() => onAnular(cuenta)} className={`${esquina} text-red-500 opacity-0 focus:opacity-100 group-hover:opacity-100 [@media(hover:none)]:opacity-100`}><Ban size={14} /></button>
         <button type="button" title={restaurante ? 'Reimprimir Comanda Completa' : 'Reimprimir Comanda de Despacho'}
           aria-label={restaurante ? 'Reimprimir Comanda Completa' : 'Reimprimir Comanda de Despacho'}
           onClick={() => onReimprimir(cuenta)} className={esquina}><Printer size={14} /></button>

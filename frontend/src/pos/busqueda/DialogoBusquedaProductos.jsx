@@ -28,9 +28,21 @@ function Contenido({ venta, onCerrar }) {
   const elegido = resultados[seleccion] ?? null;
   const alternativas = useMemo(() => (elegido ? alternativasDe(estado.catalogo, elegido) : []), [estado.catalogo, elegido]);
 
+  // Until the field takes the focus, the keys typed land in it, in order:
+  // a cashier types right after F3.
   useEffect(() => {
-    const t = setTimeout(() => campo.current?.focus(), PAUSA_FOCO_BUSQUEDA_MS);
-    return () => clearTimeout(t);
+    const antesDelFoco = (e) => {
+      if (document.activeElement === campo.current) return;
+      if (e.key.length !== 1 || e.ctrlKey || e.metaKey || e.altKey) return;
+      e.preventDefault();
+      e.stopPropagation();
+      setConsulta((c) => c + e.key);
+      setSeleccion(0);
+    };
+    const soltar = () => window.removeEventListener('keydown', antesDelFoco, true);
+    window.addEventListener('keydown', antesDelFoco, true);
+    const t = setTimeout(() => { soltar(); campo.current?.focus(); }, PAUSA_FOCO_BUSQUEDA_MS);
+    return () => { clearTimeout(t); soltar(); };
   }, []);
   useEscapeCierra(true, onCerrar);
 

@@ -29,7 +29,9 @@ function Contenido({ linea, producto, onGuardar, onCerrar }) {
 
   return (
     <div {...MARCA_CAPA} className="fixed inset-0 z-[var(--capa-dialogo)] flex items-center justify-center bg-black/60 p-4 backdrop-blur-sm" onClick={(e) => { if (e.target === e.currentTarget) onCerrar(); }}>
-      <div role="dialog" aria-modal="true" aria-labelledby={titulo} className="dialogo-entrada relative w-full max-w-md space-y-3 rounded-2xl border border-borde bg-panel p-5 shadow-2xl">
+      {/* Ctrl+Enter confirms wherever the focus is inside, a chip just tapped too. */}
+      <div role="dialog" aria-modal="true" aria-labelledby={titulo} className="dialogo-entrada relative w-full max-w-md space-y-3 rounded-2xl border border-borde bg-panel p-5 shadow-2xl"
+        onKeyDown={(e) => { if (e.key === 'Enter' && e.ctrlKey) { e.preventDefault(); confirmar(); } }}>
         <button type="button" aria-label="Cerrar" title="Cerrar" onClick={onCerrar} className="absolute top-3 right-3 min-h-11 min-w-11 rounded-lg p-1.5 text-suave hover:bg-elevado hover:text-texto"><X size={18} /></button>
         <div>
           <h2 id={titulo} className="flex items-center gap-2 text-lg font-bold"><StickyNote size={18} /> Nota: {producto?.nombre || linea.nombre || 'Producto'}</h2>
@@ -54,7 +56,6 @@ function Contenido({ linea, producto, onGuardar, onCerrar }) {
         </div>
         <textarea ref={campo} aria-label="Nota" rows={4} value={texto} onChange={(e) => setTexto(e.target.value)}
           placeholder="Escribe comentarios, modificaciones o notas... (Enter para escribir abajo, Ctrl+Enter para confirmar)"
-          onKeyDown={(e) => { if (e.key === 'Enter' && e.ctrlKey) { e.preventDefault(); confirmar(); } }}
           className="w-full rounded-xl border border-borde bg-pozo px-3 py-2 text-sm outline-none focus:border-indigo-500" />
         <div className="flex gap-2">
           <button type="button" onClick={onCerrar} className="min-h-11 flex-1 rounded-xl border border-borde bg-elevado py-2 text-sm font-semibold">Cancelar</button>

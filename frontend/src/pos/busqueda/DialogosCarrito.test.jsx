@@ -133,6 +133,16 @@ describe('Búsqueda de Productos (F3)', () => {
     act(() => { vi.advanceTimersByTime(PAUSA_FOCO_BUSQUEDA_MS); });
     expect(campoBusqueda()).toHaveFocus();
   });
+
+  it('las teclas escritas antes del foco llegan a la consulta en orden', () => {
+    vi.useFakeTimers();
+    render(<Mostrador estado={{ buscar: true }} />);
+    for (const k of 'ju') fireEvent.keyDown(window, { key: k });
+    fireEvent.keyDown(window, { key: 'Shift' });
+    act(() => { vi.advanceTimersByTime(PAUSA_FOCO_BUSQUEDA_MS); });
+    expect(campoBusqueda()).toHaveValue('ju');
+    expect(campoBusqueda()).toHaveFocus();
+  });
 });
 
 // A cart with a line of the given product, as the counter adds it.
@@ -293,6 +303,15 @@ describe('nota de la línea', () => {
     await userEvent.keyboard('{Control>}{Enter}{/Control}');
     expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
     expect(venta().estado.carrito[0].comentario).toBe('Rallado\nPoco');
+  });
+
+  it('Ctrl+Enter confirma también con el foco en un comentario recién pulsado', async () => {
+    const venta = await conLinea('queso');
+    const d = await abrirNota();
+    await userEvent.click(d.getByRole('button', { name: 'Para llevar' }));
+    await userEvent.keyboard('{Control>}{Enter}{/Control}');
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    expect(venta().estado.carrito[0].comentario).toBe('Para llevar');
   });
 
   it('"Cancelar" no toca el comentario', async () => {

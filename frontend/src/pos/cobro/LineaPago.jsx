@@ -6,7 +6,7 @@ import { clasificarMetodo, cuentasDelCanal, textoCuenta, textosCanal } from './m
 import { faltaMetodo } from './lineas.js';
 
 const MANUAL = '__manual__';
-const campo = 'mt-1 w-full rounded-lg border border-borde bg-pozo px-2 py-2 text-sm text-texto outline-none focus:border-indigo-500';
+const campo = 'mt-1 min-h-11 w-full rounded-lg border border-borde bg-pozo px-2 py-2 text-sm text-texto outline-none focus:border-indigo-500';
 const etiqueta = 'block text-[11px] font-semibold text-suave';
 
 function CuentaYReferencia({ linea, canal, validas, onCampos }) {

@@ -6,7 +6,9 @@ import { textoBs } from '../../core/texto/bolivares.js';
 
 const COLUMNAS = ['ID', 'Tipo', 'Usuario (Cajero)', 'Cliente', 'Fecha', 'Tipo de pago', 'Total Bs', 'Propina ($)', 'Total USD'];
 
-const ANCHOS = ['7.5rem', '8.5rem', '11rem', '12rem', '11.5rem', '12rem', '7.5rem', '7rem', '7.5rem'];
+// 61.5 rem in all: at 1024 × 768 the time, number, customer, method and
+// totals fit the area; long texts are cut with their full text as title.
+const ANCHOS = ['5.5rem', '5.5rem', '5.5rem', '8rem', '9.5rem', '8rem', '7.5rem', '5.5rem', '6.5rem'];
 
 const ESTILO_TIPO = {
   [ANULADA]: 'bg-red-500/15 text-red-400',
@@ -14,7 +16,7 @@ const ESTILO_TIPO = {
 };
 
 function Insignia({ children, clase = 'bg-indigo-500/15 text-indigo-300' }) {
-  return <span className={`inline-block rounded-md px-2 py-0.5 text-xs font-semibold whitespace-nowrap ${clase}`}>{children}</span>;
+  return <span title={children} className={`inline-block max-w-full truncate rounded-md px-2 py-0.5 text-xs font-semibold whitespace-nowrap ${clase}`}>{children}</span>;
 }
 
 const FilaDocumento = memo(function FilaDocumento({ fila, seleccionada, tasaActual, zona, onElegir, onAbrir }) {
@@ -30,19 +32,19 @@ const FilaDocumento = memo(function FilaDocumento({ fila, seleccionada, tasaActu
       style={{ height: ALTO_FILA }}
       className={`cursor-pointer border-b border-borde/60 ${seleccionada ? 'bg-indigo-500/20' : 'hover:bg-elevado'}`}
     >
-      <td className="px-3 py-2 font-mono text-xs">{idCorto(fila.id)}</td>
-      <td className="px-3 py-2"><Insignia clase={ESTILO_TIPO[tipo] ?? 'bg-emerald-500/15 text-emerald-400'}>{tipo}</Insignia></td>
-      <td className="truncate px-3 py-2">{fila.cajero_nombre || 'Desconocido'}</td>
-      <td className="truncate px-3 py-2">{fila.nombre_eventual || 'Desconocido'}</td>
-      <td className="px-3 py-2 whitespace-nowrap">{formatearFechaHora(fila.fecha_creacion, zona)}</td>
-      <td className="px-3 py-2">
-        <div className="flex gap-1 overflow-hidden">
+      <td className="px-2 py-2 font-mono text-xs">{idCorto(fila.id)}</td>
+      <td className="px-2 py-2"><Insignia clase={ESTILO_TIPO[tipo] ?? 'bg-emerald-500/15 text-emerald-400'}>{tipo}</Insignia></td>
+      <td className="truncate px-2 py-2" title={fila.cajero_nombre || 'Desconocido'}>{fila.cajero_nombre || 'Desconocido'}</td>
+      <td className="truncate px-2 py-2" title={fila.nombre_eventual || 'Desconocido'}>{fila.nombre_eventual || 'Desconocido'}</td>
+      <td className="truncate px-2 py-2 text-xs whitespace-nowrap">{formatearFechaHora(fila.fecha_creacion, zona)}</td>
+      <td className="px-2 py-2">
+        <div className="flex gap-1 overflow-hidden" title={metodos.join(', ')}>
           {metodos.length ? metodos.map((m, i) => <Insignia key={`${m}-${i}`}>{m}</Insignia>) : <Insignia clase="bg-zinc-500/20 text-suave">Pendiente</Insignia>}
         </div>
       </td>
-      <td className="px-3 py-2 text-right tabular-nums">{textoBs(fila.total, tasaFila(fila, tasaActual))}</td>
-      <td className="px-3 py-2 text-right tabular-nums">{propina > 0 ? `+${dosDecimales(propina)}` : '-'}</td>
-      <td className="px-3 py-0 text-right leading-tight tabular-nums">
+      <td className="truncate px-2 py-2 text-right tabular-nums">{textoBs(fila.total, tasaFila(fila, tasaActual))}</td>
+      <td className="px-2 py-2 text-right tabular-nums">{propina > 0 ? `+${dosDecimales(propina)}` : '-'}</td>
+      <td className="px-2 py-0 text-right leading-tight tabular-nums">
         <div className="font-semibold">{dosDecimales(fila.total)}</div>
         {descuento > 0 && <div className="text-[11px] text-red-400">Desc. -{dosDecimales(descuento)}</div>}
       </td>
@@ -58,7 +60,7 @@ function Filtro({ etiqueta, placeholder, valor, onCambio, onEnter }) {
       value={valor}
       onChange={(e) => onCambio(e.target.value)}
       onKeyDown={(e) => { if (e.key === 'Enter') onEnter?.(e.currentTarget.value); }}
-      className="h-9 w-full min-w-24 rounded-lg border border-borde bg-pozo px-2 text-sm font-normal"
+      className="h-9 w-full min-w-0 rounded-lg border border-borde bg-pozo px-2 text-sm font-normal"
     />
   );
 }
@@ -100,7 +102,7 @@ export default function TablaDocumentos({ lista, filas, filtros, onFiltro, onBus
       <table className="w-full table-fixed text-left text-sm">
         <colgroup>{ANCHOS.map((a, i) => <col key={i} style={{ width: a }} />)}</colgroup>
         <thead className="sticky top-0 z-10 bg-panel">
-          <tr>{COLUMNAS.map((c) => <th key={c} scope="col" className="px-3 py-2 font-semibold whitespace-nowrap">{c}</th>)}</tr>
+          <tr>{COLUMNAS.map((c) => <th key={c} scope="col" title={c} className="truncate px-2 py-2 font-semibold whitespace-nowrap">{c}</th>)}</tr>
           <tr>
             <th className="px-2 pb-2"><Filtro etiqueta="Filtro de ID" placeholder="Filtrar ID / Buscar..." valor={filtros.id} onCambio={(v) => onFiltro('id', v)} onEnter={onBuscar} /></th>
             <th />

@@ -13,7 +13,7 @@ export const TEXTOS_MOSTRADOR = {
   baseTarifaFija: 'Precio Base (Estándar)',
 };
 
-const campo = 'w-full rounded-lg border border-borde bg-pozo px-2.5 py-1.5 text-sm outline-none focus:border-indigo-500';
+const campo = 'min-h-11 w-full rounded-lg border border-borde bg-pozo px-2.5 py-1.5 text-sm outline-none focus:border-indigo-500';
 
 function SelectorTarifa({ titulo, base = 'Precio Base (Estándar)', valor, listas, onElegir, deshabilitado }) {
   return (
@@ -31,8 +31,8 @@ export default function EntradaCliente({ venta, guardando, onGuardar, textos = T
 
   if (clienteId && !modoEdicion) {
     return (
-      <div className="rounded-xl border border-borde bg-elevado p-2.5">
-        <div className="flex items-start justify-between gap-2">
+      <div className="rounded-xl border border-borde bg-elevado px-2.5 py-0.5">
+        <div className="flex items-center justify-between gap-2">
           <div className="min-w-0">
             <p className="truncate text-sm font-bold">{clienteNombre}</p>
             <p className="text-xs text-suave">CI: {clienteDocumento}{clienteTelefono ? <> · {clienteTelefono}</> : null}</p>
@@ -56,22 +56,21 @@ export default function EntradaCliente({ venta, guardando, onGuardar, textos = T
   const alEnter = (fn) => (e) => { if (e.key === 'Enter') { e.preventDefault(); fn(); } };
   const sugerencias = estado.dropdownClientes ? estado.sugerenciasClientes : [];
   return (
-    <div className="relative rounded-xl border border-borde bg-elevado p-2.5">
+    <div className="relative">
       {modoEdicion && (
         <div className="mb-1.5 flex items-center justify-between text-xs font-semibold text-amber-500">
           <span> Modificando Cliente</span>
           <button type="button" onClick={acciones.cancelarEdicion} className="min-h-11 min-w-11 text-suave hover:text-texto">Cancelar</button>
         </div>
       )}
-      <div className="grid grid-cols-2 gap-1.5">
-        <input ref={campoCliente} className={campo} placeholder={textos.documento} value={clienteDocumento} aria-busy={estado.buscandoCliente}
+      {/* One row: the cart keeps its height for the lines. */}
+      <div className="flex items-center gap-1.5">
+        <input ref={campoCliente} className={`${campo} !w-[30%] shrink-0`} placeholder={textos.documento} value={clienteDocumento} aria-busy={estado.buscandoCliente}
           onChange={(e) => acciones.escribirCliente('documento', e.target.value)} onFocus={acciones.mostrarSugerencias}
           onKeyDown={alEnter(acciones.buscarPorDocumento)} />
-        <input className={campo} placeholder="Teléfono (opc)..." value={clienteTelefono}
+        <input className={`${campo} !w-[24%] shrink-0`} placeholder="Teléfono (opc)..." value={clienteTelefono}
           onChange={(e) => acciones.escribirCliente('telefono', e.target.value)} onKeyDown={alEnter(onGuardar)} />
-      </div>
-      <div className="mt-1.5 flex items-center gap-1.5">
-        <input className={campo} placeholder="Nombre y Apellido del Cliente..." value={clienteNombre}
+        <input className={`${campo} min-w-0 flex-1`} placeholder="Nombre y Apellido del Cliente..." value={clienteNombre}
           onChange={(e) => acciones.escribirCliente('nombre', e.target.value)} onFocus={acciones.mostrarSugerencias}
           onKeyDown={alEnter(onGuardar)} />
         {!clienteId && !recortar(clienteDocumento) && recortar(clienteNombre) && (

@@ -1,6 +1,7 @@
 // The cart panel of the visual mode: header, cart-wide list, customer,
 // lines, totals and the action buttons.
 import { useState } from 'react';
+import { useLineaALaVista } from './useLineaALaVista.js';
 import { Printer, ShoppingCart, Trash2 } from 'lucide-react';
 import { useOperacion } from '../../core/puente/useOperacion.js';
 import { textoDeError } from '../../core/texto/texto.js';
@@ -14,23 +15,22 @@ import { formatoBs } from '../../core/texto/bolivares.js';
 function TotalesCarrito({ totales, tasa, onQuitarDescuentos }) {
   const conDescuento = totales.descuentos > 0;
   return (
-    <div className="flex items-end justify-between gap-2 border-t border-borde pt-2">
-      <div className="text-xs text-suave">
-        <p className="text-sm font-bold text-texto">Total</p>
-        {conDescuento && (
-          <p className="flex items-center gap-1 text-red-500">
-            <span>-${dos(totales.descuentos)} Desc.</span>
-            <button type="button" title="Quitar todos los descuentos" aria-label="Quitar todos los descuentos" onClick={onQuitarDescuentos} className="min-h-11 min-w-11 rounded p-0.5 hover:bg-elevado"><Trash2 size={12} /></button>
-          </p>
-        )}
-        <p>
-          {conDescuento && <>Subtotal: ${dos(totales.bruto)} · </>}Tasa: Bs {formatoBs(tasa)}
+    <div className="min-w-0 flex-1 text-xs text-suave">
+      {conDescuento && (
+        <p className="flex items-center gap-1 text-red-500">
+          <span>-${dos(totales.descuentos)} Desc.</span>
+          <button type="button" title="Quitar todos los descuentos" aria-label="Quitar todos los descuentos" onClick={onQuitarDescuentos} className="min-h-11 min-w-11 rounded p-0.5 hover:bg-elevado"><Trash2 size={12} className="mx-auto" /></button>
+          <span>Subtotal: ${dos(totales.bruto)}</span>
         </p>
-      </div>
-      <div className="text-right">
-        <p className="text-2xl font-black" data-testid="total-usd">{dos(totales.total)} USD</p>
-        <p className="text-sm text-suave" data-testid="total-bs">Bs {bs(totales.total, tasa)}</p>
-      </div>
+      )}
+      <p className="flex flex-wrap items-baseline gap-x-2 leading-tight">
+        <span className="text-sm font-bold text-texto">Total</span>
+        <span className="text-2xl font-black text-texto" data-testid="total-usd">{dos(totales.total)} USD</span>
+      </p>
+      <p className="flex flex-wrap items-baseline gap-x-2">
+        <span className="text-sm" data-testid="total-bs">Bs {bs(totales.total, tasa)}</span>
+        <span>Tasa: Bs {formatoBs(tasa)}</span>
+      </p>
     </div>
   );
 }
@@ -49,6 +49,7 @@ export default function PanelCarrito({ venta, cuenta, rubro, cajero, abrirDialog
   const ocupado = Boolean(estado.ocupado);
   const pagada = Boolean(cuenta?.pagadaCargada());
   const soloCambios = Boolean(estado.ordenId) && !estado.carrito.some((l) => !l.impreso_cocina);
+  const lista = useLineaALaVista(estado.carrito);
 
   const guardarCliente = async () => {
     if (guardandoCliente) return;
@@ -63,9 +64,9 @@ export default function PanelCarrito({ venta, cuenta, rubro, cajero, abrirDialog
     if (!r.ok && !r.ocupada) mostrarAviso?.(false, textoDeError(r.error, 'No se pudo imprimir la precuenta'));
   };
 
-  const botonSecundario = 'min-h-11 min-w-11 btn-tactile rounded-xl border border-borde bg-elevado px-2 py-2 text-xs font-bold disabled:opacity-40';
+  const botonSecundario = 'min-h-11 min-w-11 btn-tactile rounded-xl border border-borde bg-elevado px-1 py-1 text-xs font-bold leading-tight disabled:opacity-40';
   return (
-    <aside data-tour="pos-carrito-panel" aria-label="Carrito" className="flex min-h-0 w-full flex-col gap-2 rounded-2xl border border-borde bg-panel p-3">
+    <aside data-tour="pos-carrito-panel" aria-label="Carrito" className="flex min-h-0 w-full flex-col gap-1.5 rounded-2xl border border-borde bg-panel p-3">
       <header className="flex items-center justify-between gap-2">
         <h2 className="flex items-center gap-2 text-sm font-bold">
           <ShoppingCart size={16} />
@@ -92,7 +93,7 @@ export default function PanelCarrito({ venta, cuenta, rubro, cajero, abrirDialog
       {cuenta?.Campos && <cuenta.Campos venta={venta} rubro={rubro} abrirDialogo={abrirDialogo} showToast={(texto, tipo) => mostrarAviso?.(tipo !== 'error', texto)} />}
       <EntradaCliente venta={venta} guardando={guardandoCliente} onGuardar={guardarCliente} />
 
-      <ul className="min-h-0 flex-1 space-y-2 overflow-y-auto" aria-label="Líneas del carrito">
+      <ul ref={lista} className="min-h-0 flex-1 space-y-1.5 overflow-y-auto" aria-label="Líneas del carrito">
         {vacio ? (
           <li className="py-8 text-center text-suave">
             <p className="font-semibold">No hay artículos</p>
@@ -120,9 +121,7 @@ export default function PanelCarrito({ venta, cuenta, rubro, cajero, abrirDialog
         })}
       </ul>
 
-      <TotalesCarrito totales={totales} tasa={tasa} onQuitarDescuentos={acciones.quitarTodosLosDescuentos} />
-
-      <div className="grid grid-cols-2 gap-1.5">
+      <div className="grid grid-cols-4 gap-1.5">
         {restaurante ? (
           <>
             <button type="button" disabled={vacio || ocupado} onClick={accion('guardarCocina', 'Comanda (Cocina)')} className={botonSecundario}>{soloCambios ? 'Guardar Mesa' : 'Comanda (Cocina)'}</button>
@@ -141,10 +140,13 @@ export default function PanelCarrito({ venta, cuenta, rubro, cajero, abrirDialog
           {totales.descuentos > 0 ? `-$${dos(totales.descuentos)}` : 'F2 Descuento'}
         </button>
       </div>
-      <button type="button" data-tour="pos-boton-cobrar" disabled={vacio} onClick={() => (pagada ? cuenta.liberarCargada() : abrirDialogo?.('cobrar'))}
-        className="min-h-11 min-w-11 btn-tactile rounded-xl bg-green-600 py-3 text-base font-black text-white disabled:opacity-40">
-        {pagada ? ' Finalizar Pagada (F10)' : restaurante ? 'COBRAR (F10)' : ' COBRAR (F10)'}
-      </button>
+      <div className="flex items-center gap-2 border-t border-borde pt-1.5">
+        <TotalesCarrito totales={totales} tasa={tasa} onQuitarDescuentos={acciones.quitarTodosLosDescuentos} />
+        <button type="button" data-tour="pos-boton-cobrar" disabled={vacio} onClick={() => (pagada ? cuenta.liberarCargada() : abrirDialogo?.('cobrar'))}
+          className="min-h-14 w-[45%] shrink-0 btn-tactile rounded-xl bg-green-600 px-2 py-2 text-base font-black text-white disabled:opacity-40">
+          {pagada ? ' Finalizar Pagada (F10)' : restaurante ? 'COBRAR (F10)' : ' COBRAR (F10)'}
+        </button>
+      </div>
     </aside>
   );
 }

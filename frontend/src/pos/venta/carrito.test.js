@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { agregarProducto, cambiarCantidad, esPromo2x1, nuevaVenta, notasDe, quitarLinea, reemplazarPorSimilar, similaresDe } from './carrito.js';
 import { estadoInicial } from './estadoInicial.js';
+import { lineaCambiada } from './useLineaALaVista.js';
 
 const MAYOR = { id: 'MAY', nombre: 'Mayor', tipo_calculo: 'PORCENTAJE_DESCUENTO', porcentaje_modificador: 0, estado_activo: true, cantidad_minima: 6 };
 const cafe = { producto_id: 'cafe', nombre: 'Café', precio_venta: 10, codigo_barras: '7591', grupo_similar: 'Bebidas', precios_listas: { MAY: 8 } };
@@ -91,4 +92,17 @@ it('una venta nueva vacía la venta y deja catálogo, listas y tasa', () => {
     categoria: 'Todos', resaltado: -1, ordenId: '', modoEdicion: false, tasaOficial: 40,
   });
   expect(n.catalogo).toBe(catalogo);
+});
+
+describe('la línea que el carrito lleva a la vista', () => {
+  const a = linea('a');
+  const b = linea('b');
+  it.each([
+    ['una nueva al final', [a], [a, b], 'b'],
+    ['una que cambió de cantidad', [a, b], [{ ...a, cantidad: 2 }, b], 'a'],
+    ['nada cambió', [a, b], [a, b], null],
+    ['sólo se quitó una', [a, b], [a], null],
+  ])('%s', (_, antes, ahora, clave) => {
+    expect(lineaCambiada(antes, ahora)).toBe(clave);
+  });
 });
