@@ -1,6 +1,7 @@
 // Cash closing's whole surface towards the page: one line per operation.
 #include "closing/operaciones.h"
 
+#include "closing/reportes/informes.h"
 #include "closing/resumen/detalle_cierre_local.h"
 
 namespace tarvo {
@@ -11,6 +12,17 @@ void registrarOperacionesClosing(puente::RegistroOperaciones& ops, App& app) {
   ops.agregar("ObtenerCierreMulticuenta", app, &closing::ObtenerCierreMulticuenta);
   ops.agregar("ObtenerResumenVentasCierre", app, &closing::ObtenerResumenVentasCierre);
 
+  // The X reading, the Z closing, the stored Z reports and their reprint.
+  ops.agregar("ImprimirReporteX", [&app](puente::Json conteo, std::string moneda) -> Resultado<void> {
+    auto c = closing::leerConteoFisico(conteo);
+    return c ? closing::ImprimirReporteX(app, *c, moneda) : fallo(c.error());
+  });
+  ops.agregar("ProcesarCierreZ", [&app](puente::Json conteo, std::string moneda) -> Resultado<void> {
+    auto c = closing::leerConteoFisico(conteo);
+    return c ? closing::ProcesarCierreZ(app, *c, moneda) : fallo(c.error());
+  });
+  ops.agregar("ObtenerHistorialCierresZ", app, &closing::ObtenerHistorialCierresZ);
+  ops.agregar("ReimprimirReporteZ", app, &closing::ReimprimirReporteZ);
 }
 
 }  // namespace tarvo
