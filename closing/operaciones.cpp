@@ -2,12 +2,12 @@
 #include "closing/operaciones.h"
 
 #include "closing/propinas/propinas.h"
+#include "closing/reportes/informes.h"
+#include "closing/resumen/detalle_cierre_local.h"
 
 namespace tarvo {
 
 void registrarOperacionesClosing(puente::RegistroOperaciones& ops, App& app) {
-  (void)ops;
-  (void)app;
 
   // Tips of this till or of the whole branch.
   ops.agregar("ObtenerPropinasCaja",
@@ -16,6 +16,22 @@ void registrarOperacionesClosing(puente::RegistroOperaciones& ops, App& app) {
                 if (!r) return fallo(r.error());
                 return nlohmann::json(closing::aJson(*r));
               });
+  // The sales summary since the last Z report, and its per-method part.
+  ops.agregar("ObtenerDetalleCierre", app, &closing::ObtenerDetalleCierre);
+  ops.agregar("ObtenerCierreMulticuenta", app, &closing::ObtenerCierreMulticuenta);
+  ops.agregar("ObtenerResumenVentasCierre", app, &closing::ObtenerResumenVentasCierre);
+
+  // The X reading, the Z closing, the stored Z reports and their reprint.
+  ops.agregar("ImprimirReporteX", [&app](puente::Json conteo, std::string moneda) -> Resultado<void> {
+    auto c = closing::leerConteoFisico(conteo);
+    return c ? closing::ImprimirReporteX(app, *c, moneda) : fallo(c.error());
+  });
+  ops.agregar("ProcesarCierreZ", [&app](puente::Json conteo, std::string moneda) -> Resultado<void> {
+    auto c = closing::leerConteoFisico(conteo);
+    return c ? closing::ProcesarCierreZ(app, *c, moneda) : fallo(c.error());
+  });
+  ops.agregar("ObtenerHistorialCierresZ", app, &closing::ObtenerHistorialCierresZ);
+  ops.agregar("ReimprimirReporteZ", app, &closing::ReimprimirReporteZ);
 }
 
 }  // namespace tarvo

@@ -93,13 +93,15 @@ Resultado<std::string> FinalizarVenta(App& app, std::string id, std::string sede
 
   const std::string pedidoId = id.empty() ? nuevoUUID() : id;
   const AjustesVenta ajustes = leerAjustes(db);
-  const std::string fecha =
-      marcaRFC3339(enZonaEmpresa(std::chrono::system_clock::now(), nombreZonaOPredeterminada(ajustes.zona)));
   if (usuarioId.empty()) usuarioId = "cajero-1";
   const double tasaVenta = tasaDeVenta(tasa, ajustes.tasaMasPuntos);
 
   auto tx = db.transaccion();
   if (!tx) return fallo(tx.error().envolver(kContexto));
+  // Stamped once the write lock is held: a Z closing that committed first
+  // has an earlier second, so the sale falls in the next period.
+  const std::string fecha =
+      marcaRFC3339(enZonaEmpresa(std::chrono::system_clock::now(), nombreZonaOPredeterminada(ajustes.zona)));
   auto paso = [&](Resultado<int64_t> r) -> Resultado<void> {
     if (!r) return fallo(r.error().envolver(kContexto));
     return {};

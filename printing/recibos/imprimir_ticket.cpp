@@ -10,15 +10,13 @@
 #include "printing/cola_app.h"
 #include "printing/escpos/imprimir_raw.h"
 #include "printing/paginas_prueba/reloj.h"
+#include "printing/recibos/copias_recibo.h"
 #include "printing/recibos/pagina_ticket_gdi.h"
 #include "printing/recibos/ticket_escpos.h"
 
 namespace tarvo {
 
 namespace {
-
-using namespace std::chrono_literals;
-constexpr auto kPausaCopiasRecibo = 250ms;
 
 std::tm horaEmpresaRecibo(App& app) { return aTm(ahoraEmpresa(app).local()); }
 
@@ -43,16 +41,6 @@ std::vector<pos::Pago> pagosGuardadosRecibo(App& app, const std::string& id) {
     if (p.monto > 0) pagos.push_back(std::move(p));
   }
   return pagos;
-}
-
-// The same bytes `copias` times, 250 ms apart; the last failure, or none.
-Resultado<void> copiasReciboESCPOS(App& app, const std::string& impresora, const std::string& bytes, int64_t copias) {
-  Resultado<void> ultimo;
-  for (int64_t i = 0; i < copias; ++i) {
-    if (i > 0) app.sleepOrStop(kPausaCopiasRecibo);
-    if (auto r = ImprimirRaw(colaDe(app), impresora, bytes); !r) ultimo = std::move(r);
-  }
-  return ultimo;
 }
 
 }  // namespace
@@ -98,14 +86,10 @@ Resultado<void> ImprimirReciboRaw(App& app, pos::Recibo r, const ConfigLocal& cf
                 .propina = r.propina,
                 .pagos = std::move(r.pagos),
                 .precuenta = false};
-  if (!esReciboESCPOS(pc)) {
-    bool fallida = false;
-    for (int64_t i = 0; i < copias; ++i) {
-      if (i > 0) app.sleepOrStop(kPausaCopiasRecibo);
-      if (!ImprimirTicketGDI(app, elegida->impresora, elegida->cfg, pc, d)) fallida = true;
-    }
-    if (!fallida) return {};
-  }
+  if (!esReciboESCPOS(pc) && copiasDibujadasRecibo(app, copias, [&] {
+        return ImprimirTicketGDI(app, elegida->impresora, elegida->cfg, pc, d);
+      }))
+    return {};
   return copiasReciboESCPOS(app, elegida->impresora, ticketESCPOS(d, elegida->cfg, pc, horaEmpresaRecibo(app)), copias);
 }
 

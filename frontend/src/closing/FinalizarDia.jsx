@@ -1,6 +1,129 @@
-// Placeholder until this screen is built.
-import Proximamente from '../core/marco/Proximamente.jsx';
+// "Finalizar Día": what the till took since the last Z report, the X reading
+// and the Z closing in dollars, bolívares or both, and the stored Z reports
+// with their reprint.
+import { useCallback, useEffect, useState } from 'react';
+import { RefreshCw, ShieldCheck } from 'lucide-react';
+import { usePuenteApp } from '../core/puente/usePuenteApp.js';
+import { useOperacion } from '../core/puente/useOperacion.js';
+import { textoDeError } from '../core/texto/texto.js';
+import ColumnaInforme from './finalizar/ColumnaInforme.jsx';
+import ColumnaTotales from './finalizar/ColumnaTotales.jsx';
+import DialogoAccion from './finalizar/DialogoAccion.jsx';
+import HistorialZ from './finalizar/HistorialZ.jsx';
+import { DETALLE_VACIO, MODOS, etiquetaModo, normalizarDetalle } from './finalizar/resumen.js';
 
-export default function FinalizarDia() {
-  return <Proximamente titulo="Finalizar Día" />;
+const PESTANAS = [['finalizar', 'Cerrar Registro'], ['historial', 'Historial de Informes']];
+
+export default function FinalizarDia({ mostrarAviso = () => {} }) {
+  const puente = usePuenteApp();
+  const [detalle, setDetalle] = useState(DETALLE_VACIO);
+  const [cargando, setCargando] = useState(false);
+  const [pestana, setPestana] = useState('finalizar');
+  const [modo, setModo] = useState('ambos');
+  const [accion, setAccion] = useState(null);
+  const [historial, setHistorial] = useState([]);
+  const [cargandoHistorial, setCargandoHistorial] = useState(false);
+  const [reimprimiendo, setReimprimiendo] = useState(null);
+  const opX = useOperacion('ImprimirReporteX');
+  const opZ = useOperacion('ProcesarCierreZ');
+  const opReimprimir = useOperacion('ReimprimirReporteZ');
+
+  const cargar = useCallback(async () => {
+    setCargando(true);
+    setDetalle(DETALLE_VACIO);
+    try {
+      const pc = await puente.GetPrinterConfig();
+      const m = String(pc?.recibo_moneda ?? '').toLowerCase();
+      if (MODOS.includes(m)) setModo(m);
+    } catch { /* the mode stays */ }
+    try {
+      setDetalle(normalizarDetalle(await puente.ObtenerDetalleCierre()));
+    } catch (e) {
+      console.error('Error cargando cierre:', e);
+    }
+    setCargando(false);
+  }, [puente]);
+
+  const cargarHistorial = useCallback(async () => {
+    setCargandoHistorial(true);
+    try {
+      const h = await puente.ObtenerHistorialCierresZ();
+      setHistorial(Array.isArray(h) ? h : []);
+    } catch (e) {
+      console.error('Error cargando historial Z:', e);
+      setHistorial([]);
+    }
+    setCargandoHistorial(false);
+  }, [puente]);
+
+  useEffect(() => {
+    if (pestana === 'finalizar') cargar();
+    else cargarHistorial();
+  }, [pestana, cargar, cargarHistorial]);
+
+  const op = accion === 'Z' ? opZ : opX;
+  const confirmar = async () => {
+    if (!accion) return;
+    const r = await op.ejecutar({}, modo);
+    if (r.ocupada) return;
+    if (!r.ok) {
+      mostrarAviso(false, `Error al procesar: ${textoDeError(r.error, String(r.error))}`);
+      return;
+    }
+    if (accion === 'X') {
+      mostrarAviso(true, `Reporte X enviado a la impresora en ${etiquetaModo(modo)}.`);
+      setAccion(null);
+      return;
+    }
+    mostrarAviso(true, `Cierre Z procesado exitosamente en ${etiquetaModo(modo)}.`);
+    setAccion(null);
+    window.location.reload();
+  };
+
+  const reimprimir = async (id) => {
+    setReimprimiendo(id);
+    const r = await opReimprimir.ejecutar(id, modo);
+    setReimprimiendo(null);
+    if (r.ocupada) return;
+    if (r.ok) mostrarAviso(true, 'Reporte Z enviado a la impresora.');
+    else mostrarAviso(false, `Error reimprimiendo: ${textoDeError(r.error, String(r.error))}`);
+  };
+
+  return (
+    <section aria-labelledby="titulo-finalizar" className="flex flex-col gap-4">
+      <header className="flex flex-wrap items-start justify-between gap-3">
+        <div>
+          <h2 id="titulo-finalizar" className="flex items-center gap-2 text-2xl font-bold">
+            <ShieldCheck size={24} aria-hidden="true" /> Finalizar Día
+          </h2>
+          <p className="text-sm text-slate-400">Arqueo de caja X y Z: todos los métodos de pago (incluyendo crédito), descuentos y devoluciones.</p>
+        </div>
+        <button type="button" onClick={cargar} disabled={cargando} className="flex min-h-11 items-center gap-2 rounded-lg bg-slate-700 px-4 font-semibold">
+          <RefreshCw size={16} className={cargando ? 'animate-spin' : ''} aria-hidden="true" /> Actualizar
+        </button>
+      </header>
+      <div role="tablist" className="flex gap-2 border-b border-slate-700">
+        {PESTANAS.map(([id, etiqueta]) => (
+          <button key={id} type="button" role="tab" aria-selected={pestana === id} onClick={() => setPestana(id)}
+            data-tour={id === 'historial' ? 'cierres-historial' : undefined}
+            className={`min-h-11 px-4 font-semibold ${pestana === id ? 'border-b-2 border-blue-500 text-blue-400' : 'text-slate-400'}`}>
+            {etiqueta}
+          </button>
+        ))}
+      </div>
+      {pestana === 'finalizar' ? (
+        <div className="grid grid-cols-1 gap-4 lg:grid-cols-12">
+          <ColumnaInforme detalle={detalle} modo={modo} onModo={setModo} onAccion={setAccion} />
+          <ColumnaTotales detalle={detalle} modo={modo} />
+        </div>
+      ) : (
+        <HistorialZ lista={historial} cargando={cargandoHistorial} reimprimiendo={reimprimiendo}
+          onActualizar={cargarHistorial} onReimprimir={reimprimir} />
+      )}
+      {accion && (
+        <DialogoAccion accion={accion} detalle={detalle} modo={modo} onModo={setModo} ocupado={op.pendiente}
+          onConfirmar={confirmar} onCancelar={() => setAccion(null)} />
+      )}
+    </section>
+  );
 }

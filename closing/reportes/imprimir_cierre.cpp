@@ -1,0 +1,54 @@
+#include "closing/reportes/imprimir_cierre.h"
+
+#include <algorithm>
+
+#include "closing/reportes/ticket_cierre.h"
+#include "core/app/app.h"
+#include "core/zona_horaria/ahora_empresa.h"
+#include "platform/texto.h"
+#include "printing/cierre/pagina_cierre_gdi.h"
+#include "printing/paginas_prueba/reloj.h"
+#include "printing/recibos/copias_recibo.h"
+
+namespace tarvo::closing {
+
+namespace {
+
+struct AjustesInforme {
+  ConfigLocal cfg;
+  PrinterConfig pc;
+};
+
+AjustesInforme leerAjustesInforme(App& app) {
+  return {GetConfig(app).value_or(ConfigLocal{}), GetPrinterConfig(app).value_or(PrinterConfig{})};
+}
+
+std::string ticketCon(App& app, const AjustesInforme& a, const ConteoFisico& conteo, const std::string& tipo,
+                      const std::string& moneda, const DetalleCierre& d) {
+  return construirTicketCierre(
+      EntradaTicketCierre{a.cfg, a.pc, d, conteo, tipo, moneda, aTm(ahoraEmpresa(app).local())});
+}
+
+}  // namespace
+
+std::string construirTicketCierre(App& app, const ConteoFisico& conteo, const std::string& tipo,
+                                  const std::string& moneda, const DetalleCierre& detalle) {
+  return ticketCon(app, leerAjustesInforme(app), conteo, tipo, moneda, detalle);
+}
+
+Resultado<void> imprimirCierreConConfigRecibo(App& app, const ConteoFisico& conteo, const std::string& tipo,
+                                              const std::string& moneda, const DetalleCierre& detalle) {
+  const auto a = leerAjustesInforme(app);
+  std::string impresora = recortar(a.pc.impresora_recibo);
+  if (impresora.empty()) impresora = recortar(a.cfg.impresora_recibo);
+  if (impresora.empty()) impresora = recortar(a.pc.impresora_cocina);
+  if (impresora.empty()) return fallo("no hay impresora de recibos configurada en los Ajustes", TipoError::Validacion);
+  const int64_t copias = std::max<int64_t>(1, a.pc.copias_recibo);
+  if (a.pc.tipo_impresora_recibo != "escpos" && copiasDibujadasRecibo(app, copias, [&] {
+        return ImprimirCierreGDI(app, impresora, a.cfg, a.pc, detalle, conteo, tipo, moneda);
+      }))
+    return {};
+  return copiasReciboESCPOS(app, impresora, ticketCon(app, a, conteo, tipo, moneda, detalle), copias);
+}
+
+}  // namespace tarvo::closing

@@ -1,0 +1,39 @@
+#pragma once
+// The summary's statements. "{sede}" takes the branch clause on alias p; its
+// argument comes before the period's start. Times are compared only through
+// datetime(): sales carry the company offset, debt payments UTC with "Z".
+#include <string_view>
+
+namespace tarvo::closing::sql {
+
+constexpr std::string_view kUltimoZ =
+    "SELECT COALESCE(MAX(datetime(fecha_cierre)), '') FROM Cierres_Caja WHERE tipo_reporte = 'Z'";
+
+constexpr std::string_view kContarZ = "SELECT COUNT(*) FROM Cierres_Caja WHERE tipo_reporte = 'Z'";
+
+// One row per finished order and positive payment line (one with NULLs when
+// it has none): credit lines are recognised in C++, with Unicode lower case.
+constexpr std::string_view kPedidosResumen = R"(SELECT o.id, o.total, o.descuento, o.usuario_id,
+  COALESCE(c.pendiente, 0), pg.tipo_pago, pg.monto
+FROM (SELECT p.id AS id, p.total AS total, COALESCE(p.descuento, 0) AS descuento,
+        COALESCE(p.usuario_id, '') AS usuario_id,
+        datetime(COALESCE(NULLIF(p.fecha_cierre, ''), p.fecha_creacion)) AS momento
+      FROM Pedidos p
+      WHERE (p.estado = 'cobrado' OR p.estado_mesa = 'PAGADA_EN_MESA'){sede}
+        AND datetime(COALESCE(NULLIF(p.fecha_cierre, ''), p.fecha_creacion)) > datetime(?)) o
+LEFT JOIN (SELECT pedido_id, SUM(monto_adeudado) AS pendiente FROM Cuentas_Por_Cobrar
+           WHERE estado = 'pendiente' AND monto_adeudado > 0.004 GROUP BY pedido_id) c ON c.pedido_id = o.id
+LEFT JOIN Pagos_Pedido pg ON pg.pedido_id = o.id AND pg.monto > 0
+ORDER BY o.momento, o.id, pg.id)";
+
+// An empty, not NULL, fecha_cierre is taken as it is: such a payment without
+// its own time has none and is not counted.
+constexpr std::string_view kPagosResumen = R"(SELECT pg.pedido_id, pg.tipo_pago, pg.monto, p.total
+FROM Pagos_Pedido pg JOIN Pedidos p ON p.id = pg.pedido_id
+WHERE (p.estado = 'cobrado' OR p.estado_mesa = 'PAGADA_EN_MESA')
+  AND COALESCE(pg.origen, 'venta_local') <> 'sync_nube'
+  AND (COALESCE(p.usuario_id, '') <> 'sistema' OR pg.origen = 'abono_local'){sede}
+  AND datetime(COALESCE(NULLIF(pg.fecha_pago, ''), p.fecha_cierre, p.fecha_creacion)) > datetime(?)
+ORDER BY datetime(COALESCE(NULLIF(pg.fecha_pago, ''), p.fecha_cierre, p.fecha_creacion)), pg.id)";
+
+}  // namespace tarvo::closing::sql

@@ -1,0 +1,101 @@
+// The end-of-day screen on the real terminal with a capture printer: two
+// sales, the X reading in dollars, the Z closing in both currencies with the
+// page's reload, and the reprint from the history.
+import assert from 'node:assert/strict';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, iniciarTerminal, sqlite as sql } from '../terminal.mjs';
+import { entrarAlMarco } from './sesion.mjs';
+
+const crudos = (dir) => readdirSync(dir).filter((n) => n.endsWith('.raw')).sort()
+  .map((n) => readFileSync(path.join(dir, n), 'latin1'));
+
+async function esperarCrudos(dir, n) {
+  for (let i = 0; i < 100 && crudos(dir).length < n; i++) await new Promise((r) => setTimeout(r, 100));
+  const t = crudos(dir);
+  assert.equal(t.length, n, `la impresora recibió ${t.length} de ${n} tickets`);
+  return t[n - 1];
+}
+
+export default function ({ prueba }) {
+  prueba('finalizar día: métodos y crédito, reporte X en dólares, cierre Z en ambas monedas y reimpresión', async () => {
+    const captura = mkdtempSync(path.join(tmpdir(), 'tarvo-captura-'));
+    const terminal = await iniciarTerminal({
+      entorno: { TARVO_PRINT_CAPTURE_DIR: captura, TARVO_PRINT_CAPTURE_PRINTERS: 'caja' },
+    });
+    const nav = await abrirNavegador({ ancho: 1024, alto: 768 });
+    try {
+      const { pagina } = nav;
+      await entrarAlMarco(pagina, terminal);
+      // The tour's invitation would stand over the screen.
+      await pagina.evaluate(() => localStorage.setItem('tarvo_pos_tour_seen_cierres', 'true'));
+      const bd = buscarBaseDatos(terminal.conf);
+      sql(bd, "UPDATE Configuracion_Local SET impresora_recibo = 'caja', tipo_impresora_recibo = 'escpos', "
+        + "copias_recibo = 1, recibo_moneda = 'usd', tasa_bcv_nube = 40 WHERE id = 1");
+      const linea = (precio) => [{ producto_id: 'e2e-p', nombre: 'Arepa', cantidad: 1, precio_unitario: precio }];
+      await pagina.evaluate(async ([a, b]) => {
+        const app = window.tarvo.App;
+        await app.FinalizarVenta('', '', 'e2e-cajera', '', '', '', '', '', a, [{ tipo_pago: 'Efectivo USD', monto: 10 }], 10, 10, 40, 0, 0);
+        await app.FinalizarVenta('', '', 'e2e-cajera', '', 'Cliente Fiado', '', '', '', b, [{ tipo_pago: 'Zelle', monto: 5 }], 12, 5, 40, 0, 0);
+      }, [linea(10), linea(12)]);
+
+      await pagina.getByRole('button', { name: 'Menú Principal' }).click();
+      await pagina.getByRole('navigation', { name: 'Menú Principal' }).getByRole('button', { name: 'Finalizar Día' }).click();
+      const invitacion = pagina.getByRole('button', { name: 'Ya sé operar' });
+      if (await invitacion.isVisible().catch(() => false)) await invitacion.click();
+      const metodos = pagina.getByRole('list', { name: 'Métodos de pago' });
+      await metodos.getByText('Efectivo USD:').waitFor({ timeout: 10000 });
+      await metodos.getByText('Zelle:').waitFor();
+      await metodos.getByText('Crédito:').waitFor();
+      await pagina.getByText('2 ventas').waitFor();
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-finalizar-dia-cerrar.png') });
+
+      // An X in dollars: one raw ticket with the X title.
+      await pagina.getByRole('button', { name: /Reporte X/ }).click();
+      const dialogoX = pagina.getByRole('dialog', { name: 'Imprimir Reporte X' });
+      await dialogoX.getByRole('radio', { name: /Solo en Dólares/ }).click();
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-finalizar-dia-dialogo.png') });
+      await dialogoX.getByRole('button', { name: 'Imprimir Reporte X' }).click();
+      await dialogoX.waitFor({ state: 'detached' });
+      const x = await esperarCrudos(captura, 1);
+      assert.ok(x.includes('===  REPORTE X  ==='));
+      assert.ok(!x.includes(' Bs\n'));
+      await pagina.getByRole('button', { name: 'Aceptar' }).click().catch(() => {});
+
+      // The Z in both currencies: the page reloads on an empty period, report 2.
+      await pagina.getByRole('button', { name: /Cierre Z/ }).click();
+      const dialogoZ = pagina.getByRole('dialog', { name: 'Confirmar Cierre Z' });
+      await dialogoZ.getByRole('radio', { name: /Ambas Monedas/ }).click();
+      await Promise.all([
+        pagina.waitForEvent('load', { timeout: 20000 }),
+        dialogoZ.getByRole('button', { name: 'Confirmar Cierre Z' }).click(),
+      ]);
+      const z = await esperarCrudos(captura, 2);
+      assert.ok(z.includes('===  REPORTE Z  ==='));
+      assert.equal(sql(bd, "SELECT COUNT(*) FROM Cierres_Caja WHERE tipo_reporte = 'Z'"), '1');
+      const resumen = await pagina.evaluate(() => window.tarvo.App.ObtenerDetalleCierre());
+      assert.equal(resumen.numero_informe, 2);
+      assert.equal(resumen.cantidad_ventas, 0);
+
+      // The history lists it; its reprint writes the Z ticket again.
+      // The reloaded page asks for the cashier again.
+      await entrarAlMarco(pagina, terminal);
+      await pagina.getByRole('button', { name: 'Menú Principal' }).click();
+      await pagina.getByRole('navigation', { name: 'Menú Principal' }).getByRole('button', { name: 'Finalizar Día' }).click();
+      await pagina.getByText('#2').first().waitFor({ timeout: 10000 });
+      await pagina.getByRole('tab', { name: 'Historial de Informes' }).click();
+      const lista = pagina.getByRole('list', { name: 'Reportes Z' });
+      await lista.getByText('Informe Z #1').waitFor();
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-finalizar-dia-historial.png') });
+      await lista.getByRole('button', { name: 'Reimprimir' }).click();
+      const re = await esperarCrudos(captura, 3);
+      assert.ok(re.includes('===  REPORTE Z  ==='));
+      assert.ok(re.includes('CONTEO FISICO:'));
+    } finally {
+      await nav.cerrar();
+      await terminal.cerrar();
+      rmSync(captura, { recursive: true, force: true });
+    }
+  });
+}

@@ -1,0 +1,179 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import FinalizarDia from './FinalizarDia.jsx';
+import { metodosDeTarjeta, normalizarDetalle, iconoMetodo } from './finalizar/resumen.js';
+
+const puente = {
+  GetPrinterConfig: vi.fn(),
+  ObtenerDetalleCierre: vi.fn(),
+  ImprimirReporteX: vi.fn(),
+  ProcesarCierreZ: vi.fn(),
+  ObtenerHistorialCierresZ: vi.fn(),
+  ReimprimirReporteZ: vi.fn(),
+};
+vi.mock('../core/puente/usePuenteApp.js', () => ({ usePuenteApp: () => puente }));
+
+const detalle = {
+  ventas_brutas: 150, total_reembolsos: 8, total_descuentos: 5, total_credito: 50, venta_neta: 142,
+  cantidad_ventas: 2, cantidad_devoluciones: 1, cantidad_descuentos: 1, cantidad_creditos: 1, numero_informe: 3,
+  primer_documento: 'ab12', ultimo_documento: 'cd34', tasa_bcv: 40,
+  metodos_ordenados: ['Efectivo USD', 'Zelle'],
+  por_metodo: { 'Efectivo USD': 100, Zelle: 0, Crédito: 50 },
+  ventas_por_metodo: { Crédito: 50, 'Efectivo USD': 100, Zelle: 0 },
+  reembolsos_por_metodo: { 'Pago Móvil': 8 },
+};
+const mostrarAviso = vi.fn();
+const recarga = vi.fn();
+
+beforeEach(() => {
+  puente.GetPrinterConfig.mockResolvedValue({ recibo_moneda: 'usd' });
+  puente.ObtenerDetalleCierre.mockResolvedValue(detalle);
+  puente.ImprimirReporteX.mockResolvedValue(null);
+  puente.ProcesarCierreZ.mockResolvedValue(null);
+  puente.ObtenerHistorialCierresZ.mockResolvedValue(null);
+  puente.ReimprimirReporteZ.mockResolvedValue(null);
+  Object.defineProperty(window, 'location', { configurable: true, value: { ...window.location, reload: recarga } });
+});
+afterEach(() => {
+  cleanup();
+  vi.clearAllMocks();
+});
+
+async function abrir() {
+  render(<FinalizarDia mostrarAviso={mostrarAviso} />);
+  await screen.findByText('Transacciones del turno:');
+  await waitFor(() => expect(screen.getByText('2 ventas')).toBeInTheDocument());
+}
+const metodos = () => within(screen.getByRole('list', { name: 'Métodos de pago' })).getAllByRole('listitem')
+  .map((li) => li.textContent);
+
+describe('el resumen recibido', () => {
+  it('se normaliza sin romper la pantalla', () => {
+    const d = normalizarDetalle({ ventas_brutas: '12.5', venta_neta: 'x', numero_informe: null, tasa_bcv: undefined,
+      metodos_ordenados: 'Zelle', ventas_por_metodo: [1], por_metodo: { A: 'no' }, primer_documento: 7 });
+    expect(d.ventas_brutas).toBe(12.5);
+    expect(d.venta_neta).toBe(0);
+    expect(d.numero_informe).toBe(1);
+    expect(d.tasa_bcv).toBe(1);
+    expect(d.metodos_ordenados).toEqual([]);
+    expect(d.ventas_por_metodo).toEqual({});
+    expect(d.por_metodo).toEqual({ A: 0 });
+    expect(d.primer_documento).toBe('');
+    expect(normalizarDetalle(null).reembolsos_por_metodo).toEqual({});
+  });
+
+  it('lista los ordenados, luego las demás claves y al final Crédito', () => {
+    const d = normalizarDetalle({ metodos_ordenados: [' Zelle', 'Zelle', '', 'Efectivo USD'],
+      ventas_por_metodo: { Zelle: 1, Otros: 2, Cashea: 3 } });
+    expect(metodosDeTarjeta(d).map((m) => m.nombre)).toEqual(['Zelle', 'Efectivo USD', 'Otros', 'Cashea', 'Crédito']);
+    expect(metodosDeTarjeta(normalizarDetalle({})).map((m) => m.nombre)).toEqual(['Crédito']);
+  });
+
+  it('elige el icono por la primera coincidencia', () => {
+    const color = (n) => iconoMetodo(n).color;
+    expect(color('Tarjeta de Crédito')).toBe('text-orange-500');
+    expect(color('Cashea USD')).toBe('text-amber-500');
+    expect(color('Efectivo Bs')).toBe('text-emerald-500');
+    expect(color('Pago Móvil')).toBe('text-blue-500');
+    expect(color('USDT')).toBe('text-yellow-500');
+    expect(color('Banesco')).toBe('text-indigo-500');
+  });
+});
+
+describe('Finalizar Día', () => {
+  it('abre en la moneda de los recibos y muestra los importes de cada modo', async () => {
+    await abrir();
+    expect(screen.getByRole('button', { name: 'Dólares ($)' })).toHaveAttribute('aria-pressed', 'true');
+    expect(metodos()).toEqual(['Efectivo USD:$100.00', 'Zelle:$0.00', 'Crédito:$50.00']);
+    expect(screen.getByText('Devoluciones registradas:')).toBeInTheDocument();
+
+    await userEvent.click(screen.getByRole('button', { name: 'Bolívares (Bs)' }));
+    expect(metodos()).toEqual(['Efectivo USD:Bs 4000.00', 'Zelle:Bs 0.00', 'Crédito:Bs 2000.00']);
+    expect(screen.getByText('Tasa BCV: 40.00 Bs/$')).toBeInTheDocument();
+
+    await userEvent.click(screen.getByRole('button', { name: 'Ambos ($/Bs)' }));
+    // A zero keeps no bolívar line and is dimmed.
+    expect(metodos()).toEqual(['Efectivo USD:$100.00Bs 4000.00', 'Zelle:$0.00', 'Crédito:$50.00Bs 2000.00']);
+    expect(screen.getByText('≈ Bs 5680.00 (Tasa: 40.00)')).toBeInTheDocument();
+  });
+
+  it('una moneda desconocida deja ambos', async () => {
+    puente.GetPrinterConfig.mockResolvedValue({ recibo_moneda: 'eur' });
+    await abrir();
+    expect(screen.getByRole('button', { name: 'Ambos ($/Bs)' })).toHaveAttribute('aria-pressed', 'true');
+  });
+
+  it('un X que falla deja el diálogo abierto con el error', async () => {
+    puente.ImprimirReporteX.mockRejectedValue(new Error('no hay impresora de recibos configurada en los Ajustes'));
+    await abrir();
+    await userEvent.click(screen.getByRole('button', { name: /Reporte X/ }));
+    const dialogo = screen.getByRole('dialog', { name: 'Imprimir Reporte X' });
+    await userEvent.click(within(dialogo).getByRole('radio', { name: /Solo en Bolívares/ }));
+    await userEvent.click(within(dialogo).getByRole('button', { name: 'Imprimir Reporte X' }));
+    await waitFor(() => expect(mostrarAviso).toHaveBeenCalledWith(false,
+      'Error al procesar: no hay impresora de recibos configurada en los Ajustes'));
+    expect(puente.ImprimirReporteX).toHaveBeenCalledWith({}, 'bs');
+    expect(screen.getByRole('dialog')).toBeInTheDocument();
+    expect(within(dialogo).getByRole('radio', { name: /Solo en Bolívares/ })).toHaveAttribute('aria-checked', 'true');
+  });
+
+  it('un X enviado cierra el diálogo; un doble clic envía una vez', async () => {
+    let soltar;
+    puente.ImprimirReporteX.mockReturnValue(new Promise((r) => { soltar = r; }));
+    await abrir();
+    await userEvent.click(screen.getByRole('button', { name: /Reporte X/ }));
+    const confirmar = within(screen.getByRole('dialog')).getByRole('button', { name: 'Imprimir Reporte X' });
+    await userEvent.dblClick(confirmar);
+    expect(await screen.findByText('Procesando...')).toBeInTheDocument();
+    soltar(null);
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    expect(puente.ImprimirReporteX).toHaveBeenCalledTimes(1);
+    expect(mostrarAviso).toHaveBeenCalledWith(true, 'Reporte X enviado a la impresora en Dólares ($).');
+    expect(recarga).not.toHaveBeenCalled();
+  });
+
+  it('un Z confirmado recarga la página', async () => {
+    await abrir();
+    await userEvent.click(screen.getByRole('button', { name: /Cierre Z/ }));
+    const dialogo = screen.getByRole('dialog', { name: 'Confirmar Cierre Z' });
+    expect(within(dialogo).getByText('Cierre definitivo de turno. Se guardará el corte y sincronizará con la nube.')).toBeInTheDocument();
+    expect(within(dialogo).getAllByText('Bs 5680.00')).toHaveLength(2);  // the equivalent and the bolívar choice
+    await userEvent.click(within(dialogo).getByRole('button', { name: 'Confirmar Cierre Z' }));
+    await waitFor(() => expect(recarga).toHaveBeenCalled());
+    expect(puente.ProcesarCierreZ).toHaveBeenCalledWith({}, 'usd');
+    expect(mostrarAviso).toHaveBeenCalledWith(true, 'Cierre Z procesado exitosamente en Dólares ($).');
+  });
+
+  it('el historial lista los Z y los reimprime', async () => {
+    puente.ObtenerHistorialCierresZ.mockResolvedValue([
+      { id: 20, numero_informe: 2, fecha_cierre: '2026-12-14T21:05:09-04:00', venta_neta: 142, ventas_brutas: 150,
+        tasa_bcv: 40, cantidad_ventas: 2, primer_documento: 'ab12', ultimo_documento: 'cd34',
+        por_metodo: { 'Efectivo USD': 100, Zelle: 0 } },
+      { id: 10, numero_informe: 1, fecha_cierre: '2026-12-13T21:00:00-04:00', venta_neta: 9, tasa_bcv: 1, por_metodo: null },
+    ]);
+    puente.ReimprimirReporteZ.mockRejectedValueOnce(new Error('error decodificando informe: x'));
+    await abrir();
+    await userEvent.click(screen.getByRole('tab', { name: 'Historial de Informes' }));
+    const lista = await screen.findByRole('list', { name: 'Reportes Z' });
+    const tarjetas = within(lista).getAllByRole('listitem').filter((li) => li.parentElement === lista);
+    expect(tarjetas).toHaveLength(2);
+    expect(within(tarjetas[0]).getByText('Efectivo USD: $100.00')).toBeInTheDocument();
+    expect(within(tarjetas[0]).queryByText(/Zelle/)).not.toBeInTheDocument();
+    expect(within(tarjetas[0]).getByText('ab12 → cd34')).toBeInTheDocument();
+    expect(within(tarjetas[1]).queryByRole('list')).not.toBeInTheDocument();
+    expect(within(tarjetas[1]).getByText('N/A')).toBeInTheDocument();
+
+    await userEvent.click(within(tarjetas[0]).getByRole('button', { name: 'Reimprimir' }));
+    await waitFor(() => expect(mostrarAviso).toHaveBeenCalledWith(false, 'Error reimprimiendo: error decodificando informe: x'));
+    await userEvent.click(within(tarjetas[1]).getByRole('button', { name: 'Reimprimir' }));
+    await waitFor(() => expect(mostrarAviso).toHaveBeenCalledWith(true, 'Reporte Z enviado a la impresora.'));
+    expect(puente.ReimprimirReporteZ).toHaveBeenLastCalledWith(10, 'usd');
+  });
+
+  it('sin informes muestra el aviso vacío', async () => {
+    await abrir();
+    await userEvent.click(screen.getByRole('tab', { name: 'Historial de Informes' }));
+    expect(await screen.findByText('No hay Reportes Z registrados aún')).toBeInTheDocument();
+  });
+});

@@ -1,0 +1,27 @@
+#include "printing/recibos/copias_recibo.h"
+
+#include "core/app/app.h"
+#include "printing/cola_app.h"
+#include "printing/escpos/imprimir_raw.h"
+
+namespace tarvo {
+
+bool copiasDibujadasRecibo(App& app, int64_t copias, const std::function<Resultado<void>()>& copia) {
+  bool todas = true;
+  for (int64_t i = 0; i < copias; ++i) {
+    if (i > 0) app.sleepOrStop(kPausaCopiasRecibo);
+    if (!copia()) todas = false;
+  }
+  return todas;
+}
+
+Resultado<void> copiasReciboESCPOS(App& app, const std::string& impresora, const std::string& bytes, int64_t copias) {
+  Resultado<void> ultimo;
+  for (int64_t i = 0; i < copias; ++i) {
+    if (i > 0) app.sleepOrStop(kPausaCopiasRecibo);
+    if (auto r = ImprimirRaw(colaDe(app), impresora, bytes); !r) ultimo = std::move(r);
+  }
+  return ultimo;
+}
+
+}  // namespace tarvo

@@ -1,0 +1,23 @@
+#pragma once
+// The copy loop of everything printed on the receipt printer: copies 250 ms
+// apart (never after the last), through the App's spooler.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/resultado.h"
+
+namespace tarvo {
+
+class App;
+
+inline constexpr auto kPausaCopiasRecibo = std::chrono::milliseconds(250);
+
+// `copias` drawn copies; whether every one printed.
+bool copiasDibujadasRecibo(App& app, int64_t copias, const std::function<Resultado<void>()>& copia);
+
+// The same bytes `copias` times; the last failure, or none.
+Resultado<void> copiasReciboESCPOS(App& app, const std::string& impresora, const std::string& bytes, int64_t copias);
+
+}  // namespace tarvo
