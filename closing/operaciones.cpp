@@ -1,11 +1,21 @@
 // Cash closing's whole surface towards the page: one line per operation.
 #include "closing/operaciones.h"
 
+#include "closing/deudas/abonos.h"
+#include "closing/deudas/comprobante_abono.h"
+#include "closing/deudas/listas_deudas.h"
+
 namespace tarvo {
 
 void registrarOperacionesClosing(puente::RegistroOperaciones& ops, App& app) {
-  (void)ops;
-  (void)app;
+  // Receivables and debt payments.
+  ops.agregar("ObtenerClientesConDeudaSede", app, &deudas::ObtenerClientesConDeudaSede);
+  ops.agregar("ObtenerDetalleDeudaClienteSede", app, &deudas::ObtenerDetalleDeudaClienteSede);
+  ops.agregar("ObtenerCuentasPorCobrar", app, &deudas::ObtenerCuentasPorCobrar);
+  ops.agregar("RegistrarPagoDeuda", app, &deudas::RegistrarPagoDeuda);
+  ops.agregar("RegistrarAbonoGlobalSede", app, &deudas::RegistrarAbonoGlobalSede);
+  ops.agregar("MarcarCuentaPagada", app, &deudas::MarcarCuentaPagada);
+  ops.agregar("ImprimirComprobanteAbono", app, &deudas::ImprimirComprobanteAbono);
 }
 
 }  // namespace tarvo

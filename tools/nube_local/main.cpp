@@ -20,6 +20,7 @@
 
 #include "tools/nube_local/nube_local.h"
 #include "tools/nube_local/rpc_anulacion.h"
+#include "tools/nube_local/rpc_deudas.h"
 #include "tools/nube_local/rpc_historial.h"
 #include "tools/nube_local/semilla.h"
 
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
   for (auto& [ruta, datos] : paginas) nube.ponerPagina(ruta, std::move(datos), tipoDe(ruta));
   registrarRpcHistorial(nube);
   registrarRpcAnulacion(nube);
+  registrarRpcDeudas(nube);
   // A slow route still answers normally, only late.
   for (auto& [ruta, ms] : demoras) nube.fallar("GET", ruta, Falla{.demora = std::chrono::milliseconds(ms)});
   // Stop signals stay blocked in every thread and are taken by sigwait below,

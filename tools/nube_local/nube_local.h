@@ -98,6 +98,8 @@ class NubeLocal {
   void crearTabla(const std::string& tabla, std::vector<std::string> claves = {"id"});
   void insertar(const std::string& tabla, const Json& filaOFilas);
   std::vector<Json> filas(const std::string& tabla) const;
+  // Merges `cambios` into the row whose id is `id`; false when there is none.
+  bool actualizar(const std::string& tabla, const std::string& id, const Json& cambios);
 
   // Sign-in.
   void agregarUsuario(const std::string& correo, const std::string& contrasena, const std::string& id);
