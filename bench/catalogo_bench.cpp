@@ -80,7 +80,7 @@ void BM_CatalogoCApi50k(benchmark::State& state) {
   const char* consultas[] = {
       "SELECT producto_id, lista_precio_id, precio, cantidad_minima FROM Productos_Precios ORDER BY rowid",
       "SELECT id, nombre, codigo_barras, precio_venta, precio_modificable, IFNULL(aplica_listas_precios, 1), "
-      "IFNULL(notas_preparacion, '[]'), 0 AS stock, IFNULL(grupo_similar, '') FROM Productos WHERE activo = 1 "
+      "IFNULL(notas_preparacion, '[]'), NULL AS stock, IFNULL(grupo_similar, '') FROM Productos WHERE activo = 1 "
       "ORDER BY rowid",
   };
   sqlite3_stmt* s[2] = {nullptr, nullptr};

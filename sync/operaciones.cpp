@@ -2,6 +2,7 @@
 #include "sync/operaciones.h"
 
 #include "sync/bajada/conductor.h"
+#include "sync/salida/trabajador.h"
 
 namespace tarvo {
 
@@ -12,6 +13,10 @@ void registrarOperacionesSync(puente::RegistroOperaciones& ops, App& app) {
   // never on the bridge thread that asked for it.
   ops.agregar("StartInwardSyncWorker", [&app]() {
     (void)app.tareas().lanzar("entrada desde la nube", [&app](const SenalParada&) { StartInwardSyncWorker(app); });
+  });
+  ops.agregar("StartSyncWorker", [&app](std::string url, std::string key) {
+    (void)app.tareas().lanzar("salida a la nube", [&app, url = std::move(url), key = std::move(key)](
+                                                      const SenalParada&) { salida::StartSyncWorker(app, url, key); });
   });
 }
 

@@ -1,17 +1,25 @@
 #include "sync/subsistema.h"
 
 #include "core/servicios/servicios.h"
+#include "pos/servicios_pos.h"
 #include "sync/bajada/conductor.h"
 #include "sync/operaciones.h"
+#include "sync/salida/interruptor.h"
+#include "sync/salida/trabajador.h"
 
 namespace tarvo {
 
 namespace {
 
-// Start-up, the setup wizard and the settings save reach the pull and its
-// worker through the core's slots.
+// Start-up, the setup wizard and the settings save reach the pull, its
+// worker and the outbox worker through the core's slots; the lower
+// subsystems' optional cloud reads ask the breaker through pos's slot.
 void iniciarSync(App& app, Tareas&) {
   ServiciosPosteriores& s = servicios(app);
+  s.StartSyncWorker = [](App& a, std::string url, std::string key) {
+    salida::StartSyncWorker(a, std::move(url), std::move(key));
+  };
+  pos::serviciosPos(app).allowRequest = [&app] { return salida::cloudCircuitBreaker(app).allowRequest().first; };
   s.StartInwardSyncWorker = [](App& a) { StartInwardSyncWorker(a); };
   s.sincronizarDesdeNubeInterno = &sincronizarDesdeNubeInterno;
 }

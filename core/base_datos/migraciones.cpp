@@ -272,6 +272,9 @@ const Paso kPasos[] = {
     // 53: an order is looked up by the first characters of its id in any
     // letter case (LIKE's own folding), which only a NOCASE index can serve.
     {"CREATE INDEX IF NOT EXISTS idx_pedidos_id_nocase ON Pedidos(id COLLATE NOCASE)"},
+    // 54: the outbox worker takes the oldest pending rows first; without this
+    // a week of backlog is sorted whole every round.
+    {"CREATE INDEX IF NOT EXISTS idx_outbox_orden ON Sync_Outbox(creado_en) WHERE estado = 'pendiente'"},
 };
 
 }  // namespace

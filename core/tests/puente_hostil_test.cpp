@@ -59,6 +59,12 @@ TEST(PuenteHostilTest, CadaCuerpoHostilRecibeSuRechazoYNadaCambia) {
        "argumentos inválidos para SaveConfigApariencia"},
       {"1.5", "SaveConfigApariencia", conFilas("1.5"), "application/json", 500,
        "argumentos inválidos para SaveConfigApariencia"},
+      {"fecha de propinas sin ceros", "ObtenerPropinasCaja", R"(["local", "2026-3-1", ""])", "application/json", 500,
+       "fecha inválida «2026-3-1»: se espera AAAA-MM-DD, por ejemplo 2026-03-01"},
+      {"fecha de propinas con comillas", "ObtenerPropinasCaja", R"(["sede", "", "2026-03-01' --"])",
+       "application/json", 500, "fecha inválida «2026-03-01' --»: se espera AAAA-MM-DD, por ejemplo 2026-03-01"},
+      {"número por modo de propinas", "ObtenerPropinasCaja", R"([1, "", ""])", "application/json", 500,
+       "argumentos inválidos para ObtenerPropinasCaja"},
   };
   for (const auto& c : casos) {
     auto r = llamar(c.op, c.cuerpo, c.tipo);

@@ -19,7 +19,7 @@ constexpr std::string_view kPreciosPorLista =
 
 constexpr std::string_view kProductosActivos =
     "SELECT id, nombre, codigo_barras, precio_venta, precio_modificable, IFNULL(aplica_listas_precios, 1), "
-    "IFNULL(notas_preparacion, '[]'), 0 AS stock, IFNULL(grupo_similar, '') FROM Productos WHERE activo = 1 "
+    "IFNULL(notas_preparacion, '[]'), NULL AS stock, IFNULL(grupo_similar, '') FROM Productos WHERE activo = 1 "
     "ORDER BY rowid";
 
 struct PreciosProducto {

@@ -13,7 +13,7 @@ void to_json(Json& j, const ProductoPOS& p) {
   j["precio_modificable"] = p.precio_modificable;
   j["aplica_listas_precios"] = p.aplica_listas_precios;
   j["notas_preparacion"] = p.notas_preparacion;
-  j["stock"] = p.stock;
+  j["stock"] = p.stock ? Json(*p.stock) : Json(nullptr);
   j["grupo_similar"] = p.grupo_similar;
   if (!p.precios_listas.empty()) j["precios_listas"] = p.precios_listas;
   if (!p.precios_minimos.empty()) j["precios_minimos"] = p.precios_minimos;
@@ -29,7 +29,7 @@ Resultado<ProductoPOS> leerProductoPOS(const Json& j) {
   l.logico("precio_modificable", r.precio_modificable);
   l.logico("aplica_listas_precios", r.aplica_listas_precios);
   l.textos("notas_preparacion", r.notas_preparacion);
-  l.numero("stock", r.stock);
+  l.numeroOpcional("stock", r.stock);
   l.texto("grupo_similar", r.grupo_similar);
   l.numerosPorClave("precios_listas", r.precios_listas);
   l.numerosPorClave("precios_minimos", r.precios_minimos);

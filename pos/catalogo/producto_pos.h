@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ struct ProductoPOS {
   bool precio_modificable = false;
   bool aplica_listas_precios = true;
   std::vector<std::string> notas_preparacion;  // never null in JSON
-  double stock = 0;                            // the terminal keeps no stock
+  std::optional<double> stock;                 // the terminal keeps no stock: null
   std::string grupo_similar;
   std::map<std::string, double> precios_listas;   // list id -> price
   std::map<std::string, double> precios_minimos;  // list id -> minimum quantity, only >= 2

@@ -40,6 +40,26 @@ std::string unirLista(const std::vector<std::string>& v) {
 
 std::string lineaAuditoria(const std::string& metodo, double monto) { return fmt::format("{}: {:.2f}", metodo, monto); }
 
+// A payment as it stood before the correction.
+struct PagoAnterior {
+  std::string id, tipo;
+  double monto = 0;
+  DatosBancoPago banco;
+};
+
+// The bank data a payment keeps: only one whose method and amount the
+// correction left as they were (a bank transfer still matches it).
+std::optional<DatosBancoPago> bancoConservado(const std::vector<PagoAnterior>& antes, const std::string& id,
+                                              const std::string& tipo, double monto) {
+  if (id.empty()) return std::nullopt;
+  for (const auto& a : antes)
+    if (a.id == id) {
+      if (a.tipo == tipo && std::fabs(a.monto - monto) < 0.005) return a.banco;
+      return std::nullopt;
+    }
+  return std::nullopt;
+}
+
 std::string detalleCorreccion(const std::string& id, const PedidoCorregido& p, const CuadreCorreccion& c,
                               const std::vector<std::string>& antes, const std::vector<std::string>& ahora,
                               bool conPagos, const std::string& aprobador) {
@@ -117,8 +137,13 @@ Resultado<void> ActualizarPagosVentaCompleto(App& app, const std::string& pedido
   const CuadreCorreccion c = cuadrarCorreccion(p.total, pagos, propina);
 
   std::vector<std::string> antes;
+  std::vector<PagoAnterior> anteriores;
   if (auto r = db.consultar(kPagosAntes, {id},
-                            [&](const bd::Fila& f) { antes.push_back(lineaAuditoria(f.texto(0), f.real(1))); });
+                            [&](const bd::Fila& f) {
+                              antes.push_back(lineaAuditoria(f.texto(0), f.real(1)));
+                              anteriores.push_back({f.texto(2), f.texto(0), f.real(1),
+                                                    {f.texto(3), f.texto(4), f.texto(5), f.logico(6)}});
+                            });
       !r)
     return fallo(r.error());
 
@@ -136,12 +161,14 @@ Resultado<void> ActualizarPagosVentaCompleto(App& app, const std::string& pedido
     const std::string pagoId = recortar(pago.ID);
     std::string tipo = recortar(pago.Tipo);
     if (tipo.empty()) tipo = kMetodoPredeterminado;
-    if (auto r =
-            tx->ejecutar(kInsertarPagoCorreccion, {pagoId.empty() ? nuevoUUID() : pagoId, id, tipo, pago.Monto, fecha});
+    const auto banco = bancoConservado(anteriores, pagoId, tipo, pago.Monto);
+    const DatosBancoPago b = banco.value_or(DatosBancoPago{});
+    if (auto r = tx->ejecutar(kInsertarPagoCorreccion, {pagoId.empty() ? nuevoUUID() : pagoId, id, tipo, pago.Monto,
+                                                        fecha, b.referencia, b.cuenta, b.comprobante, b.verificado});
         !r)
       return fallo(r.error());
     ahora.push_back(lineaAuditoria(tipo, pago.Monto));
-    aNube.push_back({pagoId, tipo, pago.Monto});
+    aNube.push_back({pagoId, tipo, pago.Monto, banco});
   }
 
   // Payments must never change while their receivable keeps the old

@@ -86,6 +86,12 @@ void reescribirVentaEnNube(App& app, const std::string& pedidoId, std::vector<Pa
                             {"monto", p.monto},
                             {"fecha_pago", fecha}};
         if (!a.empresa.empty()) f["empresa_id"] = a.empresa;
+        if (p.banco) {
+          f["referencia"] = p.banco->referencia;
+          f["cuenta_receptora_alias"] = p.banco->cuenta;
+          f["comprobante_url"] = p.banco->comprobante;
+          f["verificado"] = p.banco->verificado;
+        }
         filas.push_back(std::move(f));
       }
       enviarCorreccion(cliente, a, "POST", "/rest/v1/ventas_pagos", escribirJson(filas));

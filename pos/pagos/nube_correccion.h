@@ -3,6 +3,7 @@
 // commit. Every answer is ignored: the queued patch catches up later.
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,10 +14,19 @@ class App;
 
 namespace tarvo::pos {
 
+// The bank data of a payment the correction left as it was.
+struct DatosBancoPago {
+  std::string referencia;
+  std::string cuenta;
+  std::string comprobante;
+  bool verificado = false;
+};
+
 struct PagoNube {
   std::string id;    // "" draws a fresh one for the cloud
   std::string tipo;  // already defaulted
   double monto = 0;
+  std::optional<DatosBancoPago> banco;  // only for a payment kept as it was
 };
 
 // Whether `id` may key the cloud's substring match of payment ids: only a

@@ -98,8 +98,10 @@ TEST_F(Catalogo, LeeLosActivosEnElOrdenGuardadoConSusValores) {
   ASSERT_EQ(r->size(), 2u);
   EXPECT_EQ((*r)[0].producto_id, "z");
   EXPECT_EQ((*r)[1].producto_id, "a");
-  EXPECT_EQ((*r)[0], (ProductoPOS{"z", "Zumo", "759", 20, true, false, {}, 0, "jugos", {}, {}}));
+  EXPECT_EQ((*r)[0], (ProductoPOS{"z", "Zumo", "759", 20, true, false, {}, std::nullopt, "jugos", {}, {}}));
   EXPECT_EQ((*r)[1].codigo_barras, "");
+  // The terminal keeps no stock: the page is told none, never a 0 that reads as sold out.
+  EXPECT_TRUE(productoJson("a")["stock"].is_null());
   EXPECT_TRUE((*r)[1].aplica_listas_precios);
 }
 

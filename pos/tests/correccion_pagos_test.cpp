@@ -134,6 +134,32 @@ TEST_F(CorreccionPagos, LosPagosNuevosReemplazanALosViejos) {
   EXPECT_EQ(texto("SELECT total_pagado FROM Pedidos WHERE id = 'v1'"), "20.0");
 }
 
+TEST_F(CorreccionPagos, UnPagoQueQuedaComoEstabaConservaSusDatosDeBancoAquiYEnLaNube) {
+  nube.crearTabla("ventas_pagos");
+  pedido("v1", 30);
+  pago("p-bs", "v1", "Efectivo Bs", 10);
+  pago("p-pm", "v1", "Pago Móvil", 10);
+  pago("p-ze", "v1", "Zelle", 10);
+  sql("UPDATE Pagos_Pedido SET referencia = '884512', cuenta_receptora_alias = 'PM Banesco', comprobante_url = "
+      "'c.png', verificado = 1 WHERE id IN ('p-pm', 'p-ze')");
+  // p-bs changes method, p-pm stays, p-ze changes amount.
+  ASSERT_TRUE(corregir("v1", {{"p-bs", "Punto de Venta", 10}, {"p-pm", "Pago Móvil", 10.001}, {"p-ze", "Zelle", 9}},
+                       0)
+                  .has_value());
+  EXPECT_EQ(texto("SELECT group_concat(id || ':' || referencia || ':' || cuenta_receptora_alias || ':' || "
+                  "comprobante_url || ':' || verificado, ',') FROM (SELECT * FROM Pagos_Pedido ORDER BY id)"),
+            "p-bs::::0,p-pm:884512:PM Banesco:c.png:1,p-ze::::0");
+  esperarTareas();
+  const Json filas = nube.solicitudes("POST", "/rest/v1/ventas_pagos").at(0).json();
+  ASSERT_EQ(filas.size(), 3u);
+  EXPECT_FALSE(filas[0].contains("referencia"));
+  EXPECT_EQ(filas[1]["referencia"], "884512");
+  EXPECT_EQ(filas[1]["cuenta_receptora_alias"], "PM Banesco");
+  EXPECT_EQ(filas[1]["comprobante_url"], "c.png");
+  EXPECT_EQ(filas[1]["verificado"], true);
+  EXPECT_FALSE(filas[2].contains("referencia"));
+}
+
 TEST_F(CorreccionPagos, DejarPendienteBorraLosPagosYDebeElTotal) {
   pedido(kVentaCorregida, 30, 2.5);
   pago("p1", kVentaCorregida, "Zelle", 32.5);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include "pos/registros/dinero.h"
+
 namespace tarvo {
 
 namespace {
@@ -47,5 +49,7 @@ std::string formatCant(double cantidad) {
   if (s.back() == '.') s.pop_back();
   return s;
 }
+
+std::string formatBs(double usd, double tasa) { return formatNum(pos::aBolivares(usd, tasa)); }
 
 }  // namespace tarvo

@@ -10,6 +10,10 @@ namespace tarvo {
 // x × 100: 0.125 → "0,12". A value that is not finite gives "0,00".
 std::string formatNum(double monto);
 
+// A dollar amount's bolívars as every ticket prints them: the page's one
+// rounding (pos::aBolivares), then formatNum: (0.125, 37) → "4,63".
+std::string formatBs(double usd, double tasa);
+
 // A quantity: the nearest integer when within 0.0001 of it, else three
 // decimals with trailing zeros (and a bare point) removed, "." as separator:
 // 2 → "2", 0.0625 → "0.062". A value that is not finite gives "0".

@@ -47,11 +47,11 @@ void lineasTicketGDI(GDITicketRenderer& r, const DatosTicket& d, MonedasTicket m
     const auto [bruto, descuento, neto] = importesLinea(i);
     std::string monto = m.dolares ? formatNum(neto) + " $" : "";
     std::string monto2;
-    if (m.bolivares) (m.dolares ? monto2 : monto) = (m.dolares ? "= " : "") + formatNum(neto * d.tasa) + " Bs";
+    if (m.bolivares) (m.dolares ? monto2 : monto) = (m.dolares ? "= " : "") + formatBs(neto, d.tasa) + " Bs";
     r.drawItemRow(formatCant(i.cantidad) + "x", mayusculasTicket(i.nombre), monto, monto2, f.fila, f.negrita);
     if (descuento > kDescuentoVisibleGDI)
       r.drawKeyValue("  Descuento:",
-                     m.dolares ? "-" + formatNum(descuento) + " $" : "-" + formatNum(d.tasa * descuento) + " Bs",
+                     m.dolares ? "-" + formatNum(descuento) + " $" : "-" + formatBs(descuento, d.tasa) + " Bs",
                      f.pequena);
     articulos += i.cantidad;
     subtotal += bruto;
@@ -65,20 +65,20 @@ void lineasTicketGDI(GDITicketRenderer& r, const DatosTicket& d, MonedasTicket m
       r.drawKeyValue("DESCUENTO USD:", "-" + formatNum(subtotal - d.total) + " $", f.pequena);
     }
     if (m.bolivares) {
-      r.drawKeyValue("SUBTOTAL BS:", formatNum(subtotal * d.tasa) + " Bs", f.pequena);
-      r.drawKeyValue("DESCUENTO BS:", "-" + formatNum(d.tasa * (subtotal - d.total)) + " Bs", f.pequena);
+      r.drawKeyValue("SUBTOTAL BS:", formatBs(subtotal, d.tasa) + " Bs", f.pequena);
+      r.drawKeyValue("DESCUENTO BS:", "-" + formatBs(subtotal - d.total, d.tasa) + " Bs", f.pequena);
     }
     r.drawDivider();
   }
   if (m.dolares) alineadoDerechaRecibo(r, "TOTAL USD: " + formatNum(d.total) + " $", f.total);
-  if (m.bolivares) alineadoDerechaRecibo(r, "TOTAL BS: " + formatNum(d.tasa * d.total) + " Bs", f.negrita);
+  if (m.bolivares) alineadoDerechaRecibo(r, "TOTAL BS: " + formatBs(d.total, d.tasa) + " Bs", f.negrita);
 }
 
 void cobroTicketGDI(GDITicketRenderer& r, const DatosTicket& d, MonedasTicket m, const FuentesRecibo& f) {
   if (d.propina > 0) {
     r.drawDivider();
     if (m.dolares) r.drawKeyValue("PROPINA PAGADA:", formatNum(d.propina) + " $", f.negrita);
-    if (m.bolivares) r.drawKeyValue("PROPINA (Bs):", formatNum(d.tasa * d.propina) + " Bs", f.negrita);
+    if (m.bolivares) r.drawKeyValue("PROPINA (Bs):", formatBs(d.propina, d.tasa) + " Bs", f.negrita);
   }
   if (d.pagos.empty()) return;
   r.drawDivider();
@@ -91,7 +91,7 @@ void cobroTicketGDI(GDITicketRenderer& r, const DatosTicket& d, MonedasTicket m,
   if (pagado > d.propina + d.total) {
     const double vuelto = pagado - (d.propina + d.total);
     r.drawKeyValue("CAMBIO / VUELTO:", formatNum(vuelto) + " $", f.negrita);
-    if (m.bolivares) r.drawKeyValue("VUELTO (Bs):", formatNum(d.tasa * vuelto) + " Bs", f.negrita);
+    if (m.bolivares) r.drawKeyValue("VUELTO (Bs):", formatBs(vuelto, d.tasa) + " Bs", f.negrita);
   }
 }
 
@@ -101,7 +101,7 @@ void propinaSugeridaGDI(GDITicketRenderer& r, const DatosTicket& d, MonedasTicke
   constexpr std::pair<const char*, double> kSugeridas[] = {{"5%", 1.05}, {"8%", 1.08}, {"12%", 1.12}};
   for (const auto& [etiqueta, k] : kSugeridas) {
     const auto usd = formatNum(k * d.total);
-    const auto bs = formatNum(k * (d.tasa * d.total));
+    const auto bs = formatBs(k * d.total, d.tasa);
     const std::string valor =
         m.dolares && m.bolivares ? fmt::format("{} $ / {} Bs", usd, bs) : m.dolares ? usd + " $" : bs + " Bs";
     r.drawKeyValue(std::string(etiqueta) + " sugerido:", valor, f.pequena);

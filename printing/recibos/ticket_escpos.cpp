@@ -62,18 +62,18 @@ void pieRecibo(std::string& b, const ConfigLocal& cfg) {
 void propinaPagadaRecibo(std::string& b, const DatosTicket& d, MonedasTicket m, const std::string& sep) {
   const double t = d.tasa;
   if (m.bolivares && !m.dolares) {
-    b += encodeESCPOS(fmt::format("PROPINA: {} Bs\n", formatNum(t * d.propina)));
+    b += encodeESCPOS(fmt::format("PROPINA: {} Bs\n", formatBs(d.propina, t)));
     b += escpos::kNegritaActiva;
-    b += encodeESCPOS(fmt::format("TOTAL PAGADO: {} Bs\n", formatNum(t * d.total + t * d.propina)));
+    b += encodeESCPOS(fmt::format("TOTAL PAGADO: {} Bs\n", formatBs(d.total + d.propina, t)));
   } else if (m.dolares && !m.bolivares) {
     b += fmt::format("PROPINA: {} $\n", formatNum(d.propina));
     b += escpos::kNegritaActiva;
     b += fmt::format("TOTAL PAGADO: {} $\n", formatNum(d.total + d.propina));
   } else {
-    b += encodeESCPOS(fmt::format("PROPINA: {} $ / {} Bs\n", formatNum(d.propina), formatNum(t * d.propina)));
+    b += encodeESCPOS(fmt::format("PROPINA: {} $ / {} Bs\n", formatNum(d.propina), formatBs(d.propina, t)));
     b += escpos::kNegritaActiva;
     b += encodeESCPOS(fmt::format("TOTAL PAGADO: {} $ / {} Bs\n", formatNum(d.total + d.propina),
-                                  formatNum(t * d.total + t * d.propina)));
+                                  formatBs(d.total + d.propina, t)));
   }
   b += escpos::kNegritaInactiva;
   b += sep;
@@ -94,7 +94,7 @@ void propinaSugeridaRecibo(std::string& b, const DatosTicket& d, MonedasTicket m
   constexpr std::pair<const char*, double> kPartes[] = {{"5%", 1.05}, {"8%", 1.08}, {"12%", 1.12}};
   for (const auto& [etiqueta, f] : kPartes) {
     const auto usd = formatNum(d.total * f);
-    const auto bs = formatNum(d.tasa * d.total * f);
+    const auto bs = formatBs(d.total * f, d.tasa);
     if (m.bolivares && !m.dolares)
       b += encodeESCPOS(fmt::format("  {} -> {} Bs\n", etiqueta, bs));
     else if (m.dolares && !m.bolivares)
@@ -119,13 +119,13 @@ void escribirItemsYTotalesESCPOS(std::string& b, const std::vector<pos::ItemCarr
     const auto [bruto, descuento, neto] = importesLinea(i);
     const bool conDescuento = descuento > kDescuentoVisibleRecibo;
     if (bolivares && !dolares) {
-      b += encodeESCPOS(lineaJustificadaRecibo(w, fmt::format("  {} x {} Bs", q, formatNum(i.precio_unitario * tasa)),
-                                         formatNum(neto * tasa) + " Bs"));
-      if (conDescuento) b += encodeESCPOS(fmt::format("  Desc: -{} Bs\n", formatNum(descuento * tasa)));
+      b += encodeESCPOS(lineaJustificadaRecibo(w, fmt::format("  {} x {} Bs", q, formatBs(i.precio_unitario, tasa)),
+                                         formatBs(neto, tasa) + " Bs"));
+      if (conDescuento) b += encodeESCPOS(fmt::format("  Desc: -{} Bs\n", formatBs(descuento, tasa)));
     } else {
       b += lineaJustificadaRecibo(w, fmt::format("  {} x {} $", q, formatNum(i.precio_unitario)), formatNum(neto) + " $");
       if (bolivares) {
-        const auto bs = formatNum(neto * tasa) + " Bs";
+        const auto bs = formatBs(neto, tasa) + " Bs";
         b += encodeESCPOS(rellenoRecibo(w, bs.size(), 0) + bs + "\n");
       }
       if (conDescuento) b += encodeESCPOS(fmt::format("  Desc: -{} $\n", formatNum(descuento)));
@@ -143,14 +143,14 @@ void escribirItemsYTotalesESCPOS(std::string& b, const std::vector<pos::ItemCarr
       b += lineaJustificadaRecibo(w, "DESCUENTO:", "-" + formatNum(brutos - total) + " $");
     }
     if (bolivares) {
-      b += encodeESCPOS(lineaJustificadaRecibo(w, "SUBTOTAL:", formatNum(brutos * tasa) + " Bs"));
-      b += encodeESCPOS(lineaJustificadaRecibo(w, "DESCUENTO:", "-" + formatNum((brutos - total) * tasa) + " Bs"));
+      b += encodeESCPOS(lineaJustificadaRecibo(w, "SUBTOTAL:", formatBs(brutos, tasa) + " Bs"));
+      b += encodeESCPOS(lineaJustificadaRecibo(w, "DESCUENTO:", "-" + formatBs(brutos - total, tasa) + " Bs"));
     }
     b += sep;
   }
   b += escpos::kNegritaActiva;
   if (dolares) b += lineaJustificadaRecibo(w, "TOTAL:", formatNum(total) + " $");
-  if (bolivares) b += encodeESCPOS(lineaJustificadaRecibo(w, "TOTAL:", formatNum(total * tasa) + " Bs"));
+  if (bolivares) b += encodeESCPOS(lineaJustificadaRecibo(w, "TOTAL:", formatBs(total, tasa) + " Bs"));
   b += escpos::kNegritaInactiva;
   b += sep;
   b += "\n";

@@ -124,6 +124,14 @@ TEST(RecibosESCPOS, BloqueDeLineasYTotales) {
        "PAN\n  2 x 10,00 $" + sp(28) + "20,00 $\n\n" + sep(48) + "Articulos: 2\n" + sep(48) + "SUBTOTAL:" +
            sp(32) + "20,00 $\nDESCUENTO:" + sp(31) + "-3,00 $\n" + sep(48) + kBold + "TOTAL:" + sp(35) +
            "17,00 $\n" + kSinBold + sep(48) + "\n"},
+      // 1.000125 × 40 is 40.005 exactly, 40.00499… in binary: the page's figure, 40,01.
+      {"bolívares con el redondeo de la pantalla",
+       "bs",
+       48,
+       {lineaVenta("Pan", 1, 1.000125)},
+       1.000125,
+       "PAN\n  1 x 40,01 Bs" + sp(26) + "40,01 Bs\n\n" + sep(48) + "Articulos: 1\n" + sep(48) + kBold + "TOTAL:" +
+           sp(34) + "40,01 Bs\n" + kSinBold + sep(48) + "\n"},
       {"nombre cortado dentro de un carácter de dos bytes",
        "usd",
        32,

@@ -332,11 +332,11 @@ TEST_F(BajadaTest, LaSemillaDemoLlenaLaCaja) {
   sql("UPDATE Configuracion_Local SET sede_id = ?", {sede});
   auto r = sincronizarConToken(app, cliente8s, empresa, sede, token, false);
   ASSERT_TRUE(r.has_value()) << r.error().mensaje;
-  EXPECT_EQ(*r, "18 productos, 4 categorias, 2 clientes, 5 metodos, 4 usuarios, 0 anuladas, 0 modificadas "
+  EXPECT_EQ(*r, "19 productos, 4 categorias, 2 clientes, 5 metodos, 4 usuarios, 0 anuladas, 0 modificadas "
                 "sincronizados (completo)");
   EXPECT_EQ(filas("SELECT nombre FROM Productos WHERE activo = 0 ORDER BY nombre"),
             (std::vector<std::string>{"Cachapa con Queso", "Postre del Día", "Torta Tres Leches"}));
-  EXPECT_EQ(cuenta("Productos WHERE activo = 1"), 15);
+  EXPECT_EQ(cuenta("Productos WHERE activo = 1"), 16);
   EXPECT_EQ(cuenta("Categorias"), 4);
   EXPECT_EQ(filas("SELECT nombre, canal, requiere_banco FROM Metodos_Pago WHERE activo = 1 ORDER BY nombre"),
             (std::vector<std::string>{"Efectivo Bs|OTRO|0", "Efectivo USD|OTRO|0", "Pago Móvil|PAGO_MOVIL|1",

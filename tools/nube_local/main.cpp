@@ -22,7 +22,9 @@
 #include "tools/nube_local/rpc_anulacion.h"
 #include "tools/nube_local/rpc_deudas.h"
 #include "tools/nube_local/rpc_historial.h"
+#include "tools/nube_local/rpc_propinas.h"
 #include "tools/nube_local/semilla.h"
+#include "tools/nube_local/tablas_mesero.h"
 
 namespace {
 
@@ -119,6 +121,7 @@ int main(int argc, char** argv) {
   if (semilla.empty()) semilla = semillaPorDefecto(argv[0]);
 
   NubeLocal nube(clave);
+  crearTablasMesero(nube);
   auto anuncio = cargarArchivoSemilla(nube, semilla);
   if (!anuncio) {
     std::fprintf(stderr, "tarvo-nube-local: %s\n", anuncio.error().mensaje.c_str());
@@ -132,6 +135,7 @@ int main(int argc, char** argv) {
   registrarRpcHistorial(nube);
   registrarRpcAnulacion(nube);
   registrarRpcDeudas(nube);
+  registrarRpcPropinas(nube);
   // A slow route still answers normally, only late.
   for (auto& [ruta, ms] : demoras) nube.fallar("GET", ruta, Falla{.demora = std::chrono::milliseconds(ms)});
   // Stop signals stay blocked in every thread and are taken by sigwait below,

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <sstream>
 
 #include "tools/nube_local/filtros.h"
 #include "tools/nube_local/incrustados.h"
@@ -35,6 +36,26 @@ std::string minusculas(std::string s) {
 }
 
 bool empiezaCon(std::string_view s, std::string_view prefijo) { return s.substr(0, prefijo.size()) == prefijo; }
+
+// "Range: N-M" with "Range-Unit: items", as the paged reads send it: rows N
+// to M, unless the query names its own offset or limit.
+std::optional<std::pair<std::size_t, std::size_t>> rangoPedido(const Solicitud& s, Consulta& c) {
+  const std::string rango = s.cabecera("Range");
+  if (rango.empty() || s.cabecera("Range-Unit") != "items") return std::nullopt;
+  std::size_t desde = 0, hasta = 0;
+  char guion = 0;
+  std::istringstream in(rango);
+  if (!(in >> desde >> guion >> hasta) || guion != '-' || hasta < desde) return std::nullopt;
+  if (!c.desde) c.desde = desde;
+  if (!c.limite) c.limite = hasta - desde + 1;
+  return std::pair{*c.desde, *c.limite};
+}
+
+std::string rangoContenido(const std::pair<std::size_t, std::size_t>& rango, const std::string& cuerpo) {
+  const std::size_t n = Json::parse(cuerpo, nullptr, false).size();
+  if (n == 0) return "*/*";
+  return std::to_string(rango.first) + "-" + std::to_string(rango.first + n - 1) + "/*";
+}
 
 std::string error(std::string_view codigo, std::string_view mensaje) {
   return Json{{"code", codigo}, {"message", mensaje}, {"details", nullptr}, {"hint", nullptr}}.dump();
@@ -95,6 +116,7 @@ NubeLocal::NubeLocal(std::string clavePublica)
     : clave_(clavePublica.empty() ? "nl-publica-" + aleatorioHex(16) : std::move(clavePublica)),
       srv_(std::make_unique<httplib::Server>()) {
   instalarFuncionesPantallas();
+  for (auto& [tabla, indice] : indicesUnicosIniciales()) unicos_[tabla].push_back(std::move(indice));
 }
 
 void NubeLocal::instalarFuncionesPantallas() {
@@ -176,6 +198,15 @@ void NubeLocal::configurarRutas() {
   s.set_tcp_nodelay(true);
   s.set_keep_alive_timeout(1);
   auto h = [this](const httplib::Request& req, httplib::Response& res) { atender(req, res); };
+  // The server refuses a Range it cannot read as bytes (416) before any
+  // route: the paged reads' "Range: N-M" counts rows, and is ours to answer.
+  s.set_error_handler(httplib::Server::HandlerWithResponse(
+      [this](const httplib::Request& req, httplib::Response& res) -> httplib::Server::HandlerResponse {
+    if (res.status != 416 || req.method != "GET" || !req.has_header("Range"))
+      return httplib::Server::HandlerResponse::Unhandled;
+    atender(req, res);
+    return httplib::Server::HandlerResponse::Handled;
+  }));
   s.Get(".*", h);
   s.Post(".*", h);
   s.Patch(".*", h);
@@ -216,6 +247,7 @@ void NubeLocal::atender(const httplib::Request& req, httplib::Response& res) {
     r = despachar(s);
   }
   res.status = r.estado;
+  for (const auto& [n, v] : r.cabeceras) res.set_header(n, v);
   if (!r.cuerpo.empty() || r.estado != 204) res.set_content(r.cuerpo, r.tipo.c_str());
 }
 
@@ -290,7 +322,12 @@ NubeLocal::Respuesta NubeLocal::rest(const Solicitud& s, const std::string& tabl
     std::string malIncrustado;
     auto ampliadas = incrustar(tabla, t.filas, *consulta, filasDe, malIncrustado);
     if (!malIncrustado.empty()) return {400, error("PGRST200", malIncrustado)};
-    return {200, aplicarTexto(ampliadas ? *ampliadas : t.filas, *consulta)};
+    auto rango = rangoPedido(s, *consulta);
+    std::string cuerpo = aplicarTexto(ampliadas ? *ampliadas : t.filas, *consulta);
+    if (!rango) return {200, std::move(cuerpo)};
+    Respuesta r{206, std::move(cuerpo)};
+    r.cabeceras.emplace_back("Content-Range", rangoContenido(*rango, r.cuerpo));
+    return r;
   }
   const bool conMarca = std::any_of(t.filas.begin(), t.filas.end(), [](const Json& f) { return f.contains("updated_at"); });
   const std::string ahora = ahoraUTC();
@@ -311,7 +348,10 @@ NubeLocal::Respuesta NubeLocal::rest(const Solicitud& s, const std::string& tabl
     // All or nothing, as one statement would be.
     std::vector<Json> filas = t.filas;
     Json escritas = Json::array();
+    const auto& unicos = unicos_[tabla];
     for (const auto& nueva : cuerpo) {
+      if (auto indice = violacionUnica(unicos, filas, nueva, claves); !indice.empty())
+        return {409, error("23505", "duplicate key value violates unique constraint \"" + indice + "\"")};
       auto existente = std::find_if(filas.begin(), filas.end(), [&](const Json& f) { return mismaClave(f, nueva, claves); });
       if (existente == filas.end()) {
         filas.push_back(nueva);
@@ -369,7 +409,8 @@ NubeLocal::Respuesta NubeLocal::rpc(const Solicitud& s, const std::string& nombr
 }
 
 Json NubeLocal::nuevaSesion(const std::string& usuarioId, const std::string& correo) {
-  std::string acceso = "nl-acceso-" + aleatorioHex(16);
+  // Shaped as the cloud's tokens (three parts at "."), still known only by the table.
+  std::string acceso = "nl-acceso-" + aleatorioHex(16) + "." + aleatorioHex(8) + "." + aleatorioHex(8);
   std::string refresco = "nl-refresco-" + aleatorioHex(16);
   accesos_[acceso] = usuarioId;
   refrescos_[refresco] = usuarioId;
@@ -464,6 +505,13 @@ Sesion NubeLocal::emitirSesion(const std::string& usuarioId) {
   std::lock_guard lk(m_);
   Json s = nuevaSesion(usuarioId, "");
   return Sesion{s["access_token"], s["refresh_token"], usuarioId};
+}
+
+std::optional<std::string> NubeLocal::usuarioDeToken(const std::string& accessToken) const {
+  std::lock_guard lk(m_);
+  auto it = accesos_.find(accessToken);
+  if (it == accesos_.end()) return std::nullopt;
+  return it->second;
 }
 
 void NubeLocal::expirarToken(const std::string& accessToken) {

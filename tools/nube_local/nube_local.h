@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/resultado.h"
+#include "tools/nube_local/indices_unicos.h"
 
 namespace httplib {
 class Server;
@@ -104,6 +105,8 @@ class NubeLocal {
   // Sign-in.
   void agregarUsuario(const std::string& correo, const std::string& contrasena, const std::string& id);
   Sesion emitirSesion(const std::string& usuarioId);
+  // The user of a live access token; nothing for an unknown or expired one.
+  std::optional<std::string> usuarioDeToken(const std::string& accessToken) const;
   void expirarToken(const std::string& accessToken);
   void expirarTokens();  // every access token issued so far
 
@@ -139,6 +142,7 @@ class NubeLocal {
     int estado = 200;
     std::string cuerpo;
     std::string tipo = "application/json; charset=utf-8";
+    std::vector<std::pair<std::string, std::string>> cabeceras;
   };
 
   void configurarRutas();
@@ -165,6 +169,7 @@ class NubeLocal {
 
   mutable std::mutex m_;
   std::map<std::string, Tabla> tablas_;
+  std::map<std::string, std::vector<IndiceUnico>> unicos_;  // by table
   std::map<std::string, Usuario> usuarios_;     // by e-mail
   std::map<std::string, std::string> accesos_;  // live access token -> user id
   std::set<std::string> vencidos_;

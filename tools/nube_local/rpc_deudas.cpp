@@ -8,19 +8,19 @@ namespace tarvo::nube_local {
 
 namespace {
 
-std::string textoDe(const Json& fila, const char* clave) {
+std::string textoDeuda(const Json& fila, const char* clave) {
   auto it = fila.find(clave);
   return it != fila.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-double numeroDe(const Json& fila, const char* clave) {
+double numeroDeuda(const Json& fila, const char* clave) {
   auto it = fila.find(clave);
   return it != fila.end() && it->is_number() ? it->get<double>() : 0.0;
 }
 
 std::string nombreDe(const std::vector<Json>& filas, const Json& id, const char* columna, const char* siNo) {
   for (const auto& f : filas)
-    if (f.value("id", Json()) == id) return textoDe(f, columna);
+    if (f.value("id", Json()) == id) return textoDeuda(f, columna);
   return siNo;
 }
 
@@ -34,10 +34,10 @@ RespuestaRpc detalleDeuda(NubeLocal& nube, const Json& p) {
   const auto sedes = nube.filas("sedes");
   Json r = Json::array();
   for (const auto& f : nube.filas("ventas_facturas")) {
-    if (textoDe(f, "empresa_id") != empresa || textoDe(f, "cliente_id") != cliente || textoDe(f, "sede_id") != sede)
+    if (textoDeuda(f, "empresa_id") != empresa || textoDeuda(f, "cliente_id") != cliente || textoDeuda(f, "sede_id") != sede)
       continue;
-    if (numeroDe(f, "saldo_pendiente") <= 0 || f.value("estado_activo", true) != true) continue;
-    if (textoDe(f, "fecha_venta") < desde.substr(0, 10)) continue;
+    if (numeroDeuda(f, "saldo_pendiente") <= 0 || f.value("estado_activo", true) != true) continue;
+    if (textoDeuda(f, "fecha_venta") < desde.substr(0, 10)) continue;
     Json abonos = Json::array(), lineas = Json::array();
     for (const auto& pg : pagos)
       if (pg.value("factura_id", Json()) == f["id"])
@@ -71,10 +71,10 @@ RespuestaRpc registrarAbono(NubeLocal& nube, std::mutex& m, const Json& p) {
   std::lock_guard lk(m);
   // A repeat answers as the first did and pays nothing more.
   for (const auto& pg : nube.filas("ventas_pagos"))
-    if (textoDe(pg, "id_pos") == clave) return {200, Json{{"ok", true}}};
+    if (textoDeuda(pg, "id_pos") == clave) return {200, Json{{"ok", true}}};
   for (const auto& f : nube.filas("ventas_facturas")) {
-    if (textoDe(f, "id") != factura || textoDe(f, "empresa_id") != p.value("p_empresa_id", "")) continue;
-    double saldo = std::round((numeroDe(f, "saldo_pendiente") - monto) * 100) / 100;
+    if (textoDeuda(f, "id") != factura || textoDeuda(f, "empresa_id") != p.value("p_empresa_id", "")) continue;
+    double saldo = std::round((numeroDeuda(f, "saldo_pendiente") - monto) * 100) / 100;
     if (saldo < 0.01) saldo = 0;
     nube.actualizar("ventas_facturas", factura, Json{{"saldo_pendiente", saldo}, {"estado_pago", saldo > 0 ? 2 : 1}});
     nube.insertar("ventas_pagos", Json{{"id", "abono-" + clave},

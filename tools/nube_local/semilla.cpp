@@ -1,6 +1,9 @@
 #include "tools/nube_local/semilla.h"
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace tarvo::nube_local {
@@ -22,6 +25,33 @@ bool nombreDeAnuncio(const std::string& n) {
   for (char c : n)
     if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
   return true;
+}
+
+// "@hoy 10:30" or "@ayer 21:15": that time of the day the stand-in starts
+// (or the day before), on the demo company's clock (Caracas, -04:00).
+std::optional<std::string> fechaRelativa(const std::string& v) {
+  int diasAtras = -1;
+  std::string resto;
+  if (v.rfind("@hoy ", 0) == 0) diasAtras = 0, resto = v.substr(5);
+  else if (v.rfind("@ayer ", 0) == 0) diasAtras = 1, resto = v.substr(6);
+  if (diasAtras < 0 || resto.size() != 5 || resto[2] != ':') return std::nullopt;
+  for (int i : {0, 1, 3, 4})
+    if (resto[static_cast<std::size_t>(i)] < '0' || resto[static_cast<std::size_t>(i)] > '9') return std::nullopt;
+  using namespace std::chrono;
+  const auto dia = floor<days>(system_clock::now() - hours(4)) - days(diasAtras);
+  const year_month_day f{dia};
+  char texto[40];
+  std::snprintf(texto, sizeof texto, "%04d-%02u-%02uT%s:00-04:00", static_cast<int>(f.year()),
+                static_cast<unsigned>(f.month()), static_cast<unsigned>(f.day()), resto.c_str());
+  return std::string(texto);
+}
+
+Json conFechasRelativas(Json filas) {
+  for (auto& f : filas)
+    for (auto& [k, v] : f.items())
+      if (v.is_string())
+        if (auto fecha = fechaRelativa(v.get<std::string>())) v = *fecha;
+  return filas;
 }
 
 }  // namespace
@@ -54,7 +84,7 @@ Resultado<Anuncio> cargarSemilla(NubeLocal& nube, const Json& semilla) {
     }
   }
 
-  for (const auto& [tabla, filas] : tablas->items()) nube.insertar(tabla, filas);
+  for (const auto& [tabla, filas] : tablas->items()) nube.insertar(tabla, conFechasRelativas(filas));
   for (const auto& c : cuentas) nube.agregarUsuario(c["correo"], c["contrasena"], c["id"]);
   return anuncio;
 }

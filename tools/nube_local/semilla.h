@@ -6,7 +6,10 @@
 //    "anuncio": {"NOMBRE": "valor", ...}}
 //
 // "anuncio" holds what the stand-in prints for its callers (the demo
-// sign-in), as "NOMBRE=valor" lines. Only "tablas" is required.
+// sign-in), as "NOMBRE=valor" lines. Only "tablas" is required. A text
+// value "@hoy HH:MM" or "@ayer HH:MM" becomes that time of the day the
+// stand-in starts (or the day before) at -04:00, so the demo's cloud sales
+// are always recent.
 #include <string>
 #include <utility>
 #include <vector>

@@ -66,7 +66,7 @@ export default function ({ prueba }) {
       // 3. Online: the manager, the branch's catalogue, a sync from the header.
       await entrarConPin(pagina, nube.DEMO_PIN_GERENTE);
       const catalogo = await pagina.evaluate(() => window.tarvo.App.ObtenerCatalogo());
-      assert.equal(catalogo.length, 15);
+      assert.equal(catalogo.length, 16);
       assert.ok(catalogo.every((p) => !FUERA_DE_PRINCIPAL.includes(p.nombre)), 'el catálogo ofrece un producto de otra sede');
       const aviso = await sincronizar(pagina);
       await aviso.waitFor({ timeout: 20000 });
@@ -91,7 +91,7 @@ export default function ({ prueba }) {
       const sinNube = await sincronizar(pagina);
       await sinNube.waitFor({ timeout: 30000 });
       assert.equal(await sinNube.textContent(), SIN_NUBE);
-      assert.equal(sql(bd, 'SELECT COUNT(*) FROM Productos WHERE activo = 1'), '15');
+      assert.equal(sql(bd, 'SELECT COUNT(*) FROM Productos WHERE activo = 1'), '16');
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-sincronizar-sin-nube.png') });
 
       // 6. The log tells the pull, and no secret.

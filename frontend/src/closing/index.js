@@ -1,7 +1,7 @@
 // What cash closing adds to the page: the receivables, tips, cash-count and
 // end-of-day views, their tours and their wrapped operations.
 import { CalendarCheck, ClipboardList, Coins, CreditCard } from 'lucide-react';
-import { nada, valor } from '../core/puente/defectos.js';
+import { nada, noDisponible, valor } from '../core/puente/defectos.js';
 import CuentasPorCobrar from './CuentasPorCobrar.jsx';
 import PantallaPropinas from './PantallaPropinas.jsx';
 import CierreCaja from './CierreCaja.jsx';
@@ -22,5 +22,10 @@ export default {
     MarcarCuentaPagada: [nada],
     ObtenerPropinasCaja: [valor(null)],
     ObtenerResumenVentasCierre: [valor(() => ({}))],
+    // Receivables and debt payments.
+    ObtenerClientesConDeudaSede: [valor(() => [])],
+    ObtenerDetalleDeudaClienteSede: [valor(() => []), ['', '']],
+    RegistrarPagoDeuda: [noDisponible('RegistrarPagoDeuda')],
+    RegistrarAbonoGlobalSede: [noDisponible('RegistrarAbonoGlobalSede')],
   },
 };

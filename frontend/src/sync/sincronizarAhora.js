@@ -6,6 +6,9 @@ import { llamar, ofrece } from '../core/puente/puente.js';
 // Only the way up can leave work undone (sales still waiting); the pull's
 // text is a report, whatever words it uses.
 const subidaConProblemas = (t) => /⚠️|Error|pendientes/.test(t);
+// The pull's texts for a cloud it did not reach: not an error (the till goes
+// on with its local data), but no success either.
+const bajadaSinNube = (t) => /no disponible temporalmente|No hay Credenciales configuradas|sin permisos en la nube/.test(t);
 
 // Calls `op` only when the back end has it; its text, or ''.
 async function textoDe(op) {
@@ -26,7 +29,8 @@ export async function sincronizarAhora(puente, { recargar, mostrarAviso }) {
     await recargar();
     const textos = [subida, bajada].filter((t) => t !== '');
     const mensaje = textos.length ? textos.join('. ') : 'Datos sincronizados con Tarvo Web';
-    mostrarAviso(!subidaConProblemas(subida), mensaje);
+    if (subidaConProblemas(subida)) mostrarAviso(false, mensaje);
+    else mostrarAviso(bajadaSinNube(bajada) ? 'advertencia' : true, mensaje);
   } catch (e) {
     mostrarAviso(false, `Error al sincronizar: ${e?.message ?? e}`);
   }

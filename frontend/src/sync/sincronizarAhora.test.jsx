@@ -26,6 +26,7 @@ afterEach(() => {
 });
 
 const NADA = undefined; // the back end does not offer it
+const NUBE_AUSENTE = 'Nube no disponible temporalmente. Tarvo POS opera en modo anti-caídas.';
 const RESUMEN = '14 productos, 4 categorias, 2 clientes, 5 metodos, 4 usuarios, 0 anuladas, 0 modificadas sincronizados (incremental)';
 
 describe('sincronizar ahora', () => {
@@ -44,7 +45,10 @@ describe('sincronizar ahora', () => {
     ['la subida falla: solo la bajada', true, new Error('caída'), RESUMEN, RESUMEN, 'status'],
     ['la bajada falla', true, '3 ventas enviadas', new Error('Nube caída'), 'Error al sincronizar: Nube caída', 'alert'],
     ['la bajada falla sin mensaje', true, NADA, { falla: 'sin red' }, 'Error al sincronizar: sin red', 'alert'],
-  ])('%s', async (_caso, disponible, subida, bajada, texto, rol) => {
+    ['una nube ausente es una advertencia', true, '', NUBE_AUSENTE, NUBE_AUSENTE, 'status', 'advertencia'],
+    ['sin credenciales, advertencia', true, NADA, 'No hay Credenciales configuradas', 'No hay Credenciales configuradas', 'status', 'advertencia'],
+    ['una subida con problemas y la nube ausente: error', true, '2 ventas pendientes', NUBE_AUSENTE, `2 ventas pendientes. ${NUBE_AUSENTE}`, 'alert'],
+  ])('%s', async (_caso, disponible, subida, bajada, texto, rol, tono = rol === 'alert' ? 'error' : 'exito') => {
     const App = {};
     if (subida !== NADA) App.SincronizarVentasPendientes = responde(subida);
     if (bajada !== NADA) App.SincronizarDesdeNube = responde(bajada);
@@ -64,6 +68,7 @@ describe('sincronizar ahora', () => {
     }
     const aviso = await screen.findByRole(rol);
     expect(aviso.textContent).toBe(texto);
+    expect(aviso).toHaveAttribute('data-tono', tono);
     if (subida instanceof Error) expect(consola).toHaveBeenCalledWith('Error subiendo ventas pendientes:', subida);
     else expect(consola).not.toHaveBeenCalled();
     if (!(bajada instanceof Error) && !bajada?.falla) expect(recargar).toHaveBeenCalledTimes(1);

@@ -6,5 +6,4 @@ export function tasaEfectiva(oficial, puntos) {
   return suma > 1 ? suma : 1;
 }
 
-const FORMATO = new Intl.NumberFormat('es-VE', { minimumFractionDigits: 2, maximumFractionDigits: 2 });
-export const formatoTasa = (n) => FORMATO.format(n);
+export { formatoBs as formatoTasa } from '../texto/bolivares.js';

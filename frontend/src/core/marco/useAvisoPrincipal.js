@@ -1,5 +1,6 @@
 // The main screen's notice: 4.5 s on screen, then 0.5 s fading out. Every
-// new message starts its life again.
+// new message starts its life again. `ok`: true (success), false (error) or
+// 'advertencia' (a warning: nothing failed, nothing was done either).
 import { useCallback, useEffect, useRef, useState } from 'react';
 
 export const VIDA_AVISO_MS = 4500;
@@ -14,7 +15,7 @@ export function useAvisoPrincipal() {
 
   const mostrarAviso = useCallback((ok, msg) => {
     parar();
-    setAviso({ ok: Boolean(ok), msg });
+    setAviso({ ok: ok === 'advertencia' ? 'advertencia' : Boolean(ok), msg });
     setDesvaneciendo(false);
     timers.current = [
       setTimeout(() => setDesvaneciendo(true), VIDA_AVISO_MS),

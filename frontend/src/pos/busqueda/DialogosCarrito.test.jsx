@@ -97,7 +97,7 @@ describe('Búsqueda de Productos (F3)', () => {
     expect(panel.getByTestId('stock-producto')).toHaveTextContent('3');
     expect(panel.getByTestId('stock-producto')).toHaveClass('text-green-500');
     const alternativas = panel.getAllByTitle('Clic para agregar esta alternativa a la orden');
-    expect(alternativas.map((b) => b.textContent)).toEqual(['Café con LecheStock: 0$1.50', 'CapuchinoStock: 0$3.00']);
+    expect(alternativas.map((b) => b.textContent)).toEqual(['Café con LecheStock: 0$1.50', 'CapuchinoStock: N/A$3.00']);
     await userEvent.click(alternativas[1]);
     expect(lineas().getByText('Capuchino')).toBeInTheDocument();
   });
@@ -150,7 +150,7 @@ describe('Cambiar por Producto Similar', () => {
     await userEvent.click(screen.getByTitle('Cambiar por producto similar (2 alternativas disponibles)'));
     const d = within(dialogo('Cambiar por Producto Similar'));
     expect(d.getByText('Sustituye en el carrito manteniendo la cantidad (2 unidades)')).toBeInTheDocument();
-    expect(d.getByText('(Bs 60.00)')).toBeInTheDocument();
+    expect(d.getByText('(Bs 60,00)')).toBeInTheDocument();
     expect(d.getAllByTestId('diferencia-precio').map((x) => x.textContent)).toEqual(['Mismo precio', '+$1.50']);
     expect(d.getByText('Agotado')).toBeInTheDocument();
     expect(d.queryByPlaceholderText('Buscar entre alternativas similares...')).not.toBeInTheDocument();

@@ -20,6 +20,7 @@ import { guardarClienteCobro } from './cliente.js';
 import BotonesPropina from './BotonesPropina.jsx';
 import LineaPago from './LineaPago.jsx';
 import DialogoAccionesVenta from './DialogoAccionesVenta.jsx';
+import { aBolivares, textoBs } from '../../core/texto/bolivares.js';
 
 const OPS = { conectado, ofrece, llamar };
 
@@ -47,7 +48,7 @@ function Cobro({ venta, inicio, cajero, restaurante, puente, ops, showToast, onC
   const fijarPropina = (n) => {
     const p = Math.max(0, numero(n));
     venta.actualizar((s) => ({ ...s, propina: p }));
-    setLineas((ls) => L.seguirPropina(ls, pround(total + p)));
+    setLineas((ls) => L.seguirPropina(ls, pround(total + p), tasaLineas));
   };
   // A method chosen or a line removed may leave no line to warn about.
   const revisarYFijar = (ls) => {
@@ -82,23 +83,23 @@ function Cobro({ venta, inicio, cajero, restaurante, puente, ops, showToast, onC
     const cambio = cambioDe(c.recibido, total, propina);
     showToast?.(c.hayCredito ? 'Venta procesada con CRÉDITO PENDIENTE.' : 'Venta pagada ✓', 'success');
     venta.acciones.nuevaVenta();
-    onVendida({ cambio, cambioBs: cambio * (Number(tasa) || 0), recibo: { ...recibo, ordenId: recortar(id) || recibo.ordenId } });
+    onVendida({ cambio, cambioBs: aBolivares(cambio, tasa), recibo: { ...recibo, ordenId: recortar(id) || recibo.ordenId } });
   });
 
   const principal = c.hayCredito ? 'Crédito' : 'Cobrar';
   return (
     <div {...MARCA_CAPA} className="fixed inset-0 z-[var(--capa-dialogo)] flex items-center justify-center bg-black/60 p-4 backdrop-blur-sm">
       <div role="dialog" aria-modal="true" aria-labelledby={titulo} className="dialogo-entrada relative flex max-h-full w-full max-w-lg flex-col gap-3 rounded-2xl border border-borde bg-panel p-5 shadow-2xl">
-        <button type="button" aria-label="Cerrar" onClick={cerrar} className="absolute top-3 right-3 rounded-lg p-1.5 text-suave hover:bg-elevado hover:text-texto"><X size={18} /></button>
+        <button type="button" aria-label="Cerrar" onClick={cerrar} className="absolute top-2 right-2 flex min-h-11 min-w-11 items-center justify-center rounded-lg text-suave hover:bg-elevado hover:text-texto"><X size={18} /></button>
         <h2 id={titulo} className="text-lg font-bold">Cobrar Factura</h2>
 
         <section aria-label="Resumen" className="space-y-1 rounded-xl bg-pozo p-3 text-sm">
-          <p className="flex justify-between"><span>Consumo</span><span data-testid="consumo">{dosDecimales(total)} USD / Bs {dosDecimales(total * (Number(tasa) || 0))}</span></p>
+          <p className="flex justify-between"><span>Consumo</span><span data-testid="consumo">{dosDecimales(total)} USD / Bs {textoBs(total, tasa)}</span></p>
           {recortar(estado.clienteNombre) && <p className="text-suave">Cliente: {estado.clienteNombre}</p>}
           <div className="flex items-end justify-between border-t border-borde pt-1">
             <span className="font-bold">Total a Pagar{propina > 0 && ' (con propina)'}</span>
             <span className="text-right">
-              <span className="block text-xs text-suave" data-testid="a-pagar-bs">Bs {dosDecimales(c.aPagar * (Number(tasa) || 0))}</span>
+              <span className="block text-xs text-suave" data-testid="a-pagar-bs">Bs {textoBs(c.aPagar, tasa)}</span>
               <span className="block text-2xl font-black" data-testid="a-pagar-usd">{dosDecimales(c.aPagar)} USD</span>
             </span>
           </div>
@@ -189,7 +190,7 @@ export default function DialogoCobro({ abierto, onCerrar, venta, cajero, rubro, 
         <Cobro venta={venta} inicio={inicio} cajero={cajero} restaurante={restaurante} puente={puente} ops={ops} showToast={showToast}
           onCerrar={onCerrar} onVendida={(r) => { setResultado(r); onCerrar(); }} />
       )}
-      {resultado && <DialogoAccionesVenta resultado={resultado} ops={ops} onCerrar={terminar} />}
+      {resultado && <DialogoAccionesVenta resultado={resultado} ops={ops} showToast={showToast} onCerrar={terminar} />}
     </>
   );
 }

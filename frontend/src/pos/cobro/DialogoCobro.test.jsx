@@ -99,10 +99,10 @@ describe('lo que el cobro muestra', () => {
 
   it('el resumen en USD y Bs, con el cliente; una línea con todo el monto y el método preseleccionado', async () => {
     const d = await abrir({ estado: { carrito: [linea('a', 10, 2)], clienteNombre: 'María' }, metodo: 'Zelle' });
-    expect(d.getByTestId('consumo')).toHaveTextContent('20.00 USD / Bs 800.00');
+    expect(d.getByTestId('consumo')).toHaveTextContent('20.00 USD / Bs 800,00');
     expect(d.getByText('Cliente: María')).toBeInTheDocument();
     expect(d.getByTestId('a-pagar-usd')).toHaveTextContent('20.00 USD');
-    expect(d.getByTestId('a-pagar-bs')).toHaveTextContent('Bs 800.00');
+    expect(d.getByTestId('a-pagar-bs')).toHaveTextContent('Bs 800,00');
     const [b] = bloques();
     expect(b.getByRole('combobox', { name: 'Método de pago' })).toHaveValue('Zelle');
     expect(montoUsd(b)).toHaveValue('20.00');
@@ -168,7 +168,7 @@ describe('lo que el cobro muestra', () => {
 });
 
 describe('propina (restaurante)', () => {
-  it('5 %, 8 % y 12 % sobre 40; pulsado otra vez vuelve a 0; la única línea sigue en dólares, no en Bs', async () => {
+  it('5 %, 8 % y 12 % sobre 40; pulsado otra vez vuelve a 0; la única línea sigue en dólares y en Bs; un Bs escrito después queda', async () => {
     const d = await abrir({ estado: { carrito: [linea('a', 40)] }, rubro: 'restaurante' });
     const botones = ['5%', '8%', '12%'].map((p) => d.getByRole('button', { name: new RegExp(`^${p}`) }));
     expect(botones.map((b) => b.textContent)).toEqual(['5%$2.00', '8%$3.20', '12%$4.80']);
@@ -177,10 +177,17 @@ describe('propina (restaurante)', () => {
     expect(d.getByText(/Total a Pagar \(con propina\)/)).toBeInTheDocument();
     expect(d.getByTestId('a-pagar-usd')).toHaveTextContent('43.20 USD');
     expect(montoUsd(bloques()[0])).toHaveValue('43.20');
-    expect(montoBs(bloques()[0])).toHaveValue('1600.00');
+    expect(montoBs(bloques()[0])).toHaveValue('1728.00');
     await userEvent.click(botones[1]);
     expect(botones[1]).toHaveAttribute('aria-pressed', 'false');
     expect(montoUsd(bloques()[0])).toHaveValue('40.00');
+    expect(montoBs(bloques()[0])).toHaveValue('1600.00');
+    await userEvent.click(botones[0]);
+    await userEvent.clear(montoBs(bloques()[0]));
+    await userEvent.type(montoBs(bloques()[0]), '1000');
+    expect(montoBs(bloques()[0])).toHaveValue('1000');
+    expect(montoUsd(bloques()[0])).toHaveValue('25.00');
+    await userEvent.click(botones[0]);
     await userEvent.type(d.getByPlaceholderText('Otro'), '1.5');
     expect(d.getByTestId('a-pagar-usd')).toHaveTextContent('41.50 USD');
   });
@@ -200,7 +207,7 @@ describe('finalizar la venta', () => {
     };
     respuestas.ObtenerCuentasBancarias = () => CUENTAS;
     const d = await abrir({ estado, tasa: 0 });
-    expect(d.getByTestId('consumo')).toHaveTextContent('24.00 USD / Bs 0.00');
+    expect(d.getByTestId('consumo')).toHaveTextContent('24.00 USD / Bs 0,00');
     let [b] = bloques();
     await metodo(b, 'Efectivo USD');
     await escribir(montoUsd(b), '14');
@@ -245,7 +252,7 @@ describe('finalizar la venta', () => {
     const acciones = within(await screen.findByRole('dialog', { name: 'Acciones de Venta' }));
     expect(acciones.getByText('Cambio:')).toBeInTheDocument();
     expect(acciones.getByTestId('cambio-usd')).toHaveTextContent('$2.50');
-    expect(acciones.getByTestId('cambio-bs')).toHaveTextContent('= Bs 100.00');
+    expect(acciones.getByTestId('cambio-bs')).toHaveTextContent('= Bs 100,00');
     expect(acciones.getByText('¿Cómo desea entregar el recibo al cliente?')).toBeInTheDocument();
     await userEvent.click(acciones.getByRole('button', { name: 'Imprimir Recibo Térmico' }));
     await waitFor(() => expect(llamadasDe('ImprimirRecibo')).toHaveLength(1));
@@ -254,6 +261,10 @@ describe('finalizar la venta', () => {
     expect(r[6].map((l) => l.id)).toEqual(['a']);
     expect(r.slice(7, 10)).toEqual([27.5, 40, 0]);
     expect(r[10]).toEqual([{ tipo_pago: 'Efectivo USD', metodo: 'Efectivo USD', monto: 30, moneda: 'USD' }]);
+    // No printer set: the back end's reason shows as an error, the dialog stays.
+    respuestas.ImprimirRecibo = () => { throw new Error('debes configurar una impresora en los Ajustes'); };
+    await userEvent.click(acciones.getByRole('button', { name: 'Imprimir Recibo Térmico' }));
+    await waitFor(() => expect(showToast).toHaveBeenCalledWith('debes configurar una impresora en los Ajustes', 'error'));
     await userEvent.click(acciones.getByRole('button', { name: 'Enviar por Correo Electrónico' }));
     expect(avisos).toEqual(['Envío por email en desarrollo']);
     expect(screen.getByRole('dialog', { name: 'Acciones de Venta' })).toBeInTheDocument();

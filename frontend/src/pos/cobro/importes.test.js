@@ -48,13 +48,13 @@ describe('propina', () => {
     expect(propinaActiva(0, 0)).toBe(false);
   });
 
-  it('una sola línea sigue el total más propina en dólares; su texto en Bs no; con dos, nada cambia', () => {
-    const una = [{ ...nuevaLinea('Zelle', 40, 50) }];
-    const [l] = seguirPropina(una, 43.2);
-    expect(l.usd).toBe('43.20');
-    expect(l.bs).toBe('2000.00');
+  it('una sola línea sigue el total más propina en dólares y en Bs; con dos, nada cambia', () => {
+    const una = [{ ...nuevaLinea('Efectivo Bs', 9, 53) }];
+    const [l] = seguirPropina(una, 9.72, 53);
+    expect(l.usd).toBe('9.72');
+    expect(l.bs).toBe('515.16');
     const dos = [nuevaLinea('', 20, 1), nuevaLinea('', 20, 1)];
-    expect(seguirPropina(dos, 43.2)).toBe(dos);
+    expect(seguirPropina(dos, 43.2, 1)).toBe(dos);
   });
 });
 

@@ -2,6 +2,10 @@
 // returns the next ones. `tasa` is the lines' rate (never 0).
 import { clasificarMetodo, cuentasDelCanal } from './metodos.js';
 import { dosDecimales, numero } from './importes.js';
+import { aBolivares } from '../../core/texto/bolivares.js';
+
+// A bolívar field's text: the page's one rounding, as the field reads it.
+const enBs = (usd, tasa) => aBolivares(usd, tasa).toFixed(2);
 
 let ultimoId = 0;
 const nuevoId = () => `pago-${++ultimoId}`;
@@ -11,7 +15,7 @@ export function nuevaLinea(metodo, usd, tasa) {
     id: nuevoId(),
     metodo: metodo ?? '',
     usd: usd === '' ? '' : dosDecimales(usd),
-    bs: usd === '' ? '' : dosDecimales(usd * tasa),
+    bs: usd === '' ? '' : enBs(usd, tasa),
     referencia: '',
     cuenta: '',
     comprobante: '',
@@ -36,7 +40,7 @@ export function lineaDePago(p, tasa) {
 const cambiar = (lineas, id, fn) => lineas.map((l) => (l.id === id ? fn(l) : l));
 
 export const escribirUsd = (lineas, id, texto, tasa) => cambiar(lineas, id, (l) => ({
-  ...l, usd: texto, bs: texto === '' ? '' : dosDecimales(numero(texto) * tasa), manual: true,
+  ...l, usd: texto, bs: texto === '' ? '' : enBs(numero(texto), tasa), manual: true,
 }));
 
 export const escribirBs = (lineas, id, texto, tasa) => cambiar(lineas, id, (l) => ({
@@ -64,5 +68,9 @@ export const quitarLinea = (lineas, id) => (lineas.length > 1 ? lineas.filter((l
 
 export const faltaMetodo = (l) => numero(l.usd) > 0 && !l.metodo;
 
-// After a tip change, a lone line follows the amount to collect in dollars.
-export const seguirPropina = (lineas, aCobrar) => (lineas.length === 1 ? [{ ...lineas[0], usd: dosDecimales(aCobrar) }] : lineas);
+// After a tip change, a lone line follows the amount to collect, in dollars
+// and in bolívares at the lines' rate: a bolívar text left behind would be
+// collected short of the tip.
+export const seguirPropina = (lineas, aCobrar, tasa) => (lineas.length === 1
+  ? [{ ...lineas[0], usd: dosDecimales(aCobrar), bs: enBs(aCobrar, tasa) }]
+  : lineas);

@@ -57,7 +57,7 @@ function Contenido({ venta, onCerrar }) {
   return (
     <div {...MARCA_CAPA} className="fixed inset-0 z-[var(--capa-dialogo)] flex items-center justify-center bg-black/60 p-4 backdrop-blur-sm" onClick={(e) => { if (e.target === e.currentTarget) onCerrar(); }}>
       <div role="dialog" aria-modal="true" aria-labelledby={titulo} className="dialogo-entrada relative w-full max-w-md space-y-4 rounded-2xl border border-borde bg-panel p-6 shadow-2xl">
-        <button type="button" aria-label="Cerrar" onClick={onCerrar} className="absolute top-3 right-3 rounded-lg p-1.5 text-suave hover:bg-elevado hover:text-texto"><X size={18} /></button>
+        <button type="button" aria-label="Cerrar" onClick={onCerrar} className="absolute top-2 right-2 flex min-h-11 min-w-11 items-center justify-center rounded-lg text-suave hover:bg-elevado hover:text-texto"><X size={18} /></button>
         <h2 id={titulo} className="text-lg font-bold">Aplicar Descuento</h2>
 
         <fieldset>

@@ -13,7 +13,7 @@ export default function Capa({ titulo, subtitulo, onCerrar, ancho = 'max-w-lg', 
         <header className="border-b border-borde px-6 py-4 pr-12">
           <h2 id={idTitulo} className="text-lg font-bold">{titulo}</h2>
           {subtitulo && <p className="text-sm text-suave">{subtitulo}</p>}
-          <button type="button" aria-label="Cerrar" onClick={onCerrar} className="absolute top-3 right-3 rounded-lg p-1.5 text-suave hover:bg-elevado hover:text-texto"><X size={18} /></button>
+          <button type="button" aria-label="Cerrar" onClick={onCerrar} className="absolute top-2 right-2 flex min-h-11 min-w-11 items-center justify-center rounded-lg text-suave hover:bg-elevado hover:text-texto"><X size={18} /></button>
         </header>
         <div className="min-h-0 flex-1 overflow-auto px-6 py-4">{children}</div>
         {pie && <footer className="flex flex-wrap items-center justify-end gap-2 border-t border-borde px-6 py-3">{pie}</footer>}

@@ -2,8 +2,8 @@
 // right with the total in bolívares.
 import { dos } from '../venta/formato.js';
 import { nombreMesero } from '../cobro/finalizar.js';
+import { textoBs } from '../../core/texto/bolivares.js';
 
-const BOLIVARES = new Intl.NumberFormat('es-VE', { minimumFractionDigits: 2, maximumFractionDigits: 2 });
 
 export default function TotalesEstandar({ venta, restaurante }) {
   const { estado, totales, tasa } = venta;
@@ -22,7 +22,7 @@ export default function TotalesEstandar({ venta, restaurante }) {
         {totales.descuentos > 0 && <p className="text-red-500">Descuento: -${dos(totales.descuentos)}</p>}
         <p>Impuestos: $0.00</p>
         <p className="text-2xl font-black"><span className="mr-2 text-sm">TOTAL</span><span data-testid="total-usd">${dos(totales.total)}</span></p>
-        <p className="text-[var(--e-suave)]" data-testid="total-bs">= Bs {BOLIVARES.format((Number(totales.total) || 0) * (Number(tasa) || 0))}</p>
+        <p className="text-[var(--e-suave)]" data-testid="total-bs">= Bs {textoBs(totales.total, tasa)}</p>
       </div>
     </div>
   );

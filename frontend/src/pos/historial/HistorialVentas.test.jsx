@@ -54,10 +54,10 @@ describe('HistorialVentas', () => {
     await screen.findByText('Ana');
     const ana = within(filaDe('Ana'));
     expect(ana.getByText('AAAA1111')).toBeInTheDocument();
-    expect(ana.getByText('400.00')).toBeInTheDocument();
+    expect(ana.getByText('400,00')).toBeInTheDocument();
     expect(ana.getByText('+1.00')).toBeInTheDocument();
     // A stored rate of 1 takes the screen's 38.
-    expect(within(filaDe('Pedro')).getByText('190.00')).toBeInTheDocument();
+    expect(within(filaDe('Pedro')).getByText('190,00')).toBeInTheDocument();
     expect(within(filaDe('Pedro')).getByText('Anulada')).toBeInTheDocument();
     expect(within(filaDe('Pedro')).getByText('Pendiente')).toBeInTheDocument();
     expect(screen.getByText('Recuento de documentos: 2')).toBeInTheDocument();

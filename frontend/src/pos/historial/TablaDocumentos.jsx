@@ -2,6 +2,7 @@
 import { memo, useEffect, useRef, useState } from 'react';
 import { formatearFechaHora } from '../../core/fechas/index.js';
 import { ANULADA, PAGADA_EN_MESA, dosDecimales, idCorto, metodosDe, tasaFila, tipoFila } from './historial.js';
+import { textoBs } from '../../core/texto/bolivares.js';
 
 const COLUMNAS = ['ID', 'Tipo', 'Usuario (Cajero)', 'Cliente', 'Fecha', 'Tipo de pago', 'Total Bs', 'Propina ($)', 'Total USD'];
 
@@ -39,7 +40,7 @@ const FilaDocumento = memo(function FilaDocumento({ fila, seleccionada, tasaActu
           {metodos.length ? metodos.map((m, i) => <Insignia key={`${m}-${i}`}>{m}</Insignia>) : <Insignia clase="bg-zinc-500/20 text-suave">Pendiente</Insignia>}
         </div>
       </td>
-      <td className="px-3 py-2 text-right tabular-nums">{dosDecimales((Number(fila.total) || 0) * tasaFila(fila, tasaActual))}</td>
+      <td className="px-3 py-2 text-right tabular-nums">{textoBs(fila.total, tasaFila(fila, tasaActual))}</td>
       <td className="px-3 py-2 text-right tabular-nums">{propina > 0 ? `+${dosDecimales(propina)}` : '-'}</td>
       <td className="px-3 py-0 text-right leading-tight tabular-nums">
         <div className="font-semibold">{dosDecimales(fila.total)}</div>

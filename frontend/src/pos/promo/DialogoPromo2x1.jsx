@@ -3,7 +3,7 @@
 import { useId, useState } from 'react';
 import { Minus, Plus, Search, X } from 'lucide-react';
 import { MARCA_CAPA } from '../../core/marco/capas.js';
-import { formatoTasa } from '../../core/marco/tasa.js';
+import { textoBs } from '../../core/texto/bolivares.js';
 import { dos } from '../venta/formato.js';
 import { useEscapeCierra } from '../venta/useEscapeCierra.js';
 import { coctelesOfrecidos, lineaPromo, precioPromo, UNIDADES_PROMO, unidadesElegidas } from './cocteles.js';
@@ -33,7 +33,7 @@ function Contenido({ catalogo, tasa, onCerrar, onConfirmar }) {
   const completos = total === UNIDADES_PROMO;
   const { pagar, ahorro } = precioPromo(elegidos);
   const conBs = Number(tasa) > 0;
-  const enBs = (usd) => `Bs. ${formatoTasa(usd * Number(tasa))}`;
+  const enBs = (usd) => `Bs ${textoBs(usd, tasa)}`;
   const unidadesDe = (p) => elegidos.find(([x]) => x.producto_id === p.producto_id)?.[1] ?? 0;
   const ranuras = elegidos.flatMap(([p, n]) => Array(n).fill(p.nombre));
 

@@ -8,6 +8,7 @@ import { tasaEfectiva } from '../../core/marco/tasa.js';
 import { ofrece } from '../../core/puente/puente.js';
 import { useEventoTerminal } from '../../core/puente/useEventoTerminal.js';
 import { useOperacion } from '../../core/puente/useOperacion.js';
+import { formatoBs } from '../../core/texto/bolivares.js';
 
 export default function PestanaTasa({ mostrarAviso }) {
   const { ajustes } = useAjustes();
@@ -71,7 +72,7 @@ export default function PestanaTasa({ mostrarAviso }) {
         </div>
         <div className="rounded-xl border border-emerald-500/40 bg-emerald-500/10 p-4 text-center">
           <p className="text-xs font-bold tracking-wider text-emerald-300">TASA EFECTIVA EN POS</p>
-          <p className="text-2xl font-bold text-emerald-400 tabular-nums">Bs {tasaEfectiva(oficial, puntos).toFixed(2)}</p>
+          <p className="text-2xl font-bold text-emerald-400 tabular-nums">Bs {formatoBs(tasaEfectiva(oficial, puntos))}</p>
         </div>
         <button
           type="button"

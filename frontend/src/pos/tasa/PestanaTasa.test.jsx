@@ -53,12 +53,12 @@ describe('PestanaTasa', () => {
     expect(screen.getByLabelText('Tasa BCV (Desde la nube)')).toHaveAttribute('readonly');
     expect(screen.getByRole('heading', { name: 'Tasa de Cambio' })).toBeInTheDocument();
     expect(screen.getByText('Configuración de tasa BCV y ajustes locales.')).toBeInTheDocument();
-    expect(efectiva()).toBe('Bs 40.00');
+    expect(efectiva()).toBe('Bs 40,00');
 
     const puntos = screen.getByLabelText('Puntos de Ajuste Local (Sumar)');
     await user.clear(puntos);
     await user.type(puntos, '1,25');
-    expect(efectiva()).toBe('Bs 40.75');
+    expect(efectiva()).toBe('Bs 40,75');
 
     const boton = screen.getByRole('button', { name: 'Guardar Tasa' });
     await user.click(boton);
@@ -77,7 +77,7 @@ describe('PestanaTasa', () => {
     const app = backEnd({ UpdateConfig: vi.fn().mockRejectedValue(new Error('base cerrada')) });
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     montar();
-    await waitFor(() => expect(efectiva()).toBe('Bs 40.00'));
+    await waitFor(() => expect(efectiva()).toBe('Bs 40,00'));
     await userEvent.click(screen.getByRole('button', { name: 'Guardar Tasa' }));
     await waitFor(() => expect(error).toHaveBeenCalled());
     expect(app.UpdateConfig).toHaveBeenCalledTimes(1);
@@ -88,7 +88,7 @@ describe('PestanaTasa', () => {
   it('sin UpdateConfig en el terminal solo avisa del guardado de prueba', async () => {
     backEnd();
     montar();
-    await waitFor(() => expect(efectiva()).toBe('Bs 40.00'));
+    await waitFor(() => expect(efectiva()).toBe('Bs 40,00'));
     await userEvent.click(screen.getByRole('button', { name: 'Guardar Tasa' }));
     expect(mostrarAviso).toHaveBeenCalledWith(true, 'Configuración de UI guardada (Prueba).');
   });
@@ -96,11 +96,11 @@ describe('PestanaTasa', () => {
   it('la tasa oficial sigue al evento; un cero cuenta como 1', async () => {
     backEnd({ UpdateConfig: vi.fn() });
     montar();
-    await waitFor(() => expect(efectiva()).toBe('Bs 40.00'));
+    await waitFor(() => expect(efectiva()).toBe('Bs 40,00'));
     act(() => oyentes.tasa_actualizada(41.25));
     expect(screen.getByLabelText('Tasa BCV (Desde la nube)')).toHaveValue(41.25);
-    expect(efectiva()).toBe('Bs 41.75');
+    expect(efectiva()).toBe('Bs 41,75');
     act(() => oyentes.tasa_actualizada(0));
-    expect(efectiva()).toBe('Bs 1.50');
+    expect(efectiva()).toBe('Bs 1,50');
   });
 });

@@ -9,6 +9,7 @@ import { claveLinea } from '../descuentos/totales.js';
 import { bs, dos } from './formato.js';
 import EntradaCliente from './EntradaCliente.jsx';
 import LineaCarrito from './LineaCarrito.jsx';
+import { formatoBs } from '../../core/texto/bolivares.js';
 
 function TotalesCarrito({ totales, tasa, onQuitarDescuentos }) {
   const conDescuento = totales.descuentos > 0;
@@ -23,7 +24,7 @@ function TotalesCarrito({ totales, tasa, onQuitarDescuentos }) {
           </p>
         )}
         <p>
-          {conDescuento && <>Subtotal: ${dos(totales.bruto)} · </>}Tasa: Bs {dos(tasa)}
+          {conDescuento && <>Subtotal: ${dos(totales.bruto)} · </>}Tasa: Bs {formatoBs(tasa)}
         </p>
       </div>
       <div className="text-right">

@@ -49,7 +49,7 @@ describe('cuadrícula y búsqueda', () => {
     expect(buscador()).toHaveValue('');
     expect(carrito().getByText('Café con Leche')).toBeInTheDocument();
     expect(screen.getAllByTestId('total-usd').at(-1)).toHaveTextContent('2.00 USD');
-    expect(screen.getAllByTestId('total-bs').at(-1)).toHaveTextContent('Bs 80.00');
+    expect(screen.getAllByTestId('total-bs').at(-1)).toHaveTextContent('Bs 80,00');
   });
 
   it('Enter en la búsqueda toma primero el texto como código con cantidad', async () => {
@@ -105,6 +105,11 @@ describe('cuadrícula y búsqueda', () => {
     await userEvent.click(screen.getByRole('button', { name: 'Té', pressed: false }));
     expect(screen.getAllByRole('button', { name: /Café/ }).filter((b) => b.id.startsWith('prod-card'))).toHaveLength(0);
     expect(screen.getByRole('button', { name: 'Té Verde' })).toHaveTextContent('Stock: 0');
+    expect(screen.getByText('Stock: 0')).toHaveClass('text-red-500');
+    await userEvent.clear(buscador());
+    await userEvent.click(screen.getByRole('button', { name: 'Todos', pressed: false }));
+    // No stock known (the terminal keeps none): no alarm.
+    expect(screen.getByText('Stock: N/A')).not.toHaveClass('text-red-500');
   });
 
   it.each([

@@ -1,0 +1,42 @@
+#include "sync/salida/clases_error.h"
+
+#include <array>
+#include <string>
+
+#include "core/texto/minusculas.h"
+
+namespace tarvo::salida {
+
+namespace {
+
+// 523 is not among them.
+constexpr std::array kTransitorios{
+    "error de red", "timeout",  "deadline exceeded", "connection refused", "connection reset", "eof",
+    "no such host", "http 429", "http 500",          "http 502",           "http 503",         "http 504",
+    "http 520",     "http 521", "http 522",          "http 524",           "http 525"};
+constexpr std::array kAutenticacion{"http 401", "http 403", "expired"};
+constexpr std::array kPermanentes{"http 400", "http 404", "http 409", "http 422", "payload json inválido",
+                                  "error parseando payload"};
+
+template <std::size_t N>
+bool contieneAlguno(const std::string& texto, const std::array<const char*, N>& palabras) {
+  for (const char* p : palabras)
+    if (texto.find(p) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+bool isTransientCloudError(std::string_view error) {
+  if (error.empty()) return false;
+  return contieneAlguno(minusculasUnicode(error), kTransitorios);
+}
+
+bool isPermanentValidationError(std::string_view error) {
+  if (error.empty()) return false;
+  const std::string t = minusculasUnicode(error);
+  if (contieneAlguno(t, kTransitorios) || contieneAlguno(t, kAutenticacion)) return false;
+  return contieneAlguno(t, kPermanentes);
+}
+
+}  // namespace tarvo::salida

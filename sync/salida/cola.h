@@ -1,0 +1,41 @@
+#pragma once
+// The outbox statements the worker (and the immediate flush) run. Times are
+// UTC in SQLite's form, "YYYY-MM-DD HH:MM:SS", bound as values: the caller's
+// clock decides what "now" is.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/base_datos/pool.h"
+#include "platform/resultado.h"
+#include "sync/salida/fila.h"
+
+namespace tarvo::salida {
+
+std::string textoUtc(std::chrono::system_clock::time_point t);
+
+// Start of a worker: paused rows start afresh, quarantined ones get two more tries.
+void revivirAlArrancar(bd::Pool& db);
+// Paused rows whose pause has ended get two more tries.
+void revivirPausados(bd::Pool& db, const std::string& ahora);
+
+// Due pending rows below their attempt limit, oldest first.
+Resultado<std::vector<OutboxItem>> leerLote(bd::Pool& db, const std::string& ahora, int limite);
+
+// Accepted: the row goes. An open account's removal also takes the account's
+// copies queued no later than itself, which would otherwise reach the cloud
+// after it and show the table open again.
+void borrarEnviada(bd::Pool& db, const OutboxItem& fila);
+
+// A failed try: `estado` (pendiente, fallido or cuarentena), the attempt k,
+// the next time and the (redacted) error text.
+void anotarFallo(bd::Pool& db, const std::string& id, const char* estado, int64_t k, const std::string& proximo,
+                 const std::string& error);
+
+// A change to a sale (its void, its note, a payment correction) that must
+// wait while the sale's own row has not gone: in the cloud it would find no
+// invoice and be lost. Held rows are not tried and count no attempt.
+bool esperaSuVenta(bd::Pool& db, const OutboxItem& fila);
+
+}  // namespace tarvo::salida

@@ -1,0 +1,60 @@
+#include "sync/salida/despacho.h"
+
+#include "core/app/app.h"
+#include "sync/salida/rest.h"
+
+namespace tarvo::salida {
+
+namespace {
+
+Emisor sinEmisor() {
+  return [](App&, const OutboxItem& fila, const nlohmann::json&, http::Cliente&, const std::string&,
+            const std::string&, std::string&) -> Resultado<void> {
+    return fallo("sin emisor para " + fila.Entidad + " todavía");
+  };
+}
+
+}  // namespace
+
+EmisoresSalida::EmisoresSalida()
+    : cuadre(sinEmisor()),              // until the shift closing sender lands
+      abonoCredito(sinEmisor()),        // until app/ installs closing's debt-payment sender
+      anulacion(sinEmisor()),           // until the void senders land
+      actualizacionVenta(sinEmisor()),  // until the void senders land (the legacy one)
+      venta(sinEmisor()),               // until the sale sender lands
+      rest([](App& app, const OutboxItem& f, const nlohmann::json&, http::Cliente& c, const std::string& url,
+              const std::string& clave, std::string& token) {
+        return enviarViaREST(app, c, url, clave, token, f.ID, f.Entidad, f.Operacion, f.Payload, f.Intentos);
+      }) {}
+
+EmisoresSalida& emisoresSalida(App& app) { return app.estado<EmisoresSalida>(); }
+
+Regla reglaDeSalida(const OutboxItem& fila, const nlohmann::json& payload) {
+  const std::string& e = fila.Entidad;
+  if (e == "cuadre_detallado" || e == "cierres_caja") return Regla::Cuadre;
+  if (e == "abono_credito") return Regla::AbonoCredito;
+  if (e == "anular_venta_rpc" || e == "anulacion_pos") return Regla::Anulacion;
+  if (e.find("ventas_facturas?") != std::string::npos && fila.Operacion == "UPDATE") return Regla::ActualizacionVenta;
+  if ((payload.is_object() && payload.contains("factura")) || e == "ventas_facturas") return Regla::Venta;
+  return Regla::Rest;
+}
+
+Resultado<void> despacharSalida(App& app, const OutboxItem& fila, const nlohmann::json& payload,
+                                http::Cliente& cliente, const std::string& url, const std::string& clave,
+                                std::string& token) {
+  // A copy: a slot filled meanwhile takes effect at the next row.
+  const EmisoresSalida t = emisoresSalida(app);
+  const Emisor* e = nullptr;
+  switch (reglaDeSalida(fila, payload)) {
+    case Regla::Cuadre: e = &t.cuadre; break;
+    case Regla::AbonoCredito: e = &t.abonoCredito; break;
+    case Regla::Anulacion: e = &t.anulacion; break;
+    case Regla::ActualizacionVenta: e = &t.actualizacionVenta; break;
+    case Regla::Venta: e = &t.venta; break;
+    case Regla::Rest: e = &t.rest; break;
+  }
+  if (!*e) return fallo("sin emisor para " + fila.Entidad + " todavía");
+  return (*e)(app, fila, payload, cliente, url, clave, token);
+}
+
+}  // namespace tarvo::salida

@@ -1,0 +1,69 @@
+#pragma once
+// Which sender carries each outbox row. The table is held per App: each
+// sender's owner installs its slot at start-up, and tests put recording
+// fakes in its place.
+//
+// Rules, the first that matches wins (texts compared exactly):
+//   1 `cuadre`:             entity "cuadre_detallado" or "cierres_caja"
+//   2 `abonoCredito`:       entity "abono_credito"
+//   3 `anulacion`:          entity "anular_venta_rpc" or "anulacion_pos"
+//   4 `actualizacionVenta`: UPDATE whose entity contains "ventas_facturas?"
+//   5 `venta`:              a top-level "factura" in the payload, or entity "ventas_facturas"
+//   6 `rest`:               anything else (enviarViaREST)
+//
+// Installing a sender: fill its slot from the start-up of the subsystem that
+// owns it. Sync fills its own (sync/subsistema.cpp). A sender of a subsystem
+// below sync that sync must not include (the debt payment of closing/) is
+// installed by the composition root, app/, after the subsystems have started:
+//
+//   salida::emisoresSalida(app).abonoCredito = [](App& a, const salida::OutboxItem& f, const nlohmann::json&,
+//       http::Cliente& c, const std::string& url, const std::string& clave, std::string& token) {
+//     return enviarAbonoCreditoNube(a, c, url, clave, token, f.Payload);
+//   };
+//
+// Until a slot is filled its placeholder fails with "sin emisor para
+// <entidad> todavía": neither transient nor permanent, so the row waits by
+// back-off and is paused, never quarantined or lost.
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+
+#include "platform/http/cliente.h"
+#include "platform/resultado.h"
+#include "sync/salida/fila.h"
+
+namespace tarvo {
+class App;
+}
+
+namespace tarvo::salida {
+
+// A sender sends one row with `token` as bearer and returns nothing only when
+// the cloud accepted it. A renewal it makes leaves the new token in `token`.
+using Emisor = std::function<Resultado<void>(App& app, const OutboxItem& fila, const nlohmann::json& payload,
+                                             http::Cliente& cliente, const std::string& url,
+                                             const std::string& clave, std::string& token)>;
+
+struct EmisoresSalida {
+  EmisoresSalida();
+  Emisor cuadre;
+  Emisor abonoCredito;
+  Emisor anulacion;
+  Emisor actualizacionVenta;
+  Emisor venta;
+  Emisor rest;
+};
+
+EmisoresSalida& emisoresSalida(App& app);
+
+enum class Regla { Cuadre = 1, AbonoCredito, Anulacion, ActualizacionVenta, Venta, Rest };
+
+Regla reglaDeSalida(const OutboxItem& fila, const nlohmann::json& payload);
+
+// Calls exactly one sender, the one the rules pick.
+Resultado<void> despacharSalida(App& app, const OutboxItem& fila, const nlohmann::json& payload,
+                                http::Cliente& cliente, const std::string& url, const std::string& clave,
+                                std::string& token);
+
+}  // namespace tarvo::salida

@@ -1,0 +1,195 @@
+#include "sync/salida/trabajador.h"
+
+#include <nlohmann/json.hpp>
+#include <set>
+#include <vector>
+
+#include "core/app/app.h"
+#include "core/base_datos/pool.h"
+#include "core/configuracion/credenciales_nube.h"
+#include "core/nube/destino.h"
+#include "core/nube/sesion.h"
+#include "platform/http/cliente.h"
+#include "platform/registro.h"
+#include "sync/salida/clases_error.h"
+#include "sync/salida/cola.h"
+#include "sync/salida/despacho.h"
+#include "sync/salida/espera.h"
+#include "sync/salida/interruptor.h"
+#include "sync/salida/redaccion.h"
+
+namespace tarvo::salida {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int64_t kIntentosCuarentena = 3;
+constexpr int64_t kIntentosPausa = 5;
+constexpr auto kEsperaCuarentena = 6h;
+constexpr auto kEsperaFallido = 30min;
+
+// An address and key the worker can send with; anything else (a blank, a
+// value from a hostile caller) counts as no cloud.
+bool nubeUsable(const nube::DestinoNube& d) {
+  auto limpio = [](const std::string& t, std::size_t max) {
+    if (t.empty() || t.size() > max) return false;
+    for (unsigned char c : t)
+      if (c <= ' ' || c == 0x7f) return false;
+    return true;
+  };
+  return limpio(d.url, 2048) && limpio(d.clave, 4096) &&
+         (d.url.starts_with("http://") || d.url.starts_with("https://"));
+}
+
+bool mesaYaAbierta(const std::string& e) {
+  return e.find("idx_unica_mesa_abierta") != std::string::npos ||
+         (e.find("violates unique constraint") != std::string::npos &&
+          e.find("pos_cuentas_abiertas") != std::string::npos);
+}
+
+void lanzarReconciliacion(App& app, std::chrono::steady_clock::duration espera) {
+  (void)app.tareas().lanzar("reconciliación de ventas", [&app, espera](const SenalParada&) {
+    if (espera > std::chrono::steady_clock::duration::zero() && app.sleepOrStop(espera)) return;
+    if (app.tareas().senal().disparada()) return;
+    auto f = estadoSalida(app).SincronizarVentasPendientes;
+    if (f) f(app);
+  });
+}
+
+}  // namespace
+
+TrabajadorSalida::TrabajadorSalida(App& app, nube::DestinoNube destino, AjustesTrabajador a)
+    : app_(app), destino_(std::move(destino)), a_(std::move(a)), cliente_(a_.timeoutCliente) {
+  if (!a_.azar) a_.azar = azarUniforme();
+  if (!a_.pausar) a_.pausar = [&app](std::chrono::steady_clock::duration d) { return app.sleepOrStop(d); };
+  if (!a_.renovar)
+    a_.renovar = [](App& ap) {
+      (void)ap.tareas().lanzar("renovación de sesión",
+                               [&ap](const SenalParada&) { (void)nube::RenovarSesionSupabase(ap); });
+    };
+}
+
+void TrabajadorSalida::correr() {
+  // A till without a cloud keeps its rows exactly as they are.
+  const bool conNube = nubeUsable(destino_);
+  if (!conNube) logf("[SyncWorker] Sin dirección o clave de la nube: la cola espera.");
+  auto db = app_.db();
+  if (conNube && db) revivirAlArrancar(*db);
+  if (conNube) lanzarReconciliacion(app_, a_.esperaReconciliacion);
+  auto ultimaRevivida = a_.reloj();
+  for (;;) {
+    if (a_.pausar(a_.pausa)) {
+      logf("[SyncWorker] Deteniendo worker por cierre de aplicación.");
+      return;
+    }
+    if (app_.tareas().senal().disparada()) return;
+    if (!conNube) continue;
+    auto [permitido, resta] = cloudCircuitBreaker(app_).allowRequest();
+    if (!permitido) {
+      logf("[SyncWorker] Circuito abierto, pausando envíos por {}...", textoDuracion(resta));
+      continue;
+    }
+    db = app_.db();
+    if (!db) continue;
+    if (a_.reloj() - ultimaRevivida >= a_.periodoRevivir) {
+      revivirPausados(*db, textoUtc(a_.reloj()));
+      lanzarReconciliacion(app_, {});
+      ultimaRevivida = a_.reloj();
+    }
+    ronda(*db);
+  }
+}
+
+void TrabajadorSalida::ronda(bd::Pool& db) {
+  auto lote = leerLote(db, textoUtc(a_.reloj()), a_.limiteLote);
+  if (!lote) {
+    logf("[SyncWorker Error] No se pudo leer outbox: {}", lote.error().mensaje);
+    return;
+  }
+  if (lote->empty()) return;
+  std::string token = nube::recortar(GetMasterKey(app_));
+  if (token.empty()) token = destino_.clave;
+  // Every token this batch sent, so that none is stored or logged.
+  std::vector<std::string> tokens{token};
+  logf("[SyncWorker] {} items pendientes encontrados.", lote->size());
+  for (const OutboxItem& fila : *lote) {
+    if (esperaSuVenta(db, fila)) continue;
+    std::string tokenFila = token;
+    const std::string error = enviar(fila, tokenFila);
+    if (tokenFila != token) tokens.push_back(tokenFila);
+    if (!resolver(db, fila, error, tokens)) return;
+  }
+}
+
+std::string TrabajadorSalida::enviar(const OutboxItem& fila, std::string& token) {
+  auto payload = nlohmann::json::parse(fila.Payload, nullptr, false);
+  if (!payload.is_object()) return "payload JSON inválido";
+  auto r = despacharSalida(app_, fila, payload, cliente_, destino_.url, destino_.clave, token);
+  if (r) return {};
+  // A sender's failure must always say something: an empty text reads as success.
+  return r.error().mensaje.empty() ? "error sin texto" : r.error().mensaje;
+}
+
+bool TrabajadorSalida::resolver(bd::Pool& db, const OutboxItem& fila, const std::string& error,
+                                const std::vector<std::string>& tokens) {
+  if (error.empty()) {
+    cloudCircuitBreaker(app_).recordSuccess();
+    borrarEnviada(db, fila);
+    logf("[SyncWorker] Item {} ({}) sincronizado exitosamente.", fila.ID, fila.Entidad);
+    return true;
+  }
+  if (mesaYaAbierta(error)) {
+    logf("[SyncWorker] Ignorando sincronización por mesa ya abierta (Race Condition resuelta). ID: {}", fila.ID);
+    borrarEnviada(db, fila);
+    return true;
+  }
+  if (error.find("HTTP 401") != std::string::npos || error.find("expired") != std::string::npos) a_.renovar(app_);
+
+  const std::string visible = redactarTokens(error, tokens);
+  const int64_t k = fila.Intentos + 1;
+  const auto ahora = a_.reloj();
+  if (isPermanentValidationError(error) && k >= kIntentosCuarentena) {
+    anotarFallo(db, fila.ID, kCuarentena, k, textoUtc(ahora + kEsperaCuarentena), visible);
+    logf("[SyncWorker DLQ] Item {} ({}) aislado en CUARENTENA por error 4xx de validación ({} intentos): {}", fila.ID,
+         fila.Entidad, k, visible);
+    return true;
+  }
+  if (k < kIntentosPausa) {
+    const Duracion espera = backoffDuration(k, a_.azar);
+    anotarFallo(db, fila.ID, kPendiente, k,
+                textoUtc(ahora + std::chrono::duration_cast<std::chrono::system_clock::duration>(espera)), visible);
+    logf("[SyncWorker] Error en item {} (intento {}/5), próximo en {}: {}", fila.ID, k, textoDuracion(espera), visible);
+  } else {
+    anotarFallo(db, fila.ID, kFallido, k, textoUtc(ahora + kEsperaFallido), visible);
+    logf("[SyncWorker] Item {} pausado en estado 'fallido' (30m) tras {} intentos: {}", fila.ID, k, visible);
+  }
+  if (isTransientCloudError(error)) {
+    const Duracion abierto = cloudCircuitBreaker(app_).recordTransientFailure();
+    if (abierto > Duracion::zero()) {
+      logf("[SyncWorker] Cortando lote actual para proteger la nube (enfriamiento {}).", textoDuracion(abierto));
+      return false;
+    }
+  }
+  return true;
+}
+
+EstadoSalida& estadoSalida(App& app) { return app.estado<EstadoSalida>(); }
+
+void StartSyncWorker(App& app, std::string url, std::string key, AjustesTrabajador ajustes) {
+  std::atomic<int>& bandera = estadoSalida(app).trabajador;
+  int libre = 0;
+  if (!bandera.compare_exchange_strong(libre, 1)) {
+    logf("[SyncWorker] Worker ya está en ejecución, ignorando llamada duplicada.");
+    return;
+  }
+  // Cleared however the loop ends, an exception included.
+  struct Liberar {
+    std::atomic<int>& b;
+    ~Liberar() { b.store(0); }
+  } liberar{bandera};
+  logf("[SyncWorker] Iniciando worker de sincronización en segundo plano...");
+  TrabajadorSalida(app, nube::destinoNube(url, key), std::move(ajustes)).correr();
+}
+
+}  // namespace tarvo::salida

@@ -1,0 +1,272 @@
+// The outbox worker in fake time, its senders a recording fake: each row's
+// history under one answer, the cut of a batch, the order of an account's
+// copies and removal and of a sale and its changes, the pick of a batch.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "sync/salida/cola.h"
+#include "sync/tests/salida_entorno.h"
+
+namespace tarvo {
+namespace {
+
+using namespace std::chrono_literals;
+using pruebas::EntornoSalida;
+
+class TrabajadorSalidaTest : public EntornoSalida {};
+
+struct Historia {
+  const char* nombre;
+  std::string respuesta;
+  std::string payload;
+  int rondas;
+  std::vector<std::string> estados;  // after each round
+  int renovaciones;
+  int64_t fallosDespues;  // the breaker held 2 before
+  const char* lineaLog;
+};
+
+TEST_F(TrabajadorSalidaTest, CadaRespuestaDaSuHistoriaALaFila) {
+  const std::string cuenta = R"({"id":"m1","sede_id":"s1"})";
+  const Historia casos[] = {
+      {"validación", "HTTP 422: {\"message\":\"bad\"}", cuenta, 3,
+       {"pendiente|1|20", "pendiente|2|40", "cuarentena|3|21600"}, 0, 2,
+       "[SyncWorker DLQ] Item f1 (pos_cuentas_abiertas) aislado en CUARENTENA por error 4xx de validación (3 "
+       "intentos): HTTP 422: {\"message\":\"bad\"}"},
+      // 1000 s between rounds: every round is a periodic revival; the pause
+      // of 30 min ends between the 6th and 7th round.
+      {"servidor", "HTTP 500: oops", cuenta, 7,
+       {"pendiente|1|20", "pendiente|2|40", "pendiente|3|80", "pendiente|4|160", "fallido|5|1800", "fallido|5|800",
+        "pendiente|3|80"},
+       0, 8, "[SyncWorker] Item f1 pausado en estado 'fallido' (30m) tras 5 intentos: HTTP 500: oops"},
+      {"mesa abierta", "HTTP 409: {\"message\":\"duplicate key value violates unique constraint \\\"idx_unica_mesa_abierta\\\"\"}",
+       cuenta, 1, {"borrada"}, 0, 2,
+       "[SyncWorker] Ignorando sincronización por mesa ya abierta (Race Condition resuelta). ID: f1"},
+      {"mesa abierta, otra forma", "HTTP 409: violates unique constraint on pos_cuentas_abiertas", cuenta, 1,
+       {"borrada"}, 0, 2, "Race Condition resuelta"},
+      {"éxito", "", cuenta, 1, {"borrada"}, 0, 0, "[SyncWorker] Item f1 (pos_cuentas_abiertas) sincronizado exitosamente."},
+      {"sesión sin curar", "HTTP 401: JWT expired", cuenta, 1, {"pendiente|1|20"}, 1, 2,
+       "[SyncWorker] Error en item f1 (intento 1/5), próximo en 20s: HTTP 401: JWT expired"},
+      {"payload inválido", "", "[1,2]", 3, {"pendiente|1|20", "pendiente|2|40", "cuarentena|3|21600"}, 0, 2,
+       "payload JSON inválido"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    sql("DELETE FROM Sync_Outbox");
+    interruptor().recordSuccess();
+    (void)interruptor().recordTransientFailure();
+    (void)interruptor().recordTransientFailure();
+    renovaciones = 0;
+    respuesta = [r = c.respuesta](const salida::OutboxItem&) { return r; };
+    encolar("f1", "pos_cuentas_abiertas", "UPSERT", c.payload, 5);
+    std::vector<std::string> vistos;
+    testing::internal::CaptureStderr();
+    correr(c.rondas, 1000s, [&](int) { vistos.push_back(estadoFila("f1")); });
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(vistos, c.estados);
+    EXPECT_EQ(renovaciones.load(), c.renovaciones);
+    EXPECT_EQ(interruptor().fallos(), c.fallosDespues);
+    EXPECT_NE(log.find(c.lineaLog), std::string::npos) << log;
+    if (c.estados.back() != "borrada") {
+      const std::string esperado = c.payload == "[1,2]" ? "payload JSON inválido" : c.respuesta;
+      EXPECT_EQ(valor("SELECT error_ultimo FROM Sync_Outbox WHERE id = 'f1'"), esperado);
+    }
+  }
+}
+
+TEST_F(TrabajadorSalidaTest, UnReinicioDevuelveLosPausadosACeroYLaCuarentenaADos) {
+  encolar("pausada", "productos", "UPSERT", "{}", 50, "fallido", 5, haceSegundos(-1800));
+  encolar("aislada", "productos", "UPSERT", "{}", 40, "cuarentena", 3, haceSegundos(-21600));
+  encolar("enviada", "abono_credito", "INSERT", "{}", 30, "enviado", 0);
+  correr(0, 0s);
+  EXPECT_EQ(estadoFila("pausada"), "pendiente|0|∅");
+  EXPECT_EQ(estadoFila("aislada"), "pendiente|2|∅");
+  EXPECT_EQ(estadoFila("enviada"), "enviado|0|∅");
+}
+
+TEST_F(TrabajadorSalidaTest, ElTercerFalloTransitorioCortaElLoteYElCircuitoEspera) {
+  for (int i = 1; i <= 5; ++i) encolar("r" + std::to_string(i), "productos", "UPSERT", "{}", 100 - i);
+  respuesta = [](const salida::OutboxItem&) { return std::string("HTTP 503: busy"); };
+  testing::internal::CaptureStderr();
+  correr(2, 10s);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(enviadosHastaAhora(), (std::vector<std::string>{"r1", "r2", "r3"}));
+  EXPECT_EQ(estadoFila("r4"), "pendiente|0|∅");
+  EXPECT_EQ(estadoFila("r5"), "pendiente|0|∅");
+  // 30 s plus the middle draw of its quarter: 33.75 s.
+  EXPECT_NE(log.find("[SyncWorker] Cortando lote actual para proteger la nube (enfriamiento 34s)."), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("[SyncWorker] Circuito abierto, pausando envíos por 24s..."), std::string::npos) << log;
+}
+
+TEST_F(TrabajadorSalidaTest, LaRemocionDeUnaCuentaSeLlevaSusCopiasAnterioresYNoLasPosteriores) {
+  // The old copy waits for its back-off; the removal goes through.
+  encolar("copia-vieja", "pos_cuentas_abiertas", "UPSERT", R"({"id":"m1","numero_documento":"Mesa 4"})", 300,
+          "pendiente", 1, haceSegundos(-60));
+  encolar("otra-cuenta", "pos_cuentas_abiertas", "UPSERT", R"({"id":"m10"})", 280, "pendiente", 1,
+          haceSegundos(-60));
+  encolar("remocion", "pos_cuentas_abiertas?id=eq.m1", "DELETE", "{}", 200);
+  encolar("copia-nueva", "pos_cuentas_abiertas", "UPSERT", R"({"id":"m1","numero_documento":"Mesa 4"})", 100);
+  correr(1, 1s);
+  EXPECT_EQ(enviadosHastaAhora(), (std::vector<std::string>{"remocion", "copia-nueva"}));
+  EXPECT_EQ(estadoFila("copia-vieja"), "borrada");
+  EXPECT_EQ(estadoFila("otra-cuenta"), "pendiente|1|59");
+  // A paused or quarantined copy would be revived and sent later: it goes too.
+  encolar("copia-pausada", "pos_cuentas_abiertas", "UPSERT", R"({"id":"m1"})", 90, "fallido", 5);
+  encolar("copia-aislada", "pos_cuentas_abiertas", "UPSERT", R"({"id":"m1"})", 80, "cuarentena", 3);
+  encolar("remocion-2", "pos_cuentas_abiertas?id=eq.m1", "DELETE", "{}", 70);
+  salida::borrarEnviada(db(), salida::OutboxItem{"remocion-2", "pos_cuentas_abiertas?id=eq.m1", "DELETE", "{}", 0});
+  EXPECT_EQ(valor("SELECT COUNT(*) FROM Sync_Outbox"), "1");
+}
+
+TEST_F(TrabajadorSalidaTest, LosCambiosDeUnaVentaEsperanAQueLaVentaSeVaya) {
+  encolar("venta", "ventas_facturas", "UPSERT", R"({"factura":{"id_pos":"v1"}})", 300, "pendiente", 1,
+          haceSegundos(-25));
+  encolar("otra-venta", "ventas_facturas", "UPSERT", R"({"factura":{"id_pos":"v10"},"nota":"v1"})", 290);
+  encolar("anulacion", "anular_venta_rpc", "RPC", R"({"p_id_pos":"v1"})", 200);
+  encolar("nota", "ventas_facturas?id_pos=eq.v1", "UPDATE", R"({"notas":"sin hielo"})", 100);
+  std::vector<std::vector<std::string>> porRonda;
+  correr(2, 20s, [&](int) { porRonda.push_back(enviadosHastaAhora()); });
+  // The first round sends only the other sale; the sale goes in the
+  // second, its void and note right after it.
+  ASSERT_EQ(porRonda.size(), 2u);
+  EXPECT_EQ(porRonda[0], (std::vector<std::string>{"otra-venta"}));
+  EXPECT_EQ(estadoFila("anulacion"), "borrada");
+  EXPECT_EQ(porRonda[1], (std::vector<std::string>{"otra-venta", "venta", "anulacion", "nota"}));
+}
+
+TEST_F(TrabajadorSalidaTest, UnaVentaRetenidaNoCuentaIntentosYUnaEnCuarentenaNoRetieneNada) {
+  encolar("venta", "ventas_facturas", "UPSERT", R"({"factura":{"id_pos":"v1"}})", 300, "pendiente", 1,
+          haceSegundos(-600));
+  encolar("anulacion", "anular_venta_rpc", "RPC", R"({"p_id_pos":"v1"})", 200);
+  encolar("nota", "ventas_facturas?id_pos=eq.v1", "UPDATE", "{}", 100);
+  correr(2, 10s);
+  EXPECT_TRUE(enviadosHastaAhora().empty());
+  EXPECT_EQ(estadoFila("anulacion"), "pendiente|0|∅");
+  EXPECT_EQ(estadoFila("nota"), "pendiente|0|∅");
+  // Quarantined at the worker's start it would be revived; here it is
+  // quarantined while the worker runs.
+  sql("UPDATE Sync_Outbox SET estado = 'cuarentena' WHERE id = 'venta'");
+  auto r = salida::leerLote(db(), ahoraTexto(), 50);
+  ASSERT_TRUE(r.has_value());
+  for (const auto& f : *r) EXPECT_FALSE(salida::esperaSuVenta(db(), f)) << f.ID;
+}
+
+TEST_F(TrabajadorSalidaTest, ElLoteTomaCincuentaFilasDebidasLasMasViejasPrimero) {
+  for (int i = 0; i < 60; ++i) {
+    char id[8];
+    std::snprintf(id, sizeof id, "d%02d", i);
+    encolar(id, "productos", "UPSERT", "{}", 1000 - i);
+  }
+  encolar("futura", "productos", "UPSERT", "{}", 5000, "pendiente", 1, haceSegundos(-30));
+  encolar("vencida", "productos", "UPSERT", "{}", 4000, "pendiente", 1, haceSegundos(30));
+  encolar("vacia", "productos", "UPSERT", "{}", 3900, "pendiente", 1, std::string());
+  encolar("agotada", "productos", "UPSERT", "{}", 5000, "pendiente", 5);
+  encolar("pausada", "productos", "UPSERT", "{}", 5000, "fallido", 5);
+  encolar("aislada", "productos", "UPSERT", "{}", 5000, "cuarentena", 3);
+  encolar("enviada", "productos", "UPSERT", "{}", 5000, "enviado", 0);
+  sql("UPDATE Sync_Outbox SET max_intentos = NULL, intentos = NULL WHERE id = 'd59'");
+  auto r = salida::leerLote(db(), ahoraTexto(), 50);
+  ASSERT_TRUE(r.has_value());
+  ASSERT_EQ(r->size(), 50u);
+  EXPECT_EQ((*r)[0].ID, "vencida");
+  EXPECT_EQ((*r)[1].ID, "vacia");
+  EXPECT_EQ((*r)[2].ID, "d00");
+  EXPECT_EQ((*r)[49].ID, "d47");
+  for (const auto& f : *r) EXPECT_TRUE(f.ID[0] == 'd' || f.ID == "vencida" || f.ID == "vacia") << f.ID;
+  // NULL attempts and limit read as 0 and 5.
+  auto todos = salida::leerLote(db(), ahoraTexto(), 100);
+  ASSERT_TRUE(todos.has_value());
+  EXPECT_EQ(todos->size(), 62u);
+  EXPECT_EQ(todos->back().ID, "d59");
+  EXPECT_EQ(todos->back().Intentos, 0);
+}
+
+TEST_F(TrabajadorSalidaTest, SinFilasNoHayPeticionNiLinea) {
+  testing::internal::CaptureStderr();
+  correr(3, 10s);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(enviadosHastaAhora().empty());
+  EXPECT_EQ(log.find("items pendientes"), std::string::npos) << log;
+  EXPECT_NE(log.find("[SyncWorker] Iniciando worker de sincronización en segundo plano..."), std::string::npos);
+  EXPECT_NE(log.find("[SyncWorker] Deteniendo worker por cierre de aplicación."), std::string::npos);
+}
+
+TEST_F(TrabajadorSalidaTest, SinNubeLaColaEsperaComoEsta) {
+  encolar("pausada", "productos", "UPSERT", "{}", 50, "fallido", 5, haceSegundos(-1800));
+  encolar("debida", "productos", "UPSERT", "{}", 40);
+  testing::internal::CaptureStderr();
+  correr(3, 1000s, {}, "", " ");
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(enviadosHastaAhora().empty());
+  EXPECT_EQ(estadoFila("pausada"), "fallido|5|-1200");
+  EXPECT_EQ(estadoFila("debida"), "pendiente|0|∅");
+  const std::string linea = "[SyncWorker] Sin dirección o clave de la nube: la cola espera.";
+  EXPECT_NE(log.find(linea), std::string::npos) << log;
+  EXPECT_EQ(log.find(linea), log.rfind(linea));
+}
+
+TEST_F(TrabajadorSalidaTest, LaReconciliacionArrancaAlInicioYEnCadaRevivida) {
+  std::atomic<int> reconciliaciones{0};
+  salida::estadoSalida(app).SincronizarVentasPendientes = [&](App&) { ++reconciliaciones; };
+  correr(4, 500s);  // revivals at 1000 s and 2000 s
+  for (int i = 0; i < 400 && reconciliaciones < 3; ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(reconciliaciones.load(), 3);
+}
+
+TEST_F(TrabajadorSalidaTest, UnSegundoArranqueSeNiegaYLaParadaTerminaElLoteAntes) {
+  salida::estadoSalida(app).trabajador = 1;
+  testing::internal::CaptureStderr();
+  salida::StartSyncWorker(app, nube.url(), nube.clave());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                "[SyncWorker] Worker ya está en ejecución, ignorando llamada duplicada."),
+            std::string::npos);
+  salida::estadoSalida(app).trabajador = 0;
+
+  // The stop fires while the first row is sent: the other two still go.
+  for (int i = 1; i <= 3; ++i) encolar("r" + std::to_string(i), "productos", "UPSERT", "{}", 10 - i);
+  respuesta = [this](const salida::OutboxItem&) {
+    parada->disparar();
+    return std::string();
+  };
+  salida::AjustesTrabajador a;
+  a.pausa = 1ms;
+  a.esperaReconciliacion = 0s;
+  testing::internal::CaptureStderr();
+  salida::StartSyncWorker(app, nube.url(), nube.clave(), a);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(enviadosHastaAhora(), (std::vector<std::string>{"r1", "r2", "r3"}));
+  EXPECT_NE(log.find("[SyncWorker] Deteniendo worker por cierre de aplicación."), std::string::npos) << log;
+  EXPECT_EQ(salida::estadoSalida(app).trabajador.load(), 0);
+}
+
+TEST(DespachoTest, LaPrimeraReglaQueCoincideElige) {
+  using salida::Regla;
+  struct Caso {
+    const char* entidad;
+    const char* operacion;
+    const char* payload;
+    Regla regla;
+  } casos[] = {
+      {"cuadre_detallado", "INSERT", "{}", Regla::Cuadre},
+      {"cierres_caja", "INSERT", R"({"factura":{}})", Regla::Cuadre},
+      {"abono_credito", "INSERT", "{}", Regla::AbonoCredito},
+      {"anular_venta_rpc", "RPC", "{}", Regla::Anulacion},
+      {"anulacion_pos", "RPC", "{}", Regla::Anulacion},
+      {"ventas_facturas?id_pos=eq.v1", "UPDATE", R"({"factura":{}})", Regla::ActualizacionVenta},
+      {"ventas_facturas?id_pos=eq.v1", "DELETE", "{}", Regla::Rest},
+      {"ventas_facturas", "UPSERT", "{}", Regla::Venta},
+      {"productos", "UPSERT", R"({"factura":1})", Regla::Venta},
+      {"Ventas_Facturas", "UPSERT", "{}", Regla::Rest},
+      {"pos_cuentas_abiertas", "UPSERT", R"({"id":"m1"})", Regla::Rest},
+      {"desconocida", "UPSERT", "{}", Regla::Rest},
+  };
+  for (const auto& c : casos) {
+    salida::OutboxItem f{"x", c.entidad, c.operacion, c.payload, 0};
+    EXPECT_EQ(salida::reglaDeSalida(f, nlohmann::json::parse(c.payload)), c.regla) << c.entidad << " " << c.payload;
+  }
+}
+
+}  // namespace
+}  // namespace tarvo

@@ -1,0 +1,25 @@
+#include "waiter/cuentas_vivo/acceso_vivo.h"
+
+#include "core/nube/sesion.h"
+
+namespace tarvo::waiter {
+
+ConfigLocal configuracionVivo(App& app) { return GetConfig(app).value_or(ConfigLocal{}); }
+
+nube::Renovar renovarVivo(App& app) {
+  return [&app] { return nube::RenovarSesionSupabase(app); };
+}
+
+std::string escaparValor(std::string_view valor) {
+  std::string r;
+  r.reserve(valor.size());
+  for (char c : valor) {
+    if (c == ' ')
+      r.push_back('+');
+    else
+      r += nube::escaparConsulta(std::string_view(&c, 1));
+  }
+  return r;
+}
+
+}  // namespace tarvo::waiter

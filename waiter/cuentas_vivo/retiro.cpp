@@ -1,0 +1,113 @@
+#include "waiter/cuentas_vivo/retiro.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+
+#include "core/app/app.h"
+#include "core/base_datos/pool.h"
+#include "core/nube/empresa.h"
+#include "platform/http/cliente.h"
+#include "pos/registros/escritura_json.h"
+#include "pos/servicios_pos.h"
+#include "waiter/cuentas_vivo/acceso_vivo.h"
+
+namespace tarvo::waiter {
+
+namespace {
+
+using namespace std::chrono_literals;
+using JsonRetiro = nlohmann::json;
+
+constexpr std::string_view kBorrarRetiroEncolado =
+    "DELETE FROM Sync_Outbox WHERE entidad = ? AND estado = 'pendiente'";
+
+bool empiezaConMesa(std::string_view s) {
+  if (s.size() < 5 || s[4] != ' ') return false;
+  for (std::size_t i = 0; i < 4; ++i)
+    if (static_cast<char>(s[i] | 0x20) != "mesa"[i]) return false;
+  return true;
+}
+
+// Sub-steps a to d with one token; the DELETE's status (500 when it never arrived).
+int retirarFila(http::Cliente& cliente, const nube::DestinoNube& d, const std::string& token,
+                const std::string& idConsulta) {
+  const std::string base = d.url + "/rest/v1/";
+  [&] {
+    auto r = cliente.enviar(http::Peticion{
+        "GET", base + "pos_cuentas_abiertas?id=eq." + idConsulta + "&select=repartidor_id,estado_delivery,pago_repartidor",
+        nube::cabecerasNube(d, token), {}});
+    if (!r || r->estado != 200) return;
+    JsonRetiro filas = JsonRetiro::parse(r->cuerpo, nullptr, false);
+    if (!filas.is_array() || filas.empty() || !filas[0].is_object()) return;
+    const JsonRetiro& f = filas[0];
+    auto rep = f.find("repartidor_id");
+    if (rep == f.end() || !rep->is_string() || rep->get<std::string>().empty()) return;
+    JsonRetiro cuerpo = {{"repartidor_id", *rep},
+                   {"estado_delivery", f.value("estado_delivery", JsonRetiro())},
+                   {"pago_repartidor", f.value("pago_repartidor", JsonRetiro())}};
+    (void)cliente.enviar(http::Peticion{"PATCH", base + "ventas_facturas?id_pos=eq." + idConsulta,
+                                        nube::cabecerasNube(d, token, true), pos::escribirJson(cuerpo)});
+  }();
+  auto r = cliente.enviar(http::Peticion{"DELETE", base + "pos_cuentas_abiertas?id=eq." + idConsulta,
+                                         nube::cabecerasNube(d, token, false, "return=minimal"), {}});
+  return r ? r->estado : 500;
+}
+
+}  // namespace
+
+std::vector<std::string> variantesMesa(const std::string& nombre, const std::string& mesaIdentificador,
+                                       const std::string& nombreEventual) {
+  std::vector<std::string> v;
+  for (const std::string* n : {&nombre, &mesaIdentificador, &nombreEventual}) {
+    std::string t = recortar(*n);
+    if (t.empty()) continue;
+    v.push_back(t);
+    if (empiezaConMesa(t))
+      if (std::string resto = recortar(std::string_view(t).substr(5)); !resto.empty()) v.push_back(resto);
+  }
+  return v;
+}
+
+void eliminarCuentaAbiertaEnVivo(App& app, const std::string& pedidoId, const std::string& nombreMesa) {
+  if (pedidoId.empty()) return;
+  const ConfigLocal cfg = configuracionVivo(app);
+  const auto destino = nube::destinoNube(cfg.supabase_url, cfg.supabase_key);
+  if (!destino.configurado()) return;
+  const std::string sede = recortar(cfg.sede_id);
+  const std::string sesion = recortar(cfg.master_key);
+  http::Cliente cliente(10s);
+  std::string token = nube::obtenerEmpresaYToken(app, cliente, sede, sesion).token;
+  if (token.empty()) token = !sesion.empty() ? sesion : destino.clave;
+
+  const std::string id = escaparValor(pedidoId);
+  int estado = retirarFila(cliente, destino, token, id);
+  if (nube::debeRenovar(nube::Renueva::En401y403, estado)) {
+    if (auto nuevo = renovarVivo(app)(); nuevo && !nuevo->empty()) {
+      token = *nuevo;
+      estado = retirarFila(cliente, destino, token, id);
+    }
+  }
+  auto db = app.db();
+  if (db && estado >= 200 && estado <= 299)
+    (void)db->ejecutar(kBorrarRetiroEncolado, {pos::entidadCuentaAbierta(pedidoId)});
+
+  std::string mesa, eventual;
+  if (db)
+    (void)db->consultarFila("SELECT IFNULL(mesa_identificador, ''), IFNULL(nombre_eventual, '') FROM Pedidos WHERE id = ?",
+                            {pedidoId}, [&](const bd::Fila& f) {
+                              mesa = f.texto(0);
+                              eventual = f.texto(1);
+                            });
+  if (sede.empty()) return;
+  http::Cliente corto(8s);
+  const std::string cuerpo = R"({"estado":"procesado"})";
+  for (const auto& v : variantesMesa(nombreMesa, mesa, eventual)) {
+    (void)corto.enviar(http::Peticion{"PATCH",
+                                      destino.url + "/rest/v1/comandas_mesero?sede_id=eq." + escaparValor(sede) +
+                                          "&mesa_identificador=eq." + escaparValor(v) + "&estado=eq.recibido",
+                                      nube::cabecerasNube(destino, token, true, "return=minimal"), cuerpo});
+  }
+}
+
+}  // namespace tarvo::waiter
