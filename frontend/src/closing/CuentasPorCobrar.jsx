@@ -121,7 +121,7 @@ export default function CuentasPorCobrar() {
           <h2 className="flex items-center gap-2 text-xl font-bold"><CreditCard className="h-6 w-6" aria-hidden="true" />Cuentas por Cobrar de la Sede</h2>
           <p className="text-sm text-slate-500">Todas las deudas de los clientes de la sede: Tarvo Web, otros puntos de venta y este Tarvo POS.</p>
         </div>
-        <div className="hidden gap-4 rounded-lg border border-slate-200 bg-white px-4 py-2 text-sm xl:flex">
+        <div className="hidden gap-4 rounded-lg border border-borde bg-panel px-4 py-2 text-sm xl:flex">
           <span>Total Sede <b>${dos(totales.monto)}</b></span>
           <span>Clientes / Facturas <b>{deudores.length} cli • {totales.facturas} fac</b></span>
           <span>Tasa Activa <b>{dos(tasa)} Bs/$</b></span>
@@ -132,7 +132,7 @@ export default function CuentasPorCobrar() {
         </button>
       </header>
       {aviso && (
-        <div role={aviso.ok ? 'status' : 'alert'} className={`flex items-center justify-between rounded-lg px-4 py-2 text-sm ${aviso.ok ? 'bg-emerald-50 text-emerald-800' : 'bg-red-50 text-red-800'}`}>
+        <div role={aviso.ok ? 'status' : 'alert'} className={`flex items-center justify-between rounded-lg px-4 py-2 text-sm ${aviso.ok ? 'bg-emerald-500/15 text-emerald-500' : 'bg-red-500/15 text-red-500'}`}>
           <span>{aviso.texto}</span>
           <button type="button" aria-label="Cerrar aviso" onClick={() => setAviso(null)} className="flex h-11 w-11 items-center justify-center"><X className="h-4 w-4" /></button>
         </div>
@@ -140,7 +140,7 @@ export default function CuentasPorCobrar() {
       <div className="flex min-h-0 flex-1 gap-3">
         <PanelDeudores deudores={deudores} busqueda={busqueda} onBuscar={setBusqueda} cargando={cargandoLista}
           seleccionado={seleccionado} onElegir={cargarDeudas} tasa={tasa} />
-        <section aria-label="Facturas del cliente" className="flex min-h-0 flex-1 flex-col rounded-xl border border-slate-200 bg-white p-3">
+        <section aria-label="Facturas del cliente" className="flex min-h-0 flex-1 flex-col rounded-xl border border-borde bg-panel p-3">
           {!seleccionado ? (
             <p className="m-auto text-sm text-slate-500">Selecciona un cliente para ver y cobrar sus facturas pendientes.</p>
           ) : (
@@ -148,12 +148,12 @@ export default function CuentasPorCobrar() {
               <div className="flex flex-wrap items-center justify-between gap-2">
                 <div>
                   <h3 className="text-lg font-bold uppercase">{seleccionado.nombre_cliente}
-                    {seleccionado.rif_cedula ? <span className="ml-2 rounded bg-slate-100 px-2 text-xs">{seleccionado.rif_cedula}</span> : null}</h3>
-                  <p className="text-sm text-slate-600">Deuda total en sede: <b>${dos(seleccionado.monto_adeudado)} USD</b> ({dos(seleccionado.monto_adeudado * tasa)} Bs) en {seleccionado.total_facturas} factura(s)</p>
+                    {seleccionado.rif_cedula ? <span className="ml-2 rounded bg-elevado px-2 text-xs">{seleccionado.rif_cedula}</span> : null}</h3>
+                  <p className="text-sm">Deuda total en sede: <b>${dos(seleccionado.monto_adeudado)} USD</b> ({dos(seleccionado.monto_adeudado * tasa)} Bs) en {seleccionado.total_facturas} factura(s)</p>
                 </div>
                 <div className="flex gap-2">
                   <input type="search" value={filtro} onChange={(e) => setFiltro(e.target.value)} aria-label="Filtrar facturas"
-                    placeholder="Filtrar factura, orden o producto..." className="h-11 w-56 rounded-lg border border-slate-300 px-3 text-sm" />
+                    placeholder="Filtrar factura, orden o producto..." className="h-11 w-56 rounded-lg border border-borde px-3 text-sm" />
                   <button type="button" disabled={deudas.length === 0} onClick={() => setDialogo({ modo: 'global' })}
                     className="h-11 rounded-lg bg-amber-500 px-3 text-sm font-bold text-white disabled:opacity-50">Abono Global Cliente</button>
                 </div>

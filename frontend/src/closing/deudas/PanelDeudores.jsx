@@ -5,14 +5,14 @@ import { dos, filtrarDeudores } from './calculos.js';
 export default function PanelDeudores({ deudores, busqueda, onBuscar, cargando, seleccionado, onElegir, tasa }) {
   const lista = filtrarDeudores(deudores, busqueda);
   return (
-    <section aria-label="Clientes con deuda" className="flex min-h-0 w-80 shrink-0 flex-col rounded-xl border border-slate-200 bg-white">
-      <h3 className="px-4 pt-3 text-sm font-bold text-slate-700">Clientes con Deuda ({lista.length})</h3>
+    <section aria-label="Clientes con deuda" className="flex min-h-0 w-80 shrink-0 flex-col rounded-xl border border-borde bg-panel">
+      <h3 className="px-4 pt-3 text-sm font-bold">Clientes con Deuda ({lista.length})</h3>
       <label className="relative m-3 block">
         <Search className="pointer-events-none absolute left-3 top-3.5 h-4 w-4 text-slate-400" aria-hidden="true" />
         <input
           type="search" value={busqueda} onChange={(e) => onBuscar(e.target.value)}
           placeholder="Buscar cliente o RIF/CI..." aria-label="Buscar cliente"
-          className="h-11 w-full rounded-lg border border-slate-300 pl-9 pr-3 text-sm"
+          className="h-11 w-full rounded-lg border border-borde bg-transparent pl-9 pr-3 text-sm"
         />
       </label>
       <div className="min-h-0 flex-1 space-y-2 overflow-y-auto px-3 pb-3">
@@ -26,9 +26,9 @@ export default function PanelDeudores({ deudores, busqueda, onBuscar, cargando, 
           return (
             <button
               key={d.cliente_id} type="button" onClick={() => onElegir(d)} aria-pressed={activo}
-              className={`block min-h-11 w-full rounded-lg border p-3 text-left ${activo ? 'border-blue-500 bg-blue-50' : 'border-slate-200 bg-white'}`}
+              className={`block min-h-11 w-full rounded-lg border p-3 text-left ${activo ? 'border-blue-500 bg-blue-500/15' : 'border-borde bg-panel'}`}
             >
-              <span className="block truncate text-sm font-bold uppercase text-slate-800">{d.nombre_cliente}</span>
+              <span className="block truncate text-sm font-bold uppercase">{d.nombre_cliente}</span>
               <span className="block text-xs text-slate-500">
                 {d.rif_cedula ? `CI/RIF: ${d.rif_cedula} • ` : ''}{n} {n === 1 ? 'factura' : 'facturas'}
               </span>

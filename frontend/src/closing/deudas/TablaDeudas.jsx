@@ -7,7 +7,7 @@ function Productos({ productos }) {
     return <span className="text-xs italic text-slate-400">Sin desglose de productos</span>;
   }
   return (
-    <ul className="text-xs text-slate-600">
+    <ul className="text-xs">
       {productos.map((p, i) => <li key={i}>{Number(p?.cantidad) || 0}x {p?.producto}</li>)}
     </ul>
   );
@@ -16,7 +16,7 @@ function Productos({ productos }) {
 export default function TablaDeudas({ deudas, tasa, onCobrar }) {
   return (
     <table className="w-full text-left text-sm">
-      <thead className="sticky top-0 bg-slate-50 text-xs uppercase text-slate-500">
+      <thead className="sticky top-0 bg-elevado text-xs uppercase text-slate-500">
         <tr>
           <th className="p-2">Factura / Orden</th><th className="p-2">Fecha</th><th className="p-2">Productos / Detalle</th>
           <th className="p-2">Total</th><th className="p-2">Saldo Pendiente</th><th className="p-2">Acción</th>
@@ -26,10 +26,10 @@ export default function TablaDeudas({ deudas, tasa, onCobrar }) {
         {deudas.map((d) => {
           const total = Number(d.total_original) > 0 ? d.total_original : d.monto_adeudado;
           return (
-            <tr key={d.id || d.pedido_id} className="border-t border-slate-100 align-top">
+            <tr key={d.id || d.pedido_id} className="border-t border-borde align-top">
               <td className="p-2">
                 <span className="font-semibold">{documentoDe(d)}</span>
-                <span className={`ml-1 rounded px-1 text-[10px] font-bold ${d.origen === 'nube' ? 'bg-sky-100 text-sky-700' : 'bg-slate-100 text-slate-600'}`}>
+                <span className={`ml-1 rounded px-1 text-[10px] font-bold ${d.origen === 'nube' ? 'bg-sky-100 text-sky-700' : 'bg-elevado'}`}>
                   {d.origen === 'nube' ? ' Nube' : ' POS'}
                 </span>
                 {d.numero_orden ? <span className="block text-xs text-slate-500">Orden: #{d.numero_orden}</span> : null}
