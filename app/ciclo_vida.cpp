@@ -5,6 +5,7 @@
 #include <future>
 #include <memory>
 
+#include "app/enlaces.h"
 #include "app/subsistemas.h"
 #include "core/base_datos/archivos_bd.h"
 #include "core/base_datos/base_datos.h"
@@ -37,6 +38,7 @@ void startup(App& app, Contexto& ctx) {
   // the workers below use them.
   for (const auto& s : subsistemas())
     if (s.iniciar) s.iniciar(app, app.tareas());
+  enlazarSubsistemas(app);
 
   auto cfg = GetConfig(app);
   if (cfg && !cfg->master_key.empty())

@@ -1,6 +1,9 @@
 // Cash closing's whole surface towards the page: one line per operation.
 #include "closing/operaciones.h"
 
+#include "closing/deudas/abonos.h"
+#include "closing/deudas/comprobante_abono.h"
+#include "closing/deudas/listas_deudas.h"
 #include "closing/propinas/propinas.h"
 #include "closing/reportes/informes.h"
 #include "closing/resumen/detalle_cierre_local.h"
@@ -32,6 +35,15 @@ void registrarOperacionesClosing(puente::RegistroOperaciones& ops, App& app) {
   });
   ops.agregar("ObtenerHistorialCierresZ", app, &closing::ObtenerHistorialCierresZ);
   ops.agregar("ReimprimirReporteZ", app, &closing::ReimprimirReporteZ);
+
+  // Receivables and debt payments.
+  ops.agregar("ObtenerClientesConDeudaSede", app, &deudas::ObtenerClientesConDeudaSede);
+  ops.agregar("ObtenerDetalleDeudaClienteSede", app, &deudas::ObtenerDetalleDeudaClienteSede);
+  ops.agregar("ObtenerCuentasPorCobrar", app, &deudas::ObtenerCuentasPorCobrar);
+  ops.agregar("RegistrarPagoDeuda", app, &deudas::RegistrarPagoDeuda);
+  ops.agregar("RegistrarAbonoGlobalSede", app, &deudas::RegistrarAbonoGlobalSede);
+  ops.agregar("MarcarCuentaPagada", app, &deudas::MarcarCuentaPagada);
+  ops.agregar("ImprimirComprobanteAbono", app, &deudas::ImprimirComprobanteAbono);
 }
 
 }  // namespace tarvo

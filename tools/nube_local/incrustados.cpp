@@ -14,6 +14,7 @@ struct Relacion {
 constexpr Relacion kRelaciones[] = {
     {"ventas_facturas", "ventas_pagos", "factura_id", false},
     {"ventas_detalles", "productos", "producto_id", true},
+    {"ventas_facturas", "clientes", "cliente_id", true},
 };
 
 struct Incrustado {

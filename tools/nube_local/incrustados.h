@@ -3,7 +3,8 @@
 // `ventas_pagos(...)` under `ventas_facturas` (the payments whose
 // factura_id is the sale's id, a list) and `productos(...)` under
 // `ventas_detalles` (the product whose id is the line's producto_id, one
-// object or null).
+// object or null), `clientes(...)` under `ventas_facturas` (the invoice's
+// customer by cliente_id, one object or null).
 #include <nlohmann/json.hpp>
 
 #include <functional>

@@ -21,6 +21,7 @@
 #include "tools/nube_local/nube_local.h"
 #include "tools/nube_local/rpc_anulacion.h"
 #include "tools/nube_local/rpc_ventas.h"
+#include "tools/nube_local/rpc_deudas.h"
 #include "tools/nube_local/rpc_historial.h"
 #include "tools/nube_local/rpc_propinas.h"
 #include "tools/nube_local/semilla.h"
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
   for (auto& [ruta, datos] : paginas) nube.ponerPagina(ruta, std::move(datos), tipoDe(ruta));
   registrarRpcHistorial(nube);
   registrarRpcAnulacion(nube);
+  registrarRpcDeudas(nube);
   registrarRpcPropinas(nube);
   registrarRpcVentas(nube);
   // A slow route still answers normally, only late.

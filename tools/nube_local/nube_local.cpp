@@ -471,6 +471,18 @@ std::vector<Json> NubeLocal::filas(const std::string& tabla) const {
   return it == tablas_.end() ? std::vector<Json>{} : it->second.filas;
 }
 
+bool NubeLocal::actualizar(const std::string& tabla, const std::string& id, const Json& cambios) {
+  std::lock_guard lk(m_);
+  auto it = tablas_.find(tabla);
+  if (it == tablas_.end()) return false;
+  for (auto& f : it->second.filas)
+    if (f.value("id", Json()) == id) {
+      f.update(cambios);
+      return true;
+    }
+  return false;
+}
+
 void NubeLocal::agregarUsuario(const std::string& correo, const std::string& contrasena, const std::string& id) {
   std::lock_guard lk(m_);
   usuarios_[minusculas(correo)] = Usuario{contrasena, id};

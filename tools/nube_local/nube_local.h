@@ -107,6 +107,8 @@ class NubeLocal {
   void editar(const std::vector<std::string>& tablas, const std::function<void(std::vector<std::vector<Json>*>&)>& f);
   // A live access token, or the publishable key.
   bool credencialValida(const std::string& token) const;
+  // Merges `cambios` into the row whose id is `id`; false when there is none.
+  bool actualizar(const std::string& tabla, const std::string& id, const Json& cambios);
 
   // Sign-in.
   void agregarUsuario(const std::string& correo, const std::string& contrasena, const std::string& id);

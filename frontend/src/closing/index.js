@@ -28,5 +28,10 @@ export default {
     ProcesarCierreZ: [noDisponible('ProcesarCierreZ')],
     ObtenerHistorialCierresZ: [noDisponible('ObtenerHistorialCierresZ')],
     ReimprimirReporteZ: [noDisponible('ReimprimirReporteZ')],
+    // Receivables and debt payments.
+    ObtenerClientesConDeudaSede: [valor(() => [])],
+    ObtenerDetalleDeudaClienteSede: [valor(() => []), ['', '']],
+    RegistrarPagoDeuda: [noDisponible('RegistrarPagoDeuda')],
+    RegistrarAbonoGlobalSede: [noDisponible('RegistrarAbonoGlobalSede')],
   },
 };

@@ -86,9 +86,18 @@ TEST_F(IncrustadosTest, PagosDeLaVentaYProductoDeLaLinea) {
   EXPECT_EQ(Json::parse(r->body), Json::parse(R"([{"producto_id":"pr1","productos":{"nombre":"Café"}},
                                                    {"producto_id":"zz","productos":null}])"));
 
-  r = get("/rest/v1/ventas_facturas?select=id,clientes(nombre)");
+  r = get("/rest/v1/ventas_facturas?select=id,mesas(nombre)");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 400);
+
+  // An invoice's customer, one object or null.
+  nube.insertar("clientes", Json{{"id", "c1"}, {"nombre", "Ana"}, {"rif_cedula", "V-1"}, {"telefono", "0412"}});
+  nube.insertar("ventas_facturas", Json{{"id", "f9"}, {"cliente_id", "c1"}});
+  r = get("/rest/v1/ventas_facturas?select=id,clientes(nombre,rif_cedula)&order=id.asc");
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 200) << r->body;
+  EXPECT_EQ(Json::parse(r->body), Json::parse(R"([{"id":"f1","clientes":null},{"id":"f2","clientes":null},
+                                                   {"id":"f9","clientes":{"nombre":"Ana","rif_cedula":"V-1"}}])"));
 }
 
 TEST_F(IncrustadosTest, FuncionesDeDemostracionDelHistorial) {

@@ -1,0 +1,97 @@
+// The links the composition installs between subsystems, as the program
+// has them after start-up.
+#include <gtest/gtest.h>
+
+#include "app/enlaces.h"
+#include "closing/deudas/abonos.h"
+#include "core/nube/destino.h"
+#include "sync/salida/trabajador.h"
+#include "app/subsistemas.h"
+#include "core/app/app.h"
+#include "core/base_datos/base_datos.h"
+#include "core/base_datos/pool.h"
+#include "core/configuracion/credenciales_nube.h"
+#include "platform/credenciales/credenciales.h"
+#include "sync/bajada/conductor.h"
+#include "tests_comun/carpeta_temporal.h"
+#include "tools/nube_local/nube_local.h"
+#include "tools/nube_local/semilla.h"
+
+namespace tarvo {
+namespace {
+
+constexpr const char* kPrincipal = "6b2e9d14-3a5f-4c7b-8e1d-2f4a6c8e0b01";
+
+class EnlacesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(nube_local::cargarArchivoSemilla(nube, TARVO_SEMILLA_DEMO).has_value());
+    ASSERT_TRUE(nube.iniciar().has_value());
+    fijarAlmacenCredenciales(app, credenciales::almacenArchivo(carpeta / "credenciales.json"));
+    auto db = bd::InitDB(carpeta / "tarvo.db");
+    ASSERT_TRUE(db.has_value());
+    app.fijarDb(*db);
+    for (const auto& s : subsistemas())
+      if (s.iniciar) s.iniciar(app, app.tareas());
+    enlazarSubsistemas(app);
+    ASSERT_TRUE(app.db()->ejecutar("UPDATE Configuracion_Local SET supabase_url = ?, supabase_key = ?, sede_id = ? "
+                                   "WHERE id = 1",
+                                   {nube.url(), nube.clave(), kPrincipal}));
+    token = nube.emitirSesion("a7d4c2e1-9b3f-4e5a-8c6d-1e2f3a4b5c01").access_token;
+    ASSERT_TRUE(SetMasterKey(app, token));
+  }
+
+  std::vector<std::string> filas(const std::string& sql) {
+    std::vector<std::string> r;
+    EXPECT_TRUE(app.db()->consultar(sql, {}, [&](const bd::Fila& f) { r.push_back(f.texto(0)); }));
+    return r;
+  }
+
+  pruebas::CarpetaTemporal carpeta;
+  nube_local::NubeLocal nube;
+  App app{nullptr, nullptr};
+  std::string token;
+};
+
+TEST_F(EnlacesTest, UnaBajadaCompletaReflejaLasDeudasDeLaSede) {
+  ASSERT_TRUE(sincronizarDesdeNubeInterno(app, true).has_value());
+  EXPECT_EQ(filas("SELECT nombre_eventual || '|' || numero_documento || '|' || monto_adeudado FROM Cuentas_Por_Cobrar "
+                  "WHERE estado = 'pendiente' ORDER BY numero_documento"),
+            (std::vector<std::string>{"María Fernández|F-000090|30.0", "Eventos Caracas C.A.|F-000091|45.0",
+                                      "María Fernández|F-000093|12.5", "Carlos Mendoza|F-000094|9.0"}));
+}
+
+TEST_F(EnlacesTest, ElTrabajadorDeSalidaEnviaLosAbonosPendientes) {
+  ASSERT_TRUE(sincronizarDesdeNubeInterno(app, true).has_value());
+  // Paid while the till had no session: the row waits for the worker.
+  ASSERT_TRUE(ClearMasterKey(app));
+  const std::string deuda = filas("SELECT id FROM Cuentas_Por_Cobrar WHERE numero_documento = 'F-000093'").at(0);
+  auto pago = deudas::RegistrarPagoDeuda(app, deuda, 2.5, "Zelle", "", false);
+  ASSERT_TRUE(pago.has_value()) << pago.error().mensaje;
+  // A debt whose sale the cloud does not have yet.
+  ASSERT_TRUE(app.db()->ejecutar("INSERT INTO Pedidos (id, sede_id, usuario_id, total, tipo, estado) "
+                                 "VALUES ('local-1', ?, 'sistema', 5, 'venta_rapida', 'cobrado')",
+                                 {kPrincipal}));
+  ASSERT_TRUE(app.db()->ejecutar("INSERT INTO Cuentas_Por_Cobrar (id, pedido_id, monto_adeudado, estado, sede_id) "
+                                 "VALUES ('d-local', 'local-1', 5, 'pendiente', ?)",
+                                 {kPrincipal}));
+  ASSERT_TRUE(deudas::RegistrarPagoDeuda(app, "d-local", 1, "Zelle", "", false).has_value());
+  ASSERT_TRUE(SetMasterKey(app, token));
+
+  salida::TrabajadorSalida trabajador(app, nube::destinoDe(app), {});
+  trabajador.ronda(*app.db());
+  EXPECT_EQ(filas("SELECT json_extract(payload_json, '$.deuda_id') || '|' || estado || '|' || "
+                  "IFNULL(error_ultimo, '') FROM Sync_Outbox"),
+            (std::vector<std::string>{"d-local|pendiente|factura de crédito aún no sincronizada en la nube "
+                                      "(id_pos=local-1)"}));
+  int pagos = 0;
+  double saldo = 0;
+  for (const auto& p : nube.filas("ventas_pagos")) pagos += p.value("id_pos", "") != "";
+  for (const auto& f : nube.filas("ventas_facturas"))
+    if (f.value("numero_documento", "") == "F-000093") saldo = f.value("saldo_pendiente", 0.0);
+  EXPECT_EQ(pagos, 1);
+  EXPECT_DOUBLE_EQ(saldo, 10);
+}
+
+}  // namespace
+}  // namespace tarvo

@@ -1,0 +1,38 @@
+#pragma once
+// The open local debts, as every receivables list selects them, with the
+// values each list shows (the debt's when not empty, else its order's when
+// not NULL, else a default).
+#include <string>
+#include <vector>
+
+namespace tarvo {
+class App;
+}
+
+namespace tarvo::deudas {
+
+struct DeudaLocal {
+  std::string id, pedido_id, factura_nube_id, numero_documento;
+  std::string cliente_id, nombre, cedula, telefono;
+  double monto = 0;
+  double total_original = 0;
+  std::string fecha_venta;   // the debt's, else the order's closing, else its creation
+  std::string fecha_compra;  // the debt's, else the order's creation: the debtors list's date
+};
+
+// 'pendiente', above 0.009, not before the cut-over, of this terminal's
+// branch or none (every branch on an unlinked terminal); newest first by
+// text. A failed query gives none.
+std::vector<DeudaLocal> leerDeudasAbiertas(App& app, const std::string& sede);
+
+// The settings' branch, trimmed, and the session token.
+struct SedeYToken {
+  std::string sede, token;
+};
+SedeYToken sedeYToken(App& app);
+
+// Starts the branch's refresh as a task of the App when it can reach the
+// cloud; never awaited.
+void lanzarRefrescoDeudas(App& app, const SedeYToken& st);
+
+}  // namespace tarvo::deudas

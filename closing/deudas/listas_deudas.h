@@ -1,0 +1,27 @@
+#pragma once
+// The receivables lists the page reads: the branch's debtors, one
+// customer's debts with their products, and every open debt. Each answers
+// from the local mirror at once; the two lists first start the branch's
+// refresh in the background. None reports an error.
+#include <nlohmann/json.hpp>
+
+#include <string>
+
+namespace tarvo {
+class App;
+}
+
+namespace tarvo::deudas {
+
+// One entry per customer (its id, else "LOCAL_" and the upper-cased name),
+// largest debt first.
+nlohmann::json ObtenerClientesConDeudaSede(App& app);
+
+// The debts behind a debtor's key ("ALL" or "" every one, "SIN_CLIENTE",
+// "LOCAL_…", "EVENTUAL_…", else a customer id, for which the cloud's own
+// list comes first, as "nube" entries).
+nlohmann::json ObtenerDetalleDeudaClienteSede(App& app, const std::string& clave, const std::string& nombre);
+
+nlohmann::json ObtenerCuentasPorCobrar(App& app);
+
+}  // namespace tarvo::deudas

@@ -1,0 +1,45 @@
+// The left panel: the branch's debtors, searchable, one card each.
+import { Search } from 'lucide-react';
+import { dos, filtrarDeudores } from './calculos.js';
+
+export default function PanelDeudores({ deudores, busqueda, onBuscar, cargando, seleccionado, onElegir, tasa }) {
+  const lista = filtrarDeudores(deudores, busqueda);
+  return (
+    <section aria-label="Clientes con deuda" className="flex min-h-0 w-80 shrink-0 flex-col rounded-xl border border-borde bg-panel">
+      <h3 className="px-4 pt-3 text-sm font-bold">Clientes con Deuda ({lista.length})</h3>
+      <label className="relative m-3 block">
+        <Search className="pointer-events-none absolute left-3 top-3.5 h-4 w-4 text-slate-400" aria-hidden="true" />
+        <input
+          type="search" value={busqueda} onChange={(e) => onBuscar(e.target.value)}
+          placeholder="Buscar cliente o RIF/CI..." aria-label="Buscar cliente"
+          className="h-11 w-full rounded-lg border border-borde bg-transparent pl-9 pr-3 text-sm"
+        />
+      </label>
+      <div className="min-h-0 flex-1 space-y-2 overflow-y-auto px-3 pb-3">
+        {cargando && deudores.length === 0 && <p className="text-sm text-slate-500">Cargando clientes de la sede...</p>}
+        {!(cargando && deudores.length === 0) && lista.length === 0 && (
+          <p className="text-sm text-slate-500">No se encontraron clientes con deuda en esta sede.</p>
+        )}
+        {lista.map((d) => {
+          const activo = seleccionado?.cliente_id === d.cliente_id;
+          const n = Number(d.total_facturas) || 0;
+          return (
+            <button
+              key={d.cliente_id} type="button" onClick={() => onElegir(d)} aria-pressed={activo}
+              className={`block min-h-11 w-full rounded-lg border p-3 text-left ${activo ? 'border-blue-500 bg-blue-500/15' : 'border-borde bg-panel'}`}
+            >
+              <span className="block truncate text-sm font-bold uppercase">{d.nombre_cliente}</span>
+              <span className="block text-xs text-slate-500">
+                {d.rif_cedula ? `CI/RIF: ${d.rif_cedula} • ` : ''}{n} {n === 1 ? 'factura' : 'facturas'}
+              </span>
+              <span className="mt-1 flex justify-between text-sm">
+                <span className="font-bold text-red-600">${dos(d.monto_adeudado)}</span>
+                <span className="text-slate-500">{dos(d.monto_adeudado * tasa)} Bs</span>
+              </span>
+            </button>
+          );
+        })}
+      </div>
+    </section>
+  );
+}

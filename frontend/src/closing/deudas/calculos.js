@@ -1,0 +1,60 @@
+// The receivables screen's derived values, computed during render.
+import { coincideBusqueda } from '../../core/busqueda/busqueda.js';
+
+export const METODOS_BASE = ['Efectivo USD', 'Efectivo Bs', 'Pago Móvil', 'Punto de Venta', 'Zelle'];
+const SIN_COBRO = new Set(['crédito', 'credito', 'cortesía', 'cortesia']);
+
+export function tasaDe(ajustes) {
+  const t = (Number(ajustes?.tasa_bcv_nube) || 0) + (Number(ajustes?.puntos_ajuste) || 0);
+  return t > 0 ? t : 1;
+}
+
+// The branch's methods without credit or courtesy; the built-in ones when none remain.
+export function metodosCobro(lista) {
+  const quedan = Array.isArray(lista) ? lista.filter((m) => !SIN_COBRO.has(String(m).toLowerCase())) : [];
+  return quedan.length > 0 ? quedan : METODOS_BASE;
+}
+
+export function leerMonto(texto) {
+  const n = Number.parseFloat(String(texto ?? '').replace(',', '.'));
+  return Number.isFinite(n) && n > 0 ? n : 0;
+}
+
+export const dos = (n) => (Number(n) || 0).toFixed(2);
+
+export function redondear2(n) {
+  return Math.sign(n) * Math.round(Math.abs(n) * 100) / 100;
+}
+
+// Dollars and bolívares typed, applied, change and what remains of `saldo`.
+export function montosDialogo({ texto, moneda, tasa, saldo }) {
+  const tecleado = leerMonto(texto);
+  const usd = moneda === 'Bs' ? (tasa > 0 ? tecleado / tasa : 0) : tecleado;
+  const bs = moneda === 'Bs' ? tecleado : usd * tasa;
+  const aplicado = Math.min(usd, saldo);
+  const vuelto = usd > saldo ? usd - saldo : 0;
+  const resta = Math.max(0, saldo - aplicado);
+  return { usd, bs, aplicado, vuelto, resta };
+}
+
+export function filtrarDeudores(deudores, busqueda) {
+  return deudores.filter((d) =>
+    ['nombre_cliente', 'rif_cedula', 'telefono'].some((k) => coincideBusqueda(d[k], busqueda)));
+}
+
+export function filtrarDeudas(deudas, filtro) {
+  return deudas.filter((d) =>
+    ['numero_documento', 'numero_orden', 'nombre_eventual'].some((k) => coincideBusqueda(d[k], filtro))
+    || (Array.isArray(d.productos_detalle) && d.productos_detalle.some((p) => coincideBusqueda(p?.producto, filtro))));
+}
+
+export function totalesSede(deudores) {
+  return deudores.reduce((t, d) => ({
+    monto: t.monto + (Number(d.monto_adeudado) || 0),
+    facturas: t.facturas + (Number(d.total_facturas) || 0),
+  }), { monto: 0, facturas: 0 });
+}
+
+export function documentoDe(deuda) {
+  return deuda.numero_documento || (deuda.pedido_id ? String(deuda.pedido_id).slice(0, 8) : 'S/N');
+}
