@@ -272,6 +272,17 @@ const Paso kPasos[] = {
     // 53: an order is looked up by the first characters of its id in any
     // letter case (LIKE's own folding), which only a NOCASE index can serve.
     {"CREATE INDEX IF NOT EXISTS idx_pedidos_id_nocase ON Pedidos(id COLLATE NOCASE)"},
+    // 54: the kitchen tickets a save promised and that are not out yet.
+    {R"(CREATE TABLE IF NOT EXISTS Trabajos_Cocina (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  pedido_id TEXT NOT NULL,
+  ronda INTEGER NOT NULL DEFAULT 0,
+  tipo TEXT NOT NULL,
+  copias INTEGER NOT NULL DEFAULT 0,
+  datos TEXT NOT NULL DEFAULT '{}',
+  iniciado INTEGER NOT NULL DEFAULT 0,
+  creado DATETIME DEFAULT CURRENT_TIMESTAMP
+))"},
 };
 
 }  // namespace

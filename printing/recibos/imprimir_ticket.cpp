@@ -49,8 +49,12 @@ std::vector<pos::Pago> pagosGuardadosRecibo(App& app, const std::string& id) {
 Resultado<void> copiasReciboESCPOS(App& app, const std::string& impresora, const std::string& bytes, int64_t copias) {
   Resultado<void> ultimo;
   for (int64_t i = 0; i < copias; ++i) {
-    if (i > 0) app.sleepOrStop(kPausaCopiasRecibo);
-    if (auto r = ImprimirRaw(colaDe(app), impresora, bytes); !r) ultimo = std::move(r);
+    if (i > 0 && app.sleepOrStop(kPausaCopiasRecibo)) break;
+    if (auto r = ImprimirRaw(colaDe(app), impresora, bytes); !r) {
+      const bool muda = r.error().tipo == TipoError::SinRespuesta;
+      ultimo = std::move(r);
+      if (muda) break;
+    }
   }
   return ultimo;
 }
@@ -84,7 +88,7 @@ Resultado<void> ImprimirReciboRaw(App& app, pos::Recibo r, const ConfigLocal& cf
   auto elegida = elegirImpresoraTicket(app, cfg);
   if (!elegida) return fallo(elegida.error());
   const auto pc = formatoImpresoraRecibo(app);
-  const int64_t copias = std::max<int64_t>(1, pc.copias_recibo);
+  const int64_t copias = copiasGuardadas(pc.copias_recibo);
   DatosTicket d{.pedido_id = r.pedido_id,
                 .lineas = std::move(r.lineas),
                 .total = r.total,
@@ -101,8 +105,11 @@ Resultado<void> ImprimirReciboRaw(App& app, pos::Recibo r, const ConfigLocal& cf
   if (!esReciboESCPOS(pc)) {
     bool fallida = false;
     for (int64_t i = 0; i < copias; ++i) {
-      if (i > 0) app.sleepOrStop(kPausaCopiasRecibo);
-      if (!ImprimirTicketGDI(app, elegida->impresora, elegida->cfg, pc, d)) fallida = true;
+      if (i > 0 && app.sleepOrStop(kPausaCopiasRecibo)) break;
+      auto impreso = ImprimirTicketGDI(app, elegida->impresora, elegida->cfg, pc, d);
+      // A printer that did not answer gets no more copies nor the raw form.
+      if (!impreso && impreso.error().tipo == TipoError::SinRespuesta) return impreso;
+      if (!impreso) fallida = true;
     }
     if (!fallida) return {};
   }
