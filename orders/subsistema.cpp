@@ -1,6 +1,7 @@
 #include "orders/subsistema.h"
 
 #include "orders/cocina/despacho_cocina.h"
+#include "orders/cocina/trabajos_cocina.h"
 #include "orders/estaciones/estaciones.h"
 #include "orders/operaciones.h"
 #include "orders/pantallas/envio_comanda.h"
@@ -16,6 +17,8 @@ void iniciarOrders(App& app, Tareas&) {
   s.tieneEstacionesFisicasActivas = &orders::tieneEstacionesFisicasActivas;
   s.imprimirComandaRawRondaCopiasInterna = &orders::imprimirComandaRawRondaCopiasInterna;
   s.EnviarComandaDirectaKDS = &orders::EnviarComandaDirectaKDS;
+  // What a crash left promised to the kitchen prints now.
+  orders::lanzarTrabajosCocina(app);
 }
 
 constexpr Subsistema kOrders{"orders", &registrarOperacionesOrders, &iniciarOrders};

@@ -17,6 +17,7 @@ enum class TipoError {
   Autorizacion,  // 401/403 or a refused credential
   Servidor,      // the peer answered with an error status
   Cerrado,       // the resource (database, server) was closed
+  SinRespuesta,  // the peer (a printer) did not answer within its bound: another try costs another bound
 };
 
 struct Error {

@@ -58,6 +58,8 @@ void registrarOperacionesPos(puente::RegistroOperaciones& ops, App& app) {
                      double descuento, double propina) -> Resultado<std::string> {
                 auto l = pos::leerItemsCarrito(lineas);
                 if (!l) return fallo(l.error().envolver("venta no guardada"));
+                // The page never sends an empty cart; a debt payment has its own operation.
+                if (l->empty()) return fallo("venta no guardada: la venta no tiene líneas", TipoError::Validacion);
                 auto p = pos::leerPagos(pagos);
                 if (!p) return fallo(p.error().envolver("venta no guardada"));
                 return pos::FinalizarVenta(app, std::move(id), std::move(sede), std::move(usuario),

@@ -53,6 +53,7 @@ class Proceso {
   }
 
   bool inicio() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
 
   // The exit code, or none if it is still running after `limite`.
   std::optional<int> esperar(std::chrono::milliseconds limite) {

@@ -8,6 +8,7 @@
 #include "platform/texto.h"
 #include "printing/cierre/pagina_cierre_gdi.h"
 #include "printing/paginas_prueba/reloj.h"
+#include "printing/configuracion/printer_config.h"
 #include "printing/recibos/copias_recibo.h"
 
 namespace tarvo::closing {
@@ -43,11 +44,14 @@ Resultado<void> imprimirCierreConConfigRecibo(App& app, const ConteoFisico& cont
   if (impresora.empty()) impresora = recortar(a.cfg.impresora_recibo);
   if (impresora.empty()) impresora = recortar(a.pc.impresora_cocina);
   if (impresora.empty()) return fallo("no hay impresora de recibos configurada en los Ajustes", TipoError::Validacion);
-  const int64_t copias = std::max<int64_t>(1, a.pc.copias_recibo);
-  if (a.pc.tipo_impresora_recibo != "escpos" && copiasDibujadasRecibo(app, copias, [&] {
-        return ImprimirCierreGDI(app, impresora, a.cfg, a.pc, detalle, conteo, tipo, moneda);
-      }))
-    return {};
+  const int64_t copias = copiasGuardadas(a.pc.copias_recibo);
+  if (a.pc.tipo_impresora_recibo != "escpos") {
+    auto todas = copiasDibujadasRecibo(app, copias, [&] {
+      return ImprimirCierreGDI(app, impresora, a.cfg, a.pc, detalle, conteo, tipo, moneda);
+    });
+    if (!todas) return fallo(todas.error());
+    if (*todas) return {};
+  }
   return copiasReciboESCPOS(app, impresora, ticketCon(app, a, conteo, tipo, moneda, detalle), copias);
 }
 

@@ -275,6 +275,17 @@ const Paso kPasos[] = {
     // 54: the outbox worker takes the oldest pending rows first; without this
     // a week of backlog is sorted whole every round.
     {"CREATE INDEX IF NOT EXISTS idx_outbox_orden ON Sync_Outbox(creado_en) WHERE estado = 'pendiente'"},
+    // 55: the kitchen tickets a save promised and that are not out yet.
+    {R"(CREATE TABLE IF NOT EXISTS Trabajos_Cocina (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  pedido_id TEXT NOT NULL,
+  ronda INTEGER NOT NULL DEFAULT 0,
+  tipo TEXT NOT NULL,
+  copias INTEGER NOT NULL DEFAULT 0,
+  datos TEXT NOT NULL DEFAULT '{}',
+  iniciado INTEGER NOT NULL DEFAULT 0,
+  creado DATETIME DEFAULT CURRENT_TIMESTAMP
+))"},
 };
 
 }  // namespace

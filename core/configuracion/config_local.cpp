@@ -8,6 +8,7 @@
 #include "core/base_datos/pool.h"
 #include "core/configuracion/credenciales_nube.h"
 #include "core/servicios/servicios.h"
+#include "core/texto/limites.h"
 #include "platform/aleatorio.h"
 #include "platform/registro.h"
 #include "platform/texto.h"
@@ -253,6 +254,8 @@ Resultado<void> SaveConfigApariencia(App& app, const std::string& idioma, const 
 
 Resultado<void> UpdateConfig(App& app, double puntos_ajuste, const std::string&, const std::string& credencial,
                              const std::string& sede_id) {
+  if (auto v = validarId("sede", sede_id); !v) return v;
+  if (auto v = validarImporte("puntos de ajuste", puntos_ajuste); !v) return v;
   // The page passes its own copy of the token, empty until its first load:
   // a blank one must not wipe the stored credential.
   if (!recortar(credencial).empty()) {

@@ -9,6 +9,7 @@
 #include "core/configuracion_inicial/configuracion_inicial.h"
 #include "core/nube/empresa.h"
 #include "core/servicios/servicios.h"
+#include "core/texto/limites.h"
 
 namespace tarvo::configuracion_inicial {
 
@@ -30,6 +31,8 @@ constexpr const char* kGuardarSede =
 
 Resultado<void> SetupPaso2(App& app, const std::string& token, const std::string& refreshToken,
                            const std::string& sedeId, double puntosAjuste) {
+  if (auto v = validarId("sede", sedeId); !v) return v;
+  if (auto v = validarImporte("puntos de ajuste", puntosAjuste); !v) return v;
   auto db = app.db();
   if (!db) return fallo("la base de datos está cerrada", TipoError::BaseDatos);
 

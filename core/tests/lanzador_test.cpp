@@ -11,7 +11,6 @@
 #include "core/lanzador/config_launcher.h"
 #include "core/lanzador/mover_bd.h"
 #include "core/tests/respaldo_entorno.h"
-#include "platform/bloqueo_instancia.h"
 #include "tests_comun/proceso.h"
 
 namespace tarvo {
@@ -214,15 +213,12 @@ TEST(LanzadorTest, ElArranqueAbreLaBaseQueNombraElLanzador) {
     } else {
       std::ofstream(exe.ruta() / "config_launcher.json") << "{\"db_path\": ";
     }
-    std::uint16_t bloqueo = 0;
-    for (std::uint16_t p = 43000; p < 43500 && !bloqueo; p += 11)
-      if (auto b = BloqueoInstancia::tomar("127.0.0.1", p)) bloqueo = p;
     pruebas::Proceso proceso({programa.string()},
                              {{"XDG_CONFIG_HOME", conf.ruta().string()},
                               {"TARVO_SIN_VENTANA", "1"},
                               {"TARVO_SALTAR_MENSAJE", "1"},
                               {"TARVO_PUERTO", "0"},
-                              {"TARVO_PUERTO_BLOQUEO", std::to_string(bloqueo)}},
+                              {"TARVO_PUERTO_BLOQUEO", "0"}},
                              salida.ruta().string());
     ASSERT_TRUE(proceso.inicio());
     ASSERT_TRUE(proceso.esperarSalida("Tarvo POS sin ventana: abre http://127.0.0.1:", 20s))

@@ -42,7 +42,7 @@ TEST(PuenteHostilTest, CadaCuerpoHostilRecibeSuRechazoYNadaCambia) {
   } casos[] = {
       {"vacío", "SaveConfigBasica", "", "application/json", 400, "los argumentos deben ser una lista JSON"},
       {"multipart", "SaveConfigBasica", "--x\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--x--\r\n",
-       "multipart/form-data; boundary=x", 400, "los argumentos deben ser una lista JSON"},
+       "multipart/form-data; boundary=x", 400, "el cuerpo no es JSON válido"},
       {"objeto", "SaveConfigBasica", R"({"nombre_empresa":"X"})", "application/json", 400,
        "los argumentos deben ser una lista JSON"},
       {"20.000 listas", "PruebaEco", std::string(20000, '[') + std::string(20000, ']'), "application/json", 400,

@@ -16,7 +16,6 @@
 #include <thread>
 
 #include "core/respaldos/respaldos.h"
-#include "platform/bloqueo_instancia.h"
 #include "tests_comun/proceso.h"
 #include "core/tests/respaldo_entorno.h"
 
@@ -190,15 +189,12 @@ TEST(RespaldoCopiaTest, ElProgramaTomaElRespaldoAlIniciarCuandoEstaPedido) {
     ASSERT_TRUE(SaveBackupConfig(app, {.HabilitarAuto = true, .AlInicio = true, .Ubicacion = respaldos.ruta()}));
     (*db)->cerrar();
   }
-  std::uint16_t bloqueo = 0;
-  for (std::uint16_t p = 44000; p < 44500 && !bloqueo; p += 13)
-    if (auto b = BloqueoInstancia::tomar("127.0.0.1", p)) bloqueo = p;
   pruebas::Proceso proceso({TARVO_EJECUTABLE},
                            {{"XDG_CONFIG_HOME", conf.ruta().string()},
                             {"TARVO_SIN_VENTANA", "1"},
                             {"TARVO_SALTAR_MENSAJE", "1"},
                             {"TARVO_PUERTO", "0"},
-                            {"TARVO_PUERTO_BLOQUEO", std::to_string(bloqueo)}},
+                            {"TARVO_PUERTO_BLOQUEO", "0"}},
                            salida.ruta().string());
   ASSERT_TRUE(proceso.inicio());
   ASSERT_TRUE(proceso.esperarSalida("Tarvo POS sin ventana: abre http://127.0.0.1:", 20s)) << proceso.stderrTexto();

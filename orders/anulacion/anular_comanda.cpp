@@ -6,7 +6,7 @@
 #include "core/sesion/gerente.h"
 #include "core/zona_horaria/ahora_empresa.h"
 #include "orders/anulacion/envio_anulacion.h"
-#include "orders/cancelaciones/despacho_cancelacion.h"
+#include "orders/cocina/trabajos_cocina.h"
 #include "platform/aleatorio.h"
 #include "platform/registro.h"
 #include "platform/texto.h"
@@ -92,7 +92,9 @@ Resultado<void> AnularComanda(App& app, std::string pedidoId, std::string usuari
     mesa = f.texto(0);
     mesero = f.texto(1);
   });
-  if (!leida || !*leida || mesa.empty()) {
+  if (!leida) return fallo(leida.error());
+  if (!*leida) return fallo("pedido no encontrado: " + pedidoId, TipoError::NoEncontrado);
+  if (mesa.empty()) {
     mesa = "Mesa";
     mesero = "Ninguno";
   }
@@ -103,11 +105,11 @@ Resultado<void> AnularComanda(App& app, std::string pedidoId, std::string usuari
 
   // Only now that the till holds the order voided may the kitchen stop.
   if (!lineas.cocina.empty()) {
-    app.tareas().lanzar("cancelación de comanda anulada",
-                        [&app, pedidoId, ls = std::move(lineas.cocina), mesa, mesero](const SenalParada&) {
-                          if (auto r = despachoCancelacion(app).imprimir(app, pedidoId, ls, mesa, false, mesero); !r)
-                            logf("[Impresion Cocina] ERROR imprimiendo cancelación: {}", r.error().mensaje);
-                        });
+    if (auto r = anotarTrabajoCocina(db, {TipoTrabajoCocina::Cancelacion, pedidoId, 0, 0, mesa, mesero,
+                                          std::move(lineas.cocina), false});
+        !r)
+      logf("[AnularComanda] No se pudo anotar la cancelación del pedido {}: {}", pedidoId, r.error().mensaje);
+    lanzarTrabajosCocina(app);
   }
 
   (void)db.ejecutar(kBorrarLineasAnuladas, {pedidoId});

@@ -86,23 +86,27 @@ Resultado<ItemCancelado> cancelarLineaPedido(App& app, std::string pedidoId, con
   auto tx = (*pool)->transaccion();
   if (!tx) return fallo(tx.error());
 
+  // Nothing is written, not even the audit row, for a line that is not there.
+  auto existe = tx->consultarFila(kPedidoCancelable, {pedidoId}, [](const bd::Fila&) {});
+  if (!existe) return fallo(existe.error());
+  if (!*existe) return fallo("pedido no encontrado: " + pedidoId, TipoError::NoEncontrado);
   const auto linea = localizarLinea(*tx, pedidoId, recortar(detalleId), productoId, nombre);
-  if (linea) {
-    auto r = q >= linea->cantidad ? tx->ejecutar(kBorrarLineaCancelada, {linea->id})
-                                  : tx->ejecutar(kReducirLineaCancelada, {q, q, linea->id});
-    if (!r) return fallo(r.error());  // the transaction rolls back
-  } else {
+  if (!linea) {
     logf("[CancelarItemComanda] AVISO: Ítem no localizado en Detalles_Pedido para comanda {} (detalle: {}, prod: {}, "
          "nom: {})",
          pedidoId, detalleId, productoId, nombreProducto);
+    return fallo("línea no encontrada: " + (nombre.empty() ? recortar(detalleId) : nombre), TipoError::NoEncontrado);
   }
+  auto r = q >= linea->cantidad ? tx->ejecutar(kBorrarLineaCancelada, {linea->id})
+                                : tx->ejecutar(kReducirLineaCancelada, {q, q, linea->id});
+  if (!r) return fallo(r.error());  // the transaction rolls back
 
   (void)tx->ejecutar(kTotalTrasCancelar, {pedidoId, pedidoId});
   double total = 0;
   (void)tx->consultarFila(kLeerTotalCancelado, {pedidoId}, [&](const bd::Fila& f) { total = f.real(0); });
 
   const std::string quien = usuario.empty() ? "Cajero" : usuario;
-  const std::string articulo = linea ? linea->nombre : "";
+  const std::string articulo = linea->nombre;
   const std::string detalle = "Cancelación de Producto en Caja\nPedido: " + pedidoId + "\nUsuario: " + quien +
                               "\nMotivo: " + (motivo.empty() ? "Cancelado por el usuario" : motivo) +
                               "\nArtículo: " + cantidadSinDecimales(q) + "x " + articulo;
@@ -110,7 +114,7 @@ Resultado<ItemCancelado> cancelarLineaPedido(App& app, std::string pedidoId, con
                                        "Cancelacion Producto POS", detalle, ""});
 
   if (auto r = tx->confirmar(); !r) return fallo(r.error());
-  return ItemCancelado{pedidoId, linea ? linea->nombre : nombreProducto, cantidadSinDecimales(q), total};
+  return ItemCancelado{pedidoId, linea->nombre, cantidadSinDecimales(q), total};
 }
 
 Resultado<void> CancelarItemComanda(App& app, std::string pedidoId, std::string detalleId, std::string productoId,

@@ -8,6 +8,7 @@ namespace tarvo::orders {
   "producto_id END, producto_id, IFNULL(impreso_cocina, 0), IFNULL(descuento, 0) FROM Detalles_Pedido "   \
   "WHERE pedido_id = ? AND "
 
+inline constexpr std::string_view kPedidoCancelable = "SELECT 1 FROM Pedidos WHERE id = ?";
 inline constexpr std::string_view kLineaPorId = TARVO_LINEA_CANCELABLE "id = ? ORDER BY rowid LIMIT 1";
 inline constexpr std::string_view kLineaPorProducto = TARVO_LINEA_CANCELABLE
     "(producto_id = ? OR LOWER(TRIM(IFNULL(nombre_producto, ''))) = LOWER(?)) ORDER BY rowid LIMIT 1";

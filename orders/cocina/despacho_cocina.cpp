@@ -8,6 +8,7 @@
 #include "orders/cocina/recorrido_despacho.h"
 #include "printing/comandas/comanda_escpos.h"
 #include "printing/comandas/comanda_gdi.h"
+#include "printing/configuracion/printer_config.h"
 
 namespace tarvo::orders {
 
@@ -31,27 +32,28 @@ int64_t rondaFinal(App& app, const std::string& pedidoId, int64_t ronda) {
 }
 
 int copiasTrabajo(int copias, const EstacionImpresion& e, const PrinterConfig& pc) {
-  int64_t n = copias > 0 ? copias : e.Copias;
-  if (n < 1) n = pc.copias_cocina;
-  return static_cast<int>(std::max<int64_t>(n, 1));
+  return static_cast<int>(copiasGuardadas(copias > 0 ? copias : copiasGuardadas(e.Copias, pc.copias_cocina)));
 }
+
 
 Resultado<void> imprimirTicketDespacho(App& app, const LecturaDespacho& l, const std::string& pedidoId,
                                        const std::vector<pos::ItemCarrito>& lineas, const std::string& mesa,
                                        int64_t ronda, const std::string& mesero, int copias) {
   const std::string impresora = impresoraDespacho(l);
   if (impresora.empty()) return fallo(kSinImpresoraDespacho);
-  const int n = static_cast<int>(std::max<int64_t>(copias >= 1 ? copias : l.pc.copias_cocina, 1));
+  const int n = static_cast<int>(copiasGuardadas(copias >= 1 ? copias : l.pc.copias_cocina));
   const EstacionImpresion despacho = estacionDespacho(l.pc);
   Resultado<void> resultado;
   for (int c = 0; c < n; ++c) {
-    if (c > 0) entornoDespachoCocina(app).esperar(app, std::chrono::milliseconds(200));
+    if (c > 0 && !pausaDespacho(app, std::chrono::milliseconds(200))) break;
     const int64_t codigo = codigoCopia(ronda, c);
     auto r = l.pc.tipo_impresora_recibo == "escpos"
                  ? imprimirComandaEstacionRaw(app, impresora, pedidoId, lineas, codigo, l.cfg, l.pc, despacho, {},
                                               mesa, mesero, {})
                  : ImprimirComandaGDI(app, impresora, l.cfg, l.pc, pedidoId, lineas, mesa, mesero, codigo);
+    const bool muda = sinRespuesta(r);  // the next copy would wait as long
     if (!r) resultado = std::move(r);
+    if (muda) break;
   }
   return resultado;
 }
@@ -68,12 +70,12 @@ Resultado<void> imprimirComandaRawRondaCopiasInterna(App& app, const std::string
                                                      const std::string& mesa, int64_t ronda, const std::string& mesero,
                                                      int copias, bool sinPantallas) {
   if (lineas.empty()) return {};
+  if (auto v = validarCopias(copias); !v) return v;
   ronda = rondaFinal(app, pedidoId, ronda);
   const LecturaDespacho l = leerDespacho(app);
   if (l.estaciones.empty()) return imprimirTicketDespacho(app, l, pedidoId, lineas, mesa, ronda, mesero, copias);
 
   Resultado<void> resultado;
-  auto& entorno = entornoDespachoCocina(app);
   recorrerTrabajos(app, l, prepararTrabajosComanda(app, lineas, l.estaciones),
                    [&](const TrabajoComanda& t, const std::string& impresora, const std::string& etiqueta) {
                      EstacionImpresion conEtiqueta = t.Estacion;
@@ -86,7 +88,7 @@ Resultado<void> imprimirComandaRawRondaCopiasInterna(App& app, const std::string
                      }
                      const int n = copiasTrabajo(copias, t.Estacion, l.pc);
                      for (int c = 0; c < n; ++c) {
-                       if (c > 0) entorno.esperar(app, std::chrono::milliseconds(500));
+                       if (c > 0 && !pausaDespacho(app, std::chrono::milliseconds(500))) break;
                        const int64_t codigo = codigoCopia(ronda, c);
                        auto r = imprimirConRespaldo(
                            app, soloEscPos(t.Estacion, l.pc),
@@ -100,7 +102,9 @@ Resultado<void> imprimirComandaRawRondaCopiasInterna(App& app, const std::string
                                                                conEtiqueta, t.ItemsOtros, mesa, mesero,
                                                                t.OtrasEstaciones);
                            });
+                       const bool muda = sinRespuesta(r);  // the next copy would wait as long
                        if (!r) resultado = std::move(r);
+                       if (muda) break;
                      }
                    });
   return resultado;

@@ -33,6 +33,10 @@ struct EntornoDespachoCocina {
 };
 EntornoDespachoCocina& entornoDespachoCocina(App& app);
 
+// The pause before another copy, attempt or job; false once the program is
+// stopping (the pause then returns at once), when none may start.
+bool pausaDespacho(App& app, std::chrono::milliseconds d);
+
 // `ronda`: n ≥ 1 round n, 0 unnumbered, −1 reprint. `copias` ≤ 0: the
 // station's, else the kitchen's. Only the last ESC/POS failure surfaces.
 Resultado<void> imprimirComandaRawRondaCopiasInterna(App& app, const std::string& pedidoId,

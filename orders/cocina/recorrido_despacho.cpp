@@ -12,10 +12,19 @@ namespace tarvo::orders {
 
 using std::chrono::milliseconds;
 
+namespace {
+constexpr const char* kParando = "la impresión se detuvo: el programa se está cerrando";
+}  // namespace
+
 EntornoDespachoCocina::EntornoDespachoCocina()
     : esperar([](App& app, milliseconds d) { app.sleepOrStop(d); }), enviarPantalla(&EnviarComandaPantallaDigital) {}
 
 EntornoDespachoCocina& entornoDespachoCocina(App& app) { return app.estado<EntornoDespachoCocina>(); }
+
+bool pausaDespacho(App& app, milliseconds d) {
+  entornoDespachoCocina(app).esperar(app, d);
+  return !app.tareas().senal().disparada();
+}
 
 LecturaDespacho leerDespacho(App& app) {
   LecturaDespacho l{GetPrinterConfig(app).value_or(PrinterConfig{}), GetConfig(app).value_or(ConfigLocal{}), {}};
@@ -31,14 +40,13 @@ void recorrerTrabajos(App& app, const LecturaDespacho& l, const std::vector<Trab
   const EstacionImpresion* principal = estacionPrincipal(l.estaciones);
   const ImpresorasRespaldo respaldo{recortar(l.pc.impresora_cocina), recortar(l.pc.impresora_recibo),
                                     recortar(l.cfg.impresora_recibo)};
-  auto& entorno = entornoDespachoCocina(app);
   for (size_t i = 0; i < trabajos.size(); ++i) {
     const TrabajoComanda& t = trabajos[i];
     if (t.Items.empty()) continue;
     const bool esPrincipal = principal && principal->ID == t.Estacion.ID;
     const std::string impresora = impresoraDeEstacion(t.Estacion, esPrincipal, respaldo);
     if (impresora.empty()) continue;
-    if (i > 0) entorno.esperar(app, milliseconds(600));
+    if (i > 0 && !pausaDespacho(app, milliseconds(600))) return;
     const std::string etiqueta =
         t.SubAreaNombre.empty() ? t.Estacion.Nombre : fmt::format("{} - {}", t.Estacion.Nombre, t.SubAreaNombre);
     f(t, impresora, etiqueta);
@@ -47,17 +55,16 @@ void recorrerTrabajos(App& app, const LecturaDespacho& l, const std::vector<Trab
 
 Resultado<void> imprimirConRespaldo(App& app, bool soloCruda, const std::function<Resultado<void>()>& dibujada,
                                     const std::function<Resultado<void>()>& cruda) {
-  auto& entorno = entornoDespachoCocina(app);
   if (!soloCruda) {
     static constexpr int kEsperasDibujada[] = {0, 400, 800};
     for (int espera : kEsperasDibujada) {
-      if (espera > 0) entorno.esperar(app, milliseconds(espera));
-      if (dibujada()) return {};
+      if (espera > 0 && !pausaDespacho(app, milliseconds(espera))) return fallo(kParando);
+      auto r = dibujada();
+      if (r || sinRespuesta(r)) return r;
     }
   }
   Resultado<void> r = cruda();
-  if (r) return r;
-  entorno.esperar(app, milliseconds(450));
+  if (r || sinRespuesta(r) || !pausaDespacho(app, milliseconds(450))) return r;
   return cruda();
 }
 

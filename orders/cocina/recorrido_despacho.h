@@ -28,9 +28,13 @@ void recorrerTrabajos(App& app, const LecturaDespacho& l, const std::vector<Trab
                                                const std::string& etiqueta)>& f);
 
 // Up to three drawn attempts (unless `soloCruda`), then up to two raw ones;
-// the drawn errors are never reported, only the last raw one.
+// the drawn errors are never reported, only the last raw one. A printer
+// that did not answer within the job bound is tried no more: its error
+// returns at once.
 Resultado<void> imprimirConRespaldo(App& app, bool soloCruda, const std::function<Resultado<void>()>& dibujada,
                                     const std::function<Resultado<void>()>& cruda);
+
+inline bool sinRespuesta(const Resultado<void>& r) { return !r && r.error().tipo == TipoError::SinRespuesta; }
 
 bool soloEscPos(const EstacionImpresion& e, const PrinterConfig& pc);
 

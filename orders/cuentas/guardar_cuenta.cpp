@@ -7,6 +7,7 @@
 #include "core/nube/empresa.h"
 #include "core/zona_horaria/ahora_empresa.h"
 #include "core/zona_horaria/marcas_tiempo.h"
+#include "orders/cocina/trabajos_cocina.h"
 #include "orders/cuentas/cuenta_nube.h"
 #include "orders/cuentas/marca_maquina.h"
 #include "orders/cuentas/sentencias_cuenta.h"
@@ -17,6 +18,7 @@
 #include "pos/registros/dinero.h"
 #include "pos/resolucion/insertar_detalle.h"
 #include "pos/resolucion/resolver_producto.h"
+#include "printing/configuracion/printer_config.h"
 
 namespace tarvo::orders {
 
@@ -81,6 +83,7 @@ AjustesCuenta leerAjustesCuenta(App& app, bd::Prestamo& c) {
 }  // namespace
 
 Resultado<TareasCuenta> guardarCuenta(App& app, DatosCuenta d) {
+  if (auto v = validarCopias(d.copias); !v) return fallo(v.error());
   auto pool = pos::baseDatos(app);
   if (!pool) return fallo(pool.error().envolver(kContextoCuenta));
   bd::Pool& db = **pool;
@@ -153,6 +156,18 @@ Resultado<TareasCuenta> guardarCuenta(App& app, DatosCuenta d) {
     if (auto r = pos::insertarDetallePedidoTx(*tx, l.id, pedidoId, ronda, l); !r)
       return fallo(r.error().envolver(kContextoCuenta));
   }
+
+  // The kitchen's tickets are promised with the lines they print.
+  if (const auto& c = t.cancelacion; !c.lineas.empty())
+    if (auto r = anotarTrabajoCocina(*tx, {TipoTrabajoCocina::Cancelacion, c.pedidoId, 0, 0, c.mesa, c.mesero, c.lineas,
+                                           false});
+        !r)
+      return fallo(r.error().envolver(kContextoCuenta));
+  if (!t.ronda.empty())
+    if (auto r = anotarTrabajoCocina(*tx, {TipoTrabajoCocina::Ronda, pedidoId, numeroRonda, d.copias, d.nombre,
+                                           d.mesero, t.ronda, rondaMesero});
+        !r)
+      return fallo(r.error().envolver(kContextoCuenta));
 
   if (!ajustes.empresa.empty()) {
     CuentaAbiertaNube c{.id = pedidoId,

@@ -58,7 +58,8 @@ struct TareasCuenta {
 // The save up to its commit, starting nothing.
 Resultado<TareasCuenta> guardarCuenta(App& app, DatosCuenta d);
 
-// Cancellation ticket, live copy and the new round, each a task of the App.
+// The live copy, and the pending kitchen jobs the save wrote, as tasks of
+// the App.
 void lanzarTareasCuenta(App& app, TareasCuenta t);
 
 }  // namespace tarvo::orders

@@ -8,6 +8,7 @@
 #include "platform/registro.h"
 #include "platform/texto.h"
 #include "pos/base_datos_pos.h"
+#include "printing/configuracion/printer_config.h"
 
 namespace tarvo::orders {
 
@@ -80,7 +81,7 @@ Resultado<std::vector<EstacionImpresion>> GetEstacionesImpresion(App& app) {
     e.TipoImpresora = f.texto(3);
     e.Papel = f.texto(4);
     e.TamanoFuente = f.entero(5);
-    e.Copias = f.entero(6);
+    e.Copias = copiasGuardadas(f.entero(6), kCopiasEstacion);
     e.EsPrincipal = f.entero(7) != 0;
     e.Activa = f.entero(8) != 0;
     estaciones.push_back(std::move(e));
@@ -101,6 +102,7 @@ Resultado<std::vector<EstacionImpresion>> GetEstacionesImpresion(App& app) {
 Resultado<void> SaveEstacionImpresion(App& app, const EstacionImpresion& estacion) {
   if (recortarEspacios(estacion.Nombre).empty())
     return fallo("el nombre de la estación no puede estar vacío", TipoError::Validacion);
+  if (auto v = validarCopias(estacion.Copias); !v) return v;
   EstacionImpresion e = estacion;
   if (e.ID.empty()) e.ID = "est_" + nuevoUUID().substr(0, 8);
   if (e.TamanoFuente <= 0) e.TamanoFuente = kTamanoFuenteEstacion;

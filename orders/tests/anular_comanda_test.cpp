@@ -156,17 +156,17 @@ TEST_F(AnularComanda, AnularMesaEsDelCajero) {
   EXPECT_EQ(filaOutbox("anular_venta_rpc").value("p_cajero", ""), "Cajero");
 }
 
-TEST_F(AnularComanda, UnIdDesconocidoIgualAuditaYAvisaALaNube) {
+TEST_F(AnularComanda, UnIdDesconocidoSeRechazaSinEscribirNada) {
   conNubeYAnulacion();
-  ASSERT_TRUE(anular("4321", "fantasma").has_value());
-  EXPECT_EQ(auditoria(), "Mesa/Venta: Mesa\nMesero: Ninguno\nAutorizó: Gerente Ana\nMotivo: " +
-                             std::string(kMotivoPorDefecto) + "\nArtículos:\n");
-  EXPECT_EQ(filasOutbox("pos_cuentas_abiertas?id=eq.fantasma"), 1);
-  EXPECT_EQ(filasOutbox("anular_venta_rpc"), 1);
-  EXPECT_EQ(filasOutbox("auditoria_pos"), 1);
-  EXPECT_EQ(nube.solicitudes("POST", kRutaAnulacion).size(), 1u);
-  ASSERT_EQ(nube.filas("anulaciones_venta").size(), 1u);
-  EXPECT_EQ(nube.filas("anulaciones_venta")[0].value("p_id_pos", ""), "fantasma");
+  for (bool mesa : {false, true}) {
+    auto r = mesa ? orders::AnularMesa(app, "fantasma", "4321") : anular("4321", "fantasma");
+    EXPECT_TRUE(tareasTerminadas());
+    ASSERT_FALSE(r.has_value()) << mesa;
+    EXPECT_EQ(r.error().mensaje, "pedido no encontrado: fantasma");
+  }
+  EXPECT_EQ(auditoria(), "");
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM Sync_Outbox"), 0);
+  EXPECT_TRUE(nube.solicitudes("POST", kRutaAnulacion).empty());
   EXPECT_EQ(columna("v1", "estado"), "abierto");
 }
 

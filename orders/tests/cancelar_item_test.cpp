@@ -6,6 +6,7 @@
 #include "orders/cancelaciones/cancelar_item.h"
 #include "orders/notas/nota_pedido.h"
 #include "orders/tests/cuentas_entorno.h"
+#include "platform/texto.h"
 
 namespace tarvo::pruebas {
 namespace {
@@ -94,19 +95,37 @@ TEST_F(CancelarItem, LaBusquedaEnCuatroPasos) {
     SCOPED_TRACE(c.pedido.nombre + "|" + c.pedido.producto);
     sql("DELETE FROM Detalles_Pedido");
     lineasGuardadas(c.guardadas);
-    ASSERT_TRUE(cancelar(c.pedido).has_value());
+    auto r = cancelar(c.pedido);
+    if (c.encontrada.empty()) {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error().mensaje, "línea no encontrada: " + recortar(c.pedido.nombre));
+    } else {
+      ASSERT_TRUE(r.has_value());
+    }
     for (const auto& l : c.guardadas) EXPECT_EQ(estadoLinea(l.id) == "-", l.id == c.encontrada) << l.id;
   }
 }
 
-TEST_F(CancelarItem, SinLineaEncontradaReescribeElTotalAuditaYAvisa) {
+TEST_F(CancelarItem, SinPedidoOSinLineaNoEscribeNada) {
   lineasGuardadas({{"l1", "A", "Arepa", 2, 10, 1}, {"l2", "B", "Jugo", 1, 5, 9}});
-  ASSERT_TRUE(cancelar({.producto = "Z", .nombre = "Nada", .motivo = "Se fue", .usuario = "Luisa"}).has_value());
-  EXPECT_EQ(columna("c1", "total"), "19.0");  // 20 - 1, and the second line never below 0
-  EXPECT_EQ(detalleAuditoria(),
-            "Cancelación de Producto en Caja\nPedido: c1\nUsuario: Luisa\nMotivo: Se fue\nArtículo: 1x ");
-  EXPECT_EQ(eventos("mesas_actualizadas").size(), 1u);
-  EXPECT_EQ(vivos, std::vector<std::string>{"c1"});
+  const std::string total = columna("c1", "total");
+  struct Caso {
+    Pedido pedido;
+    std::string error;
+  } casos[] = {
+      {{.producto = "Z", .nombre = "Nada", .motivo = "Se fue", .usuario = "Luisa"}, "línea no encontrada: Nada"},
+      {{.id = "nadie", .producto = "A", .nombre = "Arepa"}, "pedido no encontrado: nadie"},
+  };
+  for (const auto& c : casos) {
+    auto r = cancelar(c.pedido);
+    ASSERT_FALSE(r.has_value()) << c.error;
+    EXPECT_EQ(r.error().mensaje, c.error);
+  }
+  EXPECT_EQ(columna("c1", "total"), total);
+  EXPECT_EQ(estadoLinea("l1"), "2 / 1");
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM Auditoria_Local"), 0);
+  EXPECT_TRUE(eventos("mesas_actualizadas").empty());
+  EXPECT_TRUE(vivos.empty());
 }
 
 TEST_F(CancelarItem, LaAuditoriaLlevaElTextoExactoYLaHoraDeLaMaquina) {

@@ -177,6 +177,41 @@ TEST_F(DespachoCocina, DeDondeSaleElNumeroDeCopias) {
   }
 }
 
+TEST_F(DespachoCocina, LasCopiasTienenTopeYNingunaEmpiezaTrasLaParada) {
+  usarCaptura();
+  sql("DELETE FROM Estaciones_Impresion");
+  guardarEstacion(est("est_cocina", "Cocina", "cocina", true, "windows", true, 3));
+  // More than 10 asked by the call: refused, nothing printed.
+  auto r = ronda({linea("arepa", "Arepa")}, 1, 1000000000);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().mensaje, "copias inválidas: 1000000000 (como máximo 10)");
+  EXPECT_TRUE(documentos().empty());
+  // A stored count above 10 prints 10.
+  sql("UPDATE Estaciones_Impresion SET copias = 500");
+  ASSERT_TRUE(ronda({linea("arepa", "Arepa")}, 1));
+  EXPECT_EQ(documentos().size(), 10u);
+  // Stopping during the pause after the first copy ends the series.
+  entornoDespachoCocina(app).esperar = [](App& a, std::chrono::milliseconds) {
+    (void)a.tareas().detener(std::chrono::milliseconds(0));
+  };
+  ASSERT_TRUE(ronda({linea("arepa", "Arepa")}, 1));
+  EXPECT_EQ(documentos().size(), 11u);
+}
+
+TEST_F(DespachoCocina, UnaImpresoraQueNoRespondeNoSeReintentaEnLaLlamada) {
+  usarCaptura("cocina:timeout");
+  estaciones();
+  auto r = ronda({linea("arepa", "Arepa"), linea("cerveza", "Cerveza")}, 1, 3);
+  ASSERT_FALSE(r);
+  EXPECT_THAT(r.error().mensaje, HasSubstr("la impresora 'cocina' no respondió en 10 s"));
+  // One drawn attempt on the silent printer, no raw one and no more copies;
+  // the bar prints its three.
+  auto d = documentos();
+  ASSERT_EQ(d.size(), 3u);
+  for (const auto& doc : d) EXPECT_EQ(doc.impresora, "barra");
+  EXPECT_THAT(pausas, ElementsAre(600, 500, 500));
+}
+
 TEST_F(DespachoCocina, RondaCeroDeUnPedidoYaImpresoEsReimpresionYVaALaPantalla) {
   estaciones(true);
   pedido("impreso", {1, 2});

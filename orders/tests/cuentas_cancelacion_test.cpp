@@ -85,7 +85,7 @@ TEST_F(DeteccionCancelaciones, UnPedidoCerradoOAnuladoNoCancelaNada) {
   }
 }
 
-TEST_F(DeteccionCancelaciones, ElDespachoQueFallaSoloSeRegistra) {
+TEST_F(DeteccionCancelaciones, ElDespachoQueFallaSeRegistraYAvisaALaPagina) {
   // No station and no printer anywhere: the real dispatch cannot print.
   despachoCancelacion(app).imprimir = &imprimirComandaCancelacionInterna;
   sql("DELETE FROM Estaciones_Impresion");
@@ -98,7 +98,13 @@ TEST_F(DeteccionCancelaciones, ElDespachoQueFallaSoloSeRegistra) {
   EXPECT_NE(log.find("[Impresion Cocina] ERROR imprimiendo cancelación: debes configurar una impresora en los Ajustes"),
             std::string::npos)
       << log;
-  EXPECT_TRUE(eventos("error_impresion").empty());
+  const auto avisos = eventos("error_impresion");
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_EQ(avisos[0].rfind("Error al imprimir cancelación en cocina: debes configurar una impresora en los Ajustes "
+                            "(no preparar: 5X ",
+                            0),
+            0u)
+      << avisos[0];
 }
 
 }  // namespace

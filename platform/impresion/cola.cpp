@@ -1,11 +1,17 @@
 #include "platform/impresion/cola.h"
 
+#include <fmt/format.h>
+
 #include <cstdlib>
 
 #include "platform/impresion/cola_captura.h"
 #include "platform/impresion/cola_cups.h"
 
 namespace tarvo::impresion {
+
+Error errorSinRespuesta(const std::string& impresora, std::chrono::seconds limite) {
+  return Error{fmt::format("la impresora '{}' no respondió en {} s", impresora, limite.count()), TipoError::SinRespuesta};
+}
 
 ColaImpresion& colaProceso() {
   // Never destroyed: print tasks may still run while the process ends.

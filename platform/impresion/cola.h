@@ -5,6 +5,7 @@
 //
 // Printer names reach the spooler only as destination names: never a
 // command line, never a file path.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,6 +18,12 @@ namespace tarvo::impresion {
 
 // The title every raw document carries in the queue.
 inline constexpr const char* kTituloRaw = "Tarvo Receipt";
+
+// How long a job may wait for its printer's word that it printed.
+inline constexpr std::chrono::seconds kLimiteTrabajo{10};
+
+// A job that ended by that bound: the printer named, with the wait.
+Error errorSinRespuesta(const std::string& impresora, std::chrono::seconds limite = kLimiteTrabajo);
 
 class ColaImpresion {
  public:

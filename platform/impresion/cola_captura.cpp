@@ -19,8 +19,8 @@ namespace tarvo::impresion {
 
 namespace {
 
-// What CUPS answers for a destination it does not know.
-constexpr const char* kNoExiste = "The printer or class does not exist.";
+// What the CUPS backend says of a destination it does not know.
+constexpr const char* kNoExiste = "la impresora no existe";
 constexpr const char* kSimulado = "fallo simulado";
 
 struct NombrePaso {
@@ -34,6 +34,7 @@ constexpr NombrePaso kPasos[] = {
     {"gdi-open", PasoCaptura::GdiAbrir},
     {"gdi-startdoc", PasoCaptura::GdiIniciarDocumento},
     {"gdi-enddoc", PasoCaptura::GdiTerminarDocumento},
+    {"timeout", PasoCaptura::SinRespuesta},
 };
 
 std::optional<ReglaFallo> analizarRegla(std::string_view r) {
@@ -105,7 +106,25 @@ OpcionesCaptura opcionesCapturaDeEntorno() {
           enteroEntorno("TARVO_PRINT_CAPTURE_WIDTH")};
 }
 
-ColaCaptura::ColaCaptura(OpcionesCaptura o) : o_(std::move(o)) {}
+namespace {
+
+// The highest document number already in the folder, so a restarted
+// backend never writes over what an earlier run captured.
+int ultimoNumero(const std::filesystem::path& carpeta) {
+  int ultimo = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(carpeta, ec), fin; !ec && it != fin; it.increment(ec)) {
+    const std::string nombre = it->path().filename().string();
+    int n = 0;
+    auto [p, e] = std::from_chars(nombre.data(), nombre.data() + std::min<std::size_t>(nombre.size(), 6), n);
+    if (e == std::errc() && p == nombre.data() + 6 && nombre.size() > 6 && nombre[6] == '.') ultimo = std::max(ultimo, n);
+  }
+  return ultimo;
+}
+
+}  // namespace
+
+ColaCaptura::ColaCaptura(OpcionesCaptura o) : o_(std::move(o)), ultimo_(ultimoNumero(o_.carpeta)) {}
 
 std::vector<std::string> ColaCaptura::destinos() { return o_.impresoras; }
 
@@ -133,6 +152,7 @@ Resultado<void> ColaCaptura::imprimirRaw(const std::string& impresora, std::stri
     return fallo(fmt::format("no se pudo iniciar la impresión en '{}': {}", impresora, kSimulado));
   const std::string noEnvia = fmt::format("error enviando datos a la impresora '{}': ", impresora);
   if (fallaAhora(impresora, PasoCaptura::Escribir)) return fallo(noEnvia + kSimulado);
+  if (fallaAhora(impresora, PasoCaptura::SinRespuesta)) return fallo(errorSinRespuesta(impresora));
 
   nlohmann::ordered_json meta = {
       {"printer", impresora}, {"doc_name", kTituloRaw}, {"datatype", "RAW"}, {"pages", 1}};

@@ -8,14 +8,17 @@
 //   TARVO_PRINT_CAPTURE_FAIL      steps made to fail: "printer:kind" (every time) or
 //                                 "printer:kind@k" (only its k-th time, counted per
 //                                 printer and kind from 1), comma-separated; kinds are
-//                                 open, startdoc, write, gdi-open, gdi-startdoc, gdi-enddoc
+//                                 open, startdoc, write, gdi-open, gdi-startdoc, gdi-enddoc,
+//                                 and timeout (a document, raw or drawn, whose printer
+//                                 never answered: it ends as the job bound ends one)
 //   TARVO_PRINT_CAPTURE_DPI       the resolution drawn pages are told (0 when unset)
 //   TARVO_PRINT_CAPTURE_WIDTH     their printable width in pixels (0 when unset)
 //
 // Each raw document becomes NNNNNN.raw (its bytes) and NNNNNN.json
 // ({"printer", "doc_name", "datatype", "pages"}); each drawn document
 // NNNNNN.pdf and NNNNNN.json (see dispositivo_captura.h). One counter per
-// backend numbers both kinds from 000001. The files are written under a
+// backend numbers both kinds, from 000001 in an empty folder and otherwise
+// after the highest number already there. The files are written under a
 // temporary name and renamed, the .json last, so a reader that sees the
 // .json finds the whole document; a failed document leaves no files. The
 // printer name is only ever inside the .json, never in a file name.
@@ -33,7 +36,7 @@
 
 namespace tarvo::impresion {
 
-enum class PasoCaptura { Abrir, IniciarDocumento, Escribir, GdiAbrir, GdiIniciarDocumento, GdiTerminarDocumento };
+enum class PasoCaptura { Abrir, IniciarDocumento, Escribir, GdiAbrir, GdiIniciarDocumento, GdiTerminarDocumento, SinRespuesta };
 
 struct ReglaFallo {
   std::string impresora;

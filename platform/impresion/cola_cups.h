@@ -12,7 +12,6 @@
 namespace tarvo::impresion {
 
 // How long a job may stay pending or processing before it counts as failed.
-inline constexpr std::chrono::seconds kLimiteTrabajo{10};
 // How often the job's state is asked for while waiting.
 inline constexpr std::chrono::milliseconds kPausaSondeo{50};
 

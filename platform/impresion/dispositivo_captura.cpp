@@ -45,6 +45,7 @@ class DispositivoCaptura final : public DispositivoCairo {
     if (!iniciado_) return fallo(fmt::format("no se pudo iniciar la impresión en '{}': el documento no empezó", impresora_));
     iniciado_ = false;
     if (cola_.fallaAhora(impresora_, PasoCaptura::GdiTerminarDocumento)) return fallo(noEnvia + "fallo simulado");
+    if (cola_.fallaAhora(impresora_, PasoCaptura::SinRespuesta)) return fallo(errorSinRespuesta(impresora_));
     op("enddoc");
     nlohmann::ordered_json meta = {
         {"printer", impresora_}, {"doc_name", titulo_}, {"dpi", d.dpi}, {"width", d.ancho}, {"ops", std::move(ops_)}};

@@ -12,7 +12,6 @@ namespace tarvo::impresion {
 namespace {
 
 constexpr const char* kNoCompleta = "la impresora '{}' no completó el trabajo: {}";
-constexpr const char* kNoResponde = "la impresora '{}' no respondió en {} s";
 
 std::string textoAtributo(ipp_t* resp, const char* nombre) {
   ipp_attribute_t* a = ippFindAttribute(resp, nombre, IPP_TAG_ZERO);
@@ -88,7 +87,7 @@ Resultado<void> esperarFin(http_t* http, const std::string& impresora, int traba
     }
     if (std::chrono::steady_clock::now() >= fin) {
       cancelarTrabajo(impresora, trabajo);
-      return fallo(fmt::format(kNoResponde, impresora, limite.count()), TipoError::Red);
+      return fallo(errorSinRespuesta(impresora, limite));
     }
     std::this_thread::sleep_for(kPausaSondeo);
   }
@@ -104,8 +103,19 @@ Conexion::~Conexion() {
 }
 
 std::string razonCups() {
-  const char* r = cupsLastErrorString();
-  return r && *r ? r : kSinServicio;
+  // The scheduler's own texts are English: the cashier reads these.
+  switch (cupsLastError()) {
+    case IPP_STATUS_OK:
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE:
+    case IPP_STATUS_ERROR_INTERNAL: return kSinServicio;
+    case IPP_STATUS_ERROR_NOT_FOUND: return "la impresora no existe";
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return "la impresora no acepta trabajos";
+    case IPP_STATUS_ERROR_FORBIDDEN:
+    case IPP_STATUS_ERROR_NOT_AUTHORIZED:
+    case IPP_STATUS_ERROR_CUPS_AUTHENTICATION_CANCELED: return "sin permiso para imprimir en ella";
+    case IPP_STATUS_ERROR_DOCUMENT_FORMAT_NOT_SUPPORTED: return "no acepta el formato del documento";
+    default: return fmt::format("el servicio de impresión respondió con el error 0x{:04x}", static_cast<int>(cupsLastError()));
+  }
 }
 
 void cancelarTrabajo(const std::string& impresora, int trabajo) {

@@ -1,5 +1,7 @@
 #include "platform/puente/argumentos.h"
 
+#include "platform/texto.h"
+
 namespace tarvo::puente {
 
 namespace {
@@ -34,12 +36,17 @@ Resultado<Json> leerArgumentos(std::string_view cuerpo) {
   if (!anidamientoPermitido(cuerpo))
     return fallo("los argumentos anidan más de " + std::to_string(kMaxAnidamiento) + " niveles",
                  TipoError::Validacion);
+  if (recortarEspacios(cuerpo).empty()) return fallo(kNoEsLista, TipoError::Validacion);
+  // NaN, 1e309 and bytes that are not UTF-8 do not parse either.
   Json args = Json::parse(cuerpo, nullptr, false);
+  if (args.is_discarded()) return fallo("el cuerpo no es JSON válido", TipoError::Validacion);
   if (!args.is_array()) return fallo(kNoEsLista, TipoError::Validacion);
   return args;
 }
 
 std::string acotarTexto(std::string texto, std::size_t max) {
+  for (char& c : texto)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
   if (texto.size() <= max) return texto;
   std::size_t corte = max;
   // Back up to the first byte of a UTF-8 sequence.

@@ -18,7 +18,8 @@ constexpr int kMaxAnidamiento = 64;
 // kMaxAnidamiento levels. Anything else is the error text for a 400.
 Resultado<Json> leerArgumentos(std::string_view cuerpo);
 
-// At most `max` bytes of `texto`, cut at a character boundary and marked.
+// At most `max` bytes of `texto`, cut at a character boundary and marked,
+// with every control byte (an argument's NUL or ESC echoed back) a blank.
 std::string acotarTexto(std::string texto, std::size_t max);
 
 }  // namespace tarvo::puente

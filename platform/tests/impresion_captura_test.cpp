@@ -42,7 +42,7 @@ TEST(ColaCaptura, DocumentosYSusArchivos) {
 
   auto r = cola.imprimirRaw("Barra", "x");
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().mensaje, "no se pudo abrir la impresora 'Barra': The printer or class does not exist.");
+  EXPECT_EQ(r.error().mensaje, "no se pudo abrir la impresora 'Barra': la impresora no existe");
   EXPECT_EQ(archivos(dir.ruta()).size(), 4u);
 }
 

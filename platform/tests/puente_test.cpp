@@ -95,7 +95,7 @@ TEST_F(PuenteTest, LlamadasDevuelvenSuResultadoOSuTextoDeError) {
       {"Romper", "[]", 500, "Romper: se rompió"},
       {"NoExiste", "[]", 404, "NoExiste no disponible"},
       {"Sumar", "{\"a\":1}", 400, "los argumentos deben ser una lista JSON"},
-      {"Sumar", "[1,", 400, "los argumentos deben ser una lista JSON"},
+      {"Sumar", "[1,", 400, "el cuerpo no es JSON válido"},
   };
   for (const auto& c : casos) {
     auto r = llamar(c.op, c.cuerpo, conSecreto());

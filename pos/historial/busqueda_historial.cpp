@@ -117,6 +117,7 @@ Resultado<nlohmann::json> BuscarHistorialVentas(App& app, const std::string& con
   const std::string buscada = normalizarTextoBusqueda(consulta);
   const std::string buscadaMinusculas = minusculasUnicode(consulta);
   std::string forma;
+  auto metodos = metodosVentasLocales(**db, *ventas);
   for (const auto& v : *ventas) {
     if (vistos.count(v.id)) continue;
     bool coincide = false;
@@ -126,7 +127,7 @@ Resultado<nlohmann::json> BuscarHistorialVentas(App& app, const std::string& con
     }
     coincide = coincide || contiene(minusculasUnicode(v.id), buscadaMinusculas) ||
                (!v.cliente_cedula.empty() && contiene(v.cliente_cedula, consulta));
-    if (coincide) filas.push_back(filaVentaLocal(v, a.zona, v.tasa_bcv, metodosVentaLocal(**db, v.id), true));
+    if (coincide) filas.push_back(filaVentaLocal(v, a.zona, v.tasa_bcv, std::move(metodos[v.id]), true));
   }
   return filas;
 }

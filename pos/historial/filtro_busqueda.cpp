@@ -26,8 +26,23 @@ bool esUUID(std::string_view s) {
   return true;
 }
 
+namespace {
+
+// "%" and "_" match only themselves inside ilike; the backslash that says
+// so is then quoted by operandoFiltro.
+std::string literalLike(std::string_view s) {
+  std::string r;
+  for (char c : s) {
+    if (c == '%' || c == '_' || c == '\\') r.push_back('\\');
+    r.push_back(c);
+  }
+  return r;
+}
+
+}  // namespace
+
 std::string filtroBusquedaHistorial(std::string_view f) {
-  const std::string contiene = operandoFiltro("*" + std::string(f) + "*");
+  const std::string contiene = operandoFiltro("*" + literalLike(f) + "*");
   std::string filtro = "(cliente_nombre.imatch." + operandoFiltro(patronBusquedaSinAcentos(f)) +
                        ",numero_orden.ilike." + contiene + ",numero_documento.ilike." + contiene +
                        ",id_pos.ilike." + contiene;

@@ -34,6 +34,7 @@ Resultado<nlohmann::json> ObtenerHistorialVentas(App& app, const std::string& de
   const std::string zona = zonaHorariaConfig(app);
   std::optional<double> efectiva;  // read on the first row that needs it
   nlohmann::json filas = nlohmann::json::array();
+  auto metodos = metodosVentasLocales(**db, *ventas);
   for (const auto& v : *ventas) {
     if (fechas && !timestampEnRangoEmpresa(v.fecha, desde, hasta, zona)) continue;
     double tasa = v.tasa_bcv;
@@ -44,7 +45,7 @@ Resultado<nlohmann::json> ObtenerHistorialVentas(App& app, const std::string& de
       }
       if (*efectiva > 1) tasa = *efectiva;
     }
-    filas.push_back(filaVentaLocal(v, zona, tasa, metodosVentaLocal(**db, v.id), false));
+    filas.push_back(filaVentaLocal(v, zona, tasa, std::move(metodos[v.id]), false));
   }
   return filas;
 }

@@ -22,9 +22,11 @@ constexpr std::string_view kPrefiltroFechas =
 
 constexpr std::string_view kOrdenLimite = " ORDER BY fecha DESC LIMIT ?";
 
+// The methods of a whole page of sales in one statement: under load each
+// pooled read waits its turn, so one per row would wait a thousand times.
 constexpr std::string_view kMetodos =
-    "SELECT tipo_pago FROM Pagos_Pedido WHERE pedido_id = ? AND IFNULL(tipo_pago, '') != '' GROUP BY tipo_pago "
-    "ORDER BY MIN(rowid)";
+    "SELECT pedido_id, tipo_pago FROM Pagos_Pedido WHERE pedido_id IN (SELECT value FROM json_each(?)) "
+    "AND IFNULL(tipo_pago, '') != '' GROUP BY pedido_id, tipo_pago ORDER BY pedido_id, MIN(rowid)";
 
 }  // namespace
 
@@ -49,9 +51,12 @@ Resultado<std::vector<VentaLocal>> leerVentasLocales(bd::Pool& db, const std::st
   return ventas;
 }
 
-std::vector<std::string> metodosVentaLocal(bd::Pool& db, const std::string& id) {
-  std::vector<std::string> metodos;
-  (void)db.consultar(kMetodos, {id}, [&](const bd::Fila& f) { metodos.push_back(f.texto(0)); });
+std::unordered_map<std::string, std::vector<std::string>> metodosVentasLocales(bd::Pool& db,
+                                                                             const std::vector<VentaLocal>& ventas) {
+  nlohmann::json ids = nlohmann::json::array();
+  for (const auto& v : ventas) ids.push_back(v.id);
+  std::unordered_map<std::string, std::vector<std::string>> metodos;
+  (void)db.consultar(kMetodos, {ids.dump()}, [&](const bd::Fila& f) { metodos[f.texto(0)].push_back(f.texto(1)); });
   return metodos;
 }
 

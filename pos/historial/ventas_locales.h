@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/base_datos/pool.h"
@@ -35,8 +36,10 @@ struct VentaLocal {
 Resultado<std::vector<VentaLocal>> leerVentasLocales(bd::Pool& db, const std::string& desde, const std::string& hasta,
                                                      int limite);
 
-// The distinct non-empty methods of the sale's payments, first use first.
-std::vector<std::string> metodosVentaLocal(bd::Pool& db, const std::string& id);
+// For each of the sales, the distinct non-empty methods of its payments,
+// first use first (a sale without any is absent).
+std::unordered_map<std::string, std::vector<std::string>> metodosVentasLocales(bd::Pool& db,
+                                                                             const std::vector<VentaLocal>& ventas);
 
 // The history row (`busqueda` false) or the search row of a local sale.
 nlohmann::json filaVentaLocal(const VentaLocal& v, std::string_view zona, double tasa,

@@ -1,12 +1,14 @@
 // Changing the method of one payment, or of every payment of a sale.
 #include <fmt/core.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "core/app/app.h"
 #include "platform/aleatorio.h"
 #include "platform/texto.h"
 #include "pos/base_datos_pos.h"
+#include "pos/metodos_pago/metodos_pago.h"
 #include "pos/pagos/aprobacion.h"
 #include "pos/pagos/correccion_pagos.h"
 #include "pos/pagos/nube_correccion.h"
@@ -30,6 +32,16 @@ std::string marcaMaquinaLocal() {
   return s + fmt::format("{}{:02}:{:02}", off < 0 ? '-' : '+', a / 3600, (a % 3600) / 60);
 }
 
+// The till's own methods, the built-in ones and the canonical cash and
+// credit names; any other text is not a method.
+bool metodoConocido(App& app, const std::string& metodo) {
+  if (metodo == "Efectivo" || metodo == "Crédito") return true;
+  const auto& incorporados = metodosIncorporados();
+  if (std::find(incorporados.begin(), incorporados.end(), metodo) != incorporados.end()) return true;
+  const auto propios = ObtenerMetodosPago(app);
+  return propios && std::find(propios->begin(), propios->end(), metodo) != propios->end();
+}
+
 }  // namespace
 
 Resultado<void> CambiarMetodoPagoVenta(App& app, const std::string& pedidoId, const std::string& pagoId,
@@ -38,6 +50,7 @@ Resultado<void> CambiarMetodoPagoVenta(App& app, const std::string& pedidoId, co
   const std::string nuevo = recortar(metodo);
   if (id.empty() || nuevo.empty())
     return fallo("datos incompletos para actualizar método de pago", TipoError::Validacion);
+  if (!metodoConocido(app, nuevo)) return fallo("método de pago desconocido: " + nuevo, TipoError::Validacion);
   const auto aprobador = aprobadorDeCorreccion(app, pin);
   if (!aprobador) return fallo(kPinRechazado, TipoError::Autorizacion);
 
@@ -50,9 +63,9 @@ Resultado<void> CambiarMetodoPagoVenta(App& app, const std::string& pedidoId, co
   std::string anterior;
   auto leido = pagoId.empty()
                    ? db.consultarFila(kMetodoDePrimerPago, {id}, [&](const bd::Fila& f) { anterior = f.texto(0); })
-                   : db.consultarFila(kMetodoDePago, {pagoId}, [&](const bd::Fila& f) { anterior = f.texto(0); });
+                   : db.consultarFila(kMetodoDePago, {pagoId, id}, [&](const bd::Fila& f) { anterior = f.texto(0); });
   if (!leido) return fallo(leido.error());
-  if (!*leido) return fallo("pedido no encontrado", TipoError::NoEncontrado);
+  if (!*leido) return fallo("pedido no encontrado: " + id, TipoError::NoEncontrado);
 
   auto r =
       pagoId.empty() ? db.ejecutar(kCambiarMetodoPagos, {nuevo, id}) : db.ejecutar(kCambiarMetodoPago, {nuevo, pagoId});

@@ -32,7 +32,8 @@ inline constexpr std::string_view kAuditarCorreccion =
     "'Edición Métodos y Montos de Pago', ?, ?)";
 
 inline constexpr std::string_view kPedidoExiste = "SELECT 1 FROM Pedidos WHERE id = ?";
-inline constexpr std::string_view kMetodoDePago = "SELECT IFNULL(tipo_pago, '') FROM Pagos_Pedido WHERE id = ?";
+inline constexpr std::string_view kMetodoDePago =
+    "SELECT IFNULL(tipo_pago, '') FROM Pagos_Pedido WHERE id = ? AND pedido_id = ?";
 inline constexpr std::string_view kMetodoDePrimerPago =
     "SELECT IFNULL(tipo_pago, '') FROM Pagos_Pedido WHERE pedido_id = ? LIMIT 1";
 inline constexpr std::string_view kCambiarMetodoPago = "UPDATE Pagos_Pedido SET tipo_pago = ? WHERE id = ?";

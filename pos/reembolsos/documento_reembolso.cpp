@@ -21,12 +21,8 @@ Resultado<LineaReembolso> leerLineaReembolso(const Json& j) {
 }  // namespace
 
 Resultado<std::vector<LineaReembolso>> leerLineasReembolso(const std::string& texto) {
-  Json j;
-  try {
-    j = Json::parse(texto);
-  } catch (const Json::exception& e) {
-    return fallo(e.what(), TipoError::Validacion);
-  }
+  Json j = Json::parse(texto, nullptr, false);
+  if (j.is_discarded()) return fallo("las líneas a devolver no son JSON válido", TipoError::Validacion);
   return leerLista<LineaReembolso>(j, "línea", leerLineaReembolso);
 }
 

@@ -271,7 +271,7 @@ TEST_F(CorreccionPagos, UnaVentaDesconocidaNoSeCorrigeNiSeEnviaNada) {
   };
   for (const auto& r : rs) {
     ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(r.error().mensaje, "pedido no encontrado");
+    EXPECT_TRUE(r.error().mensaje.starts_with("pedido no encontrado")) << r.error().mensaje;
   }
   esperarTareas();
   EXPECT_EQ(instantanea(), antes);

@@ -104,6 +104,14 @@ TEST_F(BusquedaHistorial, SinEmpresaPorElFiltro) {
                                nube::escaparConsulta(filtro) + "&order=fecha_venta.desc&limit=100");
   EXPECT_TRUE(nube.solicitudes("POST", kRpcIds).empty());
 
+  // "%" and "_" match only themselves.
+  nube.limpiarSolicitudes();
+  (void)buscar("50%_x");
+  s = nube.solicitudes("GET", kFacturas);
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_NE(s[0].consulta.find(nube::escaparConsulta(R"(,numero_orden.ilike."*50\\%\\_x*",)")), std::string::npos)
+      << s[0].consulta;
+
   // The search row of a local sale.
   auto r = historial("BuscarHistorialVentas", {"ruiz"});
   ASSERT_TRUE(r);

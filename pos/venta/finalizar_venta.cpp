@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
+#include <fmt/format.h>
+
 #include "core/app/app.h"
+#include "core/texto/limites.h"
 #include "core/zona_horaria/ahora_empresa.h"
 #include "platform/aleatorio.h"
 #include "platform/registro.h"
@@ -53,6 +56,29 @@ double sumaCredito(const std::vector<Pago>& pagos) {
   return s;
 }
 
+// A sale the till can hold: ids of a sane length, every amount finite and
+// bounded.
+Resultado<void> validarVenta(const std::string& id, const std::string& sedeId, const std::string& usuarioId,
+                             const std::string& clienteId, const std::vector<ItemCarrito>& lineas,
+                             const std::vector<Pago>& pagos, std::initializer_list<std::pair<const char*, double>> importes) {
+  for (auto [nombre, valor] : {std::pair{"id de la venta", &id}, {"sede", &sedeId}, {"usuario", &usuarioId},
+                               {"cliente", &clienteId}})
+    if (auto r = validarId(nombre, *valor); !r) return r;
+  for (auto [nombre, valor] : importes)
+    if (auto r = validarImporte(nombre, valor); !r) return r;
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    const auto& l = lineas[i];
+    const std::string n = fmt::format("línea {}: ", i + 1);
+    if (auto r = validarId(n + "producto_id", l.producto_id); !r) return r;
+    if (auto r = validarCantidad(n + "cantidad", l.cantidad); !r) return r;
+    if (auto r = validarImporte(n + "precio_unitario", l.precio_unitario); !r) return r;
+    if (auto r = validarImporte(n + "descuento", l.descuento); !r) return r;
+  }
+  for (std::size_t i = 0; i < pagos.size(); ++i)
+    if (auto r = validarImporte(fmt::format("pago {}: monto", i + 1), pagos[i].monto); !r) return r;
+  return {};
+}
+
 }  // namespace
 
 Resultado<std::string> FinalizarVenta(App& app, std::string id, std::string sedeId, std::string usuarioId,
@@ -60,6 +86,11 @@ Resultado<std::string> FinalizarVenta(App& app, std::string id, std::string sede
                                       std::string telefono, std::string mesero, std::vector<ItemCarrito> lineas,
                                       std::vector<Pago> pagos, double total, double pagado, double tasa,
                                       double descuento, double propina) {
+  if (auto v = validarVenta(id, sedeId, usuarioId, clienteId, lineas, pagos,
+                            {{"total", total}, {"pagado", pagado}, {"tasa", tasa}, {"descuento", descuento},
+                             {"propina", propina}});
+      !v)
+    return fallo(v.error().envolver("venta no guardada"));
   auto pool = baseDatos(app);
   if (!pool) return fallo(pool.error().envolver(kContexto));
   bd::Pool& db = **pool;

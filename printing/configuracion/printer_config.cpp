@@ -1,5 +1,9 @@
 #include "printing/configuracion/printer_config.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
 #include "core/configuracion/config_local.h"
@@ -93,6 +97,13 @@ void from_json(const nlohmann::json& j, PrinterConfig& c) {
   leer(j, "tamano_fuente_cocina", c.tamano_fuente_cocina);
 }
 
+int64_t copiasGuardadas(int64_t n, int64_t porDefecto) { return n <= 0 ? porDefecto : std::min(n, kMaxCopias); }
+
+Resultado<void> validarCopias(int64_t n) {
+  if (n > kMaxCopias) return fallo(fmt::format("copias inválidas: {} (como máximo {})", n, kMaxCopias), TipoError::Validacion);
+  return {};
+}
+
 Resultado<PrinterConfig> GetPrinterConfig(App& app) {
   auto db = app.db();
   if (!db) return fallo(sinBaseDatos());
@@ -121,14 +132,16 @@ Resultado<PrinterConfig> GetPrinterConfig(App& app) {
   });
   if (!leida) return fallo(leida.error());
   if (!*leida) return fallo("no existe la fila de configuración de la terminal", TipoError::NoEncontrado);
-  if (c.copias_recibo <= 0) c.copias_recibo = 1;
-  if (c.copias_cocina <= 0) c.copias_cocina = 1;
+  c.copias_recibo = copiasGuardadas(c.copias_recibo);
+  c.copias_cocina = copiasGuardadas(c.copias_cocina);
   return c;
 }
 
 Resultado<void> SavePrinterConfig(App& app, PrinterConfig c) {
   auto db = app.db();
   if (!db) return fallo(sinBaseDatos());
+  for (int64_t n : {c.copias_recibo, c.copias_cocina})
+    if (auto v = validarCopias(n); !v) return v;
   if (c.copias_recibo <= 0) c.copias_recibo = 1;
   if (c.copias_cocina <= 0) c.copias_cocina = 1;
   const bd::Valor valores[] = {c.impresora_recibo, c.impresora_cocina,  c.impresora_credito, c.tipo_impresora_recibo,

@@ -38,16 +38,24 @@ struct PrinterConfig {
   int64_t tamano_fuente_cocina = 0;  // percent
 };
 
+// The most copies of one ticket any call, station or setting may ask for.
+inline constexpr int64_t kMaxCopias = 10;
+// A stored count as printed: 0 or less as `porDefecto`, at most kMaxCopias.
+int64_t copiasGuardadas(int64_t n, int64_t porDefecto = 1);
+// Copies asked for by an operation: more than kMaxCopias are refused.
+Resultado<void> validarCopias(int64_t n);
+
 nlohmann::ordered_json aJsonOrdenado(const PrinterConfig& c);
 void to_json(nlohmann::json& j, const PrinterConfig& c);
 // Missing or null keys read as empty, as the page may send a partial record.
 void from_json(const nlohmann::json& j, PrinterConfig& c);
 
-// One read of row 1, NULL columns as their defaults, copies of 0 or less
-// as 1, sizes as stored. A missing row is an error.
+// One read of row 1, NULL columns as their defaults, copies as
+// copiasGuardadas reads them, sizes as stored. A missing row is an error.
 Resultado<PrinterConfig> GetPrinterConfig(App& app);
 
-// Saves the nineteen stored fields (copies of 0 or less as 1), creating
+// Saves the nineteen stored fields (copies of 0 or less as 1; more than
+// kMaxCopias refused, nothing saved), creating
 // row 1 first when it is missing; then mirrors the kitchen printer (when
 // named), copies and size (when above 0) into the principal station,
 // statement by statement, their failures ignored.

@@ -13,6 +13,9 @@ Resultado<void> dibujarPagina(impresion::ColaImpresion& cola, const PaginaDibuja
   std::unique_ptr<GDITicketRenderer> r;
   auto noImprimio = [&](const Error& e) {
     logf("[Impresion] {}", e.mensaje);
+    // A printer that did not answer is named with its wait: the caller
+    // tries it no more in this call.
+    if (e.tipo == TipoError::SinRespuesta) return fallo(e);
     return fallo(p.errorInicio);
   };
   if (auto inicio = (*dc)->iniciarDocumento(p.titulo); !inicio) return noImprimio(inicio.error());
@@ -21,7 +24,7 @@ Resultado<void> dibujarPagina(impresion::ColaImpresion& cola, const PaginaDibuja
   r = NewGDITicketRenderer(**dc, p.cara, p.escala, m.Izquierda, m.Derecha);
   dibujar(*r);
   (*dc)->terminarPagina();
-  if (auto fin = (*dc)->terminarDocumento({r->dpiY, r->pageWidth, r->curY}); !fin) return noImprimio(fin.error());
+  if (auto fin = (*dc)->terminarDocumento({r->dpiY, r->pageWidth, r->alto()}); !fin) return noImprimio(fin.error());
   return {};
 }
 

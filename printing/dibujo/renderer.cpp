@@ -79,7 +79,7 @@ Resultado<std::unique_ptr<DispositivoDibujo>> openPrinterDC(impresion::ColaImpre
   auto d = cola.abrirDispositivo(impresora);
   if (!d) {
     logf("[Impresion] {}", d.error().mensaje);
-    return fallo(fmt::format("error al conectar con impresora de Windows '{}'", impresora), d.error().tipo);
+    return fallo(fmt::format("error al conectar con impresora del sistema '{}'", impresora), d.error().tipo);
   }
   return d;
 }
@@ -118,7 +118,7 @@ gdiSize GDITicketRenderer::measureText(std::string_view texto, Fuente f) {
 }
 
 int GDITicketRenderer::drawText(std::string_view texto, int x, int y, Fuente f) {
-  if (texto.empty() || texto.find('\0') != std::string_view::npos) return 0;
+  if (texto.empty() || texto.find('\0') != std::string_view::npos || y > kAltoMaximoPagina) return 0;
   hdc.texto(x, y, f, texto);
   return measureText(texto, f).cy;
 }
@@ -193,12 +193,12 @@ void GDITicketRenderer::drawKeyValue(std::string_view etiqueta, std::string_view
 
 void GDITicketRenderer::drawDivider() {
   curY += 4;
-  hdc.linea(leftMargin, curY, pageWidth - rightMargin, curY, 2);
+  if (!llena()) hdc.linea(leftMargin, curY, pageWidth - rightMargin, curY, 2);
   curY += 6;
 }
 
 void GDITicketRenderer::drawQRCode(std::string_view texto) {
-  if (recortarEspacios(texto).empty()) return;
+  if (recortarEspacios(texto).empty() || llena()) return;
   const std::string t(texto);
   QRcode* qr = QRcode_encodeString8bit(t.c_str(), 0, QR_ECLEVEL_M);
   if (!qr) return;

@@ -18,11 +18,14 @@ namespace tarvo {
 // What a device reports as 0 is laid out at these.
 inline constexpr int kDpiPorDefecto = 203;
 inline constexpr int kAnchoPorDefecto = 575;
+// The longest page drawn, in pixels (about 7 m at 203 dpi): below it
+// nothing is drawn, so no input makes a page cost more than a few MB.
+inline constexpr int kAltoMaximoPagina = 60000;
 
 using DispositivoDibujo = impresion::DispositivoDibujo;
 
 // The device on the named printer: "no hay impresora configurada" for an
-// empty name, "error al conectar con impresora de Windows '%s'" for one the
+// empty name, "error al conectar con impresora del sistema '%s'" for one the
 // spooler cannot open (the reason goes to the log).
 Resultado<std::unique_ptr<DispositivoDibujo>> openPrinterDC(impresion::ColaImpresion& cola,
                                                              const std::string& impresora);
@@ -46,7 +49,8 @@ class GDITicketRenderer {
 
   // px = round(pt × scale/100 × dpi/72), at least 10; weight 900 bold, 800 not.
   Fuente createFontPoint(bool negrita, double puntos);
-  // An empty text, or one holding a NUL, measures 0 × 0 and draws nothing.
+  // An empty text, or one holding a NUL, measures 0 × 0 and draws nothing;
+  // so does drawText below the longest page.
   gdiSize measureText(std::string_view texto, Fuente f);
   int drawText(std::string_view texto, int x, int y, Fuente f);
   // Greedy, at single spaces; a word wider than `maximo` stays whole.
@@ -60,6 +64,9 @@ class GDITicketRenderer {
                    std::string_view monto2, Fuente f, Fuente fMonto);
 
   int usable() const { return pageWidth - leftMargin - rightMargin; }
+  bool llena() const { return curY > kAltoMaximoPagina; }
+  // The page's height: the cursor, at most the longest page.
+  int alto() const { return std::min(curY, kAltoMaximoPagina); }
   // The cursor's move after a line of height h.
   static int avance(int h) { return h + std::max(2, h / 5); }
 

@@ -6,11 +6,14 @@
 
 namespace tarvo {
 
-bool copiasDibujadasRecibo(App& app, int64_t copias, const std::function<Resultado<void>()>& copia) {
+Resultado<bool> copiasDibujadasRecibo(App& app, int64_t copias, const std::function<Resultado<void>()>& copia) {
   bool todas = true;
   for (int64_t i = 0; i < copias; ++i) {
-    if (i > 0) app.sleepOrStop(kPausaCopiasRecibo);
-    if (!copia()) todas = false;
+    if (i > 0 && app.sleepOrStop(kPausaCopiasRecibo)) break;
+    if (auto r = copia(); !r) {
+      if (r.error().tipo == TipoError::SinRespuesta) return fallo(r.error());
+      todas = false;
+    }
   }
   return todas;
 }
@@ -18,8 +21,12 @@ bool copiasDibujadasRecibo(App& app, int64_t copias, const std::function<Resulta
 Resultado<void> copiasReciboESCPOS(App& app, const std::string& impresora, const std::string& bytes, int64_t copias) {
   Resultado<void> ultimo;
   for (int64_t i = 0; i < copias; ++i) {
-    if (i > 0) app.sleepOrStop(kPausaCopiasRecibo);
-    if (auto r = ImprimirRaw(colaDe(app), impresora, bytes); !r) ultimo = std::move(r);
+    if (i > 0 && app.sleepOrStop(kPausaCopiasRecibo)) break;
+    if (auto r = ImprimirRaw(colaDe(app), impresora, bytes); !r) {
+      const bool muda = r.error().tipo == TipoError::SinRespuesta;
+      ultimo = std::move(r);
+      if (muda) break;
+    }
   }
   return ultimo;
 }

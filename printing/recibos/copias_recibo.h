@@ -14,10 +14,12 @@ class App;
 
 inline constexpr auto kPausaCopiasRecibo = std::chrono::milliseconds(250);
 
-// `copias` drawn copies; whether every one printed.
-bool copiasDibujadasRecibo(App& app, int64_t copias, const std::function<Resultado<void>()>& copia);
+// `copias` drawn copies; whether every one printed, or the error of a
+// printer that did not answer (no further copy is tried).
+Resultado<bool> copiasDibujadasRecibo(App& app, int64_t copias, const std::function<Resultado<void>()>& copia);
 
-// The same bytes `copias` times; the last failure, or none.
+// The same bytes `copias` times; the last failure, or none. A printer that
+// did not answer gets no further copy.
 Resultado<void> copiasReciboESCPOS(App& app, const std::string& impresora, const std::string& bytes, int64_t copias);
 
 }  // namespace tarvo

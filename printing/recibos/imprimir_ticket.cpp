@@ -72,7 +72,7 @@ Resultado<void> ImprimirReciboRaw(App& app, pos::Recibo r, const ConfigLocal& cf
   auto elegida = elegirImpresoraTicket(app, cfg);
   if (!elegida) return fallo(elegida.error());
   const auto pc = formatoImpresoraRecibo(app);
-  const int64_t copias = std::max<int64_t>(1, pc.copias_recibo);
+  const int64_t copias = copiasGuardadas(pc.copias_recibo);
   DatosTicket d{.pedido_id = r.pedido_id,
                 .lineas = std::move(r.lineas),
                 .total = r.total,
@@ -86,10 +86,14 @@ Resultado<void> ImprimirReciboRaw(App& app, pos::Recibo r, const ConfigLocal& cf
                 .propina = r.propina,
                 .pagos = std::move(r.pagos),
                 .precuenta = false};
-  if (!esReciboESCPOS(pc) && copiasDibujadasRecibo(app, copias, [&] {
-        return ImprimirTicketGDI(app, elegida->impresora, elegida->cfg, pc, d);
-      }))
-    return {};
+  if (!esReciboESCPOS(pc)) {
+    auto todas = copiasDibujadasRecibo(app, copias, [&] {
+      return ImprimirTicketGDI(app, elegida->impresora, elegida->cfg, pc, d);
+    });
+    // A printer that did not answer gets no more copies nor the raw form.
+    if (!todas) return fallo(todas.error());
+    if (*todas) return {};
+  }
   return copiasReciboESCPOS(app, elegida->impresora, ticketESCPOS(d, elegida->cfg, pc, horaEmpresaRecibo(app)), copias);
 }
 

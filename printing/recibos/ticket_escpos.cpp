@@ -180,7 +180,7 @@ std::string ticketESCPOS(const DatosTicket& d, const ConfigLocal& cfg, const Pri
   if (!cliente.empty()) {
     b += encodeESCPOS("Cliente:   " + cliente + "\n");
     if (!d.precuenta) {
-      if (!d.documento.empty()) b += fmt::format("CI/RIF:    {}\n", limpiarTextoTicket(d.documento));
+      if (!d.documento.empty()) b += encodeESCPOS("CI/RIF:    " + limpiarTextoTicket(d.documento) + "\n");
       if (!d.telefono.empty()) b += encodeESCPOS("Telefono:  " + limpiarTextoTicket(d.telefono) + "\n");
     }
     b += sep;

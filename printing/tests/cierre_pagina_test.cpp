@@ -249,7 +249,7 @@ TEST(ImprimirCierreGDI, Errores) {
     EXPECT_EQ(ImprimirCierreGDI(in.app, "", in.cfg, in.pc, in.d, in.conteo, "Z", "").error().mensaje,
               "no hay impresora configurada");
     EXPECT_EQ(ImprimirCierreGDI(in.app, "otra", in.cfg, in.pc, in.d, in.conteo, "Z", "").error().mensaje,
-              "error al conectar con impresora de Windows 'otra'");
+              "error al conectar con impresora del sistema 'otra'");
     EXPECT_TRUE(in.captura.archivos().empty());
   }
   for (const char* fallo : {"caja:gdi-startdoc", "caja:gdi-enddoc"}) {

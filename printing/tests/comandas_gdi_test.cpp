@@ -348,9 +348,9 @@ TEST(ComandaGDI, ErroresDeLaImpresora) {
   } casos[] = {
       {"caja:gdi-startdoc", "caja", "error iniciando impresión en 'Cocina' (caja)"},
       {"caja:gdi-enddoc", "caja", "error iniciando impresión en 'Cocina' (caja)"},
-      {"", "otra", "error abriendo impresora de 'Cocina' (otra): error al conectar con impresora de Windows 'otra'"},
+      {"", "otra", "error abriendo impresora de 'Cocina' (otra): error al conectar con impresora del sistema 'otra'"},
       {"caja:gdi-open", "caja",
-       "error abriendo impresora de 'Cocina' (caja): error al conectar con impresora de Windows 'caja'"},
+       "error abriendo impresora de 'Cocina' (caja): error al conectar con impresora del sistema 'caja'"},
   };
   for (const auto& k : casos) {
     for (bool cancelacion : {false, true}) {

@@ -138,9 +138,11 @@ TEST(DispositivoCups, ColasQueNoImprimen) {
     SCOPED_TRACE(nombre);
     auto r = TestImpresoraGDI(app, nombre, {});
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().mensaje, std::string(nombre) == "no-existe"
-                                     ? "error al conectar con impresora de Windows 'no-existe'"
-                                     : "error al iniciar impresión en '" + std::string(nombre) + "'");
+    // A queue that never prints is named with its wait.
+    const std::string n = nombre;
+    EXPECT_EQ(r.error().mensaje, n == "no-existe" ? "error al conectar con impresora del sistema 'no-existe'"
+                                 : n == "apagada" ? "la impresora 'apagada' no respondió en 1 s"
+                                                  : "error al iniciar impresión en '" + n + "'");
     EXPECT_TRUE(cups.trabajos(nombre, true).empty());
   }
 }

@@ -147,8 +147,8 @@ TEST(PaginasDePrueba, Fallos) {
     std::string impresora, error;
   } casos[] = {
       {"", "", "debes seleccionar una impresora primero"},
-      {"", "otra", "error al conectar con impresora de Windows 'otra'"},
-      {"caja:gdi-open", "caja", "error al conectar con impresora de Windows 'caja'"},
+      {"", "otra", "error al conectar con impresora del sistema 'otra'"},
+      {"caja:gdi-open", "caja", "error al conectar con impresora del sistema 'caja'"},
       {"caja:gdi-startdoc", "caja", "error al iniciar impresión en 'caja'"},
       {"caja:gdi-enddoc", "caja", "error al iniciar impresión en 'caja'"},
   };
@@ -218,7 +218,7 @@ TEST(TestImpresora, EligeLaPagina) {
       {"la dibujada falla: la ESC/POS", "windows", "caja:gdi-startdoc", "caja", {"000001.json", "000001.raw"}, ""},
       {"nombre vacío", "windows", "", "", {}, "debes seleccionar una impresora primero"},
       {"impresora desconocida: el error del envío crudo", "windows", "", "otra", {},
-       "no se pudo abrir la impresora 'otra': The printer or class does not exist."},
+       "no se pudo abrir la impresora 'otra': la impresora no existe"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);

@@ -238,7 +238,7 @@ TEST(RecibosPagina, Errores) {
   };
   for (const auto& c : std::vector<Caso>{
            {"", "", "no hay impresora configurada"},
-           {"", "nadie", "error al conectar con impresora de Windows 'nadie'"},
+           {"", "nadie", "error al conectar con impresora del sistema 'nadie'"},
            {"caja:gdi-startdoc", "caja", "error al iniciar impresión en 'caja'"},
            {"caja:gdi-enddoc", "caja", "error al iniciar impresión en 'caja'"},
        }) {

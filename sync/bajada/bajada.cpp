@@ -28,6 +28,18 @@ constexpr const char* kGuardarEmpresa =
     "UPDATE Configuracion_Local SET empresa_id = ? WHERE id = 1 AND IFNULL(sede_id, '') = ?";
 constexpr const char* kGuardarMarca =
     "UPDATE Configuracion_Local SET sede_id = ?, ultima_sync_down = ? WHERE id = 1 AND IFNULL(sede_id, '') = ?";
+constexpr const char* kGuardarSede =
+    "UPDATE Configuracion_Local SET sede_id = ? WHERE id = 1 AND IFNULL(sede_id, '') = ?";
+
+// The reads the watermark limits to what changed since it: when one of
+// them failed or did not decode, moving the mark would lose that change
+// for good, so it stays and the next pull asks again.
+std::string lecturasConMarcaFallidas(const LecturasBajada& l) {
+  std::string r;
+  if (!l.productos) r = "productos";
+  if (!l.clientes) r += r.empty() ? "clientes" : ", clientes";
+  return r;
+}
 
 constexpr const char* kSinNube =
     "Nube no disponible temporalmente. Tarvo POS continúa operando con su catálogo local anti-caídas.";
@@ -99,13 +111,19 @@ Resultado<std::string> sincronizarConToken(App& app, http::Cliente& cliente, con
     (void)s.sincronizarDeudasNubeSede(app, sedeId, token);
     (void)s.sincronizarCierresNubeSede(app, sedeId, token);
   }
-  (void)db->ejecutar(kGuardarMarca, {sedeId, inicio, sedeInicial});
+  const std::string fallidas = lecturasConMarcaFallidas(*lecturas);
+  if (fallidas.empty())
+    (void)db->ejecutar(kGuardarMarca, {sedeId, inicio, sedeInicial});
+  else
+    (void)db->ejecutar(kGuardarSede, {sedeId, sedeInicial});
 
-  const std::string resumen =
+  std::string resumen =
       fmt::format("{} productos, {} categorias, {} clientes, {} metodos, {} usuarios, {} anuladas, {} modificadas "
                   "sincronizados ({})",
                   c.productos, c.categorias, c.clientes, c.metodos, c.usuarios, ventas.anuladas, ventas.modificadas,
                   completo ? "completo" : "incremental");
+  if (!fallidas.empty())
+    resumen += fmt::format("; falló la lectura de {}: la próxima sincronización la repite", fallidas);
   logf("[Sync REST] Completado exitosamente: {}", resumen);
   app.emitir("datos_sincronizados", resumen);
   return resumen;

@@ -172,17 +172,19 @@ TEST_F(BajadaTest, SinProductosDeLaNubeNoSeEscribeNada) {
   }
 }
 
-TEST_F(BajadaTest, SoloFallanLosClientes) {
+// The rest is written, but the stamp stays: a customer changed in the cloud
+// would otherwise never be asked for again.
+TEST_F(BajadaTest, SoloFallanLosClientesYLaMarcaNoAvanza) {
   sembrar();
   sql("INSERT INTO Clientes (id, nombre) VALUES ('k1', 'Local')");
   nube.fallar("GET", "/rest/v1/clientes", Falla{.estado = 500, .cuerpo = "x"});
   auto r = tirar();
   ASSERT_TRUE(r.has_value());
   EXPECT_EQ(*r, "2 productos, 2 categorias, 0 clientes, 2 metodos, 1 usuarios, 0 anuladas, 0 modificadas "
-                "sincronizados (completo)");
+                "sincronizados (completo); falló la lectura de clientes: la próxima sincronización la repite");
   EXPECT_EQ(filas("SELECT id, nombre FROM Clientes"), std::vector<std::string>{"k1|Local"});
   EXPECT_EQ(cuenta("Productos"), 2);
-  EXPECT_NE(marcaGuardada(), "∅");
+  EXPECT_EQ(marcaGuardada(), "∅");
 }
 
 TEST_F(BajadaTest, EnSedeLocalNoHayModoDeCierreNiSeApaganLosListados) {
