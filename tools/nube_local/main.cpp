@@ -21,6 +21,7 @@
 #include "tools/nube_local/nube_local.h"
 #include "tools/nube_local/rpc_anulacion.h"
 #include "tools/nube_local/rpc_historial.h"
+#include "tools/nube_local/rpc_meseros.h"
 #include "tools/nube_local/semilla.h"
 #include "tools/nube_local/tablas_mesero.h"
 
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
   for (auto& [ruta, datos] : paginas) nube.ponerPagina(ruta, std::move(datos), tipoDe(ruta));
   registrarRpcHistorial(nube);
   registrarRpcAnulacion(nube);
+  registrarRpcMeseros(nube);
   // A slow route still answers normally, only late.
   for (auto& [ruta, ms] : demoras) nube.fallar("GET", ruta, Falla{.demora = std::chrono::milliseconds(ms)});
   // Stop signals stay blocked in every thread and are taken by sigwait below,

@@ -443,6 +443,20 @@ std::vector<Json> NubeLocal::filas(const std::string& tabla) const {
   return it == tablas_.end() ? std::vector<Json>{} : it->second.filas;
 }
 
+std::size_t NubeLocal::actualizar(const std::string& tabla, const std::function<bool(const Json&)>& cumple,
+                                  const Json& cambios) {
+  std::lock_guard lk(m_);
+  auto it = tablas_.find(tabla);
+  if (it == tablas_.end()) return 0;
+  std::size_t n = 0;
+  for (auto& f : it->second.filas)
+    if (cumple(f)) {
+      f.update(cambios);
+      ++n;
+    }
+  return n;
+}
+
 void NubeLocal::agregarUsuario(const std::string& correo, const std::string& contrasena, const std::string& id) {
   std::lock_guard lk(m_);
   usuarios_[minusculas(correo)] = Usuario{contrasena, id};

@@ -98,6 +98,9 @@ class NubeLocal {
   void crearTabla(const std::string& tabla, std::vector<std::string> claves = {"id"});
   void insertar(const std::string& tabla, const Json& filaOFilas);
   std::vector<Json> filas(const std::string& tabla) const;
+  // Merges `cambios` into the rows `cumple` accepts; how many it changed.
+  std::size_t actualizar(const std::string& tabla, const std::function<bool(const Json&)>& cumple,
+                         const Json& cambios);
 
   // Sign-in.
   void agregarUsuario(const std::string& correo, const std::string& contrasena, const std::string& id);
