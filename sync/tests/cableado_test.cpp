@@ -41,7 +41,7 @@ class CableadoTest : public pruebas::EntornoConductor {
 
 TEST_F(CableadoTest, ConfigurarLlenaLaCajaAntesDeVolver) {
   ASSERT_TRUE(configurar(kPrincipal).has_value());
-  EXPECT_EQ(valor("SELECT COUNT(*) FROM Productos"), "18");
+  EXPECT_EQ(valor("SELECT COUNT(*) FROM Productos"), "19");
   EXPECT_EQ(inactivos(), (std::vector<std::string>{"Cachapa con Queso", "Postre del Día", "Torta Tres Leches"}));
   EXPECT_EQ(valor("SELECT COUNT(*) FROM Categorias"), "4");
   EXPECT_EQ(valor("SELECT COUNT(*) FROM Metodos_Pago WHERE activo = 1"), "5");
