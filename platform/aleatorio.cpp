@@ -22,6 +22,13 @@ std::string secretoAleatorioHex(std::size_t bytes) {
   return out;
 }
 
+std::string bytesAleatorios(std::size_t n) {
+  std::string buf(n, '\0');
+  if (n > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(buf.data()), static_cast<int>(n)) != 1)
+    throw std::runtime_error("fuente aleatoria no disponible");
+  return buf;
+}
+
 std::string nuevoUUID() {
   uuid_t u;
   uuid_generate_random(u);

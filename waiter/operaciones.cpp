@@ -1,11 +1,27 @@
 // The waiter subsystem's whole surface towards the page: one line per operation.
 #include "waiter/operaciones.h"
 
+#include "waiter/enlace/codigo.h"
+#include "waiter/enlace/interruptor.h"
+#include "waiter/enlace/trabajador.h"
+#include "waiter/recepcion/acuse.h"
+
 namespace tarvo {
 
 void registrarOperacionesWaiter(puente::RegistroOperaciones& ops, App& app) {
-  (void)ops;
-  (void)app;
+  // The module switch, rest and the on-demand intake.
+  ops.agregar("ToggleModuloMesero", app, &waiter::ToggleModuloMesero);
+  ops.agregar("EstaEnReposo", app, &waiter::EstaEnReposo);
+  ops.agregar("ProcesarComandasEnVivo", app, &waiter::ProcesarComandasEnVivo);
+  ops.agregar("StartMeseroSyncWorker", app, &waiter::StartMeseroSyncWorker);
+  // The pairing code.
+  ops.agregar("GenerarCodigoTerminal", app, &waiter::GenerarCodigoTerminal);
+  ops.agregar("RegenerarCodigoTerminal", app, &waiter::RegenerarCodigoTerminal);
+  ops.agregar("ObtenerCodigoTerminal", app, &waiter::ObtenerCodigoTerminal);
+  // Payment alerts.
+  ops.agregar("ObtenerAlertasPago", app, &waiter::ObtenerAlertasPago);
+  ops.agregar("DismissAlertaPago", app, &waiter::DismissAlertaPago);
+  ops.agregar("GetAlertasPagoCount", app, &waiter::GetAlertasPagoCount);
 }
 
 }  // namespace tarvo

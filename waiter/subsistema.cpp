@@ -1,19 +1,32 @@
 #include "waiter/subsistema.h"
 
+#include "core/reposo/modo_reposo.h"
+#include "core/servicios/servicios.h"
 #include "pos/servicios_pos.h"
 #include "waiter/cuentas_vivo/espejo.h"
 #include "waiter/cuentas_vivo/retiro.h"
+#include "waiter/enlace/codigo.h"
+#include "waiter/enlace/interruptor.h"
+#include "waiter/enlace/trabajador.h"
 #include "waiter/operaciones.h"
 
 namespace tarvo {
 
 namespace {
 
-// The live copies of open accounts that the saves, the sale and the void start.
+// The live copies that the saves, the sale and the void start; the waiter
+// worker and the pairing code that start-up, setup and the settings save use;
+// the intake that waking from rest runs.
 void iniciarWaiter(App& app, Tareas&) {
   auto& s = pos::serviciosPos(app);
   s.sincronizarCuentaAbiertaEnVivo = &waiter::sincronizarCuentaAbiertaEnVivo;
   s.eliminarCuentaAbiertaEnVivo = &waiter::eliminarCuentaAbiertaEnVivo;
+  auto& c = servicios(app);
+  c.StartMeseroSyncWorker = &waiter::StartMeseroSyncWorker;
+  c.ObtenerCodigoTerminal = &waiter::ObtenerCodigoTerminal;
+  c.GenerarCodigoTerminal = &waiter::GenerarCodigoTerminal;
+  c.subirCodigoTerminalNube = [](App& a, std::string codigo) { waiter::subirCodigoTerminalNube(a, codigo); };
+  fijarAlDespertarReposo(app, [&app] { waiter::ProcesarComandasEnVivo(app); });
 }
 
 constexpr Subsistema kWaiter{"waiter", &registrarOperacionesWaiter, &iniciarWaiter};

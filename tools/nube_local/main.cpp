@@ -24,6 +24,7 @@
 #include "tools/nube_local/rpc_deudas.h"
 #include "tools/nube_local/rpc_historial.h"
 #include "tools/nube_local/rpc_propinas.h"
+#include "tools/nube_local/rpc_meseros.h"
 #include "tools/nube_local/semilla.h"
 #include "tools/nube_local/tablas_mesero.h"
 
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
   registrarRpcDeudas(nube);
   registrarRpcPropinas(nube);
   registrarRpcVentas(nube);
+  registrarRpcMeseros(nube);
   // A slow route still answers normally, only late.
   for (auto& [ruta, ms] : demoras) nube.fallar("GET", ruta, Falla{.demora = std::chrono::milliseconds(ms)});
   // Stop signals stay blocked in every thread and are taken by sigwait below,

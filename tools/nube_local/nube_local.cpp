@@ -481,6 +481,18 @@ bool NubeLocal::actualizar(const std::string& tabla, const std::string& id, cons
       return true;
     }
   return false;
+std::size_t NubeLocal::actualizar(const std::string& tabla, const std::function<bool(const Json&)>& cumple,
+                                  const Json& cambios) {
+  std::lock_guard lk(m_);
+  auto it = tablas_.find(tabla);
+  if (it == tablas_.end()) return 0;
+  std::size_t n = 0;
+  for (auto& f : it->second.filas)
+    if (cumple(f)) {
+      f.update(cambios);
+      ++n;
+    }
+  return n;
 }
 
 void NubeLocal::agregarUsuario(const std::string& correo, const std::string& contrasena, const std::string& id) {

@@ -109,6 +109,9 @@ class NubeLocal {
   bool credencialValida(const std::string& token) const;
   // Merges `cambios` into the row whose id is `id`; false when there is none.
   bool actualizar(const std::string& tabla, const std::string& id, const Json& cambios);
+  // Merges `cambios` into the rows `cumple` accepts; how many it changed.
+  std::size_t actualizar(const std::string& tabla, const std::function<bool(const Json&)>& cumple,
+                         const Json& cambios);
 
   // Sign-in.
   void agregarUsuario(const std::string& correo, const std::string& contrasena, const std::string& id);

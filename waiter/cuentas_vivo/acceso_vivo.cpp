@@ -22,4 +22,11 @@ std::string escaparValor(std::string_view valor) {
   return r;
 }
 
+bool empiezaConMesa(std::string_view s) {
+  if (s.size() < 5 || s[4] != ' ') return false;
+  for (std::size_t i = 0; i < 4; ++i)
+    if (static_cast<char>(s[i] | 0x20) != "mesa"[i]) return false;
+  return true;
+}
+
 }  // namespace tarvo::waiter

@@ -23,4 +23,7 @@ nube::Renovar renovarVivo(App& app);
 // "Mesa 5&x" -> "Mesa+5%26x".
 std::string escaparValor(std::string_view valor);
 
+// Whether `s` begins with "mesa " in any letter case.
+bool empiezaConMesa(std::string_view s);
+
 }  // namespace tarvo::waiter

@@ -22,13 +22,6 @@ using JsonRetiro = nlohmann::json;
 constexpr std::string_view kBorrarRetiroEncolado =
     "DELETE FROM Sync_Outbox WHERE entidad = ? AND estado = 'pendiente'";
 
-bool empiezaConMesa(std::string_view s) {
-  if (s.size() < 5 || s[4] != ' ') return false;
-  for (std::size_t i = 0; i < 4; ++i)
-    if (static_cast<char>(s[i] | 0x20) != "mesa"[i]) return false;
-  return true;
-}
-
 // Sub-steps a to d with one token; the DELETE's status (500 when it never arrived).
 int retirarFila(http::Cliente& cliente, const nube::DestinoNube& d, const std::string& token,
                 const std::string& idConsulta) {

@@ -51,7 +51,7 @@ export default function ({ prueba }) {
       // 2. The tables, before anyone signs in.
       const bd = buscarBaseDatos(terminal.conf);
       assert.ok(bd, 'sin base de datos del terminal');
-      assert.equal(sql(bd, 'SELECT COUNT(*) FROM Productos'), '18');
+      assert.equal(sql(bd, 'SELECT COUNT(*) FROM Productos'), '19');
       assert.deepEqual(lineas(bd, 'SELECT nombre FROM Productos WHERE activo = 0 ORDER BY nombre'), FUERA_DE_PRINCIPAL);
       assert.equal(sql(bd, 'SELECT COUNT(*) FROM Categorias'), '4');
       assert.deepEqual(lineas(bd, 'SELECT nombre, canal FROM Metodos_Pago WHERE activo = 1 ORDER BY nombre'),

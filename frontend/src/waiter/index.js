@@ -2,7 +2,7 @@
 // waiter-terminal tab (with the module's on/off light) and the wrapped
 // rest-mode and live-order operations.
 import { Smartphone } from 'lucide-react';
-import { nada } from '../core/puente/defectos.js';
+import { nada, valor } from '../core/puente/defectos.js';
 import DialogoAlertasPago from './DialogoAlertasPago.jsx';
 import PestanaMesero from './PestanaMesero.jsx';
 
@@ -25,5 +25,14 @@ export default {
   operaciones: {
     SetModoReposo: [nada],
     ProcesarComandasEnVivo: [nada],
+    ToggleModuloMesero: [nada],
+    EstaEnReposo: [valor(false)],
+    StartMeseroSyncWorker: [nada],
+    GenerarCodigoTerminal: [valor('')],
+    RegenerarCodigoTerminal: [valor('')],
+    ObtenerCodigoTerminal: [valor('')],
+    ObtenerAlertasPago: [valor(() => [])],
+    DismissAlertaPago: [nada],
+    GetAlertasPagoCount: [valor(0)],
   },
 };

@@ -1,0 +1,38 @@
+#pragma once
+// Telling the cloud a waiter's request was taken in, and the payment alerts
+// the page lists and dismisses.
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/resultado.h"
+
+namespace tarvo {
+class App;
+}
+
+namespace tarvo::waiter {
+
+// Adds the handled mark to Comandas_Externas once per App (the column is
+// created when missing).
+void asegurarColumnaManejado(App& app);
+
+// Marks the local row handled, then tells the cloud (its function, else the
+// table); 'recibido' locally once the cloud has answered. Never fails.
+void marcarComandaRecibida(App& app, const std::string& id);
+
+void emitirAlertaPago(App& app, const std::string& mesa, const std::string& mesero, const std::string& cliente,
+                      const std::string& metodo, const std::string& id);
+
+struct AlertaPago {
+  std::string id, mesa, mesero, cliente, metodo_pago_sugerido, fecha;
+  NLOHMANN_DEFINE_TYPE_INTRUSIVE(AlertaPago, id, mesa, mesero, cliente, metodo_pago_sugerido, fecha)
+};
+
+Resultado<std::vector<AlertaPago>> ObtenerAlertasPago(App& app);
+Resultado<void> DismissAlertaPago(App& app, std::string id);
+Resultado<int64_t> GetAlertasPagoCount(App& app);
+
+}  // namespace tarvo::waiter

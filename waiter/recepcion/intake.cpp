@@ -1,0 +1,117 @@
+#include "waiter/recepcion/intake.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+
+#include "core/app/app.h"
+#include "core/base_datos/pool.h"
+#include "core/configuracion/config_local.h"
+#include "core/nube/destino.h"
+#include "core/nube/peticion.h"
+#include "platform/http/cliente.h"
+#include "platform/registro.h"
+#include "waiter/enlace/codigo.h"
+#include "waiter/recepcion/acuse.h"
+
+namespace tarvo::waiter {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::string_view kYaManejada =
+    "SELECT COUNT(*) FROM Comandas_Externas WHERE id = ? AND (estado = 'recibido' OR IFNULL(manejado_en, '') <> '')";
+
+constexpr std::string_view kArchivar =
+    "INSERT INTO Comandas_Externas (id, tipo, mesa_identificador, mesero_nombre, mesero_id, cliente_nombre, "
+    "comentario_general, metodo_pago_sugerido, items_json, estado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'pendiente') "
+    "ON CONFLICT(id) DO UPDATE SET items_json = excluded.items_json";
+
+// Until a kind's handler is installed its requests stay pending here and in
+// the cloud, which hands them over again.
+auto enEspera(const char* clase) {
+  return [clase](App&, const ComandaRemota& c) {
+    logf("[MeseroSync] Solicitud {} ({}) en espera: su manejador aún no está instalado", c.id, clase);
+  };
+}
+
+}  // namespace
+
+ManejadoresComanda::ManejadoresComanda()
+    : ronda([](App& app, const ComandaRemota& c, const std::vector<ItemComandaExterna>&) {
+        enEspera("ronda")(app, c);
+        return false;
+      }),
+      cancelacion([](App& app, const ComandaRemota& c, const std::vector<ItemComandaExterna>&) {
+        enEspera("cancelación")(app, c);
+      }),
+      alerta(enEspera("alerta de pago")),
+      liberacion(enEspera("liberación de mesa")),
+      precuenta(enEspera("precuenta")) {}
+
+ManejadoresComanda& manejadoresComanda(App& app) { return app.estado<ManejadoresComanda>(); }
+
+void procesarComandasPendientes(App& app) {
+  std::lock_guard cerrojo(app.estado<CerrojoIntake>().m);
+  auto cfg = GetConfig(app);
+  if (!cfg) return;
+  const std::string sede = recortar(cfg->sede_id);
+  if (sede.empty()) return;
+  auto codigo = ObtenerCodigoTerminal(app);
+  if (!codigo || codigo->empty()) return;
+  const auto d = nube::destinoNube(cfg->supabase_url, cfg->supabase_key);
+  if (!d.configurado()) return;
+
+  nlohmann::ordered_json p;
+  p["p_terminal_code"] = *codigo;
+  p["p_sede_id"] = sede;
+  http::Cabeceras cab = nube::cabecerasNube(d, d.clave, true);
+  cab.emplace_back("Accept", "application/json");
+  http::Cliente cliente(10s);
+  auto r = cliente.enviar(
+      http::Peticion{"POST", d.url + "/rest/v1/rpc/pos_obtener_comandas_pendientes", std::move(cab), p.dump()});
+  if (!r || r->estado != 200) return;
+  auto elementos = decodificarComandas(r->cuerpo);
+  if (!elementos) return;
+
+  asegurarColumnaManejado(app);
+  auto db = app.db();
+  if (!db) return;
+  ManejadoresComanda m = manejadoresComanda(app);
+  int rondas = 0;
+  for (const auto& e : *elementos) {
+    if (!e.comanda) {
+      logf("[MeseroSync] Solicitud {} ignorada: formato inválido", e.id);
+      continue;
+    }
+    const ComandaRemota& c = *e.comanda;
+    int64_t vistas = 0;
+    (void)db->consultarFila(kYaManejada, {c.id}, [&](const bd::Fila& f) { vistas = f.entero(0); });
+    if (vistas > 0) {
+      marcarComandaRecibida(app, c.id);
+      continue;
+    }
+    (void)db->ejecutar(kArchivar, {c.id, c.tipo, c.mesa_identificador, c.mesero_nombre, c.mesero_id, c.cliente_nombre,
+                                   c.comentario_general, c.metodo_pago_sugerido, c.items});
+    if (c.tipo == "alerta_pago") {
+      m.alerta(app, c);
+    } else if (c.tipo == "liberar_mesa") {
+      m.liberacion(app, c);
+    } else if (c.tipo == "precuenta" || c.tipo == "imprimir_precuenta") {
+      m.precuenta(app, c);
+    } else {
+      const auto items = itemsDeComanda(c.items);
+      if (items.empty()) {
+        marcarComandaRecibida(app, c.id);
+      } else if (c.comentario_general.find("[CANCELACION]") != std::string::npos) {
+        m.cancelacion(app, c, items);
+      } else if (m.ronda(app, c, items)) {
+        ++rondas;
+      }
+    }
+  }
+  if (rondas > 0) app.emitir("mesas_actualizadas", nullptr);
+}
+
+}  // namespace tarvo::waiter
