@@ -481,6 +481,8 @@ bool NubeLocal::actualizar(const std::string& tabla, const std::string& id, cons
       return true;
     }
   return false;
+}
+
 std::size_t NubeLocal::actualizar(const std::string& tabla, const std::function<bool(const Json&)>& cumple,
                                   const Json& cambios) {
   std::lock_guard lk(m_);
