@@ -28,7 +28,7 @@ constexpr int kPaginas = 50;
 constexpr int kPorPagina = 1000;
 constexpr auto kLimiteTiempo = std::chrono::seconds(12);
 
-constexpr const char* kColumnas =
+constexpr const char* kColumnasPropinasSede =
     "id,id_pos,numero_documento,numero_orden,fecha_venta,cliente_nombre,cajero_nombre,usuario_id,mesero_nombre,"
     "total,descuento,propina,tipo_documento,ventas_pagos(id,tipo_pago,monto,tasa_cambio)";
 
@@ -71,7 +71,7 @@ std::string cuerpoRpc(const std::string& credencial, int pagina, const LimitesFe
 }
 
 std::string urlRest(const std::string& base, const LimitesFecha& l, const ConfigLocal& cfg) {
-  std::string url = base + "/rest/v1/ventas_facturas?select=" + kColumnas +
+  std::string url = base + "/rest/v1/ventas_facturas?select=" + kColumnasPropinasSede +
                     "&sede_id=eq." + nube::escaparConsulta(cfg.sede_id) +
                     "&estado_activo=is.true&propina=gt.0&total=gte.0";
   if (const std::string e = recortar(cfg.empresa_id); !e.empty()) url += "&empresa_id=eq." + nube::escaparConsulta(e);

@@ -32,7 +32,7 @@ constexpr std::string_view kCrearTabla = R"(CREATE TABLE IF NOT EXISTS Cierres_C
   usuario_id TEXT DEFAULT ''
 ))";
 
-constexpr std::array<std::string_view, 13> kColumnas{
+constexpr std::array<std::string_view, 13> kColumnasCierresCaja{
     "ALTER TABLE Cierres_Caja ADD COLUMN tipo_reporte TEXT DEFAULT 'Z'",
     "ALTER TABLE Cierres_Caja ADD COLUMN numero_informe INTEGER DEFAULT 1",
     "ALTER TABLE Cierres_Caja ADD COLUMN primer_documento TEXT DEFAULT ''",
@@ -71,7 +71,7 @@ void asegurarTablaCierresCaja(App& app, bd::Enlace& c) {
   auto db = app.db();
   if (!db || hecha(app, db)) return;
   (void)c.ejecutar(kCrearTabla);
-  for (auto s : kColumnas) (void)c.ejecutar(s);
+  for (auto s : kColumnasCierresCaja) (void)c.ejecutar(s);
   (void)c.ejecutar(kMarcarFormaAnterior);
   auto& g = app.estado<GuardaCierresCaja>();
   std::lock_guard l(g.m);

@@ -1,4 +1,5 @@
 #include "tools/nube_local/rpc_ventas.h"
+#include "tools/nube_local/campo_texto.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,21 +18,16 @@ std::string idNube() {
   return b;
 }
 
-std::string texto(const Json& j, const char* clave) {
-  auto it = j.find(clave);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // The invoice's rows in `tabla` go; `nuevas` take their place.
 void reemplazar(std::vector<Json>& filas, const std::string& facturaId, const Json& nuevas, bool lineas) {
-  std::erase_if(filas, [&](const Json& f) { return texto(f, "factura_id") == facturaId; });
+  std::erase_if(filas, [&](const Json& f) { return campoTexto(f, "factura_id") == facturaId; });
   if (!nuevas.is_array()) return;
   for (const auto& n : nuevas) {
     if (!n.is_object()) continue;
     Json f = n;
     f["factura_id"] = facturaId;
-    f["id"] = texto(n, "id_pos").empty() ? idNube() : texto(n, "id_pos");
-    if (lineas && !f.contains("producto_id")) f["producto_id"] = texto(n, "producto_id_pos");
+    f["id"] = campoTexto(n, "id_pos").empty() ? idNube() : campoTexto(n, "id_pos");
+    if (lineas && !f.contains("producto_id")) f["producto_id"] = campoTexto(n, "producto_id_pos");
     filas.push_back(std::move(f));
   }
 }
@@ -42,22 +38,22 @@ void registrarRpcVentas(NubeLocal& nube) {
   nube.registrarRpc("upsert_venta_pos", [&nube](const Json& p, const Solicitud&) {
     const Json doc = p.value("p_payload", Json());
     if (!doc.is_object()) return RespuestaRpc{422, Json{{"code", "22023"}, {"message", "p_payload inválido"}}};
-    const std::string clave = texto(doc, "master_key");
+    const std::string clave = campoTexto(doc, "master_key");
     if (!clave.empty() && !nube.credencialValida(clave))
       return RespuestaRpc{200, Json{{"ok", false}, {"error", "usuario_no_encontrado_o_inactivo_jwt_invalido"}}};
     const Json factura = doc.value("factura", Json());
-    if (!factura.is_object() || texto(factura, "id_pos").empty())
+    if (!factura.is_object() || campoTexto(factura, "id_pos").empty())
       return RespuestaRpc{422, Json{{"code", "22023"}, {"message", "factura.id_pos es obligatorio"}}};
-    const std::string idPos = texto(factura, "id_pos");
-    const std::string sede = texto(factura, "sede_id");
+    const std::string idPos = campoTexto(factura, "id_pos");
+    const std::string sede = campoTexto(factura, "sede_id");
     std::string empresa;
     for (const auto& s : nube.filas("sedes"))
-      if (texto(s, "id") == sede) empresa = texto(s, "empresa_id");
+      if (campoTexto(s, "id") == sede) empresa = campoTexto(s, "empresa_id");
     std::string facturaId;
     nube.editar({"ventas_facturas", "ventas_detalles", "ventas_pagos"}, [&](std::vector<std::vector<Json>*>& t) {
       auto& facturas = *t[0];
       auto it = std::find_if(facturas.begin(), facturas.end(), [&](const Json& f) {
-        return texto(f, "id_pos") == idPos && texto(f, "empresa_id") == empresa;
+        return campoTexto(f, "id_pos") == idPos && campoTexto(f, "empresa_id") == empresa;
       });
       if (it == facturas.end()) {
         Json nueva = factura;
@@ -68,14 +64,14 @@ void registrarRpcVentas(NubeLocal& nube) {
         it = facturas.end() - 1;
       } else {
         const Json activo = it->value("estado_activo", Json(true));
-        const std::string id = texto(*it, "id");
+        const std::string id = campoTexto(*it, "id");
         it->update(factura);
         (*it)["id"] = id;
         (*it)["empresa_id"] = empresa;
         (*it)["estado_activo"] = activo;  // a repeat never undoes a void
       }
       (*it)["updated_at"] = ahoraUTC();
-      facturaId = texto(*it, "id");
+      facturaId = campoTexto(*it, "id");
       reemplazar(*t[1], facturaId, doc.value("detalles", Json()), true);
       reemplazar(*t[2], facturaId, doc.value("pagos", Json()), false);
     });

@@ -1,4 +1,5 @@
 #include "tools/nube_local/tiempo_real.h"
+#include "tools/nube_local/campo_texto.h"
 
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
@@ -45,24 +46,19 @@ bool booleano(const Json& o, const char* clave) {
   return it != o.end() && it->is_boolean() && it->get<bool>();
 }
 
-std::string texto(const Json& o, const char* clave, std::string porDefecto = {}) {
-  auto it = o.find(clave);
-  return it != o.end() && it->is_string() ? it->get<std::string>() : porDefecto;
-}
-
 }  // namespace
 
 bool admitePorEmpresa(const std::vector<Json>& perfiles, const std::vector<Json>& sedes, const std::string& usuario,
                       const std::string& tema) {
   std::string empresa;
   for (const auto& p : perfiles)
-    if (p.is_object() && texto(p, "id") == usuario) empresa = texto(p, "empresa_id");
+    if (p.is_object() && campoTexto(p, "id") == usuario) empresa = campoTexto(p, "empresa_id");
   if (empresa.empty()) return false;
   for (const auto& s : sedes) {
-    const std::string id = s.is_object() ? texto(s, "id") : std::string();
+    const std::string id = s.is_object() ? campoTexto(s, "id") : std::string();
     if (id.empty() || tema.size() <= id.size() + 1) continue;
     const bool nombrada = tema.compare(tema.size() - id.size(), id.size(), id) == 0 && tema[tema.size() - id.size() - 1] == '-';
-    if (nombrada) return texto(s, "empresa_id") == empresa;
+    if (nombrada) return campoTexto(s, "empresa_id") == empresa;
   }
   return false;
 }
@@ -206,7 +202,7 @@ void TiempoReal::recibirTexto(Conexion& c, const std::string& datos) {
     return c.enviar(respuesta(joinRef, ref, tema, true, Json::object()));
   }
   if (evento == "access_token") {
-    const std::string token = carga.is_object() ? texto(carga, "access_token") : std::string();
+    const std::string token = carga.is_object() ? campoTexto(carga, "access_token") : std::string();
     const auto usuario = portero_.usuario(token);
     const bool privado = c.unidos[tema];
     bool sigue = usuario.has_value() || token == portero_.clave;
@@ -302,7 +298,7 @@ void TiempoReal::unirse(Conexion& c, const Json& joinRef, const Json& ref, const
   if (!config.is_object()) return rehusar("unión sin configuración");
   const bool privado = booleano(config, "private");
 
-  const std::string token = texto(carga, "access_token", portero_.clave);
+  const std::string token = campoTexto(carga, "access_token", portero_.clave);
   const auto usuario = portero_.usuario(token);
   if (!usuario && token != portero_.clave) return rehusar("token de acceso inválido o vencido");
   if (privado && !(usuario && portero_.admitePrivado(*usuario, subtema(tema))))
@@ -320,7 +316,7 @@ void TiempoReal::unirse(Conexion& c, const Json& joinRef, const Json& ref, const
   }
   if (pres.is_object()) {
     u.presencia = booleano(pres, "enabled");
-    u.clavePresencia = texto(pres, "key");
+    u.clavePresencia = campoTexto(pres, "key");
   }
   Json vigiladas = Json::array();
   const Json cambios = config.value("postgres_changes", Json::array());
@@ -328,12 +324,12 @@ void TiempoReal::unirse(Conexion& c, const Json& joinRef, const Json& ref, const
   for (const auto& pedido : cambios) {
     if (!pedido.is_object()) return rehusar("cada cambio pedido debe ser un objeto");
     Vigilancia v;
-    v.evento = texto(pedido, "event");
-    v.esquema = texto(pedido, "schema", "public");
-    v.tabla = texto(pedido, "table", "*");
+    v.evento = campoTexto(pedido, "event");
+    v.esquema = campoTexto(pedido, "schema", "public");
+    v.tabla = campoTexto(pedido, "table", "*");
     if (v.evento != "*" && v.evento != "INSERT" && v.evento != "UPDATE" && v.evento != "DELETE")
       return rehusar("evento de cambios no admitido: " + v.evento);
-    const std::string filtro = texto(pedido, "filter");
+    const std::string filtro = campoTexto(pedido, "filter");
     if (!filtro.empty()) {
       auto igual = filtro.find('=');
       std::string mal;
@@ -392,7 +388,7 @@ void TiempoReal::salir(Conexion& c, const std::string& tema) {
 }
 
 void TiempoReal::presencia(Conexion& c, const Json& ref, const std::string& tema, const Json& carga) {
-  const std::string evento = carga.is_object() ? texto(carga, "event") : std::string();
+  const std::string evento = carga.is_object() ? campoTexto(carga, "event") : std::string();
   if (evento != "track" && evento != "untrack")
     return c.enviar(rechazo(nullptr, ref, tema, "evento de presencia desconocido: " + evento));
   const Json datos = evento == "track" ? carga.value("payload", Json::object()) : Json();
