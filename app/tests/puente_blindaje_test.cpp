@@ -202,7 +202,11 @@ TEST_F(PuenteBlindaje, UnNombreDeCienMilCaracteresSeImprimeCortadoSinCrecer) {
   ASSERT_TRUE(doc.is_object());
   const auto textos = pruebas::textosDe(doc["ops"]);
   const std::string cortada = std::string(400, 'M') + "…";
-  EXPECT_NE(std::find(textos.begin(), textos.end(), cortada), textos.end());
+  // The ticket wraps the long name over several lines: read them back in order.
+  std::string seguido;
+  for (const auto& texto : textos) seguido += texto;
+  EXPECT_NE(seguido.find(cortada), std::string::npos);
+  EXPECT_EQ(seguido.find(std::string(401, 'M')), std::string::npos);
   for (const auto& texto : textos) EXPECT_LE(texto.size(), 420u);
   const auto [rss, pico] = memoria(t.proceso().pid());
   EXPECT_LT(pico - reposo, 100 * 1024) << "reposo " << reposo << " kB, pico " << pico << " kB";

@@ -181,6 +181,7 @@ TEST_F(DetallesVenta, TablaDeLineasLeidaConCualquierEstado) {
                               {"precio_unitario", 3}, {"descuento", nullptr}},
                              {{"id", "d2"}, {"factura_id", "f&1"}, {"producto_id", "p0"}, {"cantidad", 1},
                               {"precio_unitario", 1}, {"descuento", 0.25}}}));
+  ASSERT_TRUE(SetMasterKey(app, "sesion-opaca"));
   auto lineas = ObtenerDetallesNube(app, "f&1");
   ASSERT_EQ(lineas.size(), 2u);
   EXPECT_EQ(lineas[0], (ItemCarrito{.producto_id = "p1", .nombre = "Arepa", .cantidad = 2, .precio_unitario = 3}));
