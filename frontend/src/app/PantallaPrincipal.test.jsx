@@ -104,7 +104,7 @@ describe('cabecera y vistas', () => {
     await abrirMenu();
     await userEvent.click(menu().getByRole('button', { name: 'Cuentas por Cobrar' }));
     expect(screen.queryByRole('navigation', { name: 'Menú Principal' })).not.toBeInTheDocument();
-    expect(screen.getByRole('heading', { name: 'Cuentas por Cobrar' })).toBeInTheDocument();
+    expect(screen.getByRole('heading', { name: 'Cuentas por Cobrar de la Sede' })).toBeInTheDocument();
     await abrirMenu();
     expect(menu().getByRole('button', { name: 'Cuentas por Cobrar' })).toHaveAttribute('aria-current', 'page');
     await userEvent.click(menu().getByRole('button', { name: 'Finalizar Día' }));

@@ -35,7 +35,9 @@ describe('registro de la página', () => {
     ['core', ['GetConfig', 'UpdateConfig', 'SaveConfigBasica', 'SaveConfigApariencia', 'VincularTerminal', 'CheckForUpdates', 'DownloadAndInstallUpdate', 'GetAppVersion']],
     ['printing', ['GetPrinterConfig', 'SavePrinterConfig', 'TestImpresora', 'ObtenerImpresoras']],
     ['sync', ['SincronizarDesdeNube']],
-    ['waiter', ['SetModoReposo', 'ProcesarComandasEnVivo']],
+    ['waiter', ['SetModoReposo', 'ProcesarComandasEnVivo', 'ToggleModuloMesero', 'EstaEnReposo', 'StartMeseroSyncWorker',
+      'GenerarCodigoTerminal', 'RegenerarCodigoTerminal', 'ObtenerCodigoTerminal', 'ObtenerAlertasPago', 'DismissAlertaPago',
+      'GetAlertasPagoCount']],
   ])('las envolturas de %s están en su index.js', async (nombre, ops) => {
     const { default: sub } = await import(`../${nombre}/index.js`);
     expect(Object.keys(sub.operaciones)).toEqual(ops);
