@@ -57,7 +57,7 @@ export default function ({ prueba }) {
       assert.ok(bd, 'sin base de datos del terminal');
       assert.equal(sql(bd, 'SELECT sede_id FROM Configuracion_Local WHERE id = 1'), '6b2e9d14-3a5f-4c7b-8e1d-2f4a6c8e0b02');
       // The wizard pulled the company: the chosen branch's products are for sale.
-      assert.equal(sql(bd, 'SELECT COUNT(*) FROM Productos'), '18');
+      assert.equal(sql(bd, 'SELECT COUNT(*) FROM Productos'), '19');
       assert.equal(sql(bd, 'SELECT group_concat(nombre, \'|\') FROM (SELECT nombre FROM Productos WHERE activo = 0 ORDER BY nombre)'),
         'Hamburguesa Clásica|Torta Tres Leches');
       // The session lives in the credential store, never in the settings row.
