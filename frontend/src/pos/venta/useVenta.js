@@ -41,6 +41,12 @@ export function useVenta({ puente, leerAjustes, alAjustes, mostrarAviso, showToa
   const campoCliente = useRef(null);
   const temporizadorCliente = useRef(null);
   const busquedaCliente = useRef(0);
+  const temporizadorFoco = useRef(null);
+  // Timers must not outlive the screen: a late one would reach a page torn down.
+  useEffect(() => () => {
+    clearTimeout(temporizadorFoco.current);
+    clearTimeout(temporizadorCliente.current);
+  }, []);
 
   // The search takes the focus back a moment after a product is added,
   // unless a dialog opened meanwhile (a quick F3 or F4 after a scan) or the
@@ -48,7 +54,8 @@ export function useVenta({ puente, leerAjustes, alAjustes, mostrarAviso, showToa
   // scan): its keys would land in the search.
   const enfocarBusqueda = useCallback(() => {
     const antes = document.activeElement;
-    setTimeout(() => {
+    clearTimeout(temporizadorFoco.current);
+    temporizadorFoco.current = setTimeout(() => {
       if (hayCapaModal()) return;
       const ahora = document.activeElement;
       if (ahora !== antes && ahora !== campoBusqueda.current && esCampoDeTexto(ahora)) return;
