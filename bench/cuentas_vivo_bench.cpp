@@ -48,29 +48,33 @@ struct Entorno {
     tarvo::nube_local::crearTablasMesero(nube);
     token = nube.emitirSesion("u1").access_token;
     return tarvo::SetMasterKey(app, token).has_value() &&
+           (*db)->ejecutar("INSERT OR IGNORE INTO Usuarios (id, nombre, rol) VALUES ('u1', 'Ana', 'cajero')").has_value() &&
            (*db)->ejecutar("UPDATE Configuracion_Local SET supabase_url = ?, supabase_key = ?, sede_id = 'S1', "
                            "empresa_id = 'emp-1', tasa_bcv_nube = 36.5, puntos_ajuste = 2 WHERE id = 1",
                            {nube.url(), nube.clave()})
                .has_value();
   }
 
+  std::string error;
+
   bool cuenta(const std::string& id, int lineas, int pagos) {
     auto& db = *app.db();
-    bool ok = db.ejecutar("INSERT INTO Pedidos (id, sede_id, usuario_id, mesa_identificador, mesero_nombre, total, "
+    auto anotar = [&](const auto& r) {
+      if (!r && error.empty()) error = r.error().mensaje;
+      return r.has_value();
+    };
+    bool ok = anotar(db.ejecutar("INSERT INTO Pedidos (id, sede_id, usuario_id, mesa_identificador, mesero_nombre, total, "
                           "tipo, estado, fecha_creacion) VALUES (?, 'S1', 'u1', ?, 'Luis', ?, 'mesa', 'abierto', "
                           "datetime('now', '-1 hours'))",
-                          {id, id.substr(id.size() - 4), 5.0 * lineas})
-                  .has_value();
+                          {id, id.substr(id.size() - 4), 5.0 * lineas}));
     for (int i = 0; i < lineas; ++i)
-      ok &= db.ejecutar("INSERT INTO Detalles_Pedido (id, pedido_id, producto_id, nombre_producto, cantidad, "
+      ok &= anotar(db.ejecutar("INSERT INTO Detalles_Pedido (id, pedido_id, producto_id, nombre_producto, cantidad, "
                         "precio_unitario, notas, impreso_cocina) VALUES (?, ?, ?, ?, 1, 5, 'sin cebolla', 1)",
-                        {fmt::format("{}-l{:03}", id, i), id, fmt::format("p{}", i), fmt::format("Producto {}", i)})
-                .has_value();
+                        {fmt::format("{}-l{:03}", id, i), id, fmt::format("p{}", i), fmt::format("Producto {}", i)}));
     for (int i = 0; i < pagos; ++i)
-      ok &= db.ejecutar("INSERT INTO Pagos_Pedido (id, pedido_id, tipo_pago, monto, fecha_pago, referencia, verificado) "
+      ok &= anotar(db.ejecutar("INSERT INTO Pagos_Pedido (id, pedido_id, tipo_pago, monto, fecha_pago, referencia, verificado) "
                         "VALUES (?, ?, 'Zelle', 1, ?, 'R', 1)",
-                        {fmt::format("{}-p{}", id, i), id, fmt::format("2026-03-05T10:{:02}:00-04:00", i)})
-                .has_value();
+                        {fmt::format("{}-p{}", id, i), id, fmt::format("2026-03-05T10:{:02}:00-04:00", i)}));
     return ok;
   }
 };
@@ -113,7 +117,8 @@ long enviar(const std::string& metodo, const std::string& url, const std::string
 
 void BM_EspejoCuenta200Lineas(benchmark::State& state) {
   Entorno e;
-  if (!e.abrir() || !e.cuenta(kCuenta, 200, 10)) return state.SkipWithError("no se pudo sembrar la cuenta");
+  if (!e.abrir()) return state.SkipWithError("no se pudo abrir la base o la nube");
+  if (!e.cuenta(kCuenta, 200, 10)) return state.SkipWithError(("no se pudo sembrar la cuenta: " + e.error).c_str());
   for (auto _ : state) tarvo::waiter::sincronizarCuentaAbiertaEnVivo(e.app, kCuenta);
   if (e.nube.filas("pos_cuentas_abiertas").size() != 1) state.SkipWithError("la fila no llegó");
 }

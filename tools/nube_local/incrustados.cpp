@@ -1,5 +1,7 @@
 #include "tools/nube_local/incrustados.h"
 
+#include <unordered_map>
+
 namespace tarvo::nube_local {
 
 namespace {
@@ -62,21 +64,26 @@ std::optional<std::vector<Json>> incrustar(const std::string& tabla, const std::
   std::vector<Json> ampliadas = filas;
   for (const auto& inc : incrustados) {
     const auto& otras = filasDe(inc.tabla);
-    const std::string columna = inc.relacion->columna;
+    // One pass over the other table: a join of 50,000 by 50,000 rows stays linear.
+    const std::string columna = inc.relacion->aUno ? "id" : inc.relacion->columna;
+    std::unordered_map<std::string, std::vector<const Json*>> porClave;
+    for (const auto& o : otras) {
+      auto v = o.find(columna);
+      if (v != o.end() && !v->is_null()) porClave[v->dump()].push_back(&o);
+    }
+    const std::string propia = inc.relacion->aUno ? inc.relacion->columna : "id";
     for (auto& f : ampliadas) {
+      auto clave = f.find(propia);
+      const std::vector<const Json*>* unidas = nullptr;
+      if (clave != f.end() && !clave->is_null())
+        if (auto it = porClave.find(clave->dump()); it != porClave.end()) unidas = &it->second;
       if (inc.relacion->aUno) {
-        Json unida = nullptr;
-        auto clave = f.find(columna);
-        if (clave != f.end() && !clave->is_null())
-          for (const auto& o : otras)
-            if (o.value("id", Json()) == *clave) unida = proyectar(o, inc.columnas);
-        f[inc.tabla] = unida;
+        // As before, the last row with that id wins.
+        f[inc.tabla] = unidas ? proyectar(*unidas->back(), inc.columnas) : Json(nullptr);
       } else {
         Json lista = Json::array();
-        auto id = f.find("id");
-        if (id != f.end() && !id->is_null())
-          for (const auto& o : otras)
-            if (o.value(columna, Json()) == *id) lista.push_back(proyectar(o, inc.columnas));
+        if (unidas)
+          for (const Json* o : *unidas) lista.push_back(proyectar(*o, inc.columnas));
         f[inc.tabla] = lista;
       }
     }
