@@ -79,10 +79,14 @@ void BM_DifusionBeastDesnudo(benchmark::State& state) {
   asio::ip::tcp::acceptor aceptador(io, {asio::ip::make_address("127.0.0.1"), 0});
   const auto puerto = aceptador.local_endpoint().port();
   std::thread relevo([&] {
-    websocket::stream<asio::ip::tcp::socket> de(aceptador.accept()), a(aceptador.accept());
+    // Each client waits for its handshake before the next one connects.
     boost::system::error_code ec;
+    websocket::stream<asio::ip::tcp::socket> de(aceptador.accept());
+    de.next_layer().set_option(asio::ip::tcp::no_delay(true));
     de.read_message_max(64u << 20);
     de.accept(ec);
+    websocket::stream<asio::ip::tcp::socket> a(aceptador.accept());
+    a.next_layer().set_option(asio::ip::tcp::no_delay(true));
     a.accept(ec);
     boost::beast::flat_buffer buf;
     while (!ec) {

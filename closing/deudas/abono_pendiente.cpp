@@ -2,16 +2,12 @@
 
 #include <string>
 
+#include "closing/deudas/sentencias_deudas.h"
+
 namespace tarvo::deudas {
 
 namespace {
 
-// Cloud ids are bound, never spliced, and their LIKE wildcards escaped, so
-// a "%" in an id cannot widen the match.
-constexpr std::string_view kContar =
-    "SELECT COUNT(*) FROM Sync_Outbox WHERE entidad = 'abono_credito' AND IFNULL(estado, 'pendiente') != 'enviado' "
-    "AND ((? != '' AND payload_json LIKE '%' || ? || '%' ESCAPE '\\') "
-    "OR (? != '' AND payload_json LIKE '%' || ? || '%' ESCAPE '\\'))";
 
 std::string escaparLike(std::string_view v) {
   std::string r;
@@ -32,7 +28,7 @@ int64_t abonosPendientes(bd::Enlace& c, std::string_view id1, std::string_view i
   if (id1.empty() && id2.empty()) return 0;
   const std::string a = escaparLike(id1), b = escaparLike(id2);
   int64_t n = 0;
-  auto r = c.consultarFila(kContar, {a, a, b, b}, [&](const bd::Fila& f) { n = f.entero(0); });
+  auto r = c.consultarFila(kContarAbonosPendientes, {a, a, b, b}, [&](const bd::Fila& f) { n = f.entero(0); });
   return r ? n : 1;
 }
 

@@ -12,6 +12,7 @@
 #include "closing/deudas/envio_abono.h"
 #include "closing/deudas/listas_deudas.h"
 #include "closing/deudas/reglas_deudas.h"
+#include "closing/deudas/sentencias_deudas.h"
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
 #include "core/configuracion/config_local.h"
@@ -30,33 +31,6 @@ namespace tarvo::deudas {
 
 namespace {
 
-// The id may be the debt's, its order's or its cloud invoice's; the debt's
-// own id wins, then a pending debt of the order.
-constexpr std::string_view kLeerDeuda =
-    "SELECT c.id, c.pedido_id, IFNULL(c.factura_nube_id, ''), "
-    "CASE WHEN IFNULL(c.numero_documento, '') != '' THEN c.numero_documento ELSE substr(c.pedido_id, 1, 8) END, "
-    "CASE WHEN IFNULL(c.cliente_id, '') != '' THEN c.cliente_id ELSE IFNULL(p.cliente_id, '') END, "
-    "CASE WHEN IFNULL(c.nombre_eventual, '') != '' THEN c.nombre_eventual ELSE IFNULL(p.nombre_eventual, 'Cliente') END, "
-    "CASE WHEN IFNULL(c.cliente_cedula, '') != '' THEN c.cliente_cedula ELSE IFNULL(p.cliente_cedula, '') END, "
-    "CASE WHEN IFNULL(c.cliente_telefono, '') != '' THEN c.cliente_telefono ELSE IFNULL(p.cliente_telefono, '') END, "
-    "c.monto_adeudado, "
-    "CASE WHEN IFNULL(c.total_original, 0) > 0 THEN c.total_original ELSE IFNULL(p.total, c.monto_adeudado) END, "
-    "CASE WHEN IFNULL(c.sede_id, '') != '' THEN c.sede_id ELSE IFNULL(p.sede_id, '') END "
-    "FROM Cuentas_Por_Cobrar c LEFT JOIN Pedidos p ON p.id = c.pedido_id "
-    "WHERE c.id = ? OR c.pedido_id = ? OR (IFNULL(c.factura_nube_id, '') != '' AND c.factura_nube_id = ?) "
-    "ORDER BY CASE WHEN c.id = ? THEN 0 WHEN c.pedido_id = ? THEN 1 ELSE 2 END, "
-    "CASE WHEN c.estado = 'pendiente' THEN 0 ELSE 1 END, c.rowid LIMIT 1";
-constexpr std::string_view kSistema =
-    "INSERT OR IGNORE INTO Usuarios (id, nombre, rol) VALUES ('sistema', 'Sistema Nube', 'admin')";
-constexpr std::string_view kPedidoDeAbono =
-    "INSERT OR IGNORE INTO Pedidos (id, sede_id, usuario_id, cliente_id, nombre_eventual, cliente_cedula, "
-    "cliente_telefono, total, tipo, estado, fecha_creacion, fecha_cierre) "
-    "VALUES (?, ?, 'sistema', ?, ?, ?, ?, ?, 'venta_rapida', 'cobrado', ?, ?)";
-constexpr std::string_view kAbonarDeuda =
-    "UPDATE Cuentas_Por_Cobrar SET monto_adeudado = ?, estado = ?, sede_id = ? WHERE id = ?";
-constexpr std::string_view kPagoAbono =
-    "INSERT INTO Pagos_Pedido (id, pedido_id, tipo_pago, monto, fecha_pago, referencia, origen) "
-    "VALUES (?, ?, ?, ?, ?, ?, 'abono_local')";
 constexpr std::string_view kMarcarEnviado =
     "UPDATE Sync_Outbox SET estado = 'enviado' WHERE id = ? AND estado = 'pendiente'";
 constexpr std::string_view kNombreCajero = "SELECT IFNULL(nombre, '') FROM Usuarios WHERE id = ?";
@@ -212,7 +186,7 @@ Resultado<Abono> registrar(App& app, const ConfigLocal& cfg, const std::string& 
   a.payload = payloadAbono(a, fecha);
 
   const DeudaLeida& d = a.deuda;
-  (void)tx->ejecutar(kSistema);
+  (void)tx->ejecutar(kUsuarioSistemaDeudas);
   (void)tx->ejecutar(kPedidoDeAbono, {d.pedido_id, d.sede, d.cliente_id, d.nombre, d.cedula, d.telefono, d.total,
                                       fecha, fecha});
   if (auto r = tx->ejecutar(kAbonarDeuda, {a.nuevo, a.estado, d.sede, d.id}); !r)

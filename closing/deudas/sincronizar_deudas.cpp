@@ -10,6 +10,7 @@
 #include "closing/deudas/espejo.h"
 #include "closing/deudas/facturas_nube.h"
 #include "closing/deudas/reglas_deudas.h"
+#include "closing/deudas/sentencias_deudas.h"
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
 #include "core/nube/destino.h"
@@ -25,10 +26,6 @@ namespace {
 constexpr std::string_view kSaldarAntesDelCorte =
     "UPDATE Cuentas_Por_Cobrar SET estado = 'pagado', monto_adeudado = 0 "
     "WHERE estado = 'pendiente' AND IFNULL(fecha_venta, '') != '' AND fecha_venta < '2026-10-01'";
-constexpr std::string_view kVinculadas =
-    "SELECT id, IFNULL(factura_nube_id, ''), pedido_id FROM Cuentas_Por_Cobrar "
-    "WHERE estado = 'pendiente' AND IFNULL(factura_nube_id, '') != '' "
-    "AND (IFNULL(sede_id, '') = ? OR IFNULL(sede_id, '') = '') ORDER BY rowid";
 
 // The cloud answers at most this many rows per read.
 constexpr std::size_t kPagina = 1000;
@@ -80,7 +77,7 @@ void saldarAusentes(App& app, const std::string& sede, const std::set<std::strin
   std::vector<Vinculada> filas;
   auto db = app.db();
   if (!db) return;
-  auto r = db->consultar(kVinculadas, {sede}, [&](const bd::Fila& f) {
+  auto r = db->consultar(kDeudasVinculadas, {sede}, [&](const bd::Fila& f) {
     filas.push_back({f.texto(0), f.texto(1), f.texto(2)});
   });
   if (!r) return;
