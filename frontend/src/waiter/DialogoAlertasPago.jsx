@@ -33,8 +33,9 @@ export default function DialogoAlertasPago({ abierto, onCerrar, venta, showToast
         <p className="py-8 text-center text-suave">Sin alertas pendientes</p>
       ) : (
         <ul aria-label="Alertas de pago" className="space-y-3">
-          {alertas.map((a) => (
-            <li key={a.id} className="flex items-center gap-3 rounded-xl border border-amber-500/50 bg-amber-500/10 p-4">
+          {alertas.map((a, i) => (
+            // One id may come twice (the list read and an event); both go together.
+            <li key={`${a.id}-${i}`} className="flex items-center gap-3 rounded-xl border border-amber-500/50 bg-amber-500/10 p-4">
               <div className="min-w-0 flex-1 space-y-1 text-sm">
                 <p className="font-bold text-texto">{mesaDe(a.mesa)} — {a.mesero}</p>
                 {a.cliente ? <p className="text-suave">Cliente: {a.cliente}</p> : null}
