@@ -57,8 +57,8 @@ export default function PestanaMesero() {
         </div>
         <button type="button" role="switch" aria-checked={interruptor.encendido} aria-label="Módulo de Mesero"
           disabled={interruptor.pendiente} onClick={interruptor.cambiar}
-          className={`relative h-11 w-20 shrink-0 rounded-full transition-colors disabled:opacity-60 ${interruptor.encendido ? 'bg-emerald-500' : 'bg-slate-600'}`}>
-          <span className={`absolute top-1.5 h-8 w-8 rounded-full bg-white shadow transition-all ${interruptor.encendido ? 'left-10' : 'left-1.5'}`} />
+          className={`relative h-11 w-20 shrink-0 rounded-full disabled:opacity-60 ${interruptor.encendido ? 'bg-emerald-500' : 'bg-slate-600'}`}>
+          <span className={`absolute top-1.5 h-8 w-8 rounded-full bg-white shadow ${interruptor.encendido ? 'left-10' : 'left-1.5'}`} />
         </button>
       </div>
 
