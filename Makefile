@@ -24,6 +24,7 @@ bench:
 	@node bench/busqueda_chromium.mjs
 	@node bench/estandar_chromium.mjs
 	@node bench/estaciones_pagina.mjs
+	@node bench/alertas_pagina.mjs
 
 clean:
 	rm -rf build

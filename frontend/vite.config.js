@@ -3,8 +3,9 @@ import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { definicionesVersion } from './versionPrograma.js';
 
-// One script and one style sheet, their names hashed: the back end embeds them and
-// lets the browser cache them for good.
+// One script and one style sheet for the first screen, their names hashed: the back
+// end embeds them and lets the browser cache them for good. The cloud's web library
+// is a chunk of its own, fetched the first time a screen makes a cloud client.
 export default defineConfig({
   plugins: [react(), tailwindcss()],
   define: definicionesVersion(),
@@ -19,7 +20,6 @@ export default defineConfig({
         entryFileNames: 'assets/app-[hash].js',
         chunkFileNames: 'assets/app-[name]-[hash].js',
         assetFileNames: (info) => (info.names?.some((n) => n.endsWith('.css')) ? 'assets/app-[hash].css' : 'assets/[name]-[hash][extname]'),
-        inlineDynamicImports: true,
       },
     },
   },

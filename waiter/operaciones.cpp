@@ -5,6 +5,7 @@
 #include "waiter/enlace/interruptor.h"
 #include "waiter/enlace/trabajador.h"
 #include "waiter/recepcion/acuse.h"
+#include "waiter/recepcion/alerta_prueba.h"
 
 namespace tarvo {
 
@@ -22,6 +23,7 @@ void registrarOperacionesWaiter(puente::RegistroOperaciones& ops, App& app) {
   ops.agregar("ObtenerAlertasPago", app, &waiter::ObtenerAlertasPago);
   ops.agregar("DismissAlertaPago", app, &waiter::DismissAlertaPago);
   ops.agregar("GetAlertasPagoCount", app, &waiter::GetAlertasPagoCount);
+  waiter::registrarAlertaDePrueba(ops, app);
 }
 
 }  // namespace tarvo

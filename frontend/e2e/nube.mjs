@@ -25,5 +25,6 @@ export async function iniciarNube({ claves = [] } = {}) {
     });
     hijo.once('exit', (c) => reject(new Error(`la nube local terminó (${c})`)));
   });
-  return { ...datos, cerrar: () => hijo.kill('SIGTERM') };
+  // `cortarTiempoReal()`: the realtime sockets drop, and so does the next one.
+  return { ...datos, cerrar: () => hijo.kill('SIGTERM'), cortarTiempoReal: () => hijo.kill('SIGUSR1') };
 }

@@ -27,6 +27,7 @@
 #include "tools/nube_local/rpc_meseros.h"
 #include "tools/nube_local/semilla.h"
 #include "tools/nube_local/tablas_mesero.h"
+#include "tools/nube_local/tiempo_real.h"
 
 namespace {
 
@@ -66,7 +67,8 @@ void uso() {
                "uso: tarvo-nube-local [--puerto N] [--clave K] [--semilla ARCHIVO]\n"
                "                        [--objeto BUCKET/NOMBRE=ARCHIVO]... [--pagina /RUTA=ARCHIVO]... [--demora /RUTA=MS]...\n"
                "  --puerto 0 elige uno libre (por defecto 54321); sin --clave se genera al azar en cada\n"
-               "  arranque; sin --semilla se carga semillas/demo.json junto al ejecutable.\n");
+               "  arranque; sin --semilla se carga semillas/demo.json junto al ejecutable.\n"
+               "  La señal SIGUSR1 corta los sockets de tiempo real abiertos y la conexión siguiente.\n");
 }
 
 }  // namespace
@@ -148,6 +150,7 @@ int main(int argc, char** argv) {
   sigemptyset(&senales);
   sigaddset(&senales, SIGINT);
   sigaddset(&senales, SIGTERM);
+  sigaddset(&senales, SIGUSR1);
   pthread_sigmask(SIG_BLOCK, &senales, nullptr);
   auto p = nube.iniciar(static_cast<std::uint16_t>(puerto));
   if (!p) {
@@ -159,8 +162,11 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   std::fprintf(stderr, "Nube local en %s (Ctrl+C para detener)\n", nube.url().c_str());
 
+  // SIGUSR1 is the realtime fault from outside: the open sockets drop, and
+  // so does the next connection.
   int senal = 0;
-  sigwait(&senales, &senal);
+  while (sigwait(&senales, &senal) == 0 && senal == SIGUSR1)
+    nube.fallar("", std::string(TiempoReal::kRuta), Falla{.cortarConexion = true, .veces = 1});
   nube.detener();
   return 0;
 }

@@ -110,6 +110,11 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
   const depsCuenta = useRef(null);
   depsCuenta.current = { venta, puente, rubro, cajero, showToast, recargarCuentas, cuentasAbiertas, onVista: setVista };
   const cuenta = useMemo(() => enlazarCuenta(() => depsCuenta.current), []);
+  // What later subsystems follow for as long as this screen lives (the
+  // waiters' events and realtime channel). The registry's list never
+  // changes, so the hooks keep their order.
+  const contextoEnlaces = { vista, estado: venta.estado, actualizar: venta.actualizar, recargarCuentas, showToast };
+  for (const usarEnlace of registro.enlaces) usarEnlace(contextoEnlaces);
   const cargar = useCallback(() => venta.cargar(false), [venta.cargar]);
   const recargarTodo = useCallback(() => venta.cargar(true), [venta.cargar]);
 

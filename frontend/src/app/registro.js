@@ -51,6 +51,9 @@ export function unirSubsistemas(subsistemas) {
     }
   }
 
+  // Hooks the main screen runs on every render, in this order.
+  const enlaces = subsistemas.flatMap((s) => s.enlaces ?? []);
+
   return {
     subsistemas: subsistemas.map((s) => s.nombre),
     vistas,
@@ -64,6 +67,7 @@ export function unirSubsistemas(subsistemas) {
     modulosGuia,
     operaciones,
     acciones,
+    enlaces,
   };
 }
 

@@ -78,4 +78,11 @@ describe('registro de la página', () => {
     expect(() => unirSubsistemas([{ nombre: 'a', acciones: { sincronizarAhora: fn } }, { nombre: 'b', acciones: { sincronizarAhora: fn } }]))
       .toThrow('La acción "sincronizarAhora" está en a y en b');
   });
+
+  it('los enlaces de la pantalla principal van en el orden de los subsistemas; hoy solo el de meseros', async () => {
+    const { useEnlaceMeseros } = await import('../waiter/useEnlaceMeseros.js');
+    expect(registro.enlaces).toEqual([useEnlaceMeseros]);
+    const [a, b, c] = [() => {}, () => {}, () => {}];
+    expect(unirSubsistemas([{ nombre: 'x', enlaces: [a, b] }, { nombre: 'y' }, { nombre: 'z', enlaces: [c] }]).enlaces).toEqual([a, b, c]);
+  });
 });

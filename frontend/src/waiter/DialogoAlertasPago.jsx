@@ -1,6 +1,54 @@
-// Placeholder until this dialog is built.
-import DialogoProximamente from '../core/marco/DialogoProximamente.jsx';
+// The waiters' payment requests behind the header's alert button: one amber
+// card per alert, newest first, each dismissed with "Atendida".
+import { Bell } from 'lucide-react';
+import Capa from '../pos/dialogos/Capa.jsx';
+import { useOperacion } from '../core/puente/useOperacion.js';
+import { textoDeError } from '../core/texto/texto.js';
 
-export default function DialogoAlertasPago({ abierto, onCerrar }) {
-  return <DialogoProximamente abierto={abierto} titulo="Solicitudes de Pago" onCerrar={onCerrar} />;
+// A table already named "Mesa 4" is not called "Mesa Mesa 4".
+const mesaDe = (m) => (/^mesa\s/i.test(String(m ?? '')) ? m : `Mesa ${m ?? ''}`);
+
+export default function DialogoAlertasPago({ abierto, onCerrar, venta, showToast }) {
+  const atender = useOperacion('DismissAlertaPago');
+  if (!abierto) return null;
+  const alertas = venta?.estado.alertasPago ?? [];
+  const atendida = async (id) => {
+    const r = await atender.ejecutar(id);
+    if (r.ocupada) return;
+    if (!r.ok) {
+      showToast?.(`No se pudo marcar la alerta como atendida: ${textoDeError(r.error, 'error desconocido')}`, 'error');
+      return;
+    }
+    venta.actualizar((s) => ({ ...s, alertasPago: s.alertasPago.filter((a) => a.id !== id) }));
+  };
+  const titulo = (
+    <span className="flex items-center gap-2">
+      <Bell size={20} className="text-amber-400" aria-hidden="true" />
+      Solicitudes de Cobro
+    </span>
+  );
+  return (
+    <Capa titulo={titulo} onCerrar={onCerrar} ancho="max-w-lg">
+      {alertas.length === 0 ? (
+        <p className="py-8 text-center text-suave">Sin alertas pendientes</p>
+      ) : (
+        <ul aria-label="Alertas de pago" className="space-y-3">
+          {alertas.map((a, i) => (
+            // One id may come twice (the list read and an event); both go together.
+            <li key={`${a.id}-${i}`} className="flex items-center gap-3 rounded-xl border border-amber-500/50 bg-amber-500/10 p-4">
+              <div className="min-w-0 flex-1 space-y-1 text-sm">
+                <p className="font-bold text-texto">{mesaDe(a.mesa)} — {a.mesero}</p>
+                {a.cliente ? <p className="text-suave">Cliente: {a.cliente}</p> : null}
+                {a.metodo_pago_sugerido ? <p className="text-amber-300">Método sugerido: {a.metodo_pago_sugerido}</p> : null}
+              </div>
+              <button type="button" disabled={atender.pendiente} onClick={() => atendida(a.id)}
+                className="btn-tactile min-h-11 shrink-0 rounded-xl bg-amber-500 px-4 text-sm font-bold text-black disabled:opacity-50">
+                Atendida
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </Capa>
+  );
 }

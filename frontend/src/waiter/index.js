@@ -1,10 +1,12 @@
 // What the waiter devices add to the page: the payment-alerts dialog, the
-// waiter-terminal tab (with the module's on/off light) and the wrapped
-// rest-mode and live-order operations.
+// waiter-terminal tab (with the module's on/off light), the main screen's
+// link to the waiters (their events and the realtime channel) and the
+// wrapped rest-mode and live-order operations.
 import { Smartphone } from 'lucide-react';
 import { nada, valor } from '../core/puente/defectos.js';
 import DialogoAlertasPago from './DialogoAlertasPago.jsx';
 import PestanaMesero from './PestanaMesero.jsx';
+import { useEnlaceMeseros } from './useEnlaceMeseros.js';
 
 export default {
   nombre: 'waiter',
@@ -22,6 +24,7 @@ export default {
       indicador: (ajustes) => ajustes?.modulo_mesero_activo !== false,
     },
   ],
+  enlaces: [useEnlaceMeseros],
   operaciones: {
     SetModoReposo: [nada],
     ProcesarComandasEnVivo: [nada],
