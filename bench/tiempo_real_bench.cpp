@@ -88,6 +88,7 @@ void BM_DifusionBeastDesnudo(benchmark::State& state) {
     websocket::stream<asio::ip::tcp::socket> a(aceptador.accept());
     a.next_layer().set_option(asio::ip::tcp::no_delay(true));
     a.accept(ec);
+    a.auto_fragment(false);  // as the stand-in writes
     boost::beast::flat_buffer buf;
     while (!ec) {
       de.read(buf, ec);

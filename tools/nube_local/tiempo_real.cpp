@@ -72,6 +72,9 @@ class TiempoReal::Conexion : public std::enable_shared_from_this<Conexion> {
   void iniciar(PeticionHttp req) {
     req_ = std::move(req);
     ws_.read_message_max(kLimiteMensaje);
+    // A broadcast goes out as one frame: cut into 4 KB frames, a count of
+    // 2,000 rows takes ten times longer to reach the other till.
+    ws_.auto_fragment(false);
     ws_.async_accept(req_, [self = shared_from_this()](boost::system::error_code ec) {
       if (ec) return self->terminar();
       self->leer();
