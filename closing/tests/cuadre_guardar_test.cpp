@@ -7,6 +7,7 @@
 #include "closing/borradores/borrador_cierre.h"
 #include "closing/cuadre/guardar_cuadre.h"
 #include "closing/tests/entorno_cuadre.h"
+#include "closing/turno/fecha_negocio.h"
 
 namespace tarvo::closing {
 namespace {
@@ -210,6 +211,13 @@ TEST_F(Cuadre, LosAbonosSeSellanPorSuPropiaHora) {
   const std::string t = ultimo("json_extract(payload_json, '$.turno')");
   EXPECT_EQ(sellos("Pagos_Pedido"), "a1=" + t + ";a2=" + t + ";a3=;a4=;");
   EXPECT_EQ(sellos("Pedidos"), "D1=;");
+
+  // A debt payment after the closing, in the same window, is the next shift's.
+  const std::string hoy = fechaOperativaActual(app);
+  EXPECT_EQ(figuras(hoy), "");
+  sql("INSERT INTO Pagos_Pedido (id, pedido_id, tipo_pago, monto, fecha_pago, origen) VALUES "
+      "('a5', 'D1', 'Zelle', 3, strftime('%Y-%m-%dT%H:%M:%SZ', 'now'), 'abono_local')");
+  EXPECT_EQ(figuras(hoy), "Zelle=D1:3.0a;");
 }
 
 // The cloud's copy of this till's "Turno 1" is not a second shift.
