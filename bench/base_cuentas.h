@@ -102,13 +102,15 @@ inline Base& base() {
   return b;
 }
 
-inline std::unique_ptr<tarvo::App> abrirApp(benchmark::State& state) {
-  if (!base().error.empty()) {
-    state.SkipWithError(base().error.c_str());
+// An App on a database made for a benchmark (`error` says why it could not be).
+inline std::unique_ptr<tarvo::App> abrirAppEn(benchmark::State& state, const std::string& ruta,
+                                             const std::string& error) {
+  if (!error.empty()) {
+    state.SkipWithError(error.c_str());
     return nullptr;
   }
   auto app = std::make_unique<tarvo::App>(nullptr, nullptr);
-  auto db = tarvo::bd::InitDB(base().ruta);
+  auto db = tarvo::bd::InitDB(ruta);
   if (!db) {
     state.SkipWithError(db.error().mensaje.c_str());
     return nullptr;
@@ -116,5 +118,7 @@ inline std::unique_ptr<tarvo::App> abrirApp(benchmark::State& state) {
   app->fijarDb(*db);
   return app;
 }
+
+inline std::unique_ptr<tarvo::App> abrirApp(benchmark::State& state) { return abrirAppEn(state, base().ruta, base().error); }
 
 }  // namespace tarvo::bench::cuentas

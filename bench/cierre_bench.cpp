@@ -83,18 +83,7 @@ BaseCierre& baseCierre() {
 }
 
 std::unique_ptr<tarvo::App> appCierre(benchmark::State& state) {
-  if (!baseCierre().error.empty()) {
-    state.SkipWithError(baseCierre().error.c_str());
-    return nullptr;
-  }
-  auto app = std::make_unique<tarvo::App>(nullptr, nullptr);
-  auto db = tarvo::bd::InitDB(baseCierre().ruta);
-  if (!db) {
-    state.SkipWithError(db.error().mensaje.c_str());
-    return nullptr;
-  }
-  app->fijarDb(*db);
-  return app;
+  return abrirAppEn(state, baseCierre().ruta, baseCierre().error);
 }
 
 void BM_ObtenerDetalleCierre(benchmark::State& state) {

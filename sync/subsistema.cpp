@@ -3,6 +3,8 @@
 #include "core/servicios/servicios.h"
 #include "pos/servicios_pos.h"
 #include "sync/bajada/conductor.h"
+#include "sync/bajada/servicios_bajada.h"
+#include "sync/cierres/importar_cierres.h"
 #include "sync/operaciones.h"
 #include "sync/salida/interruptor.h"
 #include "sync/salida/trabajador.h"
@@ -22,6 +24,8 @@ void iniciarSync(App& app, Tareas&) {
   pos::serviciosPos(app).allowRequest = [&app] { return salida::cloudCircuitBreaker(app).allowRequest().first; };
   s.StartInwardSyncWorker = [](App& a) { StartInwardSyncWorker(a); };
   s.sincronizarDesdeNubeInterno = &sincronizarDesdeNubeInterno;
+  // A full pull brings the branch's shift closings.
+  serviciosBajada(app).sincronizarCierresNubeSede = &cierres::sincronizarCierresNubeSede;
 }
 
 constexpr Subsistema kSync{"sync", &registrarOperacionesSync, &iniciarSync};

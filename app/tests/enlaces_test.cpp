@@ -4,6 +4,7 @@
 
 #include "app/enlaces.h"
 #include "closing/deudas/abonos.h"
+#include "closing/historial/historial_turnos.h"
 #include "core/nube/destino.h"
 #include "sync/salida/trabajador.h"
 #include "app/subsistemas.h"
@@ -59,6 +60,21 @@ TEST_F(EnlacesTest, UnaBajadaCompletaReflejaLasDeudasDeLaSede) {
                   "WHERE estado = 'pendiente' ORDER BY numero_documento"),
             (std::vector<std::string>{"María Fernández|F-000090|30.0", "Eventos Caracas C.A.|F-000091|45.0",
                                       "María Fernández|F-000093|12.5", "Carlos Mendoza|F-000094|9.0"}));
+}
+
+// The history's refresh and a full pull both bring the branch's closings.
+TEST_F(EnlacesTest, LasDosViasTraenLosCierresDeLaSede) {
+  nube.crearTabla("cierres_caja");
+  nube.crearTabla("cierres_transacciones");
+  const auto cierre = [&](const std::string& id, const std::string& fecha) {
+    return nube_local::Json{{"id", id}, {"sede_id", kPrincipal}, {"fecha_cierre", fecha}, {"turno", "Turno 1"},
+                            {"fecha_registro", fecha + " 22:00:00"}};
+  };
+  nube.insertar("cierres_caja", cierre("nube-c1", "2026-12-01"));
+  EXPECT_EQ(closing::SincronizarCierresTurnoNube(app).value(), 1);
+  nube.insertar("cierres_caja", cierre("nube-c2", "2026-12-02"));
+  ASSERT_TRUE(sincronizarDesdeNubeInterno(app, true).has_value());
+  EXPECT_EQ(filas("SELECT id FROM Cierres_Turno ORDER BY id"), (std::vector<std::string>{"nube-c1", "nube-c2"}));
 }
 
 TEST_F(EnlacesTest, ElTrabajadorDeSalidaEnviaLosAbonosPendientes) {

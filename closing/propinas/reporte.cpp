@@ -13,7 +13,7 @@ using pos::round2;
 
 namespace {
 
-std::string clave(std::string_view s) { return minusculasUnicode(recortarEspacios(s)); }
+std::string claveNombrePropina(std::string_view s) { return minusculasUnicode(recortarEspacios(s)); }
 
 bool contiene(std::string_view s, std::string_view parte) { return s.find(parte) != std::string_view::npos; }
 
@@ -116,12 +116,12 @@ ordered_json aJson(const ReportePropinasPOS& r) {
 }
 
 bool esMetodoEfectivoPropina(std::string_view metodo) {
-  const std::string m = clave(metodo);
+  const std::string m = claveNombrePropina(metodo);
   return contiene(m, "efectivo") || contiene(m, "cash");
 }
 
 bool esDocumentoExcluidoPropina(std::string_view tipo) {
-  const std::string t = clave(tipo);
+  const std::string t = claveNombrePropina(tipo);
   if (t.empty()) return false;
   for (std::string_view parte : {"devoluc", "refund", "reembols", "nota_credito", "anula"})
     if (contiene(t, parte)) return true;
@@ -131,9 +131,9 @@ bool esDocumentoExcluidoPropina(std::string_view tipo) {
 bool coincideUsuarioActivoPropina(std::string_view usuarioId, std::string_view cajero, std::string_view activoId,
                                   std::string_view activoNombre) {
   const std::string_view id = recortarEspacios(usuarioId);
-  if (!activoId.empty() && !id.empty() && clave(id) == minusculasUnicode(activoId)) return true;
+  if (!activoId.empty() && !id.empty() && claveNombrePropina(id) == minusculasUnicode(activoId)) return true;
   const std::string_view nombre = recortarEspacios(cajero);
-  return !activoNombre.empty() && !nombre.empty() && clave(nombre) == minusculasUnicode(activoNombre);
+  return !activoNombre.empty() && !nombre.empty() && claveNombrePropina(nombre) == minusculasUnicode(activoNombre);
 }
 
 void aplicarMetodosYCashSplit(PropinaFacturaItem& f) {

@@ -14,6 +14,7 @@ namespace tarvo {
 namespace {
 
 using namespace std::chrono_literals;
+using pruebas::Json;
 
 class RestSalidaTest : public pruebas::EntornoBajada {
  protected:

@@ -1,0 +1,235 @@
+// The shift cash count on a till that has worked for months: 100,000 older
+// finished orders with one payment each, and one business day of 2,000
+// sales with their payments (every 20th on credit). The shift's figures,
+// which the count screen asks for every 8 seconds, beside their two
+// statements stepped through the bare C API; the save of that day (2,000
+// orders and their payments stamped) beside the same inserts and updates in
+// one bare transaction.
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bench/base_cuentas.h"
+#include "bench/sqlite_crudo.h"
+#include "closing/cuadre/datos_turno.h"
+#include "closing/cuadre/guardar_cuadre.h"
+#include "closing/cuadre/sentencias_cuadre.h"
+#include "closing/cuadre/sentencias_turno.h"
+#include "closing/turno/clausula_sede.h"
+
+namespace {
+
+using namespace tarvo::bench::cuentas;
+constexpr int kVentasDia = 2'000;
+constexpr const char* kFecha = "2026-12-14";
+// The window of kFecha in the company zone (UTC−4).
+constexpr const char* kDesde = "2026-12-14T04:00:00";
+constexpr const char* kHasta = "2026-12-15T10:00:00";
+
+struct BaseTurno {
+  tarvo::pruebas::CarpetaTemporal dir;
+  std::string ruta;
+  std::string error;
+
+  BaseTurno() : ruta(dir / "turno.db") {
+    if (!base().error.empty()) {
+      error = base().error;
+      return;
+    }
+    std::filesystem::copy_file(base().ruta, ruta);
+    Crudo k;
+    if (!k.abrir(ruta)) {
+      error = "no se pudo abrir la base";
+      return;
+    }
+    sqlite3_exec(k.c,
+                 "BEGIN; UPDATE Configuracion_Local SET sede_id = 'S1', tasa_bcv_nube = 40 WHERE id = 1;"
+                 "INSERT INTO Pagos_Pedido (id, pedido_id, tipo_pago, monto, fecha_pago) "
+                 "SELECT id || '-p', id, 'Efectivo USD', 30, fecha_cierre FROM Pedidos WHERE estado = 'cobrado';",
+                 nullptr, nullptr, nullptr);
+    auto* ped = k.preparar(
+        "INSERT INTO Pedidos (id, sede_id, usuario_id, nombre_eventual, total, tipo, estado, fecha_creacion, "
+        "fecha_cierre) VALUES (?, 'S1', 'u1', 'Cliente', 12, 'venta_rapida', 'cobrado', ?, ?)");
+    auto* pago = k.preparar(
+        "INSERT INTO Pagos_Pedido (id, pedido_id, tipo_pago, monto, fecha_pago, referencia) VALUES (?, ?, ?, 12, ?, ?)");
+    auto* cxc = k.preparar(
+        "INSERT INTO Cuentas_Por_Cobrar (id, pedido_id, monto_adeudado, estado) VALUES (?, ?, 12, 'pendiente')");
+    const char* metodos[] = {"Efectivo USD", "Pago Movil", "Zelle", "Punto de Venta Bs"};
+    for (int i = 0; i < kVentasDia; ++i) {
+      const std::string id = fmt::format("dia-{:05}", i);
+      const std::string fecha = fmt::format("2026-12-14T{:02}:{:02}:00-04:00", 8 + i / 150, i % 60);
+      texto(ped, 1, id);
+      texto(ped, 2, fecha);
+      texto(ped, 3, fecha);
+      bool ok = paso(ped);
+      texto(pago, 1, id + "-p");
+      texto(pago, 2, id);
+      texto(pago, 3, i % 20 == 0 ? "Crédito" : metodos[i % 4]);
+      texto(pago, 4, fecha);
+      texto(pago, 5, fmt::format("ref-{}", i));
+      ok &= paso(pago);
+      if (i % 20 == 0) {
+        texto(cxc, 1, "cxc-" + id);
+        texto(cxc, 2, id);
+        ok &= paso(cxc);
+      }
+      if (!ok) {
+        error = sqlite3_errmsg(k.c);
+        return;
+      }
+    }
+    if (sqlite3_exec(k.c, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK) error = sqlite3_errmsg(k.c);
+  }
+};
+
+BaseTurno& baseTurno() {
+  static BaseTurno b;
+  return b;
+}
+
+std::unique_ptr<tarvo::App> appTurno(benchmark::State& state) {
+  auto app = abrirAppEn(state, baseTurno().ruta, baseTurno().error);
+  if (app) app->fijarCurrentUserID("u1");
+  return app;
+}
+
+std::string conTurno(std::string_view plantilla, std::string_view forma, std::string_view tiempo) {
+  return fmt::format(fmt::runtime(plantilla), fmt::arg("forma", forma),
+                     fmt::arg("sede", tarvo::closing::clausulaSede("S1", "p").condicion), fmt::arg("tiempo", tiempo));
+}
+
+void BM_ObtenerClientesTurnoPorFecha(benchmark::State& state) {
+  auto app = appTurno(state);
+  if (!app) return;
+  for (auto _ : state) {
+    auto r = tarvo::closing::ObtenerClientesTurnoPorFecha(*app, kFecha);
+    if (!r) return state.SkipWithError(r.error().mensaje.c_str());
+    benchmark::DoNotOptimize(r->size());
+  }
+}
+BENCHMARK(BM_ObtenerClientesTurnoPorFecha)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The payments and the credit statement as the figures run them, every column read.
+void BM_ClientesTurnoCApi(benchmark::State& state) {
+  if (!baseTurno().error.empty()) return state.SkipWithError(baseTurno().error.c_str());
+  namespace sql = tarvo::closing::sql;
+  Crudo k;
+  if (!k.abrir(baseTurno().ruta)) return state.SkipWithError("no se pudo abrir la base");
+  sqlite3_stmt* pagos = k.preparar(conTurno(sql::kPagosTurno, sql::kFormaPagosTurno, sql::kTiempoPagoTurno));
+  sqlite3_stmt* credito = k.preparar(conTurno(sql::kCreditoTurno, sql::kFormaCreditoTurno, sql::kTiempoPedidoTurno));
+  if (!pagos || !credito) return state.SkipWithError(sqlite3_errmsg(k.c));
+  for (auto _ : state) {
+    double suma = 0;
+    for (auto* s : {pagos, credito}) {
+      texto(s, 1, "S1");
+      texto(s, 2, kDesde);
+      texto(s, 3, kHasta);
+      while (sqlite3_step(s) == SQLITE_ROW) {
+        const int n = sqlite3_column_count(s);
+        for (int c = 0; c < n; ++c)
+          suma += sqlite3_column_type(s, c) == SQLITE_TEXT ? sqlite3_column_bytes(s, c) : sqlite3_column_double(s, c);
+      }
+      sqlite3_reset(s);
+      sqlite3_clear_bindings(s);
+    }
+    benchmark::DoNotOptimize(suma);
+  }
+}
+BENCHMARK(BM_ClientesTurnoCApi)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+constexpr std::string_view kDeshacerPasos[] = {
+    "DELETE FROM Cierres_Turno", "DELETE FROM Sync_Outbox",
+    "UPDATE Pedidos SET cierre_turno_id = NULL WHERE cierre_turno_id IS NOT NULL",
+    "UPDATE Pagos_Pedido SET cierre_turno_id = '' WHERE cierre_turno_id <> ''"};
+
+tarvo::closing::EntradaCuadre entradaDia() {
+  tarvo::closing::EntradaCuadre e;
+  e.fecha = kFecha;
+  e.tasa = 40;
+  for (int i = 0; i < 8; ++i)
+    e.transacciones.push_back({{"metodo", "Efectivo USD"}, {"banco", "N/A"}, {"referencia", "N/A"}, {"cliente", ""},
+                               {"monto", 100 + i}, {"moneda", "USD"}});
+  e.totalFisico = e.ventasBrutas = e.totalEsperado = e.realEfectivoUsd = 22'800;
+  return e;
+}
+
+// Every round closes the whole day: its stamps are undone outside the timing.
+void BM_GuardarCuadreDetallado(benchmark::State& state) {
+  auto app = appTurno(state);
+  if (!app) return;
+  const auto e = entradaDia();
+  for (auto _ : state) {
+    auto r = tarvo::closing::GuardarCuadreDetallado(*app, e);
+    if (!r) return state.SkipWithError(r.error().mensaje.c_str());
+    state.PauseTiming();
+    for (std::string_view s : kDeshacerPasos) (void)app->db()->ejecutar(s);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_GuardarCuadreDetallado)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// The save's count, inserts, bound and three stamps, as bare statements in one transaction.
+void BM_GuardarCuadreCApi(benchmark::State& state) {
+  if (!baseTurno().error.empty()) return state.SkipWithError(baseTurno().error.c_str());
+  namespace sql = tarvo::closing::sql;
+  Crudo k;
+  if (!k.abrir(baseTurno().ruta)) return state.SkipWithError("no se pudo abrir la base");
+  const auto cl = [](std::string_view alias) { return tarvo::closing::clausulaSede("S1", alias).condicion; };
+  const auto con = [](std::string_view p, const std::string& sede, std::string_view copias = "") {
+    return fmt::format(fmt::runtime(p), fmt::arg("sede", sede), fmt::arg("copias", copias));
+  };
+  auto* empezar = k.preparar("BEGIN IMMEDIATE");
+  auto* contarCierres = k.preparar(con(sql::kContarCierresFecha, cl("c"), sql::kSinCopiasImportadas));
+  auto* cola = k.preparar("INSERT INTO Sync_Outbox (id, entidad, operacion, payload_json) VALUES (?, 'cuadre_detallado', 'INSERT', ?)");
+  auto* cierre = k.preparar(sql::kInsertarCierreTurno);
+  auto* ultimo = k.preparar(con(sql::kUltimoCierreFecha, cl("c"), sql::kSinCopiasImportadas));
+  auto* pedidos = k.preparar(con(sql::kSellarPedidos, cl("")));
+  auto* pagos = k.preparar(sql::kSellarPagosDePedidos);
+  auto* abonos = k.preparar(con(sql::kSellarAbonos, cl("p")));
+  auto* confirmar = k.preparar("COMMIT");
+  if (!empezar || !contarCierres || !cola || !cierre || !ultimo || !pedidos || !pagos || !abonos || !confirmar)
+    return state.SkipWithError(sqlite3_errmsg(k.c));
+  const std::string doc(1'500, 'x');
+  int n = 0;
+  for (auto _ : state) {
+    const std::string id = fmt::format("cierre-{}", ++n);
+    paso(empezar);
+    texto(contarCierres, 1, kFecha);
+    texto(contarCierres, 2, "S1");
+    paso(contarCierres);
+    texto(cola, 1, id);
+    texto(cola, 2, doc);
+    paso(cola);
+    texto(cierre, 1, id);
+    texto(cierre, 2, "S1");
+    texto(cierre, 3, "u1");
+    texto(cierre, 4, kFecha);
+    for (int i = 5; i <= 7; ++i) sqlite3_bind_double(cierre, i, 22'800);
+    texto(cierre, 8, doc);
+    paso(cierre);
+    texto(ultimo, 1, kFecha);
+    texto(ultimo, 2, id);
+    texto(ultimo, 3, "S1");
+    paso(ultimo);
+    for (auto* s : {pedidos, abonos}) {
+      texto(s, 1, id);
+      texto(s, 2, "S1");
+      texto(s, 3, kDesde);
+      texto(s, 4, kHasta);
+      paso(s);
+    }
+    texto(pagos, 1, id);
+    texto(pagos, 2, id);
+    paso(pagos);
+    paso(confirmar);
+    state.PauseTiming();
+    for (std::string_view s : kDeshacerPasos) sqlite3_exec(k.c, std::string(s).c_str(), nullptr, nullptr, nullptr);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_GuardarCuadreCApi)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+
+}  // namespace

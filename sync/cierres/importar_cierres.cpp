@@ -1,0 +1,174 @@
+#include "sync/cierres/importar_cierres.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <map>
+#include <vector>
+
+#include "core/app/app.h"
+#include "core/base_datos/pool.h"
+#include "core/nube/destino.h"
+#include "core/nube/empresa.h"
+#include "core/nube/peticion.h"
+#include "platform/http/cliente.h"
+#include "pos/registros/escritura_json.h"
+
+namespace tarvo::cierres {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::string_view kSelectCierres =
+    "select=id,empresa_id,sede_id,usuario_id,fecha_cierre,turno,sistema_total_esperado,real_efectivo_usd,"
+    "real_bancos_usd,real_efectivo_bs,real_bancos_bs,tasa_cambio,diferencia_total,observaciones,fecha_registro";
+
+constexpr std::string_view kLeerGuardado =
+    "SELECT IFNULL(payload_json, '') FROM Cierres_Turno WHERE id = ?";
+// The cloud's registration time in SQLite's UTC form, as local closings
+// store theirs, so both order and compare alike; an unreadable one as it came.
+constexpr std::string_view kInsertar =
+    "INSERT INTO Cierres_Turno (id, sede_id, usuario_id, fecha_cierre, total_sistema, total_fisico, diferencia, "
+    "payload_json, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, IFNULL(datetime(?), ?))";
+constexpr std::string_view kReescribir =
+    "UPDATE Cierres_Turno SET total_sistema = ?, total_fisico = ?, diferencia = ?, payload_json = ? WHERE id = ?";
+
+std::string textoDe(const Json& o, const char* clave) {
+  const auto it = o.find(clave);
+  return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+double numeroDe(const Json& o, const char* clave) {
+  const auto it = o.find(clave);
+  return it != o.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+// `in.(…)` member: double-quoted, with `"` and `\` escaped, then escaped
+// as a query component, so no id can add a member or a filter.
+std::string miembro(const std::string& id) {
+  std::string q = "\"";
+  for (char c : id) {
+    if (c == '"' || c == '\\') q += '\\';
+    q += c;
+  }
+  q += '"';
+  return nube::escaparConsulta(q);
+}
+
+std::map<std::string, std::vector<Json>> leerLineas(http::Cliente& cliente, const nube::DestinoNube& d,
+                                                    const std::string& token, const std::vector<Json>& cierres) {
+  std::map<std::string, std::vector<Json>> porCierre;
+  std::string ids;
+  for (const auto& c : cierres) {
+    if (!ids.empty()) ids += ',';
+    ids += miembro(textoDe(c, "id"));
+  }
+  auto r = cliente.get(d.url + "/rest/v1/cierres_transacciones?select=id,cierre_id,metodo,moneda,monto,banco,"
+                               "referencia&cierre_id=in.(" + ids + ")&limit=2000",
+                       nube::cabecerasNube(d, token));
+  if (!r || r->estado != 200) return porCierre;
+  const Json lineas = Json::parse(r->cuerpo, nullptr, false);
+  if (!lineas.is_array()) return porCierre;
+  for (const auto& l : lineas) {
+    if (!l.is_object()) continue;
+    porCierre[textoDe(l, "cierre_id")].push_back(Json{{"id", textoDe(l, "id")},
+                                                      {"metodo", textoDe(l, "metodo")},
+                                                      {"moneda", textoDe(l, "moneda")},
+                                                      {"monto", numeroDe(l, "monto")},
+                                                      {"banco", textoDe(l, "banco")},
+                                                      {"referencia", textoDe(l, "referencia")}});
+  }
+  return porCierre;
+}
+
+struct Importado {
+  Json payload;
+  double total_sistema = 0, total_fisico = 0, diferencia = 0;
+};
+
+Importado importar(const Json& c, const std::vector<Json>* lineas) {
+  const double tasa = numeroDe(c, "tasa_cambio") > 0 ? numeroDe(c, "tasa_cambio") : 1.0;
+  const double efUsd = numeroDe(c, "real_efectivo_usd"), efBs = numeroDe(c, "real_efectivo_bs");
+  const double bcUsd = numeroDe(c, "real_bancos_usd"), bcBs = numeroDe(c, "real_bancos_bs");
+  const double gran = efUsd + bcUsd + efBs / tasa + bcBs / tasa;
+  std::string turno = textoDe(c, "turno");
+  if (turno.empty()) turno = "Turno 1";
+  Importado i;
+  i.total_sistema = numeroDe(c, "sistema_total_esperado");
+  i.total_fisico = gran;
+  i.diferencia = numeroDe(c, "diferencia_total");
+  i.payload = Json{{"id", textoDe(c, "id")},
+                   {"sede_id", textoDe(c, "sede_id")},
+                   {"usuario_id", textoDe(c, "usuario_id")},
+                   {"fecha_cierre", textoDe(c, "fecha_cierre")},
+                   {"turno", turno},
+                   {"tasa_cambio", tasa},
+                   {"sistema_total_esperado", i.total_sistema},
+                   {"real_efectivo_usd", efUsd},
+                   {"real_efectivo_bs", efBs},
+                   {"real_bancos_usd", bcUsd},
+                   {"real_bancos_bs", bcBs},
+                   {"diferencia_total", i.diferencia},
+                   {"gran_total_usd", gran},
+                   {"observaciones", textoDe(c, "observaciones")},
+                   {"transacciones", lineas ? Json(*lineas) : Json(nullptr)}};
+  return i;
+}
+
+}  // namespace
+
+Resultado<int> sincronizarCierresNubeSede(App& app, const std::string& sede, const std::string& token) {
+  if (sede.empty() || sede == "sede-default" || sede == "sede-local" || token.empty()) return 0;
+  http::Cliente cliente(std::chrono::seconds(15));
+  std::string usar = token;
+  if (auto e = nube::obtenerEmpresaYToken(app, cliente, sede, token); !e.token.empty()) usar = e.token;
+  const nube::DestinoNube destino = nube::destinoDe(app);
+  if (!destino.configurado()) return fallo(nube::errorNubeNoConfigurada());
+
+  auto r = cliente.get(destino.url + "/rest/v1/cierres_caja?" + std::string(kSelectCierres) + "&sede_id=eq." +
+                           nube::escaparConsulta(sede) + "&order=fecha_cierre.desc,fecha_registro.desc&limit=50",
+                       nube::cabecerasNube(destino, usar));
+  if (!r) return fallo(r.error());
+  if (r->estado != 200)
+    return fallo(fmt::format("error consultando cierres en nube: HTTP {}", r->estado), TipoError::Servidor);
+  std::vector<Json> cierres;
+  try {
+    const Json lista = Json::parse(r->cuerpo);
+    if (!lista.is_array()) return fallo("error decodificando cierres de la nube: se esperaba una lista", TipoError::Servidor);
+    for (const auto& c : lista)
+      if (c.is_object()) cierres.push_back(c);
+  } catch (const Json::exception& e) {
+    return fallo(std::string("error decodificando cierres de la nube: ") + e.what(), TipoError::Servidor);
+  }
+  if (cierres.empty()) return 0;
+  const auto lineas = leerLineas(cliente, destino, usar, cierres);
+
+  auto db = app.db();
+  if (!db) return fallo("base de datos no abierta", TipoError::Cerrado);
+  int cuenta = 0;
+  for (const auto& c : cierres) {
+    const std::string id = textoDe(c, "id");
+    const auto it = lineas.find(id);
+    const Importado i = importar(c, it == lineas.end() ? nullptr : &it->second);
+    const std::string payload = pos::escribirJson(i.payload);
+    std::string guardado;
+    auto leido = db->consultarFila(kLeerGuardado, {id}, [&](const bd::Fila& f) { guardado = f.texto(0); });
+    if (!leido || !*leido) {
+      const std::string registro = textoDe(c, "fecha_registro");
+      if (db->ejecutar(kInsertar, {id, textoDe(c, "sede_id"), textoDe(c, "usuario_id"), textoDe(c, "fecha_cierre"),
+                                   i.total_sistema, i.total_fisico, i.diferencia, payload, registro, registro}))
+        ++cuenta;
+      continue;
+    }
+    const bool sinLineas = guardado.empty() || guardado == "{}" || guardado.find("\"transacciones\"") == std::string::npos;
+    if (sinLineas && it != lineas.end() && !it->second.empty()) {
+      (void)db->ejecutar(kReescribir, {i.total_sistema, i.total_fisico, i.diferencia, payload, id});
+      ++cuenta;
+    }
+  }
+  return cuenta;
+}
+
+}  // namespace tarvo::cierres
