@@ -5,6 +5,7 @@
 #include "sync/bajada/conductor.h"
 #include "sync/operaciones.h"
 #include "sync/salida/interruptor.h"
+#include "sync/salida/reconciliacion.h"
 #include "sync/salida/trabajador.h"
 
 namespace tarvo {
@@ -22,6 +23,8 @@ void iniciarSync(App& app, Tareas&) {
   pos::serviciosPos(app).allowRequest = [&app] { return salida::cloudCircuitBreaker(app).allowRequest().first; };
   s.StartInwardSyncWorker = [](App& a) { StartInwardSyncWorker(a); };
   s.sincronizarDesdeNubeInterno = &sincronizarDesdeNubeInterno;
+  // The worker's runs drop the notice: only the page shows one.
+  salida::estadoSalida(app).SincronizarVentasPendientes = [](App& a) { (void)salida::reconciliarVentas(a); };
 }
 
 constexpr Subsistema kSync{"sync", &registrarOperacionesSync, &iniciarSync};
