@@ -2,6 +2,7 @@
 #include "sync/operaciones.h"
 
 #include "sync/bajada/conductor.h"
+#include "sync/salida/reconciliacion.h"
 #include "sync/salida/trabajador.h"
 
 namespace tarvo {
@@ -9,6 +10,7 @@ namespace tarvo {
 void registrarOperacionesSync(puente::RegistroOperaciones& ops, App& app) {
   ops.agregar("SincronizarDesdeNube", app, &SincronizarDesdeNube);
   ops.agregar("SincronizarDesdeNubeCompleto", app, &SincronizarDesdeNubeCompleto);
+  ops.agregar("SincronizarVentasPendientes", app, &salida::SincronizarVentasPendientes);
   // The worker lives as long as the program: it runs as a task of its own,
   // never on the bridge thread that asked for it.
   ops.agregar("StartInwardSyncWorker", [&app]() {

@@ -7,6 +7,7 @@
 #include "sync/cierres/importar_cierres.h"
 #include "sync/operaciones.h"
 #include "sync/salida/interruptor.h"
+#include "sync/salida/reconciliacion.h"
 #include "sync/salida/trabajador.h"
 
 namespace tarvo {
@@ -26,6 +27,8 @@ void iniciarSync(App& app, Tareas&) {
   s.sincronizarDesdeNubeInterno = &sincronizarDesdeNubeInterno;
   // A full pull brings the branch's shift closings.
   serviciosBajada(app).sincronizarCierresNubeSede = &cierres::sincronizarCierresNubeSede;
+  // The worker's runs drop the notice: only the page shows one.
+  salida::estadoSalida(app).SincronizarVentasPendientes = [](App& a) { (void)salida::reconciliarVentas(a); };
 }
 
 constexpr Subsistema kSync{"sync", &registrarOperacionesSync, &iniciarSync};

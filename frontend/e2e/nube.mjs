@@ -7,11 +7,12 @@ import { ejecutable } from './terminal.mjs';
 
 const BASICAS = ['SUPABASE_URL', 'SUPABASE_KEY', 'DEMO_CORREO', 'DEMO_CONTRASENA', 'DEMO_PIN'];
 
-// null when the stand-in was not built beside the terminal.
-export async function iniciarNube({ claves = [] } = {}) {
+// null when the stand-in was not built beside the terminal. `fallas`: the
+// tool's --falla entries.
+export async function iniciarNube({ claves = [], fallas = [] } = {}) {
   const binario = path.join(path.dirname(ejecutable()), 'tarvo-nube-local');
   if (!existsSync(binario)) return null;
-  const hijo = spawn(binario, ['--puerto', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const hijo = spawn(binario, ['--puerto', '0', ...fallas.flatMap((f) => ['--falla', f])], { stdio: ['ignore', 'pipe', 'pipe'] });
   const datos = await new Promise((resolve, reject) => {
     let salida = '';
     const limite = setTimeout(() => reject(new Error('la nube local no arrancó')), 10000);
@@ -27,4 +28,15 @@ export async function iniciarNube({ claves = [] } = {}) {
   });
   // `cortarTiempoReal()`: the realtime sockets drop, and so does the next one.
   return { ...datos, cerrar: () => hijo.kill('SIGTERM'), cortarTiempoReal: () => hijo.kill('SIGUSR1') };
+}
+
+// Links the terminal to `sede` as the setup wizard's second step does, with
+// the demo admin's session; setup starts the outbox worker.
+export async function vincularCajaDemo(llamar, nube, sede) {
+  const entrada = await fetch(`${nube.SUPABASE_URL}/auth/v1/token?grant_type=password`, {
+    method: 'POST',
+    headers: { apikey: nube.SUPABASE_KEY, 'Content-Type': 'application/json' },
+    body: JSON.stringify({ email: nube.DEMO_CORREO, password: nube.DEMO_CONTRASENA }),
+  }).then((r) => r.json());
+  await llamar('SetupPaso2', entrada.access_token, entrada.refresh_token, sede, 0);
 }

@@ -131,3 +131,11 @@ export async function abrirConBase(pagina, terminal) {
   if (!bd) throw new Error('sin base de datos del terminal');
   return bd;
 }
+
+// The lock screen's PIN sign-in, up to the main menu.
+export async function entrarConPin(pagina, pin) {
+  await pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' }).click();
+  await pagina.getByPlaceholder('****').fill(pin);
+  await pagina.getByPlaceholder('****').press('Enter');
+  await pagina.getByRole('button', { name: 'Menú Principal' }).waitFor({ timeout: 15000 });
+}

@@ -24,6 +24,12 @@ constexpr const char* kLote =
     "AND (proximo_intento IS NULL OR proximo_intento = '' OR datetime(proximo_intento) <= datetime(?)) "
     "AND COALESCE(intentos, 0) < COALESCE(max_intentos, 5) "
     "ORDER BY creado_en ASC LIMIT ?";
+constexpr const char* kRondaInmediata =
+    "SELECT id, entidad, operacion, payload_json, COALESCE(intentos, 0) FROM Sync_Outbox "
+    "WHERE estado = 'pendiente' "
+    "AND (proximo_intento IS NULL OR proximo_intento = '' OR datetime(proximo_intento) <= datetime(?)) "
+    "ORDER BY CASE WHEN entidad = 'ventas_facturas' THEN 0 ELSE 1 END, creado_en DESC, id LIMIT ?";
+constexpr const char* kSigue = "SELECT 1 FROM Sync_Outbox WHERE id = ? AND estado = 'pendiente'";
 constexpr const char* kBorrar = "DELETE FROM Sync_Outbox WHERE id = ?";
 // Every copy still to be sent, in any state a revival brings back.
 constexpr const char* kBorrarCopias =
@@ -99,13 +105,31 @@ void revivirAlArrancar(bd::Pool& db) {
 
 void revivirPausados(bd::Pool& db, const std::string& ahora) { (void)db.ejecutar(kRevivirPausados, {ahora}); }
 
-Resultado<std::vector<OutboxItem>> leerLote(bd::Pool& db, const std::string& ahora, int limite) {
+namespace {
+
+Resultado<std::vector<OutboxItem>> leerFilas(bd::Pool& db, const char* sql, const std::string& ahora, int limite) {
   std::vector<OutboxItem> lote;
-  auto r = db.consultar(kLote, {ahora, limite}, [&](const bd::Fila& f) {
+  auto r = db.consultar(sql, {ahora, limite}, [&](const bd::Fila& f) {
     lote.push_back(OutboxItem{f.texto(0), f.texto(1), f.texto(2), f.texto(3), f.entero(4)});
   });
   if (!r) return fallo(r.error());
   return lote;
+}
+
+}  // namespace
+
+Resultado<std::vector<OutboxItem>> leerLote(bd::Pool& db, const std::string& ahora, int limite) {
+  return leerFilas(db, kLote, ahora, limite);
+}
+
+Resultado<std::vector<OutboxItem>> leerRondaInmediata(bd::Pool& db, const std::string& ahora, int limite) {
+  return leerFilas(db, kRondaInmediata, ahora, limite);
+}
+
+bool sigueEnCola(bd::Pool& db, const std::string& id) {
+  bool hay = false;
+  (void)db.consultarFila(kSigue, {id}, [&](const bd::Fila&) { hay = true; });
+  return hay;
 }
 
 void borrarEnviada(bd::Pool& db, const OutboxItem& fila) {

@@ -23,6 +23,14 @@ void revivirPausados(bd::Pool& db, const std::string& ahora);
 // Due pending rows below their attempt limit, oldest first.
 Resultado<std::vector<OutboxItem>> leerLote(bd::Pool& db, const std::string& ahora, int limite);
 
+// The immediate flush's pick: due pending rows whatever their attempts,
+// sales first, each group newest first.
+Resultado<std::vector<OutboxItem>> leerRondaInmediata(bd::Pool& db, const std::string& ahora, int limite);
+
+// Still pending: a row read with a round may have gone meanwhile (a removal
+// took it with it, or the worker sent it).
+bool sigueEnCola(bd::Pool& db, const std::string& id);
+
 // Accepted: the row goes. An open account's removal also takes the account's
 // copies queued no later than itself, which would otherwise reach the cloud
 // after it and show the table open again.

@@ -43,7 +43,7 @@ struct AjustesTrabajador {
 // Per App: the worker flag and the reconciliation it starts.
 struct EstadoSalida {
   std::atomic<int> trabajador{0};
-  // Filled by the reconciliation of local sales; until then it does nothing.
+  // The reconciliation of local sales; sync's start fills it.
   std::function<void(App&)> SincronizarVentasPendientes = [](App&) {};
 };
 EstadoSalida& estadoSalida(App& app);

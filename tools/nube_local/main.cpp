@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/nube_local/fallas_texto.h"
 #include "tools/nube_local/nube_local.h"
 #include "tools/nube_local/rpc_anulacion.h"
 #include "tools/nube_local/rpc_ventas.h"
@@ -66,8 +67,10 @@ void uso() {
   std::fprintf(stderr,
                "uso: tarvo-nube-local [--puerto N] [--clave K] [--semilla ARCHIVO]\n"
                "                        [--objeto BUCKET/NOMBRE=ARCHIVO]... [--pagina /RUTA=ARCHIVO]... [--demora /RUTA=MS]...\n"
+               "                        [--falla \"METODO /RUTA=CLASE[xVECES]\"]...\n"
                "  --puerto 0 elige uno libre (por defecto 54321); sin --clave se genera al azar en cada\n"
-               "  arranque; sin --semilla se carga semillas/demo.json junto al ejecutable.\n"
+               "  arranque; sin --semilla se carga semillas/demo.json junto al ejecutable. CLASE es un estado\n"
+               "  HTTP, corte o tragar; TARVO_NUBE_FALLAS admite las mismas, separadas por \";\".\n"
                "  La señal SIGUSR1 corta los sockets de tiempo real abiertos y la conexión siguiente.\n");
 }
 
@@ -80,6 +83,8 @@ int main(int argc, char** argv) {
   std::string semilla;
   std::vector<std::pair<std::string, std::string>> objetos, paginas;
   std::vector<std::pair<std::string, long>> demoras;
+  std::string fallas;
+  if (const char* e = std::getenv("TARVO_NUBE_FALLAS")) fallas = e;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (i + 1 >= argc) {
@@ -107,6 +112,8 @@ int main(int argc, char** argv) {
         return 2;
       }
       demoras.emplace_back(v.substr(0, igual), ms);
+    } else if (a == "--falla") {
+      fallas += ";" + v;
     } else if (a == "--objeto" || a == "--pagina") {
       std::string destino, datos;
       bool valido = separar(v, destino, datos);
@@ -123,6 +130,11 @@ int main(int argc, char** argv) {
     }
   }
   if (semilla.empty()) semilla = semillaPorDefecto(argv[0]);
+  auto plan = leerFallas(fallas);
+  if (!plan) {
+    std::fprintf(stderr, "tarvo-nube-local: %s\n", plan.error().mensaje.c_str());
+    return 2;
+  }
 
   NubeLocal nube(clave);
   crearTablasMesero(nube);
@@ -144,6 +156,7 @@ int main(int argc, char** argv) {
   registrarRpcMeseros(nube);
   // A slow route still answers normally, only late.
   for (auto& [ruta, ms] : demoras) nube.fallar("GET", ruta, Falla{.demora = std::chrono::milliseconds(ms)});
+  for (auto& f : *plan) nube.fallar(f.metodo, f.ruta, std::move(f.falla));
   // Stop signals stay blocked in every thread and are taken by sigwait below,
   // so one that arrives at any moment after the announcement is never lost.
   sigset_t senales;

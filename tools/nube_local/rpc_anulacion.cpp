@@ -23,10 +23,12 @@ void registrarRpcAnulacion(NubeLocal& nube) {
         filas.push_back(std::move(fila));
       } else {
         (*it)["veces"] = it->value("veces", 1) + 1;
-        return;
       }
+      // A repeat still voids an invoice that arrived after the first call
+      // (the void sent at once can overtake its sale); one already inactive
+      // keeps its stamp.
       for (auto& f : *t[1])
-        if (f.value("id_pos", "") == idPos && !idPos.empty()) {
+        if (f.value("id_pos", "") == idPos && !idPos.empty() && f.value("estado_activo", true)) {
           f["estado_activo"] = false;
           f["updated_at"] = ahora;
         }

@@ -77,6 +77,14 @@ void registrarRpcVentas(NubeLocal& nube) {
     });
     return RespuestaRpc{200, Json{{"ok", true}, {"factura_id", facturaId}}};
   });
+  // Every sale the cloud holds for the branch, voided ones too.
+  nube.registrarRpc("pos_obtener_ids_ventas_facturas", [&nube](const Json& p, const Solicitud&) {
+    const std::string sede = campoTexto(p, "p_sede_id");
+    Json ids = Json::array();
+    for (const auto& f : nube.filas("ventas_facturas"))
+      if (campoTexto(f, "sede_id") == sede && !campoTexto(f, "id_pos").empty()) ids.push_back(campoTexto(f, "id_pos"));
+    return RespuestaRpc{200, Json{{"ok", true}, {"ids", std::move(ids)}}};
+  });
 }
 
 }  // namespace tarvo::nube_local

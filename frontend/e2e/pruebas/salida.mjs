@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { abrirNavegador, buscarBaseDatos, iniciarTerminal, sqlite } from '../terminal.mjs';
-import { iniciarNube } from '../nube.mjs';
+import { iniciarNube, vincularCajaDemo } from '../nube.mjs';
 
 const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 const SEDE_PRINCIPAL = '6b2e9d14-3a5f-4c7b-8e1d-2f4a6c8e0b01';
@@ -22,13 +22,7 @@ export default function ({ prueba }) {
       await pagina.goto(terminal.url);
       await pagina.waitForFunction(() => window.tarvo?.App, null, { timeout: 15000 });
       const llamar = (op, ...args) => pagina.evaluate(([n, a]) => window.tarvo.App[n](...a), [op, args]);
-      const entrada = await fetch(`${nube.SUPABASE_URL}/auth/v1/token?grant_type=password`, {
-        method: 'POST',
-        headers: { apikey: nube.SUPABASE_KEY, 'Content-Type': 'application/json' },
-        body: JSON.stringify({ email: nube.DEMO_CORREO, password: nube.DEMO_CONTRASENA }),
-      }).then((r) => r.json());
-      // Setup starts the outbox worker.
-      await llamar('SetupPaso2', entrada.access_token, entrada.refresh_token, SEDE_PRINCIPAL, 0);
+      await vincularCajaDemo(llamar, nube, SEDE_PRINCIPAL);
 
       const id = await llamar('GuardarComandaSinImprimir', '', SEDE_PRINCIPAL, '', '', 'Mesa 4', '', '', '', [], 0, 0);
       const bd = buscarBaseDatos(terminal.conf);

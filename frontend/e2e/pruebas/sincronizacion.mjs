@@ -1,11 +1,11 @@
 // A till set up against the demo company receives its data: the wizard pulls
 // the catalogue, methods, staff and accounts; "Sincronizar" pulls again; with
-// the cloud gone a cashier who never signed in here still enters by PIN and
-// the till keeps its catalogue.
+// the cloud gone the sales stay queued, a cashier who never signed in here
+// still enters by PIN and the till keeps its catalogue.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
-import { ARTEFACTOS, abrirNavegador, iniciarTerminal, buscarBaseDatos } from '../terminal.mjs';
+import { ARTEFACTOS, abrirNavegador, entrarConPin, iniciarTerminal, buscarBaseDatos } from '../terminal.mjs';
 import { iniciarNube } from '../nube.mjs';
 
 const sql = (bd, orden) => execFileSync('sqlite3', [bd, orden], { encoding: 'utf8' }).trim();
@@ -15,13 +15,7 @@ const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 // What "Sede Principal" does not sell: another branch's two and an archived one.
 const FUERA_DE_PRINCIPAL = ['Cachapa con Queso', 'Postre del Día', 'Torta Tres Leches'];
 const SIN_NUBE = 'Nube no disponible temporalmente. Tarvo POS continúa operando con su catálogo local anti-caídas.';
-
-async function entrarConPin(pagina, pin) {
-  await pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' }).click();
-  await pagina.getByPlaceholder('****').fill(pin);
-  await pagina.getByPlaceholder('****').press('Enter');
-  await pagina.getByRole('button', { name: 'Menú Principal' }).waitFor({ timeout: 15000 });
-}
+const VENTAS_RESGUARDADAS = 'Sin conexión estable con la nube; las ventas locales están resguardadas y se sincronizarán automáticamente.';
 
 async function sincronizar(pagina) {
   await pagina.getByRole('button', { name: 'Sincronizar', exact: true }).click();
@@ -90,7 +84,7 @@ export default function ({ prueba }) {
       // 5. A sync with the cloud gone keeps the catalogue.
       const sinNube = await sincronizar(pagina);
       await sinNube.waitFor({ timeout: 30000 });
-      assert.equal(await sinNube.textContent(), SIN_NUBE);
+      assert.equal(await sinNube.textContent(), `${VENTAS_RESGUARDADAS}. ${SIN_NUBE}`);
       assert.equal(sql(bd, 'SELECT COUNT(*) FROM Productos WHERE activo = 1'), '16');
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-sincronizar-sin-nube.png') });
 
