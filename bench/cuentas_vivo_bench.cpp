@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "bench/curl_crudo.h"
+#include "bench/entorno_nube.h"
 #include "bench/sqlite_crudo.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
@@ -32,26 +34,15 @@ using namespace std::chrono_literals;
 
 constexpr const char* kCuenta = "bench-vivo-0000-0000-000000000001";
 
-struct Entorno {
-  tarvo::pruebas::CarpetaTemporal dir;
-  tarvo::nube_local::NubeLocal nube;
-  tarvo::App app{nullptr, nullptr};
-  std::string ruta;
-  std::string token;
-
+struct Entorno : tarvo::bench::EntornoNube {
   bool abrir() {
-    ruta = dir / "tarvo_pos.db";
-    tarvo::fijarAlmacenCredenciales(app, tarvo::credenciales::almacenArchivo(dir / "credenciales.json"));
-    auto db = tarvo::bd::InitDB(ruta);
-    if (!db || !nube.iniciar()) return false;
-    app.fijarDb(*db);
-    tarvo::nube_local::crearTablasMesero(nube);
-    token = nube.emitirSesion("u1").access_token;
-    return tarvo::SetMasterKey(app, token).has_value() &&
-           (*db)->ejecutar("INSERT OR IGNORE INTO Usuarios (id, nombre, rol) VALUES ('u1', 'Ana', 'cajero')").has_value() &&
-           (*db)->ejecutar("UPDATE Configuracion_Local SET supabase_url = ?, supabase_key = ?, sede_id = 'S1', "
-                           "empresa_id = 'emp-1', tasa_bcv_nube = 36.5, puntos_ajuste = 2 WHERE id = 1",
-                           {nube.url(), nube.clave()})
+    // The accounts name cashier 'u1'.
+    return EntornoNube::abrir() &&
+           app.db()->ejecutar("INSERT OR IGNORE INTO Usuarios (id, nombre, rol) VALUES ('u1', 'Ana', 'cajero')").has_value() &&
+           app.db()
+               ->ejecutar("UPDATE Configuracion_Local SET empresa_id = 'emp-1', tasa_bcv_nube = 36.5, "
+                          "puntos_ajuste = 2 WHERE id = 1",
+                          {})
                .has_value();
   }
 
@@ -78,42 +69,6 @@ struct Entorno {
     return ok;
   }
 };
-
-struct Curl {
-  CURL* h = curl_easy_init();
-  ~Curl() { curl_easy_cleanup(h); }
-};
-
-size_t guardar(char* p, size_t t, size_t n, void* d) {
-  static_cast<std::string*>(d)->append(p, t * n);
-  return t * n;
-}
-
-// One request on a fresh handle; the status, 0 when it never arrived.
-long enviar(const std::string& metodo, const std::string& url, const std::string& clave, const std::string& token,
-            const std::string& cuerpo, std::string& respuesta) {
-  Curl c;
-  curl_slist* cab = nullptr;
-  cab = curl_slist_append(cab, ("apikey: " + clave).c_str());
-  cab = curl_slist_append(cab, ("Authorization: Bearer " + token).c_str());
-  if (!cuerpo.empty()) {
-    cab = curl_slist_append(cab, "Content-Type: application/json");
-    cab = curl_slist_append(cab, "Prefer: resolution=merge-duplicates,return=minimal");
-  }
-  curl_easy_setopt(c.h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c.h, CURLOPT_CUSTOMREQUEST, metodo.c_str());
-  curl_easy_setopt(c.h, CURLOPT_HTTPHEADER, cab);
-  if (!cuerpo.empty()) {
-    curl_easy_setopt(c.h, CURLOPT_POSTFIELDS, cuerpo.data());
-    curl_easy_setopt(c.h, CURLOPT_POSTFIELDSIZE, static_cast<long>(cuerpo.size()));
-  }
-  curl_easy_setopt(c.h, CURLOPT_WRITEFUNCTION, &guardar);
-  curl_easy_setopt(c.h, CURLOPT_WRITEDATA, &respuesta);
-  long estado = 0;
-  if (curl_easy_perform(c.h) == CURLE_OK) curl_easy_getinfo(c.h, CURLINFO_RESPONSE_CODE, &estado);
-  curl_slist_free_all(cab);
-  return estado;
-}
 
 void BM_EspejoCuenta200Lineas(benchmark::State& state) {
   Entorno e;
@@ -149,7 +104,8 @@ void BM_EspejoCuenta200LineasCrudo(benchmark::State& state) {
       sqlite3_reset(s);
     }
     std::string r;
-    if (enviar("POST", url, e.nube.clave(), e.token, cuerpo, r) != 201) return state.SkipWithError("post rechazado");
+    if (tarvo::bench::enviar("POST", url, e.nube.clave(), e.token, cuerpo, r) != 201)
+      return state.SkipWithError("post rechazado");
     benchmark::DoNotOptimize(bytes);
   }
 }
@@ -192,7 +148,8 @@ void BM_ConciliacionSinCambios300Crudo(benchmark::State& state) {
     }
     sqlite3_reset(s);
     std::string r;
-    if (enviar("GET", url, e.nube.clave(), e.token, "", r) != 200 || n != 300) return state.SkipWithError("lectura");
+    if (tarvo::bench::enviar("GET", url, e.nube.clave(), e.token, "", r) != 200 || n != 300)
+      return state.SkipWithError("lectura");
     benchmark::DoNotOptimize(r.data());
   }
 }

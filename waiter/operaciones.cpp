@@ -11,7 +11,12 @@ namespace tarvo {
 
 void registrarOperacionesWaiter(puente::RegistroOperaciones& ops, App& app) {
   // The module switch, rest and the on-demand intake.
-  ops.agregar("ToggleModuloMesero", app, &waiter::ToggleModuloMesero);
+  // A missing or non-boolean switch is refused rather than read as "off".
+  ops.agregar("ToggleModuloMesero", [&app](puente::Json on) -> Resultado<void> {
+    if (!on.is_boolean())
+      return fallo("indique si el módulo de meseros queda activo (verdadero o falso)", TipoError::Validacion);
+    return waiter::ToggleModuloMesero(app, on.get<bool>());
+  });
   ops.agregar("EstaEnReposo", app, &waiter::EstaEnReposo);
   ops.agregar("ProcesarComandasEnVivo", app, &waiter::ProcesarComandasEnVivo);
   ops.agregar("StartMeseroSyncWorker", app, &waiter::StartMeseroSyncWorker);

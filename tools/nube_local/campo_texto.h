@@ -11,4 +11,11 @@ inline std::string campoTexto(const nlohmann::json& o, const char* clave, std::s
   return it != o.end() && it->is_string() ? it->get<std::string>() : porDefecto;
 }
 
+// ASCII letters lowered; the stand-in's searches ignore case only there.
+inline std::string minusculasAscii(std::string s) {
+  for (auto& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
 }  // namespace tarvo::nube_local

@@ -1,4 +1,5 @@
 #include "tools/nube_local/rpc_historial.h"
+#include "tools/nube_local/campo_texto.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,11 +7,6 @@
 namespace tarvo::nube_local {
 
 namespace {
-
-std::string minusculasAscii(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 std::string textoDeFila(const Json& fila, const char* clave) {
   auto it = fila.find(clave);

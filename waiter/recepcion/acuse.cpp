@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "core/app/app.h"
+#include "core/texto/limites.h"
 #include "core/base_datos/pool.h"
 #include "core/configuracion/config_local.h"
 #include "core/nube/destino.h"
@@ -94,6 +95,8 @@ Resultado<std::vector<AlertaPago>> ObtenerAlertasPago(App& app) {
 }
 
 Resultado<void> DismissAlertaPago(App& app, std::string id) {
+  if (recortar(id).empty()) return fallo("falta el id de la alerta", TipoError::Validacion);
+  if (auto v = validarId("id de la alerta", id); !v) return fallo(v.error());
   auto db = app.db();
   if (!db) return fallo("la base de datos está cerrada", TipoError::BaseDatos);
   if (auto r = db->ejecutar(kMarcarRecibido, {id}); !r) return fallo(r.error());

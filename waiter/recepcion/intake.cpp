@@ -39,11 +39,13 @@ auto enEspera(const char* clase) {
 }  // namespace
 
 ManejadoresComanda::ManejadoresComanda()
-    : ronda([](App& app, const ComandaRemota& c, const std::vector<ItemComandaExterna>&) {
+    : ronda([](App& app, const ComandaRemota& c, const ManejadoresComanda::Lineas&,
+               const ManejadoresComanda::Cuenta&) {
         enEspera("ronda")(app, c);
         return false;
       }),
-      cancelacion([](App& app, const ComandaRemota& c, const std::vector<ItemComandaExterna>&) {
+      cancelacion([](App& app, const ComandaRemota& c, const ManejadoresComanda::Lineas&,
+                     const ManejadoresComanda::Cuenta&) {
         enEspera("cancelación")(app, c);
       }),
       alerta(enEspera("alerta de pago")),
@@ -105,8 +107,8 @@ void procesarComandasPendientes(App& app) {
       if (items.empty()) {
         marcarComandaRecibida(app, c.id);
       } else if (c.comentario_general.find("[CANCELACION]") != std::string::npos) {
-        m.cancelacion(app, c, items);
-      } else if (m.ronda(app, c, items)) {
+        m.cancelacion(app, c, items, buscarCuentaDeComanda(app, c, ClaseSolicitud::cancelacion));
+      } else if (m.ronda(app, c, items, buscarCuentaDeComanda(app, c, ClaseSolicitud::ronda))) {
         ++rondas;
       }
     }

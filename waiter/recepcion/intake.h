@@ -4,8 +4,10 @@
 // its kind and acknowledge it. Runs one at a time per App.
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
+#include "waiter/recepcion/busqueda_cuenta.h"
 #include "waiter/recepcion/comanda_remota.h"
 
 namespace tarvo {
@@ -16,10 +18,14 @@ namespace tarvo::waiter {
 
 // One handler per kind of request. Each acknowledges the request once its
 // effects are stored; a round returns whether it was filed into an account.
+// Rounds and cancellations get the open account the intake found (none when
+// no account matched); the other kinds look theirs up with their own windows.
 struct ManejadoresComanda {
+  using Lineas = std::vector<ItemComandaExterna>;
+  using Cuenta = std::optional<CuentaEncontrada>;
   ManejadoresComanda();
-  std::function<bool(App&, const ComandaRemota&, const std::vector<ItemComandaExterna>&)> ronda;
-  std::function<void(App&, const ComandaRemota&, const std::vector<ItemComandaExterna>&)> cancelacion;
+  std::function<bool(App&, const ComandaRemota&, const Lineas&, const Cuenta&)> ronda;
+  std::function<void(App&, const ComandaRemota&, const Lineas&, const Cuenta&)> cancelacion;
   std::function<void(App&, const ComandaRemota&)> alerta;
   std::function<void(App&, const ComandaRemota&)> liberacion;
   std::function<void(App&, const ComandaRemota&)> precuenta;

@@ -1,7 +1,9 @@
 // The pairing code, the worker's schedule, the acknowledgement and the intake.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <regex>
+#include <thread>
 
 #include "core/reposo/modo_reposo.h"
 #include "tools/nube_local/rpc_meseros.h"
@@ -31,7 +33,8 @@ class Recepcion : public EntornoVivo {
       manejadas.push_back("alerta " + c.id);
       waiter::marcarComandaRecibida(a, c.id);
     };
-    m.ronda = [this](App& a, const waiter::ComandaRemota& c, const std::vector<waiter::ItemComandaExterna>& items) {
+    m.ronda = [this](App& a, const waiter::ComandaRemota& c, const waiter::ManejadoresComanda::Lineas& items,
+                     const waiter::ManejadoresComanda::Cuenta&) {
       manejadas.push_back("ronda " + c.id + " x" + std::to_string(items.size()));
       waiter::marcarComandaRecibida(a, c.id);
       return true;
@@ -162,6 +165,80 @@ TEST_F(Recepcion, UnaRespuestaQueNoSirveNoArchivaNada) {
     waiter::procesarComandasPendientes(app);
     EXPECT_EQ(contar("SELECT COUNT(*) FROM Comandas_Externas"), 0);
   }
+}
+
+// Hostile requests are stored as text and handled; an element whose texts
+// are not UTF-8 is skipped like any malformed one.
+TEST_F(Recepcion, SolicitudesHostilesSeGuardanComoTextoYNoFrenanElLote) {
+  std::string mesa = "Mesa 4'; DROP TABLE Pedidos; -- \" % _ ";
+  while (mesa.size() < 10 * 1024) mesa += "\x01\x1b[0m%'\"";
+  Json hostil{{"id", "h1"}, {"tipo", ""}, {"mesa_identificador", mesa}, {"comentario_general", "[CUENTA_ID:%]"},
+              {"items", Json::array({{{"nombre", mesa}, {"cantidad", 1}}})}};
+  const std::string cuerpo = "[" + hostil.dump() +
+                             R"(,{"id":"h2","tipo":"","mesa_identificador":"Mesa )" + std::string("\xff\xfe") +
+                             R"(","items":[{"cantidad":1}]},{"id":"h3","tipo":"alerta_pago","mesa_identificador":"Mesa 5"}])";
+  nube.fallar("POST", kRutaPendientes, {.estado = 200, .cuerpo = cuerpo, .veces = 1});
+  pedido({.id = "P-otra", .nombre = "Mesa 50 - Ana", .fecha = "-1 hours"});
+  std::optional<waiter::CuentaEncontrada> cuenta{waiter::CuentaEncontrada{.id = "sin buscar"}};
+  waiter::manejadoresComanda(app).ronda = [&](App& a, const waiter::ComandaRemota& c,
+                                              const waiter::ManejadoresComanda::Lineas&,
+                                              const waiter::ManejadoresComanda::Cuenta& encontrada) {
+    manejadas.push_back("ronda " + c.id);
+    cuenta = encontrada;
+    waiter::marcarComandaRecibida(a, c.id);
+    return true;
+  };
+  testing::internal::CaptureStderr();
+  waiter::procesarComandasPendientes(app);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(manejadas, (std::vector<std::string>{"ronda h1", "alerta h3"}));
+  EXPECT_FALSE(cuenta.has_value());
+  EXPECT_EQ(texto("SELECT mesa_identificador FROM Comandas_Externas WHERE id = 'h1'"), mesa);
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM Pedidos"), 1);
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM Comandas_Externas WHERE id = 'h2'"), 0);
+  EXPECT_NE(log.find("[MeseroSync] Solicitud h2 ignorada: formato inválido"), std::string::npos) << log.substr(0, 300);
+}
+
+// Two runs started together take turns, the whole of the first one
+// (acknowledgements included) before the second one's fetch; a mirror a
+// handler starts does not wait for the lock.
+TEST_F(Recepcion, DosRecepcionesSeTurnanYElEspejoNoEspera) {
+  pedido({.id = "P4", .mesa = "4", .fecha = "-1 hours", .total = 3});
+  linea("P4", "A", "Arepa", 1, 3);
+  solicitud("c1", "");
+  std::thread segunda;
+  // While the first run's fetch is held in the stand-in, the second run starts.
+  nube.fallar("POST", kRutaPendientes,
+              {.demora = 200ms, .veces = 1, .alLlegar = [&] {
+                 segunda = std::thread([this] { waiter::procesarComandasPendientes(app); });
+               }});
+  std::size_t busquedasDuranteLaRonda = 99;
+  bool espejoTerminado = false;
+  waiter::manejadoresComanda(app).ronda = [&](App& a, const waiter::ComandaRemota& c,
+                                              const waiter::ManejadoresComanda::Lineas&,
+                                              const waiter::ManejadoresComanda::Cuenta& cuenta) {
+    EXPECT_TRUE(cuenta.has_value());
+    std::promise<void> hecho;
+    a.tareas().lanzar("espejo de prueba", [&](const SenalParada&) {
+      waiter::sincronizarCuentaAbiertaEnVivo(a, "P4");
+      hecho.set_value();
+    });
+    espejoTerminado = hecho.get_future().wait_for(10s) == std::future_status::ready;
+    waiter::marcarComandaRecibida(a, c.id);
+    busquedasDuranteLaRonda = nube.solicitudes("POST", kRutaPendientes).size();
+    return true;
+  };
+  waiter::procesarComandasPendientes(app);
+  segunda.join();
+  EXPECT_TRUE(espejoTerminado);
+  EXPECT_EQ(busquedasDuranteLaRonda, 1u);
+  EXPECT_EQ(idsEnNube(), std::vector<std::string>{"P4"});
+  std::vector<std::string> orden;
+  for (const auto& r : rutas())
+    if (r.starts_with("POST rpc/")) orden.push_back(r);
+  EXPECT_EQ(orden, (std::vector<std::string>{"POST rpc/pos_obtener_comandas_pendientes",
+                                             "POST rpc/pos_marcar_comanda_recibida",
+                                             "POST rpc/pos_obtener_comandas_pendientes"}));
 }
 
 TEST(MarcadoresComanda, ValoresYMesa) {

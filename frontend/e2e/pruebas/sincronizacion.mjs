@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, entrarConPin, iniciarTerminal, buscarBaseDatos } from '../terminal.mjs';
+import { configurarSedePrincipal } from '../asistente_nube.mjs';
 import { iniciarNube } from '../nube.mjs';
 
 const sql = (bd, orden) => execFileSync('sqlite3', [bd, orden], { encoding: 'utf8' }).trim();
@@ -32,15 +33,7 @@ export default function ({ prueba }) {
       const { pagina } = nav;
 
       // 1. The wizard, on "Sede Principal".
-      await pagina.goto(terminal.url);
-      await pagina.getByLabel('Correo Electrónico (Admin)').fill(nube.DEMO_CORREO, { timeout: 15000 });
-      await pagina.getByLabel('Contraseña').fill(nube.DEMO_CONTRASENA);
-      await pagina.getByRole('button', { name: 'Iniciar Sesión' }).click();
-      const sedes = pagina.getByRole('radiogroup', { name: 'Selecciona la Sede de esta Caja' });
-      await sedes.waitFor({ timeout: 15000 });
-      await sedes.getByRole('radio', { name: 'Sede Principal' }).click();
-      await pagina.getByRole('button', { name: 'Finalizar Configuración' }).click();
-      await pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' }).waitFor({ timeout: 20000 });
+      await configurarSedePrincipal(pagina, terminal, nube);
 
       // 2. The tables, before anyone signs in.
       const bd = buscarBaseDatos(terminal.conf);

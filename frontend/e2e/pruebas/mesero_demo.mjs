@@ -1,0 +1,66 @@
+// The demo road of a waiter's phone: a till set up against the demo company
+// uploads its pairing code; the demo waiter files a payment alert for that
+// code; the worker takes it in within a tick, and after "Sincronizar" the
+// header's alert button counts it.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, ejecutable, iniciarTerminal, sqlite as sql } from '../terminal.mjs';
+import { configurarSedePrincipal } from '../asistente_nube.mjs';
+import { iniciarNube } from '../nube.mjs';
+
+const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
+const esperar = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function meseroDemo(nube, ...args) {
+  const binario = path.join(path.dirname(ejecutable()), 'tarvo-mesero-demo');
+  try {
+    return { ok: true, salida: execFileSync(binario, ['--url', nube.SUPABASE_URL, '--clave', nube.SUPABASE_KEY, ...args], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).trim() };
+  } catch (e) {
+    return { ok: false, salida: String(e.stderr ?? e.message) };
+  }
+}
+
+export default function ({ prueba }) {
+  prueba('el mesero de demostración deja una alerta que la caja recibe y cuenta en la cabecera', async () => {
+    if (!existsSync('/usr/bin/sqlite3')) { omitir('sin sqlite3'); return; }
+    if (!existsSync(path.join(path.dirname(ejecutable()), 'tarvo-mesero-demo'))) { omitir('sin tarvo-mesero-demo'); return; }
+    const nube = await iniciarNube();
+    if (!nube) { omitir('sin tarvo-nube-local junto al ejecutable'); return; }
+    const terminal = await iniciarTerminal({ entorno: { SUPABASE_URL: nube.SUPABASE_URL, SUPABASE_KEY: nube.SUPABASE_KEY } });
+    const nav = await abrirNavegador({ ancho: 1024, alto: 768 });
+    try {
+      const { pagina } = nav;
+      await configurarSedePrincipal(pagina, terminal, nube);
+
+      // Setup starts the worker, which uploads the code before the demo waiter can address it.
+      let filada = meseroDemo(nube, 'alerta', 'Mesa 4', 'Pago Móvil');
+      for (let i = 0; i < 100 && !filada.ok && /código de terminal/.test(filada.salida); i++) {
+        await esperar(100);
+        filada = meseroDemo(nube, 'alerta', 'Mesa 4', 'Pago Móvil');
+      }
+      assert.ok(filada.ok, filada.salida);
+      assert.match(filada.salida, /^[0-9a-f-]{36}$/);
+      assert.match(terminal.errores(), /\[MeseroSync\] Worker iniciado\. Terminal: MESA-[A-HJ-NP-Z2-9]{4}/);
+      assert.match(terminal.errores(), /codigo_terminal 'MESA-[A-Z2-9]{4}' y tasa [\d.]+ subidos a Supabase OK/);
+
+      const bd = buscarBaseDatos(terminal.conf);
+      const fila = `SELECT tipo || '|' || mesa_identificador || '|' || metodo_pago_sugerido || '|' || estado FROM Comandas_Externas WHERE id = '${filada.salida}'`;
+      for (let i = 0; i < 150 && sql(bd, fila) !== 'alerta_pago|Mesa 4|Pago Móvil|pendiente'; i++) await esperar(100);
+      assert.equal(sql(bd, fila), 'alerta_pago|Mesa 4|Pago Móvil|pendiente');
+
+      await pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' }).click();
+      await pagina.getByPlaceholder('****').fill(nube.DEMO_PIN);
+      await pagina.getByPlaceholder('****').press('Enter');
+      await pagina.getByRole('button', { name: 'Menú Principal' }).waitFor({ timeout: 15000 });
+      await pagina.getByTitle('Sincronizar métodos de pago, catálogo y configuración desde Tarvo Web').click();
+      await pagina.getByRole('button', { name: 'Alertas de pago: 1' }).waitFor({ timeout: 20000 });
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-mesero-demo-alerta.png') });
+    } finally {
+      await nav.cerrar();
+      await terminal.cerrar();
+      nube.cerrar();
+    }
+  });
+}

@@ -1,0 +1,89 @@
+#include "waiter/recepcion/busqueda_cuenta.h"
+
+#include "core/app/app.h"
+#include "core/base_datos/pool.h"
+#include "core/texto/minusculas.h"
+#include "platform/registro.h"
+#include "platform/texto.h"
+
+namespace tarvo::waiter {
+
+namespace {
+
+// Open: 'abierto', or paid at the table and not yet closed.
+constexpr std::string_view kPorIdSinVentana =
+    "SELECT id, IFNULL(total, 0), IFNULL(propina, 0), IFNULL(total_pagado, 0), IFNULL(estado_mesa, 'ABIERTA') "
+    "FROM Pedidos WHERE id = ? AND (estado = 'abierto' OR estado_mesa = 'PAGADA_EN_MESA') LIMIT 1";
+constexpr std::string_view kPorId24h =
+    "SELECT id, IFNULL(total, 0), IFNULL(propina, 0), IFNULL(total_pagado, 0), IFNULL(estado_mesa, 'ABIERTA') "
+    "FROM Pedidos WHERE id = ? AND (estado = 'abierto' OR estado_mesa = 'PAGADA_EN_MESA') "
+    "AND datetime(fecha_creacion) >= datetime('now', '-24 hours') LIMIT 1";
+constexpr std::string_view kCuentaDeSolicitud =
+    "SELECT pedido_id FROM Comandas_Externas WHERE id = ? AND pedido_id IS NOT NULL AND pedido_id <> '' LIMIT 1";
+constexpr std::string_view kCandidatas =
+    "SELECT id, IFNULL(mesa_identificador, ''), IFNULL(nombre_eventual, '') FROM Pedidos "
+    "WHERE (estado = 'abierto' OR estado_mesa = 'PAGADA_EN_MESA') "
+    "AND datetime(fecha_creacion) >= datetime('now', '-18 hours') ORDER BY datetime(fecha_creacion) DESC";
+
+std::optional<CuentaEncontrada> cuentaPorId(bd::Pool& db, std::string_view sql, const std::string& id) {
+  std::optional<CuentaEncontrada> r;
+  (void)db.consultarFila(sql, {id}, [&](const bd::Fila& f) {
+    r = CuentaEncontrada{f.texto(0), f.real(1), f.real(2), f.real(3), f.texto(4)};
+  });
+  return r;
+}
+
+std::optional<CuentaEncontrada> porReferencia(bd::Pool& db, const std::string& ref, ClaseSolicitud clase) {
+  if (clase == ClaseSolicitud::alerta) return cuentaPorId(db, kPorIdSinVentana, ref);
+  if (auto c = cuentaPorId(db, kPorId24h, ref)) return c;
+  if (clase == ClaseSolicitud::liberacion) return std::nullopt;
+  // The reference may be the id of an earlier request that opened the account.
+  std::string pedido;
+  (void)db.consultarFila(kCuentaDeSolicitud, {ref}, [&](const bd::Fila& f) { pedido = f.texto(0); });
+  if (pedido.empty()) return std::nullopt;
+  return cuentaPorId(db, kPorId24h, pedido);
+}
+
+}  // namespace
+
+std::optional<std::size_t> elegirPorNombres(const std::vector<CandidataNombre>& candidatas, const MesaComanda& mesa,
+                                            ClaseSolicitud clase) {
+  // No table typed: nothing to match by names, rather than the newest unnamed account.
+  if (mesa.texto.empty()) return std::nullopt;
+  if (clase == ClaseSolicitud::liberacion || clase == ClaseSolicitud::precuenta)
+    for (std::size_t i = 0; i < candidatas.size(); ++i)
+      if (candidatas[i].id == mesa.texto) return i;
+  const std::string texto = minusculasUnicode(mesa.texto);
+  const std::string numero = minusculasUnicode(mesa.numero);
+  const std::string etiqueta = minusculasUnicode(mesa.etiqueta);
+  for (std::size_t i = 0; i < candidatas.size(); ++i) {
+    const std::string m = minusculasUnicode(recortar(candidatas[i].mesa_identificador));
+    const std::string n = minusculasUnicode(recortar(candidatas[i].nombre_eventual));
+    if (m == texto || m == numero || n == texto || n == etiqueta || n.starts_with(etiqueta + " - ") ||
+        n.starts_with(numero + " - "))
+      return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<CuentaEncontrada> buscarCuentaDeComanda(App& app, const ComandaRemota& c, ClaseSolicitud clase) {
+  auto db = app.db();
+  if (!db) return std::nullopt;
+  const MesaComanda mesa = mesaDeComanda(c);
+  if (!mesa.referencia.empty()) {
+    if (auto cuenta = porReferencia(*db, mesa.referencia, clase)) {
+      if (clase == ClaseSolicitud::ronda || clase == ClaseSolicitud::cancelacion)
+        logf("[MeseroSync] Comanda vinculada directamente a cuenta abierta por CUENTA_ID: {}", cuenta->id);
+      return cuenta;
+    }
+  }
+  std::vector<CandidataNombre> candidatas;
+  (void)db->consultar(kCandidatas, {}, [&](const bd::Fila& f) {
+    candidatas.push_back({f.texto(0), f.texto(1), f.texto(2)});
+  });
+  auto i = elegirPorNombres(candidatas, mesa, clase);
+  if (!i) return std::nullopt;
+  return cuentaPorId(*db, kPorIdSinVentana, candidatas[*i].id);
+}
+
+}  // namespace tarvo::waiter
