@@ -3,6 +3,8 @@
 #include "core/servicios/servicios.h"
 #include "pos/servicios_pos.h"
 #include "sync/bajada/conductor.h"
+#include "sync/bajada/servicios_bajada.h"
+#include "sync/bajada/ventas_nube.h"
 #include "sync/operaciones.h"
 #include "sync/salida/interruptor.h"
 #include "sync/salida/reconciliacion.h"
@@ -23,6 +25,7 @@ void iniciarSync(App& app, Tareas&) {
   pos::serviciosPos(app).allowRequest = [&app] { return salida::cloudCircuitBreaker(app).allowRequest().first; };
   s.StartInwardSyncWorker = [](App& a) { StartInwardSyncWorker(a); };
   s.sincronizarDesdeNubeInterno = &sincronizarDesdeNubeInterno;
+  serviciosBajada(app).reflejarVentasNube = &bajada::reflejarVentasNube;
   // The worker's runs drop the notice: only the page shows one.
   salida::estadoSalida(app).SincronizarVentasPendientes = [](App& a) { (void)salida::reconciliarVentas(a); };
 }

@@ -13,6 +13,7 @@ struct Relacion {
 
 constexpr Relacion kRelaciones[] = {
     {"ventas_facturas", "ventas_pagos", "factura_id", false},
+    {"ventas_facturas", "ventas_detalles", "factura_id", false},
     {"ventas_detalles", "productos", "producto_id", true},
     {"ventas_facturas", "clientes", "cliente_id", true},
 };
@@ -23,11 +24,15 @@ struct Incrustado {
   const Relacion* relacion = nullptr;
 };
 
+// Split at the commas outside parentheses: an inner column may embed again.
 std::vector<std::string> columnasInternas(const std::string& s) {
   std::vector<std::string> r;
   std::string actual;
+  int nivel = 0;
   for (char c : s + ",") {
-    if (c == ',') {
+    if (c == '(') ++nivel;
+    if (c == ')') --nivel;
+    if (c == ',' && nivel == 0) {
       if (!actual.empty() && actual != "*") r.push_back(actual);
       actual.clear();
     } else if (c != ' ') {
@@ -61,7 +66,13 @@ std::optional<std::vector<Json>> incrustar(const std::string& tabla, const std::
 
   std::vector<Json> ampliadas = filas;
   for (const auto& inc : incrustados) {
-    const auto& otras = filasDe(inc.tabla);
+    // The embedded rows with their own embeds (a line's product).
+    Consulta interna;
+    interna.columnas = inc.columnas;
+    auto anidadas = incrustar(inc.tabla, filasDe(inc.tabla), interna, filasDe, error);
+    if (!anidadas && !error.empty()) return std::nullopt;
+    const std::vector<Json>& otras = anidadas ? *anidadas : filasDe(inc.tabla);
+    const std::vector<std::string>& columnasOtras = interna.columnas;
     const std::string columna = inc.relacion->columna;
     for (auto& f : ampliadas) {
       if (inc.relacion->aUno) {
@@ -69,14 +80,14 @@ std::optional<std::vector<Json>> incrustar(const std::string& tabla, const std::
         auto clave = f.find(columna);
         if (clave != f.end() && !clave->is_null())
           for (const auto& o : otras)
-            if (o.value("id", Json()) == *clave) unida = proyectar(o, inc.columnas);
+            if (o.value("id", Json()) == *clave) unida = proyectar(o, columnasOtras);
         f[inc.tabla] = unida;
       } else {
         Json lista = Json::array();
         auto id = f.find("id");
         if (id != f.end() && !id->is_null())
           for (const auto& o : otras)
-            if (o.value(columna, Json()) == *id) lista.push_back(proyectar(o, inc.columnas));
+            if (o.value(columna, Json()) == *id) lista.push_back(proyectar(o, columnasOtras));
         f[inc.tabla] = lista;
       }
     }
