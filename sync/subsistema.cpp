@@ -5,6 +5,7 @@
 #include "sync/bajada/conductor.h"
 #include "sync/bajada/servicios_bajada.h"
 #include "sync/cierres/importar_cierres.h"
+#include "sync/bajada/ventas_nube.h"
 #include "sync/operaciones.h"
 #include "sync/salida/interruptor.h"
 #include "sync/salida/reconciliacion.h"
@@ -27,6 +28,7 @@ void iniciarSync(App& app, Tareas&) {
   s.sincronizarDesdeNubeInterno = &sincronizarDesdeNubeInterno;
   // A full pull brings the branch's shift closings.
   serviciosBajada(app).sincronizarCierresNubeSede = &cierres::sincronizarCierresNubeSede;
+  serviciosBajada(app).reflejarVentasNube = &bajada::reflejarVentasNube;
   // The worker's runs drop the notice: only the page shows one.
   salida::estadoSalida(app).SincronizarVentasPendientes = [](App& a) { (void)salida::reconciliarVentas(a); };
 }

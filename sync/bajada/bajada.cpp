@@ -111,7 +111,8 @@ Resultado<std::string> sincronizarConToken(App& app, http::Cliente& cliente, con
     (void)s.sincronizarDeudasNubeSede(app, sedeId, token);
     (void)s.sincronizarCierresNubeSede(app, sedeId, token);
   }
-  const std::string fallidas = lecturasConMarcaFallidas(*lecturas);
+  std::string fallidas = lecturasConMarcaFallidas(*lecturas);
+  if (!ventas.leidas) fallidas += fallidas.empty() ? "ventas" : ", ventas";
   if (fallidas.empty())
     (void)db->ejecutar(kGuardarMarca, {sedeId, inicio, sedeInicial});
   else

@@ -17,6 +17,8 @@ class App;
 struct VentasNubeAplicadas {
   int anuladas = 0;
   int modificadas = 0;
+  // False when a read failed or did not decode: the watermark must stay.
+  bool leidas = true;
 };
 
 struct ServiciosBajada {

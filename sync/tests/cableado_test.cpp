@@ -73,7 +73,8 @@ TEST_P(MudanzaTest, OtraSedeTiraTodoYLaMismaSoloLoNuevo) {
   nube.limpiarSolicitudes();
   ASSERT_TRUE(GetParam().mover(*this, app, kCentro).has_value());
   ASSERT_FALSE(consultasProductos().empty());
-  for (const auto& s : nube.solicitudes()) EXPECT_EQ(s.consulta.find("updated_at"), std::string::npos) << s.ruta;
+  // A full pull filters nothing by the watermark (the cloud sales are only ordered by it).
+  for (const auto& s : nube.solicitudes()) EXPECT_EQ(s.consulta.find("updated_at=gt."), std::string::npos) << s.ruta;
   EXPECT_TRUE(resumenes().back().ends_with("(completo)")) << resumenes().back();
   EXPECT_EQ(inactivos(), (std::vector<std::string>{"Hamburguesa Clásica", "Torta Tres Leches"}));
 

@@ -15,6 +15,7 @@ struct Relacion {
 
 constexpr Relacion kRelaciones[] = {
     {"ventas_facturas", "ventas_pagos", "factura_id", false},
+    {"ventas_facturas", "ventas_detalles", "factura_id", false},
     {"ventas_detalles", "productos", "producto_id", true},
     {"ventas_facturas", "clientes", "cliente_id", true},
 };
@@ -25,11 +26,15 @@ struct Incrustado {
   const Relacion* relacion = nullptr;
 };
 
+// Split at the commas outside parentheses: an inner column may embed again.
 std::vector<std::string> columnasInternas(const std::string& s) {
   std::vector<std::string> r;
   std::string actual;
+  int nivel = 0;
   for (char c : s + ",") {
-    if (c == ',') {
+    if (c == '(') ++nivel;
+    if (c == ')') --nivel;
+    if (c == ',' && nivel == 0) {
       if (!actual.empty() && actual != "*") r.push_back(actual);
       actual.clear();
     } else if (c != ' ') {
@@ -63,7 +68,13 @@ std::optional<std::vector<Json>> incrustar(const std::string& tabla, const std::
 
   std::vector<Json> ampliadas = filas;
   for (const auto& inc : incrustados) {
-    const auto& otras = filasDe(inc.tabla);
+    // The embedded rows with their own embeds (a line's product).
+    Consulta interna;
+    interna.columnas = inc.columnas;
+    auto anidadas = incrustar(inc.tabla, filasDe(inc.tabla), interna, filasDe, error);
+    if (!anidadas && !error.empty()) return std::nullopt;
+    const std::vector<Json>& otras = anidadas ? *anidadas : filasDe(inc.tabla);
+    const std::vector<std::string>& columnasOtras = interna.columnas;
     // One pass over the other table: a join of 50,000 by 50,000 rows stays linear.
     const std::string columna = inc.relacion->aUno ? "id" : inc.relacion->columna;
     std::unordered_map<std::string, std::vector<const Json*>> porClave;
@@ -79,11 +90,11 @@ std::optional<std::vector<Json>> incrustar(const std::string& tabla, const std::
         if (auto it = porClave.find(clave->dump()); it != porClave.end()) unidas = &it->second;
       if (inc.relacion->aUno) {
         // As before, the last row with that id wins.
-        f[inc.tabla] = unidas ? proyectar(*unidas->back(), inc.columnas) : Json(nullptr);
+        f[inc.tabla] = unidas ? proyectar(*unidas->back(), columnasOtras) : Json(nullptr);
       } else {
         Json lista = Json::array();
         if (unidas)
-          for (const Json* o : *unidas) lista.push_back(proyectar(*o, inc.columnas));
+          for (const Json* o : *unidas) lista.push_back(proyectar(*o, columnasOtras));
         f[inc.tabla] = lista;
       }
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Embedded resources in `select`, for the relations the terminal reads:
-// `ventas_pagos(...)` under `ventas_facturas` (the payments whose
-// factura_id is the sale's id, a list) and `productos(...)` under
+// `ventas_pagos(...)` and `ventas_detalles(...)` under `ventas_facturas`
+// (the payments or lines whose factura_id is the sale's id, a list), nested
+// embeds inside them, and `productos(...)` under
 // `ventas_detalles` (the product whose id is the line's producto_id, one
 // object or null), `clientes(...)` under `ventas_facturas` (the invoice's
 // customer by cliente_id, one object or null).

@@ -77,6 +77,8 @@ export default function ({ prueba }) {
       await rest(nube, 'POST', '/rest/v1/ventas_pagos',
         { id: 'e2e-nube-0001-p', factura_id: 'e2e-nube-0001', tipo_pago: 'Zelle', monto: 9, tasa_cambio: 41.5 },
         sesion.access_token);
+      // The pull brought the demo cloud's sales in as the system's; this till's own are what is counted here.
+      sql(bd, "DELETE FROM Pedidos WHERE usuario_id = 'sistema'");
 
       await pagina.getByRole('button', { name: 'Menú Principal' }).click();
       await pagina.getByRole('navigation', { name: 'Menú Principal' }).getByRole('button', { name: 'Historial de Ventas' }).click();
