@@ -4,7 +4,9 @@
 #include "pos/servicios_pos.h"
 #include "sync/bajada/conductor.h"
 #include "sync/bajada/servicios_bajada.h"
+#include "sync/cierres/envio_cuadre.h"
 #include "sync/cierres/importar_cierres.h"
+#include "sync/salida/despacho.h"
 #include "sync/operaciones.h"
 #include "sync/salida/interruptor.h"
 #include "sync/salida/trabajador.h"
@@ -26,6 +28,12 @@ void iniciarSync(App& app, Tareas&) {
   s.sincronizarDesdeNubeInterno = &sincronizarDesdeNubeInterno;
   // A full pull brings the branch's shift closings.
   serviciosBajada(app).sincronizarCierresNubeSede = &cierres::sincronizarCierresNubeSede;
+  // The outbox's shift closings (rule 1).
+  salida::emisoresSalida(app).cuadre = [](App& a, const salida::OutboxItem& f, const nlohmann::json&,
+                                          http::Cliente& c, const std::string& url, const std::string& clave,
+                                          std::string& token) {
+    return cierres::enviarCuadreRPC(a, c, url, clave, token, f.Payload);
+  };
 }
 
 constexpr Subsistema kSync{"sync", &registrarOperacionesSync, &iniciarSync};

@@ -20,6 +20,7 @@
 
 #include "tools/nube_local/nube_local.h"
 #include "tools/nube_local/rpc_anulacion.h"
+#include "tools/nube_local/rpc_cierres.h"
 #include "tools/nube_local/rpc_ventas.h"
 #include "tools/nube_local/rpc_deudas.h"
 #include "tools/nube_local/rpc_historial.h"
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
   registrarRpcPropinas(nube);
   registrarRpcVentas(nube);
   registrarRpcMeseros(nube);
+  registrarRpcCierres(nube);
   // A slow route still answers normally, only late.
   for (auto& [ruta, ms] : demoras) nube.fallar("GET", ruta, Falla{.demora = std::chrono::milliseconds(ms)});
   // Stop signals stay blocked in every thread and are taken by sigwait below,
