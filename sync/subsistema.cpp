@@ -4,8 +4,10 @@
 #include "pos/servicios_pos.h"
 #include "sync/bajada/conductor.h"
 #include "sync/bajada/servicios_bajada.h"
+#include "sync/cierres/envio_cuadre.h"
 #include "sync/cierres/importar_cierres.h"
 #include "sync/bajada/ventas_nube.h"
+#include "sync/salida/despacho.h"
 #include "sync/operaciones.h"
 #include "sync/salida/interruptor.h"
 #include "sync/salida/reconciliacion.h"
@@ -31,6 +33,12 @@ void iniciarSync(App& app, Tareas&) {
   serviciosBajada(app).reflejarVentasNube = &bajada::reflejarVentasNube;
   // The worker's runs drop the notice: only the page shows one.
   salida::estadoSalida(app).SincronizarVentasPendientes = [](App& a) { (void)salida::reconciliarVentas(a); };
+  // The outbox's shift closings (rule 1).
+  salida::emisoresSalida(app).cuadre = [](App& a, const salida::OutboxItem& f, const nlohmann::json&,
+                                          http::Cliente& c, const std::string& url, const std::string& clave,
+                                          std::string& token) {
+    return cierres::enviarCuadreRPC(a, c, url, clave, token, f.Payload);
+  };
 }
 
 constexpr Subsistema kSync{"sync", &registrarOperacionesSync, &iniciarSync};

@@ -19,7 +19,7 @@ Emisor sinEmisor() {
 }  // namespace
 
 EmisoresSalida::EmisoresSalida()
-    : cuadre(sinEmisor()),        // until the shift closing sender lands
+    : cuadre(sinEmisor()),        // until sync's start installs the shift-closing sender
       abonoCredito(sinEmisor()),  // until app/ installs closing's debt-payment sender
       anulacion([](App& app, const OutboxItem& f, const nlohmann::json&, http::Cliente& c, const std::string& url,
                    const std::string& clave, std::string& token) {

@@ -22,7 +22,9 @@ bool coinciden(const nlohmann::json& a, const nlohmann::json& b, const std::vect
 }  // namespace
 
 std::vector<std::pair<std::string, IndiceUnico>> indicesUnicosIniciales() {
-  return {{"pos_cuentas_abiertas", IndiceUnico{"idx_unica_mesa_abierta", {"sede_id", "numero_documento"}}}};
+  return {{"pos_cuentas_abiertas", IndiceUnico{"idx_unica_mesa_abierta", {"sede_id", "numero_documento"}}},
+          // One closing per shift and cashier of a branch's date.
+          {"cierres_caja", IndiceUnico{"idx_cierres_caja_turno", {"sede_id", "fecha_cierre", "turno", "usuario_id"}}}};
 }
 
 std::string violacionUnica(const std::vector<IndiceUnico>& indices, const std::vector<nlohmann::json>& filas,

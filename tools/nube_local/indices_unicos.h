@@ -15,7 +15,8 @@ struct IndiceUnico {
 };
 
 // The rules every stand-in starts with: one open account per table of a
-// branch (`pos_cuentas_abiertas`, `sede_id` and a non-empty `numero_documento`).
+// branch (`pos_cuentas_abiertas`, `sede_id` and a non-empty `numero_documento`), one closing per
+// branch, date, shift and cashier (`cierres_caja`).
 std::vector<std::pair<std::string, IndiceUnico>> indicesUnicosIniciales();
 
 // The name of the rule `nueva` breaks among `filas` (rows with the same key

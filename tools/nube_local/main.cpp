@@ -21,6 +21,7 @@
 #include "tools/nube_local/fallas_texto.h"
 #include "tools/nube_local/nube_local.h"
 #include "tools/nube_local/rpc_anulacion.h"
+#include "tools/nube_local/rpc_cierres.h"
 #include "tools/nube_local/rpc_ventas.h"
 #include "tools/nube_local/rpc_deudas.h"
 #include "tools/nube_local/rpc_historial.h"
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
   registrarRpcPropinas(nube);
   registrarRpcVentas(nube);
   registrarRpcMeseros(nube);
+  registrarRpcCierres(nube);
   // A slow route still answers normally, only late.
   for (auto& [ruta, ms] : demoras) nube.fallar("GET", ruta, Falla{.demora = std::chrono::milliseconds(ms)});
   for (auto& f : *plan) nube.fallar(f.metodo, f.ruta, std::move(f.falla));

@@ -31,6 +31,31 @@ std::string aleatorioHex(std::size_t bytes) {
   return r;
 }
 
+// Columns the cloud's database fills on insert when a row leaves them out:
+// a new UUID, or the registration time.
+struct ColumnaGenerada {
+  const char* tabla;
+  const char* columna;
+  bool marca;
+};
+constexpr ColumnaGenerada kColumnasGeneradas[] = {
+    {"cierres_caja", "id", false}, {"cierres_caja", "fecha_registro", true}, {"cierres_transacciones", "id", false}};
+
+void completarGeneradas(const std::string& tabla, Json& fila, const std::string& ahora) {
+  for (const auto& g : kColumnasGeneradas) {
+    if (tabla != g.tabla) continue;
+    const auto it = fila.find(g.columna);
+    if (it != fila.end() && !it->is_null()) continue;
+    if (g.marca) {
+      fila[g.columna] = ahora;
+    } else {
+      const std::string h = aleatorioHex(16);
+      fila[g.columna] = h.substr(0, 8) + "-" + h.substr(8, 4) + "-4" + h.substr(13, 3) + "-a" + h.substr(17, 3) + "-" +
+                        h.substr(20, 12);
+    }
+  }
+}
+
 std::string minusculas(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -310,7 +335,9 @@ NubeLocal::Respuesta NubeLocal::rest(const Solicitud& s, const std::string& tabl
     Json escritas = Json::array();
     const auto& unicos = unicos_[tabla];
     std::vector<Cambio> cambios;
-    for (const auto& nueva : cuerpo) {
+    for (const auto& recibida : cuerpo) {
+      Json nueva = recibida;
+      completarGeneradas(tabla, nueva, ahora);
       if (auto indice = violacionUnica(unicos, filas, nueva, claves); !indice.empty())
         return {409, error("23505", "duplicate key value violates unique constraint \"" + indice + "\"")};
       auto existente = std::find_if(filas.begin(), filas.end(), [&](const Json& f) { return mismaClave(f, nueva, claves); });
