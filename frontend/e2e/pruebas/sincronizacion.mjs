@@ -7,10 +7,10 @@ import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, iniciarTerminal, buscarBaseDatos } from '../terminal.mjs';
 import { iniciarNube } from '../nube.mjs';
+import { omitir } from '../omitir.mjs';
 
 const sql = (bd, orden) => execFileSync('sqlite3', [bd, orden], { encoding: 'utf8' }).trim();
 const lineas = (bd, orden) => sql(bd, orden).split('\n').filter(Boolean);
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 
 // What "Sede Principal" does not sell: another branch's two and an archived one.
 const FUERA_DE_PRINCIPAL = ['Cachapa con Queso', 'Postre del Día', 'Torta Tres Leches'];
