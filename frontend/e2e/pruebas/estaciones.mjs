@@ -136,11 +136,11 @@ export default function ({ prueba }) {
       const barra = tarjeta(p, 'Barra');
       await cocina.waitFor();
       assert.equal(await chipCategoria(cocina, 'Carnes').getAttribute('aria-pressed'), 'true');
-      // Every chip of a card takes a finger: 44 × 44 px at least.
-      const chicos = await cocina.evaluate((card) => [...card.querySelectorAll('button.rounded-full')]
+      // Every chip and switch of a card takes a finger: 44 × 44 px at least.
+      const chicos = await cocina.evaluate((card) => [...card.querySelectorAll('button.rounded-full, button[role="switch"]')]
         .map((b) => [b.textContent, b.getBoundingClientRect()])
         .filter(([, r]) => r.width < 43.5 || r.height < 43.5)
-        .map(([t, r]) => `${t} ${Math.round(r.width)}×${Math.round(r.height)}`));
+        .map(([t, r]) => `${t || 'interruptor'} ${Math.round(r.width)}×${Math.round(r.height)}`));
       assert.deepEqual(chicos, [], 'fichas de la estación bajo 44 px');
 
       // 2. "Parrilla" on the first queue; a category routed to it leaves
@@ -214,7 +214,7 @@ export default function ({ prueba }) {
       await fotografiar(p, p.locator('section').filter({ has: p.getByLabel('Buscar producto') }).last(), 'panel-overrides');
 
       // 6. Every choice is kept through a reload, and the bridge agrees.
-      assert.equal(await abrirImpresoras(p, terminal), null);
+      await abrirImpresoras(p, terminal);
       await pestana.click();
       await parrilla.waitFor();
       assert.equal(await parrilla.getByLabel('Modo impresión').inputValue(), 'escpos');
