@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "bench/cola_pdf.h"
 #include "core/app/app.h"
 #include "platform/impresion/cola.h"
 #include "platform/impresion/lienzo_cairo.h"
@@ -20,32 +21,7 @@
 
 namespace {
 
-using tarvo::impresion::Disposicion;
-
-// The CUPS device's drawing, with the PDF kept instead of sent.
-class DispositivoPdf final : public tarvo::impresion::DispositivoCairo {
- public:
-  int resolucion() const override { return 203; }
-  int ancho() const override { return 575; }
-  tarvo::Resultado<void> iniciarDocumento(const std::string&) override { return {}; }
-  void iniciarPagina() override {}
-  void terminarPagina() override {}
-  tarvo::Resultado<void> terminarDocumento(const Disposicion& d) override {
-    const std::string pdf = lienzo_.pdf(d);
-    benchmark::DoNotOptimize(pdf.data());
-    if (pdf.empty()) return tarvo::fallo("sin pdf");
-    return {};
-  }
-};
-
-class ColaPdf final : public tarvo::impresion::ColaImpresion {
- public:
-  std::vector<std::string> destinos() override { return {"caja"}; }
-  tarvo::Resultado<void> imprimirRaw(const std::string&, std::string_view) override { return {}; }
-  tarvo::Resultado<std::unique_ptr<tarvo::impresion::DispositivoDibujo>> abrirDispositivo(const std::string&) override {
-    return std::make_unique<DispositivoPdf>();
-  }
-};
+using tarvo::bench::ColaPdf;
 
 void BM_PaginaPruebaReciboAPdf(benchmark::State& state) {
   ColaPdf cola;

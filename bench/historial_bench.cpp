@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "bench/ventas_historial.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
 #include "pos/historial/historial.h"
@@ -38,18 +39,8 @@ bool poblar(tarvo::App& app, const std::string& ruta) {
   auto tx = (*db)->transaccion();
   if (!tx) return false;
   if (!tx->ejecutar("INSERT OR IGNORE INTO Usuarios (id, nombre, rol) VALUES ('u1', 'Marta', 'cajero')")) return false;
-  for (int i = 0; i < kVentas; ++i) {
-    const std::string id = fmt::format("v{:06}", i);
-    const std::string f = fechaVenta(i);
-    if (!tx->ejecutar("INSERT INTO Pedidos (id, usuario_id, total, tasa_bcv, tipo, estado, fecha_creacion, "
-                      "fecha_cierre, nombre_eventual) VALUES (?, 'u1', ?, 36.5, 'venta', 'pagado', ?, ?, ?)",
-                      {id, 5.0 + i % 40, f, f, fmt::format("Cliente {}", i % 300)}) ||
-        !tx->ejecutar("INSERT INTO Pagos_Pedido (id, pedido_id, tipo_pago, monto) VALUES (?, ?, 'Efectivo USD', 3)",
-                      {id + "a", id}) ||
-        !tx->ejecutar("INSERT INTO Pagos_Pedido (id, pedido_id, tipo_pago, monto) VALUES (?, ?, 'Pago Móvil', 2)",
-                      {id + "b", id}))
-      return false;
-  }
+  for (int i = 0; i < kVentas; ++i)
+    if (!tarvo::bench::guardarVentaConDosPagos(*tx, i, fechaVenta(i))) return false;
   return tx->confirmar().has_value();
 }
 

@@ -17,7 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Reloj = std::chrono::steady_clock;
 
 TEST(CicloVidaTest, BeforeCloseDisparaLaParadaYDejaCerrar) {
   App app(std::make_shared<SenalParada>(), nullptr);
@@ -38,27 +37,33 @@ TEST(CicloVidaTest, SinBaseDeDatosNoHayRespaldoPeroSeLimpiaElCajero) {
 }
 
 TEST(CicloVidaTest, ElApagadoNoEsperaMasDeTresSegundosAlRespaldoLento) {
+  EXPECT_EQ(OpcionesApagado{}.limite, std::chrono::steady_clock::duration(3s));
   App app(std::make_shared<SenalParada>(), nullptr);
   auto db = bd::InitDB(":memory:");
   ASSERT_TRUE(db.has_value());
   app.fijarDb(*db);
-  std::promise<void> terminado;
+  // The backup ends only when the test lets it: shutdown can return first
+  // only by giving up on it at its bound.
+  std::promise<void> soltar, terminado;
+  auto suelto = soltar.get_future().share();
   auto finRespaldo = terminado.get_future();
+  std::atomic<bool> respaldoTerminado{false};
   OpcionesApagado o;
-  o.respaldoAlCerrar = [&](App&) {
-    std::this_thread::sleep_for(4500ms);
+  o.limite = 50ms;
+  o.respaldoAlCerrar = [&, suelto](App&) {
+    suelto.wait();
+    respaldoTerminado = true;
     terminado.set_value();
   };
   testing::internal::CaptureStderr();
-  auto antes = Reloj::now();
   shutdown(app, o);
-  auto tardo = Reloj::now() - antes;
+  const bool terminadoAlVolver = respaldoTerminado;
   std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_GE(tardo, 2900ms);
-  EXPECT_LT(tardo, 4400ms);
+  EXPECT_FALSE(terminadoAlVolver);
   EXPECT_NE(log.find("[Shutdown] Respaldo al cerrar excedió el tiempo límite; forzando cierre ordenado."),
             std::string::npos);
   // The backup outlives the wait; the App must outlive the backup here.
+  soltar.set_value();
   finRespaldo.wait();
 }
 

@@ -300,20 +300,22 @@ TEST_F(Abonos, ArgumentosHostilesDanUnErrorClaroSinEscribir) {
     const char* error;
   };
   const Caso casos[] = {
-      {"RegistrarPagoDeuda", Json::array({"d1", "10"}), "argumentos inválidos para RegistrarPagoDeuda"},
+      {"RegistrarPagoDeuda", Json::array({"d1", "10"}),
+       "argumentos inválidos para RegistrarPagoDeuda: el argumento 2 debe ser un número"},
       {"RegistrarPagoDeuda", Json::array({"d1", 1e300}), "el monto a abonar no es un número válido"},
       {"RegistrarPagoDeuda", Json::array({"d1"}), "el monto a abonar debe ser mayor a 0"},
       {"RegistrarPagoDeuda", Json::array(), "el monto a abonar debe ser mayor a 0"},
       {"RegistrarPagoDeuda", Json::array({largo, 5}), "cuenta por cobrar no encontrada: no existe una deuda con ese id"},
-      {"RegistrarPagoDeuda", Json::array({"d1", 5, 7}), "argumentos inválidos para RegistrarPagoDeuda"},
+      {"RegistrarPagoDeuda", Json::array({"d1", 5, 7}),
+       "argumentos inválidos para RegistrarPagoDeuda: el argumento 3 debe ser un texto"},
       {"RegistrarAbonoGlobalSede", Json::array({"LOCAL_ROSA", "Rosa", "5"}),
-       "argumentos inválidos para RegistrarAbonoGlobalSede"},
+       "argumentos inválidos para RegistrarAbonoGlobalSede: el argumento 3 debe ser un número"},
       {"RegistrarAbonoGlobalSede", Json::array({"LOCAL_ROSA", "Rosa", 1e300}), "el monto a abonar no es un número válido"},
       {"RegistrarAbonoGlobalSede", Json::array({largo, largo, 5}), "el cliente no tiene facturas pendientes en esta sede"},
       {"MarcarCuentaPagada", Json::array({largo}), "cuenta por cobrar no encontrada: no existe una deuda con ese id"},
       {"MarcarCuentaPagada", Json::array(), "cuenta por cobrar no encontrada: no existe una deuda con ese id"},
       {"ImprimirComprobanteAbono", Json::array({"a", "b", "c", "d", "e", "diez"}),
-       "argumentos inválidos para ImprimirComprobanteAbono"},
+       "argumentos inválidos para ImprimirComprobanteAbono: el argumento 6 debe ser un número"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.op + (" " + c.args.dump().substr(0, 40)));

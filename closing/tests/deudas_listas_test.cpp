@@ -220,7 +220,8 @@ TEST_F(ListasDeudas, ArgumentosHostilesDanUnaListaOUnErrorClaro) {
     if (r) {
       EXPECT_TRUE(r->is_array());
     } else {
-      EXPECT_EQ(r.error().mensaje, "argumentos inválidos para ObtenerDetalleDeudaClienteSede");
+      EXPECT_EQ(r.error().mensaje,
+                "argumentos inválidos para ObtenerDetalleDeudaClienteSede: el argumento 1 debe ser un texto");
     }
   }
   EXPECT_TRUE(tareasTerminadas());

@@ -164,7 +164,7 @@ TEST_F(PropinasLocal, EntradasHostilesDanSuErrorONada) {
       {"fecha imposible", {"local", "2026-02-30", "2026-03-01"}, "fecha inválida «2026-02-30»"},
       {"comillas", {"local", "2026-03-01", "2026-03-01' OR 1=1 --"}, "fecha inválida «2026-03-01' OR 1=1 --»"},
       {"10.000 caracteres", {"local", enorme, ""}, "fecha inválida «999"},
-      {"número por texto", {1, "", ""}, "argumentos inválidos para ObtenerPropinasCaja"},
+      {"número por texto", {1, "", ""}, "argumentos inválidos para ObtenerPropinasCaja: el argumento 1 debe ser un texto"},
       {"modo enorme", {enorme, "", ""}, ""},
   };
   for (const auto& c : casos) {

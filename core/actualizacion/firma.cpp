@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/error_sistema.h"
+
 namespace tarvo {
 
 namespace {
@@ -51,7 +53,7 @@ Resultado<void> verificarFirmaArchivo(const std::string& ruta, std::string_view 
   if (!clave) return fallo(clave.error());
 
   int fd = ::open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return fallo(std::string("no se pudo abrir el paquete: ") + std::strerror(errno));
+  if (fd < 0) return fallo(std::string("no se pudo abrir el paquete: ") + textoErrno(errno));
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
     ::close(fd);
@@ -60,7 +62,7 @@ Resultado<void> verificarFirmaArchivo(const std::string& ruta, std::string_view 
   auto tam = static_cast<std::size_t>(st.st_size);
   void* datos = ::mmap(nullptr, tam, PROT_READ, MAP_PRIVATE, fd, 0);
   ::close(fd);
-  if (datos == MAP_FAILED) return fallo(std::string("no se pudo leer el paquete: ") + std::strerror(errno));
+  if (datos == MAP_FAILED) return fallo(std::string("no se pudo leer el paquete: ") + textoErrno(errno));
 
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   bool valida = ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, clave->get()) == 1 &&

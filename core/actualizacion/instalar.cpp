@@ -21,6 +21,7 @@
 #include "core/nube/destino.h"
 #include "platform/abrir.h"
 #include "platform/carpetas.h"
+#include "platform/error_sistema.h"
 #include "platform/http/cliente.h"
 #include "platform/registro.h"
 
@@ -69,8 +70,6 @@ constexpr const char* kNombreInstalador = "tarvo-pos-setup.exe";
 constexpr const char* kNombreRelevo = "tarvo_updater.sh";
 constexpr const char* kMensajeCorrupto = "El archivo descargado está incompleto o corrupto";
 
-std::string textoErrno(int e) { return std::strerror(e); }
-
 bool esquemaPermitido(std::string_view url) {
   auto p = url.find("://");
   if (p == std::string_view::npos) return false;
@@ -79,35 +78,35 @@ bool esquemaPermitido(std::string_view url) {
   return esquema == "http" || esquema == "https";
 }
 
-// Transport failures named in the words the page's wording looks for
-// ("dial tcp", "timeout", "no such host", "connection refused", "network").
+// Transport failures in the cashier's words; the page reads "conexión
+// rechazada", "tiempo agotado" and the others as a missing connection.
 std::string causaRed(CURLcode codigo, long errnoSistema, std::chrono::milliseconds timeout) {
   switch (codigo) {
     case CURLE_OPERATION_TIMEDOUT:
-      return fmt::format("timeout: sin respuesta completa en {} ms", timeout.count());
+      return fmt::format("tiempo agotado: sin respuesta completa en {} ms", timeout.count());
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
-      return "dial tcp: lookup: no such host";
+      return "no se encontró el servidor en la red";
     case CURLE_COULDNT_CONNECT:
-      if (errnoSistema == ECONNREFUSED) return "dial tcp: connect: connection refused";
-      if (errnoSistema == ETIMEDOUT) return "dial tcp: connect: timeout";
-      if (errnoSistema == ENETUNREACH) return "dial tcp: connect: network is unreachable";
-      if (errnoSistema == EHOSTUNREACH) return "dial tcp: connect: no route to host";
-      return "dial tcp: no se pudo conectar";
+      if (errnoSistema == ECONNREFUSED) return "conexión rechazada por el servidor";
+      if (errnoSistema == ETIMEDOUT) return "tiempo agotado al conectar con el servidor";
+      if (errnoSistema == ENETUNREACH) return "la red no está disponible";
+      if (errnoSistema == EHOSTUNREACH) return "no hay ruta hasta el servidor";
+      return "no se pudo conectar con el servidor";
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
-      if (errnoSistema == ECONNRESET || errnoSistema == EPIPE) return "network: connection reset by peer";
-      return "network: error de transmisión";
+      if (errnoSistema == ECONNRESET || errnoSistema == EPIPE) return "error de red: el servidor cortó la conexión";
+      return "error de red al transmitir";
     case CURLE_GOT_NOTHING:
-      return "network: EOF, el servidor cerró la conexión sin responder";
+      return "error de red: el servidor cerró la conexión sin responder";
     case CURLE_PARTIAL_FILE:
-      return "network: unexpected EOF, la conexión se cerró a mitad de la descarga";
+      return "error de red: la conexión se cerró a mitad de la descarga";
     case CURLE_TOO_MANY_REDIRECTS:
       return "demasiadas redirecciones";
     case CURLE_UNSUPPORTED_PROTOCOL:
       return "redirección a un esquema no permitido (solo http y https)";
     default:
-      return std::string("network: ") + curl_easy_strerror(codigo);
+      return fmt::format("error de red (código {} de la biblioteca de red)", static_cast<int>(codigo));
   }
 }
 
@@ -132,8 +131,7 @@ class Descarga {
   }
   void emitirError(std::string mensaje) const { emitir({0, 0, 0, "error", std::move(mensaje)}); }
   void emitirAvance(Reloj::time_point ahora) {
-    double porciento = total_ < 1 ? 0.0 : static_cast<double>(bytes_) / static_cast<double>(total_) * 100.0;
-    emitir({porciento, bytes_, total_, "downloading",
+    emitir({porcentajeDescarga(bytes_, total_), bytes_, total_, "downloading",
             fmt::format("{:.1f} MB / {:.1f} MB", bytes_ / 1048576.0, total_ / 1048576.0)});
     reportados_ = bytes_;
     ultimo_ = ahora;
@@ -368,6 +366,10 @@ std::string rutaPrograma() {
     if (!ec) return real.string();
   }
   return "/opt/tarvo-pos/tarvo-pos";
+}
+
+double porcentajeDescarga(std::int64_t bytes, std::int64_t total) {
+  return total < 1 ? 0.0 : static_cast<double>(bytes) / static_cast<double>(total) * 100.0;
 }
 
 Resultado<void> DownloadAndInstallUpdate(App& app, const std::string& url) {

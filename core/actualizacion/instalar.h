@@ -31,6 +31,9 @@ struct UpdateProgress {
 };
 void to_json(nlohmann::json& j, const UpdateProgress& p);
 
+// How much of the package is in, 0 to 100; 0 while its size is unknown.
+double porcentajeDescarga(std::int64_t bytes, std::int64_t total);
+
 inline constexpr std::int64_t kTamanoMinimoInstalador = 102400;
 inline constexpr std::size_t kTamanoLectura = 64 * 1024;
 inline constexpr std::chrono::milliseconds kIntervaloProgreso{80};

@@ -15,13 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include "platform/error_sistema.h"
+
 namespace tarvo::archivos {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string sistema(int e) { return std::strerror(e); }
+std::string sistema(int e) { return textoErrno(e); }
 
 // Closes the connection on every path.
 struct Conexion {

@@ -113,6 +113,10 @@ class DescargaTest : public ::testing::Test {
   int terminados = 0;
   int llamadasReloj = 0;
   std::chrono::milliseconds pasoReloj{100};
+  int sinEscucha = -1;
+  void TearDown() override {
+    if (sinEscucha >= 0) ::close(sinEscucha);
+  }
 };
 
 TEST_F(DescargaTest, UnPaqueteFirmadoQuedaPrivadoYPasaAlRelevoConSusRutasComoArgumentos) {
@@ -173,11 +177,14 @@ TEST_F(DescargaTest, ElAvanceSeReportaComoMuchoCada80msYSiempreAlLlegarAlFinal) 
       EXPECT_EQ(indices.size(), 1u);  // only the read that reached the end
     }
     std::int64_t antes = 0;
+    double porcentajeAntes = 0;
     for (std::size_t k = 0; k < indices.size(); ++k) {
       const auto& p = eventos[indices[k]];
       EXPECT_GT(p.bytes, antes);
       EXPECT_EQ(p.total, 300000);
-      EXPECT_DOUBLE_EQ(p.percent, p.bytes * 100.0 / 300000);
+      EXPECT_GT(p.percent, porcentajeAntes);
+      EXPECT_LE(p.percent, 100);
+      porcentajeAntes = p.percent;
       // Reads of at most 64 KiB: with every read reported no gap is larger.
       if (paso == 100ms) {
         EXPECT_LE(p.bytes - antes, 65536);
@@ -195,6 +202,15 @@ TEST_F(DescargaTest, ElAvanceSeReportaComoMuchoCada80msYSiempreAlLlegarAlFinal) 
     EXPECT_EQ(ultimo.percent, 100);
     EXPECT_EQ(ultimo.message, "0.3 MB / 0.3 MB");
   }
+}
+
+TEST(PorcentajeDescarga, LaParteQueLlegoDeCeroACien) {
+  const struct {
+    std::int64_t bytes, total;
+    double porcentaje;
+  } casos[] = {{0, 300000, 0}, {75000, 300000, 25}, {150000, 300000, 50}, {300000, 300000, 100},
+               {1, 3, 100.0 / 3}, {500, 0, 0}, {500, -1, 0}};
+  for (const auto& c : casos) EXPECT_DOUBLE_EQ(porcentajeDescarga(c.bytes, c.total), c.porcentaje) << c.bytes;
 }
 
 TEST_F(DescargaTest, SinLongitudAnunciadaElPorcentajeQuedaEnCeroYElTotalEnMenosUno) {
@@ -302,20 +318,20 @@ TEST_F(DescargaTest, NingunFalloLanzaElRelevo) {
       {"estado 404", [](DescargaTest& t) { return t.nube.url() + "/storage/v1/object/public/pos-releases/otro.exe"; },
        "HTTP 404 al descargar instalador", "El servidor retornó HTTP 404"},
       {"servidor caído",
-       [](DescargaTest&) {
-         // A port that was free a moment ago: nobody listens there.
-         int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+       [](DescargaTest& t) {
+         // A socket bound and never listening, kept for the test: nobody
+         // can take its port, and a connection to it is refused.
+         t.sinEscucha = ::socket(AF_INET, SOCK_STREAM, 0);
          sockaddr_in dir{};
          dir.sin_family = AF_INET;
          dir.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
          socklen_t largo = sizeof dir;
-         ::bind(fd, reinterpret_cast<sockaddr*>(&dir), largo);
-         ::getsockname(fd, reinterpret_cast<sockaddr*>(&dir), &largo);
-         ::close(fd);
+         ::bind(t.sinEscucha, reinterpret_cast<sockaddr*>(&dir), largo);
+         ::getsockname(t.sinEscucha, reinterpret_cast<sockaddr*>(&dir), &largo);
          return "http://127.0.0.1:" + std::to_string(ntohs(dir.sin_port)) + "/paquete";
        },
-       "error al iniciar descarga: GET http://127\\.0\\.0\\.1:[0-9]+/paquete: dial tcp: connect: connection refused",
-       "Fallo de red: GET .*connection refused"},
+       "error al iniciar descarga: GET http://127\\.0\\.0\\.1:[0-9]+/paquete: conexión rechazada por el servidor",
+       "Fallo de red: GET .*conexión rechazada por el servidor"},
       {"esquema file", [](DescargaTest&) { return std::string("file:///etc/passwd"); },
        "error al iniciar descarga: .*solo se admiten direcciones http y https", "Fallo de red: .*"},
       // Not followed: the redirect itself is the answer.
@@ -326,7 +342,7 @@ TEST_F(DescargaTest, NingunFalloLanzaElRelevo) {
          t.nube.fallar("GET", kRuta, Falla{.cortarConexion = true});
          return t.url();
        },
-       "error de lectura en stream: .*EOF.*", ""},
+       "error de lectura en stream: .*error de red.*", ""},
       {"carpeta temporal inexistente",
        [](DescargaTest& t) {
          t.e.carpetaTemporal = t.tmp / "no-existe";

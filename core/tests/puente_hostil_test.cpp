@@ -54,17 +54,17 @@ TEST(PuenteHostilTest, CadaCuerpoHostilRecibeSuRechazoYNadaCambia) {
        }() + "]",
        "application/json", 400, "los argumentos anidan más de 64 niveles"},
       {"1e19", "SaveConfigApariencia", conFilas("1e19"), "application/json", 500,
-       "argumentos inválidos para SaveConfigApariencia"},
+       "argumentos inválidos para SaveConfigApariencia: el argumento 4 debe ser un número entero"},
       {"2^64-1", "SaveConfigApariencia", conFilas("18446744073709551615"), "application/json", 500,
-       "argumentos inválidos para SaveConfigApariencia"},
+       "argumentos inválidos para SaveConfigApariencia: el argumento 4 debe ser un número entero"},
       {"1.5", "SaveConfigApariencia", conFilas("1.5"), "application/json", 500,
-       "argumentos inválidos para SaveConfigApariencia"},
+       "argumentos inválidos para SaveConfigApariencia: el argumento 4 debe ser un número entero"},
       {"fecha de propinas sin ceros", "ObtenerPropinasCaja", R"(["local", "2026-3-1", ""])", "application/json", 500,
        "fecha inválida «2026-3-1»: se espera AAAA-MM-DD, por ejemplo 2026-03-01"},
       {"fecha de propinas con comillas", "ObtenerPropinasCaja", R"(["sede", "", "2026-03-01' --"])",
        "application/json", 500, "fecha inválida «2026-03-01' --»: se espera AAAA-MM-DD, por ejemplo 2026-03-01"},
       {"número por modo de propinas", "ObtenerPropinasCaja", R"([1, "", ""])", "application/json", 500,
-       "argumentos inválidos para ObtenerPropinasCaja"},
+       "argumentos inválidos para ObtenerPropinasCaja: el argumento 1 debe ser un texto"},
   };
   for (const auto& c : casos) {
     auto r = llamar(c.op, c.cuerpo, c.tipo);

@@ -20,6 +20,7 @@
 #include "core/base_datos/pool.h"
 #include "core/respaldos/respaldos.h"
 #include "tests_comun/carpeta_temporal.h"
+#include "tests_comun/variable_entorno.h"
 
 namespace tarvo::pruebas {
 
@@ -97,24 +98,6 @@ inline std::string carpetaNoEscribible(const CarpetaTemporal& base) {
   ::chmod(p.c_str(), 0555);
   return p.string();
 }
-
-// Sets or clears an environment variable for the test's lifetime.
-class Entorno {
- public:
-  Entorno(const char* nombre, const char* valor) : nombre_(nombre) {
-    if (const char* v = std::getenv(nombre)) antes_ = v;
-    if (valor) ::setenv(nombre, valor, 1); else ::unsetenv(nombre);
-  }
-  ~Entorno() {
-    if (antes_) ::setenv(nombre_, antes_->c_str(), 1); else ::unsetenv(nombre_);
-  }
-  Entorno(const Entorno&) = delete;
-  Entorno& operator=(const Entorno&) = delete;
-
- private:
-  const char* nombre_;
-  std::optional<std::string> antes_;
-};
 
 // A till whose database lives at <carpeta>/tarvo_pos.db.
 struct Caja {

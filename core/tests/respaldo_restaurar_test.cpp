@@ -51,7 +51,7 @@ TEST(RespaldoRestaurarTest, UnArchivoQueNoSirveSeRechazaYLaCajaSigue) {
     std::string texto;
   };
   const Caso casos[] = {
-      {(o / "no-existe.db").string(), std::strerror(ENOENT)},
+      {(o / "no-existe.db").string(), "no-existe.db: no existe el archivo o la carpeta"},
       {(o / "texto.db").string(), "no es una base de datos SQLite"},
       {(o / "vacio.db").string(), "no es una base de datos SQLite"},
       {(o / "carpeta.db").string(), "no es un archivo"},

@@ -1,13 +1,28 @@
-// Runs every end-to-end file in e2e/pruebas/ and prints "N passed, N failed".
+// Runs every end-to-end file in e2e/pruebas/ and prints "N passed, M failed,
+// K skipped". A road that skips (a tool missing here) is counted apart; with
+// TARVO_E2E_SIN_OMITIR=1 (a machine that scripts/setup prepared) a skip
+// fails the run. Each road has a time limit, so none hangs the run.
 import { readdirSync, mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { ARTEFACTOS } from './terminal.mjs';
+import { Omitida } from './omitir.mjs';
 
 mkdirSync(ARTEFACTOS, { recursive: true });
 const carpeta = path.join(import.meta.dirname, 'pruebas');
 const filtro = process.argv[2] || '';
+const sinOmitir = process.env.TARVO_E2E_SIN_OMITIR === '1';
+const LIMITE_MS = Number(process.env.TARVO_E2E_LIMITE_MS) || 5 * 60 * 1000;
 let pasaron = 0;
 let fallaron = 0;
+let omitidas = 0;
+
+function conLimite(promesa, ms) {
+  let reloj;
+  const limite = new Promise((_, rechazar) => {
+    reloj = setTimeout(() => rechazar(new Error(`la prueba no terminó en ${Math.round(ms / 1000)} s`)), ms);
+  });
+  return Promise.race([promesa, limite]).finally(() => clearTimeout(reloj));
+}
 
 for (const archivo of readdirSync(carpeta).filter((f) => f.endsWith('.mjs')).sort()) {
   const pruebas = [];
@@ -17,14 +32,20 @@ for (const archivo of readdirSync(carpeta).filter((f) => f.endsWith('.mjs')).sor
     if (filtro && !nombre.includes(filtro)) continue;
     const t0 = Date.now();
     try {
-      await fn();
+      await conLimite(Promise.resolve().then(fn), LIMITE_MS);
       pasaron++;
       console.log(`  ok   ${archivo} › ${nombre} (${Date.now() - t0} ms)`);
     } catch (e) {
-      fallaron++;
-      console.log(`  FALLA ${archivo} › ${nombre}\n${e?.stack || e}`);
+      if (e instanceof Omitida) {
+        omitidas++;
+        console.log(`  OMITIDA ${archivo} › ${nombre}: ${e.message}`);
+      } else {
+        fallaron++;
+        console.log(`  FALLA ${archivo} › ${nombre}\n${e?.stack || e}`);
+      }
     }
   }
 }
-console.log(`e2e: ${pasaron} passed, ${fallaron} failed`);
-process.exit(fallaron ? 1 : 0);
+console.log(`e2e: ${pasaron} passed, ${fallaron} failed, ${omitidas} skipped`);
+if (omitidas && sinOmitir) console.log('e2e: esta máquina la preparó scripts/setup: una prueba omitida es un fallo');
+process.exit(fallaron || (omitidas && sinOmitir) ? 1 : 0);

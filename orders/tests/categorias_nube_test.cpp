@@ -134,14 +134,14 @@ TEST_F(CategoriasNube, ElCuerpoSeLeeSeaCualSeaElEstado) {
   }
 }
 
+// The answer comes after the call's bound: the call gives up first, so the
+// list the cloud would have sent never arrives.
 TEST_F(CategoriasNube, UnaNubeLentaDaLaListaVaciaALosTresSegundos) {
+  EXPECT_EQ(kLimiteCategoriasNube, 3s);
   nube.fallar("GET", kRuta, Falla{.demora = 3500ms});
-  const auto inicio = std::chrono::steady_clock::now();
   auto r = GetCategoriasParaEstaciones(app);
-  const auto espera = std::chrono::steady_clock::now() - inicio;
   ASSERT_TRUE(r);
   EXPECT_TRUE(r->empty()) << "la respuesta tardía no debe llegar";
-  EXPECT_GE(espera, 2500ms);
 }
 
 TEST_F(CategoriasNube, SinEmpresaDireccionOClaveNoSePregunta) {

@@ -7,8 +7,10 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <future>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "orders/cancelaciones/despacho_cancelacion.h"
 #include "orders/cocina/despacho_cocina.h"
@@ -392,14 +394,16 @@ TEST_F(DespachoCocina, LaVentaTerminadaImprimePorElDespacho) {
   EXPECT_THAT(codigos(), ElementsAre(1));
 }
 
-// The real sleeper: the pauses are really waited.
-TEST_F(DespachoCocina, ConEsperasRealesTardaAlMenosSusPausas) {
+// The real sleeper: a pause of an hour ends when the program stops, and
+// then no further copy may start.
+TEST_F(DespachoCocina, LaPausaRealTerminaConLaParada) {
   entornoDespachoCocina(app).esperar = EntornoDespachoCocina{}.esperar;
-  estaciones();
-  const auto inicio = std::chrono::steady_clock::now();
-  ASSERT_TRUE(ronda({linea("arepa", "Arepa"), linea("cerveza", "Cerveza")}, 1, 2));
-  EXPECT_GE(std::chrono::steady_clock::now() - inicio, std::chrono::milliseconds(500 + 600 + 500));
-  EXPECT_EQ(documentos().size(), 4u);
+  std::promise<bool> sigue;
+  auto resultado = sigue.get_future();
+  std::thread pausa([&] { sigue.set_value(pausaDespacho(app, std::chrono::hours(1))); });
+  (void)app.tareas().detener(std::chrono::milliseconds(0));
+  pausa.join();
+  EXPECT_FALSE(resultado.get());
 }
 
 }  // namespace

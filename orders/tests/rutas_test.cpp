@@ -56,7 +56,8 @@ TEST_F(Rutas, UnMapaQueNoEsDeTextosSeRechaza) {
     SCOPED_TRACE(arg.dump());
     auto r = llamar("AsignarEstacionesCategorias", Json::array({arg}));
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().mensaje, "argumentos inválidos para AsignarEstacionesCategorias");
+    EXPECT_EQ(r.error().mensaje,
+              "argumentos inválidos para AsignarEstacionesCategorias: el argumento 1 debe ser un objeto válido");
   }
   EXPECT_EQ(categorias(), "c1:est_barra:1,c2::0,c3:est_barra:1");
 }

@@ -6,8 +6,10 @@ namespace tarvo::puente {
 
 namespace {
 
-std::unexpected<Error> argumentosInvalidos(std::string_view nombre) {
-  return fallo("argumentos inválidos para " + std::string(nombre), TipoError::Validacion);
+std::unexpected<Error> argumentosInvalidos(std::string_view nombre, std::string_view detalle = {}) {
+  std::string texto = "argumentos inválidos para " + std::string(nombre);
+  if (!detalle.empty()) texto += ": " + std::string(detalle);
+  return fallo(std::move(texto), TipoError::Validacion);
 }
 
 }  // namespace
@@ -30,8 +32,8 @@ Resultado<Json> RegistroOperaciones::llamar(std::string_view nombre, Json args) 
     return it->second(args);
   } catch (const Json::exception&) {
     return argumentosInvalidos(nombre);
-  } catch (const ArgumentoInvalido&) {
-    return argumentosInvalidos(nombre);
+  } catch (const ArgumentoInvalido& e) {
+    return argumentosInvalidos(nombre, e.what());
   } catch (const std::exception& e) {
     return fallo(std::string(nombre) + ": " + e.what());
   } catch (...) {

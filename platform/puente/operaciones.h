@@ -3,6 +3,8 @@
 // arguments; a missing or null argument is the parameter type's empty value,
 // as when the page calls with fewer arguments than the operation has. An
 // integer parameter takes only an integral number within its type's range.
+// An argument of the wrong kind is refused naming its position (from 1) and
+// what it should be.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -61,19 +64,48 @@ D entero(const Json& v) {
 }
 
 template <class T>
-std::decay_t<T> argumento(Json& args, std::size_t i) {
-  using D = std::decay_t<T>;
-  if (i >= args.size() || args[i].is_null()) return D{};
-  Json& v = args[i];
-  if constexpr (std::is_same_v<D, Json>) {
-    return std::move(v);
-  } else if constexpr (std::is_same_v<D, std::string>) {
+struct EsLista : std::false_type {};
+template <class T, class A>
+struct EsLista<std::vector<T, A>> : std::true_type {};
+
+template <class D>
+constexpr const char* tipoEsperado() {
+  if constexpr (std::is_same_v<D, std::string>) return "un texto";
+  else if constexpr (std::is_same_v<D, bool>) return "verdadero o falso";
+  else if constexpr (std::is_integral_v<D>) return "un número entero";
+  else if constexpr (std::is_floating_point_v<D>) return "un número";
+  else if constexpr (EsLista<D>::value) return "una lista válida";
+  else return "un objeto válido";
+}
+
+template <class D>
+D convertir(Json& v) {
+  if constexpr (std::is_same_v<D, std::string>) {
     if (!v.is_string()) throw ArgumentoInvalido("se esperaba un texto");
     return std::move(v.template get_ref<std::string&>());
   } else if constexpr (std::is_integral_v<D> && !std::is_same_v<D, bool>) {
     return entero<D>(v);
   } else {
     return v.template get<D>();
+  }
+}
+
+template <class T>
+std::decay_t<T> argumento(Json& args, std::size_t i) {
+  using D = std::decay_t<T>;
+  if (i >= args.size() || args[i].is_null()) return D{};
+  Json& v = args[i];
+  if constexpr (std::is_same_v<D, Json>) {
+    return std::move(v);
+  } else {
+    // A record's own reader names its field (it throws something else).
+    try {
+      return convertir<D>(v);
+    } catch (const Json::exception&) {
+      throw ArgumentoInvalido("el argumento " + std::to_string(i + 1) + " debe ser " + tipoEsperado<D>());
+    } catch (const ArgumentoInvalido&) {
+      throw ArgumentoInvalido("el argumento " + std::to_string(i + 1) + " debe ser " + tipoEsperado<D>());
+    }
   }
 }
 
@@ -94,11 +126,14 @@ Resultado<Json> aJson(R&& r) {
 
 template <class R, class... A, std::size_t... I>
 Resultado<Json> invocar(const std::function<R(A...)>& f, Json& args, std::index_sequence<I...>) {
+  // A braced list converts left to right: the first bad argument is the one
+  // named (a call's own arguments have no order).
+  std::tuple<std::decay_t<A>...> valores{argumento<A>(args, I)...};
   if constexpr (std::is_void_v<R>) {
-    f(argumento<A>(args, I)...);
+    f(std::forward<A>(std::get<I>(valores))...);
     return Json(nullptr);
   } else {
-    return aJson(f(argumento<A>(args, I)...));
+    return aJson(f(std::forward<A>(std::get<I>(valores))...));
   }
 }
 

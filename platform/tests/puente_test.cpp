@@ -91,7 +91,7 @@ TEST_F(PuenteTest, LlamadasDevuelvenSuResultadoOSuTextoDeError) {
       {"Sumar", "", 400, "los argumentos deben ser una lista JSON"},
       {"Saludar", "[\"Ana\"]", 200, "\"hola Ana\""},
       {"Saludar", "[null]", 500, "nombre vacío"},
-      {"Saludar", "[5]", 500, "argumentos inválidos para Saludar"},
+      {"Saludar", "[5]", 500, "argumentos inválidos para Saludar: el argumento 1 debe ser un texto"},
       {"Romper", "[]", 500, "Romper: se rompió"},
       {"NoExiste", "[]", 404, "NoExiste no disponible"},
       {"Sumar", "{\"a\":1}", 400, "los argumentos deben ser una lista JSON"},

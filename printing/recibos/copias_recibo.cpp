@@ -6,10 +6,21 @@
 
 namespace tarvo {
 
+PausaCopiasRecibo::PausaCopiasRecibo()
+    : esperar([](App& app, std::chrono::milliseconds d) { return app.sleepOrStop(d); }) {}
+
+PausaCopiasRecibo& pausaCopiasRecibo(App& app) { return app.estado<PausaCopiasRecibo>(); }
+
+namespace {
+
+bool pausar(App& app) { return pausaCopiasRecibo(app).esperar(app, kPausaCopiasRecibo); }
+
+}  // namespace
+
 Resultado<bool> copiasDibujadasRecibo(App& app, int64_t copias, const std::function<Resultado<void>()>& copia) {
   bool todas = true;
   for (int64_t i = 0; i < copias; ++i) {
-    if (i > 0 && app.sleepOrStop(kPausaCopiasRecibo)) break;
+    if (i > 0 && pausar(app)) break;
     if (auto r = copia(); !r) {
       if (r.error().tipo == TipoError::SinRespuesta) return fallo(r.error());
       todas = false;
@@ -21,7 +32,7 @@ Resultado<bool> copiasDibujadasRecibo(App& app, int64_t copias, const std::funct
 Resultado<void> copiasReciboESCPOS(App& app, const std::string& impresora, const std::string& bytes, int64_t copias) {
   Resultado<void> ultimo;
   for (int64_t i = 0; i < copias; ++i) {
-    if (i > 0 && app.sleepOrStop(kPausaCopiasRecibo)) break;
+    if (i > 0 && pausar(app)) break;
     if (auto r = ImprimirRaw(colaDe(app), impresora, bytes); !r) {
       const bool muda = r.error().tipo == TipoError::SinRespuesta;
       ultimo = std::move(r);

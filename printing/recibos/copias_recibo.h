@@ -14,6 +14,15 @@ class App;
 
 inline constexpr auto kPausaCopiasRecibo = std::chrono::milliseconds(250);
 
+// What the copies wait with, per App so a test can record the pauses. True
+// when the program is stopping (no further copy). Defaults to a real sleep
+// cut short by the stop signal.
+struct PausaCopiasRecibo {
+  std::function<bool(App&, std::chrono::milliseconds)> esperar;
+  PausaCopiasRecibo();
+};
+PausaCopiasRecibo& pausaCopiasRecibo(App& app);
+
 // `copias` drawn copies; whether every one printed, or the error of a
 // printer that did not answer (no further copy is tried).
 Resultado<bool> copiasDibujadasRecibo(App& app, int64_t copias, const std::function<Resultado<void>()>& copia);

@@ -140,12 +140,14 @@ TEST(ComandaGDI, BannersYRondas) {
   }
 }
 
-// px = round(pt × scale/100 × 203/72), the six fonts in creation order.
+// The six fonts' pixel sizes in creation order (11, 12, 14.5, 14, 16 and
+// 10 pt at 203 dpi), worked out by hand for each scale.
 std::vector<int> pxEsperados(int escala) {
-  std::vector<int> r;
-  for (double pt : {11.0, 12.0, 14.5, 14.0, 16.0, 10.0})
-    r.push_back(static_cast<int>(std::lround(pt * escala / 100.0 * 203 / 72)));
-  return r;
+  static const std::map<int, std::vector<int>> kPx = {
+      {85, {26, 29, 35, 34, 38, 24}},  {100, {31, 34, 41, 39, 45, 28}}, {115, {36, 39, 47, 45, 52, 32}},
+      {120, {37, 41, 49, 47, 54, 34}}, {125, {39, 42, 51, 49, 56, 35}}, {130, {40, 44, 53, 51, 59, 37}},
+  };
+  return kPx.at(escala);
 }
 
 TEST(ComandaGDI, FuentesALaEscalaDeLaRegla) {

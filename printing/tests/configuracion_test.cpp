@@ -14,6 +14,7 @@
 #include "printing/configuracion/printer_config.h"
 #include "printing/operaciones.h"
 #include "tests_comun/programador_cups.h"
+#include "tests_comun/variable_entorno.h"
 
 namespace tarvo {
 namespace {
@@ -167,7 +168,7 @@ TEST(PrinterConfig, ArgumentoDeLaPagina) {
   // A wrong type is refused with nothing stored.
   auto mal = ops.llamar("SavePrinterConfig", json::array({{{"impresora_recibo", "otra"}, {"copias_recibo", "dos"}}}));
   ASSERT_FALSE(mal);
-  EXPECT_EQ(mal.error().mensaje, "argumentos inválidos para SavePrinterConfig");
+  EXPECT_EQ(mal.error().mensaje, "argumentos inválidos para SavePrinterConfig: el argumento 1 debe ser un objeto válido");
   EXPECT_EQ((*ops.llamar("GetPrinterConfig", json::array()))["impresora_recibo"], "caja");
 }
 
@@ -200,17 +201,20 @@ TEST(ObtenerImpresoras, ColasDelProgramador) {
 
 TEST(ObtenerImpresoras, SinProgramadorListaVacia) {
   pruebas::CarpetaTemporal dir;
-  ::setenv("CUPS_SERVER", (dir / "nadie.sock").c_str(), 1);
+  // Put back for the tests that follow in this process.
+  pruebas::Entorno servidor("CUPS_SERVER", (dir / "nadie.sock").c_str());
   cupsSetServer(nullptr);
   Entorno e;
   puente::RegistroOperaciones ops;
   registrarOperacionesPrinting(ops, e.app);
   auto r = ops.llamar("ObtenerImpresoras", json::array());
+  cupsSetServer(nullptr);
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, json::array());
 }
 
-// The spooler is chosen once per process: the capture mode runs in a child.
+// The spooler is chosen once per process: the capture mode runs in a fresh
+// one (a re-executed child, not a fork that keeps the parent's choice).
 [[noreturn]] void listarEnCaptura(const std::string& carpeta) {
   ::setenv("TARVO_PRINT_CAPTURE_DIR", carpeta.c_str(), 1);
   ::setenv("TARVO_PRINT_CAPTURE_PRINTERS", "Cocina, Caja ,,Barra", 1);
@@ -220,6 +224,7 @@ TEST(ObtenerImpresoras, SinProgramadorListaVacia) {
 }
 
 TEST(ObtenerImpresoras, ModoCaptura) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   pruebas::CarpetaTemporal dir;
   EXPECT_EXIT(listarEnCaptura(dir.ruta().string()), ::testing::ExitedWithCode(0), "");
 }

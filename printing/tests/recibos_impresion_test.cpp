@@ -12,6 +12,7 @@
 #include "core/configuracion/credenciales_nube.h"
 #include "platform/credenciales/credenciales.h"
 #include "printing/cola_app.h"
+#include "printing/recibos/copias_recibo.h"
 #include "printing/recibos/imprimir_ticket.h"
 #include "printing/tests/dibujo_entorno.h"
 #include "printing/tests/recibos_entorno.h"
@@ -129,12 +130,17 @@ TEST(RecibosImpresora, MezclaDeAjustesDeImpresion) {
 
 TEST(RecibosImpresora, CopiasYRespaldoESCPOS) {
   {
-    // Four ESC/POS copies are four identical documents, 250 ms apart.
+    // Four ESC/POS copies are four identical documents with a 250 ms
+    // pause between each two, and none after the last.
     CajaRecibo k;
     k.sql("UPDATE Configuracion_Local SET copias_recibo = 4");
-    const auto inicio = std::chrono::steady_clock::now();
+    std::vector<std::string> sucesos;
+    pausaCopiasRecibo(k.app).esperar = [&](App&, std::chrono::milliseconds d) {
+      sucesos.push_back("pausa " + std::to_string(d.count()) + " tras " + std::to_string(k.documentos().size()));
+      return false;
+    };
     ASSERT_TRUE(k.recibo(reciboSimple()));
-    EXPECT_GE(std::chrono::steady_clock::now() - inicio, 750ms);
+    EXPECT_EQ(sucesos, (std::vector<std::string>{"pausa 250 tras 1", "pausa 250 tras 2", "pausa 250 tras 3"}));
     EXPECT_EQ(k.documentos(), (Docs(4, {"caja", "raw"})));
     const auto c = k.crudos();
     ASSERT_EQ(c.size(), 4u);

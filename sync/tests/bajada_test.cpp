@@ -187,6 +187,56 @@ TEST_F(BajadaTest, SoloFallanLosClientesYLaMarcaNoAvanza) {
   EXPECT_EQ(marcaGuardada(), "∅");
 }
 
+// Each read the stamp covers fails in turn (an error status, a body that is
+// not JSON, no answer in time): the stamp stays, and the next pull fetches
+// the change the cloud made before the failed one.
+TEST_F(BajadaTest, UnaLecturaFallidaNoPierdeElCambioDeLaNube) {
+  sembrar();
+  ASSERT_TRUE(tirar().has_value());
+  struct Caso {
+    const char* nombre;
+    const char* ruta;
+    Falla falla;
+    std::chrono::milliseconds timeout;
+  };
+  const Caso casos[] = {
+      {"productos 500", "/rest/v1/productos", Falla{.estado = 500, .cuerpo = "x"}, 8s},
+      {"productos basura", "/rest/v1/productos", Falla{.estado = 200, .cuerpo = "[{\"id\": "}, 8s},
+      {"productos sin respuesta", "/rest/v1/productos", Falla{.demora = 700ms}, 250ms},
+      {"clientes 500", "/rest/v1/clientes", Falla{.estado = 500, .cuerpo = "x"}, 8s},
+      {"clientes basura", "/rest/v1/clientes", Falla{.estado = 200, .cuerpo = "no es json"}, 8s},
+      {"clientes sin respuesta", "/rest/v1/clientes", Falla{.demora = 700ms}, 250ms},
+  };
+  int vez = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string marca = "2026-07-21T09:31:40Z";
+    sql("UPDATE Configuracion_Local SET ultima_sync_down = ?", {marca});
+    const std::string nombre = "Cambio " + std::to_string(++vez);
+    // Changed after the stamp, long before the failed pull: a stamp moved
+    // to that pull's time would leave it out of every later one.
+    const Json cambio{{"nombre", nombre}, {"updated_at", "2026-08-01T00:00:00+00:00"}};
+    ASSERT_TRUE(nube.actualizar("productos", "p1", cambio));
+    ASSERT_TRUE(nube.actualizar("clientes", "k1", cambio));
+    nube.quitarFallas();
+    nube.fallar("GET", c.ruta, c.falla);
+    {
+      http::Cliente cliente(c.timeout);
+      testing::internal::CaptureStderr();
+      auto r = sincronizarConToken(app, cliente, kEmpresa, sede, token, false);
+      testing::internal::GetCapturedStderr();
+      ASSERT_TRUE(r.has_value()) << r.error().mensaje;
+      EXPECT_EQ(marcaGuardada(), marca) << *r;
+    }
+    nube.quitarFallas();
+    auto r = tirar();
+    ASSERT_TRUE(r.has_value()) << r.error().mensaje;
+    EXPECT_NE(marcaGuardada(), marca) << *r;
+    EXPECT_EQ(valor("SELECT nombre FROM Productos WHERE id = 'p1'"), nombre);
+    EXPECT_EQ(valor("SELECT nombre FROM Clientes WHERE id = 'k1'"), nombre);
+  }
+}
+
 TEST_F(BajadaTest, EnSedeLocalNoHayModoDeCierreNiSeApaganLosListados) {
   sede = "sede-local";
   sql("UPDATE Configuracion_Local SET sede_id = 'sede-local'");

@@ -10,7 +10,6 @@ import { ARTEFACTOS, abrirNavegador, iniciarTerminal, buscarBaseDatos } from '..
 
 export const PIN_GERENTE = '2468';
 
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 
 export const servirPagina = () => servirPaginaPrueba('admin');
 
@@ -35,7 +34,8 @@ export function sembrarGerente(terminal) {
 }
 
 // Reaches the main screen: links the terminal and signs in by PIN when the
-// page first shows the setup or lock face. Gives the reason when it cannot.
+// page first shows the setup or lock face. A terminal that does not get
+// there fails the road with the reason.
 export async function abrirMarco(pagina, terminal) {
   // Only a new fragment on the same page would not load it again.
   if (pagina.url().startsWith(terminal.origen)) await pagina.reload();
@@ -56,19 +56,18 @@ export async function abrirMarco(pagina, terminal) {
       await app.UpdateConfig(0, '', 'token-e2e', 'sede-e2e');
       return true;
     });
-    if (!vinculado) return 'el terminal no está vinculado y no ofrece UpdateConfig';
+    if (!vinculado) throw new Error('el terminal no está vinculado y no ofrece UpdateConfig');
     await pagina.reload();
     await pagina.waitForFunction(() => window.tarvo?.App, null, { timeout: 10000 });
   }
-  try { await menu.or(bloqueo).first().waitFor({ timeout: 10000 }); } catch { return 'vinculado, no muestra ni bloqueo ni pantalla principal'; }
-  if (await menu.isVisible()) return null;
-  if (!sembrarGerente(terminal)) return 'sin tabla de usuarios donde sembrar un gerente';
-  if (!(await pagina.evaluate(() => typeof window.tarvo.App.LoginConPin === 'function'))) return 'el terminal no ofrece LoginConPin';
+  try { await menu.or(bloqueo).first().waitFor({ timeout: 10000 }); } catch { throw new Error('vinculado, no muestra ni bloqueo ni pantalla principal'); }
+  if (await menu.isVisible()) return;
+  if (!sembrarGerente(terminal)) throw new Error('sin tabla de usuarios donde sembrar un gerente');
+  if (!(await pagina.evaluate(() => typeof window.tarvo.App.LoginConPin === 'function'))) throw new Error('el terminal no ofrece LoginConPin');
   await pagina.getByText('PIN (Offline Seguro)', { exact: true }).click();
   await pagina.getByPlaceholder('****').fill(PIN_GERENTE);
   await pagina.getByRole('button', { name: 'Iniciar Sesión' }).click();
-  try { await menu.waitFor({ timeout: 10000 }); } catch { return 'el PIN del gerente sembrado no abre la caja'; }
-  return null;
+  try { await menu.waitFor({ timeout: 10000 }); } catch { throw new Error('el PIN del gerente sembrado no abre la caja'); }
 }
 
 // Types a manager's PIN into the approval dialog. False when the page has
@@ -123,12 +122,11 @@ export default function ({ prueba }) {
     const nav = await abrirNavegador();
     try {
       const { pagina } = nav;
-      const sinMarco = await abrirMarco(pagina, terminal);
-      if (sinMarco) { omitir(sinMarco); return; }
-      if (!sembrarGerente(terminal)) { omitir('sin tabla de usuarios donde sembrar un gerente'); return; }
+      await abrirMarco(pagina, terminal);
+      assert.ok(sembrarGerente(terminal), 'sin tabla de usuarios donde sembrar un gerente');
       await pagina.getByRole('button', { name: 'Menú Principal' }).click();
       await pagina.getByRole('navigation', { name: 'Menú Principal' }).getByRole('button', { name: 'Configuraciones' }).click();
-      if (!(await aprobarComoGerente(pagina))) { omitir('sin diálogo de PIN de gerente'); return; }
+      assert.ok(await aprobarComoGerente(pagina), 'sin diálogo de PIN de gerente');
 
       const ventana = pagina.getByRole('dialog', { name: 'Backoffice (Gerencia)' });
       await ventana.waitFor({ timeout: 5000 });
@@ -137,10 +135,7 @@ export default function ({ prueba }) {
       await pagina.waitForTimeout(300);
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-admin-enlace-cloud-terminal.png') });
 
-      if (!(await pagina.evaluate(() => typeof window.tarvo.App.DesvincularTerminal === 'function'))) {
-        omitir('el terminal no ofrece DesvincularTerminal');
-        return;
-      }
+      assert.ok(await pagina.evaluate(() => typeof window.tarvo.App.DesvincularTerminal === 'function'), 'el terminal no ofrece DesvincularTerminal');
       await ventana.getByRole('button', { name: 'Desvincular este Terminal' }).click();
       assert.ok(await aprobarComoGerente(pagina));
       const recarga = pagina.waitForEvent('load', { timeout: 15000 });
@@ -153,12 +148,7 @@ export default function ({ prueba }) {
         assert.equal(ajustes.sede_id, '');
       }
       const asistente = pagina.getByRole('heading', { name: 'Bienvenido a Tarvo POS' });
-      try {
-        await asistente.waitFor({ timeout: 5000 });
-      } catch {
-        omitir('tras recargar no hay asistente de configuración');
-        return;
-      }
+      await asistente.waitFor({ timeout: 5000 }).catch(() => assert.fail('tras recargar no hay asistente de configuración'));
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-admin-tras-desvincular.png') });
     } finally {
       await nav.cerrar();

@@ -9,8 +9,8 @@ import path from 'node:path';
 import { iniciarNube } from '../nube.mjs';
 import { abrirConBase, abrirNavegador, iniciarTerminal, sqlite } from '../terminal.mjs';
 import { esperar } from '../espera.mjs';
+import { omitir } from '../omitir.mjs';
 
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 
 const linea = (id, producto_id, cantidad, precio_unitario) => ({
   id, producto_id, nombre: '', cantidad, precio_unitario, impreso_cocina: false, comentario: '',

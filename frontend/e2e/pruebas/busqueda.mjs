@@ -7,8 +7,8 @@ import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, abrirConBase, iniciarTerminal, sqlite as sql } from '../terminal.mjs';
 import { entrarAlMarco } from './sesion.mjs';
+import { omitir } from '../omitir.mjs';
 
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 
 const SIEMBRA = `
 INSERT INTO Productos (id, nombre, codigo_barras, precio_venta, activo, grupo_similar, notas_preparacion) VALUES

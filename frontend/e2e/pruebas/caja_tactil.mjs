@@ -4,8 +4,9 @@
 // with the newest among them, every control of the sale and the checkout is
 // at least 44 × 44 px and lies under nothing, the tables view on a touch
 // screen shows the void button of every card, a drawn kitchen ticket of a
-// long dish stays on the paper, and a fresh till paints no lock screen
-// before its setup wizard.
+// long dish stays on the paper, a fresh till paints no lock screen before
+// its setup wizard, and nothing that floats (the tour's cards, toasts, the
+// offline line) covers what it points at or what a finger must press.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
@@ -14,8 +15,9 @@ import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, iniciarTerminal } from '../terminal.mjs';
 import { abrirMostrador } from '../mostrador_abierto.mjs';
 import { esperar } from '../espera.mjs';
+import { tapadosPorAvisos } from '../tapados.mjs';
+import { omitir } from '../omitir.mjs';
 
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 
 const SIEMBRA = `
 INSERT INTO Productos (id, nombre, precio_venta, activo, grupo_similar) VALUES
@@ -119,6 +121,93 @@ export default function ({ prueba }) {
       assert.deepEqual(enCobro.pequenos, [], 'controles del cobro bajo 44 px');
       assert.deepEqual(enCobro.tapados, [], 'controles del cobro tapados');
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-cobro-propina-bolivares.png') });
+    } finally {
+      await nav.cerrar();
+      await terminal.cerrar();
+    }
+  });
+
+  prueba('la guía, los avisos y la línea sin conexión no tapan controles; el mesero y la cabecera de la mesa caben', async () => {
+    if (!existsSync('/usr/bin/sqlite3')) { omitir('sin sqlite3'); return; }
+    const terminal = await iniciarTerminal();
+    const nav = await abrirNavegador({ ancho: 1024, alto: 768 });
+    try {
+      const { pagina } = nav;
+      await abrirMostrador(pagina, terminal, SIEMBRA);
+      const catalogo = pagina.getByRole('region', { name: 'Catálogo' });
+      const carrito = pagina.getByRole('complementary', { name: 'Carrito' });
+      await catalogo.getByRole('button', { name: 'Empanada de Carne', exact: true }).click();
+
+      // Each step's card beside its ring, never over it.
+      await pagina.keyboard.press('F1');
+      const tarjeta = pagina.getByRole('dialog', { name: 'Guía interactiva' });
+      for (const paso of ['1 de 3', '2 de 3', '3 de 3']) {
+        await tarjeta.getByText(`Punto de Venta • ${paso}`).waitFor();
+        await quieta(pagina);
+        const { anillo, caja } = await pagina.evaluate(() => ({
+          anillo: document.querySelector('[data-testid="anillo-guia"]')?.getBoundingClientRect().toJSON(),
+          caja: document.querySelector('[role="dialog"][aria-label="Guía interactiva"]').getBoundingClientRect().toJSON(),
+        }));
+        assert.ok(caja.left >= 0 && caja.top >= 0 && caja.right <= 1024 && caja.bottom <= 768, `paso ${paso}: la tarjeta sale de la ventana`);
+        if (anillo) {
+          const cruza = Math.min(caja.right, anillo.right) > Math.max(caja.left, anillo.left) && Math.min(caja.bottom, anillo.bottom) > Math.max(caja.top, anillo.top);
+          assert.ok(!cruza, `paso ${paso}: la tarjeta tapa su objetivo ${JSON.stringify(anillo)} con ${JSON.stringify(caja)}`);
+        }
+        if (paso === '3 de 3') await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-guia-paso-cobrar.png') });
+        await tarjeta.getByRole('button', { name: paso === '3 de 3' ? 'Entendido' : 'Siguiente' }).click();
+      }
+      await tarjeta.waitFor({ state: 'detached' });
+
+      // A stack of failed receipt prints over "Acciones de Venta".
+      await carrito.getByRole('button', { name: 'COBRAR (F10)' }).click();
+      const cobro = pagina.getByRole('dialog', { name: 'Cobrar Factura' });
+      await cobro.getByRole('combobox', { name: 'Método de pago' }).selectOption('Efectivo USD');
+      await cobro.getByRole('button', { name: 'Cobrar' }).click();
+      const acciones = pagina.getByRole('dialog', { name: 'Acciones de Venta' });
+      await acciones.waitFor({ timeout: 10000 });
+      for (let i = 0; i < 3; i++) {
+        await acciones.getByRole('button', { name: 'Imprimir Recibo Térmico' }).click();
+        await pagina.getByTestId('lista-toasts').getByRole('alert').nth(i).waitFor();
+      }
+      await quieta(pagina);
+      const sobreAcciones = await tapadosPorAvisos(pagina);
+      assert.ok(sobreAcciones.flotantes >= 3, `sólo ${sobreAcciones.flotantes} avisos`);
+      assert.deepEqual(sobreAcciones.tapados, [], 'avisos sobre controles de "Acciones de Venta"');
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-avisos-sobre-dialogo.png') });
+      await pagina.keyboard.press('Escape');
+      await acciones.waitFor({ state: 'detached' });
+
+      // Typing a waiter's name keeps the field usable; an open table's
+      // header stays on one line.
+      await catalogo.getByRole('button', { name: 'Café Negro', exact: true }).click();
+      await carrito.getByPlaceholder('Mesa (opc.)').fill('9');
+      await carrito.getByPlaceholder('Mesa (opc.)').press('Enter');
+      const mesero = carrito.getByRole('combobox', { name: 'Mesero', exact: true });
+      if (await mesero.count()) await mesero.selectOption({ label: '✍️ Escribir otro nombre...' });
+      const libre = carrito.getByPlaceholder('Nombre mesero(a)...');
+      await libre.fill('Sin mesero fijo');
+      const anchoMesero = (await libre.boundingBox()).width;
+      assert.ok(anchoMesero >= 120, `el campo del mesero mide ${anchoMesero} px`);
+      await carrito.getByRole('button', { name: 'Sin Imprimir' }).click();
+      await pagina.evaluate(() => localStorage.setItem('tarvo_pos_tour_seen_mesas', 'true'));
+      await pagina.getByRole('button', { name: /^Mesas/ }).first().click();
+      await pagina.getByRole('button', { name: /Mesa 9/ }).first().click();
+      const cabecera = carrito.locator('header').first();
+      await cabecera.getByText('Orden Abierta').waitFor({ timeout: 10000 });
+      const alturas = await cabecera.evaluate((h) => ({ cabecera: h.getBoundingClientRect().height, titulo: h.querySelector('h2').getBoundingClientRect().height }));
+      assert.ok(alturas.cabecera <= 46 && alturas.titulo <= 24, `la cabecera de la mesa ocupa más de una línea: ${JSON.stringify(alturas)}`);
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-mesa-abierta-cabecera.png') });
+
+      // The terminal stops while a dialog is open: the offline line stays
+      // off the dialog.
+      await pagina.keyboard.press('F3');
+      await pagina.getByRole('dialog', { name: 'Búsqueda de Productos' }).waitFor();
+      await terminal.detener();
+      await pagina.getByText('Sin conexión con el terminal. Reintentando…').waitFor({ timeout: 10000 });
+      await quieta(pagina);
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-sin-conexion-dialogo.png') });
+      const caida = await tapadosPorAvisos(pagina);
+      assert.deepEqual(caida.lineaSobre, [], 'la línea sin conexión cruza el borde de un diálogo');
     } finally {
       await nav.cerrar();
       await terminal.cerrar();

@@ -10,8 +10,8 @@ import { ARTEFACTOS, abrirNavegador, iniciarTerminal, sqlite as sql } from '../t
 import { iniciarNube } from '../nube.mjs';
 import { iniciarProgramadorCups } from '../cups.mjs';
 import { abrirMostrador } from '../mostrador_abierto.mjs';
+import { omitir } from '../omitir.mjs';
 
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 const EMPRESA_DEMO = '0f3c8a52-7d1e-4b6a-9c2e-5a1d7e8b9c01';
 
 const SIEMBRA = `

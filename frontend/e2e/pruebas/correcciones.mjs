@@ -9,8 +9,8 @@ import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, iniciarTerm
 import { iniciarNube } from '../nube.mjs';
 import { entrarAlMarco } from './sesion.mjs';
 import { esperar } from '../espera.mjs';
+import { omitir } from '../omitir.mjs';
 
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 const SEMILLA = path.join(RAIZ_PROYECTO, 'tools/nube_local/semillas/demo.json');
 // The demo company's manager, whose profile the sync brings down (and the
 // online check accepts meanwhile).

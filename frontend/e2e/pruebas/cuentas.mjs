@@ -8,8 +8,8 @@ import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { abrirConBase, abrirNavegador, iniciarTerminal, sqlite } from '../terminal.mjs';
+import { omitir } from '../omitir.mjs';
 
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 
 const linea = (id, producto_id, cantidad, precio_unitario, extra = {}) => ({
   id, producto_id, nombre: '', cantidad, precio_unitario, impreso_cocina: false, comentario: '', ...extra,

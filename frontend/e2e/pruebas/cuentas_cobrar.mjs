@@ -6,8 +6,8 @@ import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, iniciarTerminal, sqlite as sql } from '../terminal.mjs';
 import { abrirMostrador } from '../mostrador_abierto.mjs';
+import { omitir } from '../omitir.mjs';
 
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 
 const SIEMBRA = `
 UPDATE Configuracion_Local SET tasa_bcv_nube = 40, puntos_ajuste = 0 WHERE id = 1;

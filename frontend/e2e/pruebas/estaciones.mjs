@@ -13,8 +13,8 @@ import { iniciarNube } from '../nube.mjs';
 import { iniciarProgramadorCups } from '../cups.mjs';
 import { abrirImpresoras, esperarTrabajo, pulsarConAviso, toast } from './impresoras.mjs';
 import { esperar } from '../espera.mjs';
+import { omitir } from '../omitir.mjs';
 
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 const sql = (bd, orden) => execFileSync('sqlite3', [bd, orden], { encoding: 'utf8' }).trim();
 
 // The stand-in's rows of a table, read as any REST caller would.
@@ -127,8 +127,7 @@ export default function ({ prueba }) {
       const llamar = (op, ...args) => p.evaluate(([n, a]) => window.tarvo.App[n](...a), [op, args]);
 
       // 1. The printer section, then the station tab with its badge.
-      const sinVentana = await abrirImpresoras(p, terminal);
-      if (sinVentana) { omitir(sinVentana); return; }
+      await abrirImpresoras(p, terminal);
       const sede = (await llamar('GetConfig')).sede_id;
       const pestana = p.getByRole('tab', { name: /Estaciones de Impresión/ });
       await p.getByTestId('insignia-estaciones').filter({ hasText: /^2$/ }).waitFor({ timeout: 10000 });
@@ -137,6 +136,12 @@ export default function ({ prueba }) {
       const barra = tarjeta(p, 'Barra');
       await cocina.waitFor();
       assert.equal(await chipCategoria(cocina, 'Carnes').getAttribute('aria-pressed'), 'true');
+      // Every chip and switch of a card takes a finger: 44 × 44 px at least.
+      const chicos = await cocina.evaluate((card) => [...card.querySelectorAll('button.rounded-full, button[role="switch"]')]
+        .map((b) => [b.textContent, b.getBoundingClientRect()])
+        .filter(([, r]) => r.width < 43.5 || r.height < 43.5)
+        .map(([t, r]) => `${t || 'interruptor'} ${Math.round(r.width)}×${Math.round(r.height)}`));
+      assert.deepEqual(chicos, [], 'fichas de la estación bajo 44 px');
 
       // 2. "Parrilla" on the first queue; a category routed to it leaves
       // the principal's card; two categories get a ticket of their own.
@@ -209,7 +214,7 @@ export default function ({ prueba }) {
       await fotografiar(p, p.locator('section').filter({ has: p.getByLabel('Buscar producto') }).last(), 'panel-overrides');
 
       // 6. Every choice is kept through a reload, and the bridge agrees.
-      assert.equal(await abrirImpresoras(p, terminal), null);
+      await abrirImpresoras(p, terminal);
       await pestana.click();
       await parrilla.waitFor();
       assert.equal(await parrilla.getByLabel('Modo impresión').inputValue(), 'escpos');

@@ -9,8 +9,8 @@ import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, abrirConBase, iniciarTerminal, sqlite as sql } from '../terminal.mjs';
 import { entrarAlMarco } from './sesion.mjs';
 import { aprobarComoGerente, sembrarGerente } from './admin.mjs';
+import { omitir } from '../omitir.mjs';
 
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 const CLAVE_DIVISION = 'tarvo_pos_modo_estandar_split_pct';
 
 const SIEMBRA = `
@@ -34,7 +34,7 @@ export default function ({ prueba }) {
       sql(bd, SIEMBRA);
       await pagina.evaluate(() => localStorage.setItem('tarvo_pos_tour_seen_catalogo', 'true'));
       await entrarAlMarco(pagina, terminal);
-      if (!sembrarGerente(terminal)) { omitir('sin tabla de usuarios donde sembrar un gerente'); return; }
+      assert.ok(sembrarGerente(terminal), 'sin tabla de usuarios donde sembrar un gerente');
 
       // The mode, in the appearance settings.
       await pagina.getByRole('button', { name: 'Menú Principal' }).click();

@@ -11,7 +11,6 @@ import { ARTEFACTOS, abrirNavegador, iniciarTerminal } from '../terminal.mjs';
 import { abrirMarco, aprobarComoGerente, sembrarGerente } from './admin.mjs';
 
 const ejecutar = promisify(execFile);
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 
 // Until the printer has a job past `antes`, within a bound.
 export async function esperarTrabajo(impresora, antes, ms = 20000) {
@@ -24,12 +23,11 @@ export async function esperarTrabajo(impresora, antes, ms = 20000) {
 }
 
 export async function abrirImpresoras(pagina, terminal) {
-  const sinMarco = await abrirMarco(pagina, terminal);
-  if (sinMarco) return sinMarco;
-  if (!sembrarGerente(terminal)) return 'sin tabla de usuarios donde sembrar un gerente';
+  await abrirMarco(pagina, terminal);
+  assert.ok(sembrarGerente(terminal), 'sin tabla de usuarios donde sembrar un gerente');
   await pagina.getByRole('button', { name: 'Menú Principal' }).click();
   await pagina.getByRole('navigation', { name: 'Menú Principal' }).getByRole('button', { name: 'Configuraciones' }).click();
-  if (!(await aprobarComoGerente(pagina))) return 'sin diálogo de PIN de gerente';
+  assert.ok(await aprobarComoGerente(pagina), 'sin diálogo de PIN de gerente');
   const ventana = pagina.getByRole('dialog', { name: 'Backoffice (Gerencia)' });
   await ventana.waitFor({ timeout: 5000 });
   assert.equal(await ventana.getByRole('button', { name: 'Impresoras' }).getAttribute('aria-current'), 'page');
@@ -37,7 +35,6 @@ export async function abrirImpresoras(pagina, terminal) {
   // The tour's invitation would cover the screenshots.
   const invitacion = pagina.getByRole('button', { name: 'Ya sé operar' });
   try { await invitacion.waitFor({ timeout: 2000 }); await invitacion.click(); } catch { /* not shown */ }
-  return null;
 }
 
 export const toast = (pagina, texto) => pagina.locator('[aria-live] p').filter({ hasText: texto }).first().waitFor({ timeout: 20000 });
@@ -63,8 +60,7 @@ export default function ({ prueba }) {
       terminal = await iniciarTerminal({ entorno: { CUPS_SERVER: cups.socket } });
       nav = await abrirNavegador();
       const p = nav.pagina;
-      const sinVentana = await abrirImpresoras(p, terminal);
-      if (sinVentana) { omitir(sinVentana); return; }
+      await abrirImpresoras(p, terminal);
 
       // 1. The queues are offered.
       const recibos = p.getByLabel('Impresora de recibos');
@@ -95,8 +91,7 @@ export default function ({ prueba }) {
       assert.equal(ajustes.papel_recibo, '58mm');
       assert.equal(ajustes.cabecera_recibo, 'Bienvenidos a Ñandú');
       assert.equal(ajustes.recibo_moneda, 'usd');
-      const otraVez = await abrirImpresoras(p, terminal);
-      assert.equal(otraVez, null, otraVez);
+      await abrirImpresoras(p, terminal);
       assert.equal(await recibos.inputValue(), 'Caja-80mm');
       await p.getByRole('button', { name: 'Formato de ticket' }).click();
       assert.equal(await p.getByLabel('Tipo de impresora').inputValue(), 'ESC/POS (Red/Serial)');
@@ -136,8 +131,7 @@ export default function ({ prueba }) {
         await p.getByRole('button', { name: 'Volver' }).click();
         await recibos.selectOption('Caja-80mm');
       } else {
-        omitir('el terminal no ofrece TestImpresora: sin páginas de prueba');
-        await p.getByRole('button', { name: 'Volver' }).click();
+        assert.fail('el terminal no ofrece TestImpresora: sin páginas de prueba');
       }
 
       // 7. The kitchen format shows the kitchen sample.
@@ -152,7 +146,7 @@ export default function ({ prueba }) {
       // 8. A stored queue that was removed stays under its own name.
       await ejecutar('/usr/sbin/lpadmin', ['-x', 'Cocina'], { env: entorno });
       assert.deepEqual(await p.evaluate(() => window.tarvo.App.ObtenerImpresoras()), ['Caja-80mm', 'Sin-Papel']);
-      assert.equal(await abrirImpresoras(p, terminal), null);
+      await abrirImpresoras(p, terminal);
       const cocina = p.getByLabel('Impresora de comandas');
       await p.waitForFunction(() => document.querySelector('select[aria-label="Impresora de comandas"]')?.value === 'Cocina');
       assert.deepEqual(await cocina.locator('option').allTextContents(), ['(Ninguna)', 'Cocina', 'Caja-80mm', 'Sin-Papel']);

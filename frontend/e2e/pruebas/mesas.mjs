@@ -11,8 +11,8 @@ import { ARTEFACTOS, abrirNavegador, iniciarTerminal, sqlite } from '../terminal
 import { abrirMostrador } from '../mostrador_abierto.mjs';
 import { entrarAlMarco } from './sesion.mjs';
 import { documentosCapturados, esperar } from '../espera.mjs';
+import { omitir } from '../omitir.mjs';
 
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 const PIN_GERENTE = '8642';
 
 const SIEMBRA = [

@@ -8,8 +8,8 @@ import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, iniciarTerminal, sqlite as sql } from '../terminal.mjs';
 import { abrirMostrador } from '../mostrador_abierto.mjs';
+import { omitir } from '../omitir.mjs';
 
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 
 const SIEMBRA = `
 INSERT INTO Productos (id, nombre, codigo_barras, precio_venta, activo, notas_preparacion) VALUES

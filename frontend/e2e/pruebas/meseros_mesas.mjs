@@ -10,8 +10,8 @@ import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, iniciarTerminal, sqlite } from '../terminal.mjs';
 import { abrirMostrador } from '../mostrador_abierto.mjs';
 import { documentosCapturados, esperar } from '../espera.mjs';
+import { omitir } from '../omitir.mjs';
 
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 const MOTIVO = 'El cliente ya no lo quiere';
 
 const SIEMBRA = [

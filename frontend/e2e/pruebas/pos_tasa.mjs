@@ -8,8 +8,9 @@ import path from 'node:path';
 import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, iniciarTerminal } from '../terminal.mjs';
 import { iniciarNube } from '../nube.mjs';
 import { abrirMarco, aprobarComoGerente, sembrarGerente } from './admin.mjs';
+import { tapadosPorAvisos } from '../tapados.mjs';
+import { omitir } from '../omitir.mjs';
 
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 const SEMILLA = path.join(RAIZ_PROYECTO, 'tools/nube_local/semillas/demo.json');
 // The field's value once the screen has settled on it.
 async function valorDe(campo, esperado) {
@@ -26,15 +27,14 @@ export default function ({ prueba }) {
     const terminal = await iniciarTerminal({
       entorno: { SUPABASE_URL: nube.SUPABASE_URL, SUPABASE_KEY: nube.SUPABASE_KEY, TASA_FUENTE_A_URL: '', TASA_FUENTE_C_URL: '' },
     });
-    const nav = await abrirNavegador();
+    const nav = await abrirNavegador({ ancho: 1024, alto: 768 });
     try {
       const { pagina } = nav;
-      const sinMarco = await abrirMarco(pagina, terminal);
-      if (sinMarco) { omitir(sinMarco); return; }
+      await abrirMarco(pagina, terminal);
       const insignia = pagina.getByTitle(/^Tasa oficial de cambio en POS: /);
       await insignia.getByText(bs(fila.tasa_bcv)).waitFor({ timeout: 10000 });
 
-      if (!sembrarGerente(terminal)) { omitir('sin tabla de usuarios donde sembrar un gerente'); return; }
+      assert.ok(sembrarGerente(terminal), 'sin tabla de usuarios donde sembrar un gerente');
       await pagina.getByRole('button', { name: 'Menú Principal' }).click();
       await pagina.getByRole('navigation', { name: 'Menú Principal' }).getByRole('button', { name: 'Configuraciones' }).click();
       assert.ok(await aprobarComoGerente(pagina), 'sin diálogo de PIN de gerente');
@@ -51,6 +51,9 @@ export default function ({ prueba }) {
       const puntos = await pagina.evaluate(() => window.tarvo.App.GetConfig().then((c) => c.puntos_ajuste));
       assert.equal(puntos, 1.5);
       await pagina.waitForTimeout(300); // the notice's entrance settles
+      // The notice leaves the window's close button (top right) and every
+      // other control free.
+      assert.deepEqual((await tapadosPorAvisos(pagina)).tapados, [], 'el aviso tapa controles');
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-tasa.png') });
 
       // A new official rate in the cloud reaches the page by the event alone.

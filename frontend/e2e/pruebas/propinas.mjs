@@ -9,8 +9,8 @@ import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, iniciarTerm
 import { iniciarNube } from '../nube.mjs';
 import { entrarAlMarco } from './sesion.mjs';
 import { esperar } from '../espera.mjs';
+import { omitir } from '../omitir.mjs';
 
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 const SEMILLA = path.join(RAIZ_PROYECTO, 'tools/nube_local/semillas/demo.json');
 const PIN_GERENTE = '1357';
 const AVISO = 'Sin conexión estable con la nube. Se muestran únicamente las propinas de esta caja.';

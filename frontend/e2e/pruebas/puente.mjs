@@ -10,6 +10,14 @@ export default function ({ prueba }) {
     const nav = await abrirNavegador();
     try {
       const { pagina } = nav;
+      // The page's event streams, kept so the road can wait for one to open.
+      await nav.contexto.addInitScript(() => {
+        const Original = window.EventSource;
+        window.__flujos = [];
+        window.EventSource = class extends Original {
+          constructor(...args) { super(...args); window.__flujos.push(this); }
+        };
+      });
       await pagina.goto(terminal.url);
       assert.equal(await pagina.title(), 'tarvo-pos');
       await pagina.waitForFunction(() => window.tarvo?.App, null, { timeout: 10000 });
@@ -24,10 +32,10 @@ export default function ({ prueba }) {
         window.tarvo.App.PruebaFallar('Stock insuficiente').then(() => 'resuelta', (e) => e.message));
       assert.equal(error, 'Stock insuficiente');
 
+      await pagina.waitForFunction(() => window.__flujos.some((f) => f.readyState === EventSource.OPEN), null, { timeout: 10000 });
       const evento = await pagina.evaluate(() => new Promise((resolve) => {
         window.tarvo.eventos.on('tasa_actualizada', resolve);
-        // Give the stream a moment to open before the event is sent.
-        setTimeout(() => window.tarvo.App.PruebaEmitir('tasa_actualizada', 36.5), 300);
+        window.tarvo.App.PruebaEmitir('tasa_actualizada', 36.5);
       }));
       assert.equal(evento, 36.5);
 

@@ -9,8 +9,8 @@ import path from 'node:path';
 import { iniciarProgramadorCups } from '../cups.mjs';
 import { ARTEFACTOS, abrirConBase, abrirNavegador, iniciarTerminal, sqlite as sql } from '../terminal.mjs';
 import { entrarAlMarco } from './sesion.mjs';
+import { omitir } from '../omitir.mjs';
 
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 
 function hoyEnCaracas() {
   const d = new Date(Date.now() - 4 * 3600 * 1000);

@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { abrirNavegador, buscarBaseDatos, iniciarTerminal, sqlite } from '../terminal.mjs';
 import { iniciarNube, vincularCajaDemo } from '../nube.mjs';
+import { omitir } from '../omitir.mjs';
 
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 const SEDE_PRINCIPAL = '6b2e9d14-3a5f-4c7b-8e1d-2f4a6c8e0b01';
 const esperar = (ms) => new Promise((r) => setTimeout(r, ms));
 

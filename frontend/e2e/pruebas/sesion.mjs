@@ -6,9 +6,9 @@ import { execFileSync } from 'node:child_process';
 import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, iniciarTerminal, buscarBaseDatos } from '../terminal.mjs';
 import { iniciarNube } from '../nube.mjs';
+import { omitir } from '../omitir.mjs';
 
 const PIN = '1357';
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 
 const sql = (bd, orden) => execFileSync('sqlite3', [bd, orden], { encoding: 'utf8' }).trim();
 
@@ -101,7 +101,6 @@ export default function ({ prueba }) {
       await menu.or(error).first().waitFor({ timeout: 15000 });
       if (await error.isVisible()) {
         const texto = await error.textContent();
-        if (texto.startsWith('Sin conexión con el servidor')) { omitir('el terminal no lee la dirección de la nube de su instalación'); return; }
         assert.fail(`el inicio por correo falló: ${texto}`);
       }
       await menu.click();

@@ -8,10 +8,10 @@ import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, entrarConPin, iniciarTerminal, buscarBaseDatos } from '../terminal.mjs';
 import { configurarSedePrincipal } from '../asistente_nube.mjs';
 import { iniciarNube } from '../nube.mjs';
+import { omitir } from '../omitir.mjs';
 
 const sql = (bd, orden) => execFileSync('sqlite3', [bd, orden], { encoding: 'utf8' }).trim();
 const lineas = (bd, orden) => sql(bd, orden).split('\n').filter(Boolean);
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 
 // What "Sede Principal" does not sell: another branch's two and an archived one.
 const FUERA_DE_PRINCIPAL = ['Cachapa con Queso', 'Postre del Día', 'Torta Tres Leches'];

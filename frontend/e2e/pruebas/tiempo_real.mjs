@@ -7,8 +7,8 @@ import assert from 'node:assert/strict';
 import { abrirNavegador } from '../terminal.mjs';
 import { iniciarNube } from '../nube.mjs';
 import { servirPaginaPrueba } from '../paginas.mjs';
+import { omitir } from '../omitir.mjs';
 
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 
 async function iniciarSesion(nube) {
   const r = await fetch(`${nube.SUPABASE_URL}/auth/v1/token?grant_type=password`, {

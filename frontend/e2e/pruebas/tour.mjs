@@ -1,41 +1,9 @@
 // The guided tour in the real page: the invitation of the sale counter, the
-// step card, F1 and Esc, and the stored flag surviving a reload. Where the
-// terminal cannot reach its main screen, the printers tour over the
-// administration window on a page of its own.
+// step card, F1 and Esc, and the stored flag surviving a reload.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, iniciarTerminal } from '../terminal.mjs';
-import { abrirMarco, servirPagina } from './admin.mjs';
-
-async function guiaSobreAdministracion(pagina) {
-  const servida = await servirPagina();
-  try {
-    await pagina.goto(`${servida.url}?pestana=impresoras`);
-    const invitacion = pagina.getByRole('complementary', { name: '¿Primera vez en Hardware e Impresoras?' });
-    await invitacion.waitFor({ timeout: 5000 });
-    await pagina.waitForTimeout(300);
-    await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-guia-invitacion.png') });
-    await invitacion.getByRole('button', { name: 'Ver guía rápida' }).click();
-    const tarjeta = pagina.getByRole('dialog', { name: 'Guía interactiva' });
-    // Each step opens with a `:has-text(` selector, which the browser
-    // rejects; the tour goes on with the next one.
-    for (const paso of ['1 de 3', '2 de 3', '3 de 3']) {
-      await tarjeta.getByText(`Hardware e Impresoras • ${paso}`).waitFor();
-      if (paso === '2 de 3') {
-        await pagina.waitForTimeout(300); // progress bar settles
-        await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-guia-tarjeta.png') });
-      }
-      await tarjeta.getByRole('button', { name: paso === '3 de 3' ? 'Entendido' : 'Siguiente' }).click();
-    }
-    await tarjeta.waitFor({ state: 'detached' });
-    assert.equal(await pagina.evaluate(() => localStorage.getItem('tarvo_pos_tour_seen_impresoras')), 'true');
-    await pagina.reload();
-    await pagina.getByRole('dialog', { name: 'Backoffice (Gerencia)' }).waitFor();
-    assert.equal(await invitacion.count(), 0);
-  } finally {
-    await servida.cerrar();
-  }
-}
+import { abrirMarco } from './admin.mjs';
 
 export default function ({ prueba }) {
   prueba('la guía invita la primera vez, recorre sus pasos y no vuelve a invitar', async () => {
@@ -43,12 +11,7 @@ export default function ({ prueba }) {
     const nav = await abrirNavegador();
     try {
       const { pagina } = nav;
-      const sinMarco = await abrirMarco(pagina, terminal);
-      if (sinMarco) {
-        console.log(`       omitido en el terminal (${sinMarco}): guía sobre la página de administración`);
-        await guiaSobreAdministracion(pagina);
-        return;
-      }
+      await abrirMarco(pagina, terminal);
       const invitacion = pagina.getByRole('complementary', { name: '¿Primera vez en Punto de Venta?' });
       await invitacion.waitFor({ timeout: 5000 });
       await pagina.waitForTimeout(300); // entrance animation settles
@@ -74,7 +37,7 @@ export default function ({ prueba }) {
       assert.equal(await pagina.evaluate(() => localStorage.getItem('tarvo_pos_tour_seen_catalogo')), 'true');
 
       // A reload may ask for the cashier again.
-      assert.equal(await abrirMarco(pagina, terminal), null);
+      await abrirMarco(pagina, terminal);
       assert.equal(await invitacion.count(), 0);
 
       // Another area still invites; its step selectors that the browser

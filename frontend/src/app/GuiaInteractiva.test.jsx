@@ -199,14 +199,22 @@ describe('colocación de la tarjeta', () => {
   const caja = (top, left, height = 40) => ({ top, left, bottom: top + height, right: left + 100, width: 100, height });
   it.each([
     ['con sitio debajo, 12 px bajo el objetivo', caja(100, 300), { top: 152, left: 300 }],
-    ['debajo pero sin pasar del alto menos 210 px', caja(560, 300, 30), { top: 590, left: 300 }],
-    ['sin sitio debajo, 12 px sobre el objetivo', caja(600, 300, 100), { bottom: 212, left: 300 }],
-    ['arriba pero al menos a 16 px del fondo', caja(798, 300, 1), { bottom: 16, left: 300 }],
+    ['sin sitio debajo para la tarjeta entera, 12 px sobre el objetivo', caja(560, 300, 30), { top: 338, left: 300 }],
+    ['sin sitio debajo, encima', caja(600, 300, 100), { top: 378, left: 300 }],
+    ['pegado al fondo, encima', caja(798, 300, 1), { top: 576, left: 300 }],
     ['borde izquierdo no menor de 16 px', caja(100, 2), { top: 152, left: 16 }],
     ['borde izquierdo no mayor del ancho menos 336 px', caja(100, 1200), { top: 152, left: 944 }],
-    ['sin sitio arriba ni abajo, en la esquina', caja(150, 300, 500), { bottom: 24, right: 24 }],
+    ['sin sitio arriba ni abajo, a su derecha', caja(150, 300, 500), { top: 150, left: 412 }],
+    ['sin sitio arriba, abajo ni a la derecha, a su izquierda', { top: 150, left: 900, bottom: 650, right: 1200, width: 300, height: 500 }, { top: 150, left: 568 }],
+    ['sin sitio a ningún lado, la esquina que no lo tapa', { top: 236, left: 200, bottom: 790, right: 1270, width: 1070, height: 554 }, { top: 24, right: 24 }],
+    ['un objetivo que llena la ventana, en la esquina', { top: 20, left: 0, bottom: 780, right: 1280, width: 1280, height: 760 }, { bottom: 24, right: 24 }],
     ['sin objetivo, en la esquina', null, { bottom: 24, right: 24 }],
   ])('%s', (_, r, esperado) => {
     expect(posicionTarjeta(r, ventana)).toEqual(esperado);
+  });
+
+  it('la tarjeta medida más alta que la reservada no tapa el objetivo: pasa encima', () => {
+    expect(posicionTarjeta(caja(340, 300), ventana, { ancho: 320, alto: 420 })).toEqual({ top: 340, left: 412 });
+    expect(posicionTarjeta(caja(500, 300), ventana, { ancho: 320, alto: 420 })).toEqual({ top: 68, left: 300 });
   });
 });

@@ -202,6 +202,8 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
   // The tour waits behind any open layer, except that it explains the
   // administration window's tabs over that window.
   const capaAbierta = useCapaModalAbierta(guiaAdmin != null);
+  // The invitation never shows over a window or dialog, that one included.
+  const ventanaAbierta = useCapaModalAbierta(false);
   const capaGuia = guiaAdmin ? { '--capa-guia': 'calc(var(--capa-dialogo) + 1)' } : undefined;
 
   return (
@@ -300,6 +302,7 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
         <GuiaInteractiva
           abierto={tourAbierto}
           enEspera={capaAbierta}
+          sinInvitacion={ventanaAbierta}
           onCerrar={() => setTourAbierto(false)}
           modulos={registro.modulosGuia}
           modulo={guiaAdmin ?? vista}

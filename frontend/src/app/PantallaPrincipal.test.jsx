@@ -330,6 +330,16 @@ describe('teclas de función tras una capa abierta', () => {
     tecla('F3');
     expect(await screen.findByRole('dialog', { name: 'Búsqueda de Productos' })).toBeInTheDocument();
   });
+
+  it('sobre la ventana de administración no se invita a la guía de su pestaña; F1 la explica', async () => {
+    montar();
+    await abrirAdministracion();
+    const admin = within(screen.getByRole('dialog', { name: 'Backoffice (Gerencia)' }));
+    await userEvent.click(admin.getByRole('button', { name: 'Impresoras' }));
+    expect(screen.queryByRole('complementary', { name: /^¿Primera vez en/ })).not.toBeInTheDocument();
+    tecla('F1');
+    expect(await screen.findByRole('dialog', { name: 'Guía interactiva' })).toHaveTextContent('Hardware e Impresoras • 1 de 3');
+  });
 });
 
 describe('la guía tras una capa abierta', () => {

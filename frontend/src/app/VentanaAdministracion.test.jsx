@@ -326,7 +326,11 @@ describe('desde la pantalla principal', () => {
     expect(solicitarAprobacionGerente).toHaveBeenCalledWith('acceder a la sección de administración');
     expect(await screen.findByRole('dialog', { name: 'Backoffice (Gerencia)' })).toBeInTheDocument();
     expect(secciones().getByRole('button', { name: 'Impresoras' })).toHaveAttribute('aria-current', 'page');
-    expect(screen.getByRole('complementary', { name: '¿Primera vez en Hardware e Impresoras?' })).toBeInTheDocument();
+    // No invitation over the window; F1 explains the tab in view.
+    expect(screen.queryByRole('complementary', { name: /^¿Primera vez en/ })).not.toBeInTheDocument();
+    act(() => { window.dispatchEvent(new KeyboardEvent('keydown', { key: 'F1' })); });
+    expect(await screen.findByRole('dialog', { name: 'Guía interactiva' })).toHaveTextContent('Hardware e Impresoras • 1 de 3');
+    await userEvent.click(screen.getByRole('button', { name: 'Cerrar guía (Esc o X)' }));
 
     // A tab without a module of its own: the page's invitation waits behind the window.
     await elegir('Enlace Cloud');

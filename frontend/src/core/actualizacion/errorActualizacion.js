@@ -1,7 +1,11 @@
 // Which wording an update failure gets: a network failure reads as "no
 // connection", anything else shows its own text.
 
-const SENALES_RED = ['no such host', 'dial tcp', 'lookup', 'connection refused', 'timeout', 'network'];
+const SENALES_RED = [
+  'no such host', 'dial tcp', 'lookup', 'connection refused', 'timeout', 'network',
+  'conexión rechazada', 'tiempo agotado', 'no se encontró el servidor', 'la red no está disponible',
+  'no hay ruta hasta el servidor', 'no se pudo conectar con el servidor', 'error de red',
+];
 
 export function esErrorDeConexion(texto, enLinea = globalThis.navigator?.onLine ?? true) {
   if (enLinea === false) return true;

@@ -10,6 +10,10 @@ describe('avisoError', () => {
     ['Fallo de red: GET https://x/p: dial tcp: lookup: no such host', true, SIN_CONEXION],
     ['error de lectura en stream: GET https://x/p: network: connection reset by peer', true, SIN_CONEXION],
     ['error al iniciar descarga: GET https://x/p: TIMEOUT: sin respuesta completa en 300000 ms', true, SIN_CONEXION],
+    ['error al iniciar descarga: GET https://x/p: conexión rechazada por el servidor', true, SIN_CONEXION],
+    ['Fallo de red: GET https://x/p: no se encontró el servidor en la red', true, SIN_CONEXION],
+    ['error de lectura en stream: GET https://x/p: error de red: el servidor cortó la conexión', true, SIN_CONEXION],
+    ['error al iniciar descarga: GET https://x/p: tiempo agotado: sin respuesta completa en 300000 ms', true, SIN_CONEXION],
     ['HTTP 404 al descargar instalador', true, GENERAL],
     ['instalador descargado inválido (50000 bytes)', true, GENERAL],
     // The browser saying it is offline wins over any text.

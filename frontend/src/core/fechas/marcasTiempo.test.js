@@ -21,37 +21,23 @@ describe('parsearFechaHora', () => {
 });
 
 describe('formatearFechaHora', () => {
-  const esVE = (fecha, zona) =>
-    new Intl.DateTimeFormat('es-VE', {
-      day: '2-digit',
-      month: '2-digit',
-      year: 'numeric',
-      hour: '2-digit',
-      minute: '2-digit',
-      hour12: true,
-      timeZone: zona,
-    }).format(fecha);
-
   it('muestra la marca sin offset como UTC, en la zona de la empresa', () => {
     const texto = formatearFechaHora('2026-12-14 13:38:18', 'America/Caracas');
-    expect(texto).toBe(esVE(INSTANTE, 'America/Caracas'));
-    expect(texto).toContain('14/12/2026');
-    expect(texto).toContain('09:38');
+    expect(texto).toBe('14/12/2026, 09:38 a. m.');
     expect(formatearFechaHora('2026-12-14T09:38:18-04:00', 'America/Caracas')).toBe(texto);
   });
 
   it('usa las opciones dadas en lugar del formato por defecto, sin perder la zona', () => {
     const opciones = { hour: '2-digit', minute: '2-digit', hour12: false };
-    expect(formatearFechaHora(INSTANTE, 'Europe/Madrid', opciones)).toBe(
-      INSTANTE.toLocaleString('es-VE', { ...opciones, timeZone: 'Europe/Madrid' }),
-    );
+    expect(formatearFechaHora(INSTANTE, 'Europe/Madrid', opciones)).toBe('14:38');
   });
 
   it('vacío da "-", ilegible se devuelve tal cual, zona desconocida usa el formato simple', () => {
     expect(formatearFechaHora('')).toBe('-');
     expect(formatearFechaHora(null)).toBe('-');
     expect(formatearFechaHora('ayer')).toBe('ayer');
-    expect(formatearFechaHora(INSTANTE, 'Mars/Olympus')).toBe(INSTANTE.toLocaleString('es-VE'));
+    // In the machine's own zone: only the hour may differ.
+    expect(formatearFechaHora(INSTANTE, 'Mars/Olympus')).toMatch(/^14\/12\/2026, \d{1,2}:38:18 [ap]\. m\.$/);
   });
 });
 
@@ -67,9 +53,7 @@ describe('formatearFecha', () => {
   });
 
   it('con una zona desconocida usa la fecha sin zona', () => {
-    expect(formatearFecha(INSTANTE, 'Mars/Olympus')).toBe(
-      INSTANTE.toLocaleDateString('es-VE', { day: '2-digit', month: '2-digit', year: 'numeric' }),
-    );
+    expect(formatearFecha(INSTANTE, 'Mars/Olympus')).toBe('14/12/2026');
   });
 });
 

@@ -3,8 +3,9 @@
 // While the back end does not answer, the page is told so and the bridge
 // keeps asking; a back end that comes back under the same secret is taken up
 // again, one started afresh (a new secret, handed to the window's page at
-// load) is reached by reloading the page.
-import { EVENTO_LISTO, TEXTO_SIN_CONEXION, marcarConexion, sinConexion } from './puente.js';
+// load) is reached by reloading the page. In a browser tab the page says so,
+// and pasting the new address (only its `#secreto=` changes) reloads it.
+import { EVENTO_LISTO, TEXTO_SIN_CONEXION, marcarConexion, marcarRechazo, sinConexion } from './puente.js';
 import { registrarCopiaPagina } from './copiaPagina.js';
 
 const CLAVE_SECRETO = 'tarvo_pos_puente_secreto';
@@ -88,6 +89,18 @@ export function crearObjetoEnlazado(nombres, secreto, { fetchFn = fetch, EventSo
   return { enlazado: { App, eventos }, fijarOperaciones, abrirFlujo, cerrarFlujo };
 }
 
+// A tab given another `#secreto=` (the address pasted over the old one
+// changes only the fragment, which reloads nothing): keep the new secret
+// and start the page again with it.
+function seguirDireccion(win, secreto) {
+  if (win.__TARVO_PUENTE__) return;
+  win.addEventListener?.('hashchange', () => {
+    const hash = new URLSearchParams((win.location.hash || '').replace(/^#/, ''));
+    if (!hash.get('secreto')) return;
+    if (leerSecreto(win) !== secreto) win.location.reload();
+  });
+}
+
 const esperar = (ms) => new Promise((r) => { setTimeout(r, ms); });
 
 async function pedirOperaciones(fetchFn, secreto) {
@@ -107,6 +120,7 @@ export async function conectarPuente({
   win = window, fetchFn = fetch, intentos = Infinity, esperaMs = 200, pausaReintentoMs = 1000,
 } = {}) {
   const secreto = leerSecreto(win);
+  seguirDireccion(win, secreto);
   if (!secreto) return null;
   registrarCopiaPagina(win);
   for (let i = 0; i < intentos; i++) {
@@ -126,6 +140,7 @@ export async function conectarPuente({
       // Refused after it was gone: a new back end, whose secret the window
       // hands to a fresh page. Refused at once: a wrong address, no loop.
       if (i > 0 && win.__TARVO_PUENTE__) win.location.reload();
+      else marcarRechazo(win);
       return null;
     }
     // A page shown from its kept copy while the back end is stopped.
@@ -158,6 +173,7 @@ function vigilancia({ win, fetchFn, secreto, enlace, pausaMs }) {
       if (r.rechazado) {
         // A new back end: the window hands its secret to a fresh page.
         if (win.__TARVO_PUENTE__) win.location.reload();
+        else marcarRechazo(win);
         return;
       }
     }

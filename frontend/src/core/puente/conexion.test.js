@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { conectarPuente, crearObjetoEnlazado, leerSecreto } from './conexion.js';
-import { EVENTO_CONEXION, sinConexion } from './puente.js';
+import { EVENTO_CONEXION, secretoRechazado, sinConexion } from './puente.js';
 import { crearPuente } from './usePuenteApp.js';
 import { valor } from './defectos.js';
 
@@ -139,6 +139,7 @@ describe('cuando el terminal deja de responder', () => {
     await new Promise((r) => { setTimeout(r, 5); });
     expect(win.location.reload).toHaveBeenCalledTimes(recargas);
     expect(sinConexion(win)).toBe(true);
+    expect(secretoRechazado(win)).toBe(!inyectado);
   });
 
   it.each([
@@ -149,6 +150,25 @@ describe('cuando el terminal deja de responder', () => {
     const win = ventana({ inyectado });
     await expect(conectarPuente({ win, fetchFn: terminal(...respuestas), esperaMs: 1 })).resolves.toBeNull();
     expect(win.location.reload).toHaveBeenCalledTimes(recargas);
+    expect(secretoRechazado(win)).toBe(recargas === 0);
+  });
+
+  it('en un navegador, pegar la dirección nueva (sólo cambia el #secreto=) vuelve a cargar la página con ese secreto', async () => {
+    const win = ventana({ inyectado: false });
+    const guardado = { tarvo_pos_puente_secreto: 'viejo' };
+    win.sessionStorage = { getItem: (k) => guardado[k] ?? null, setItem: (k, v) => { guardado[k] = v; } };
+    win.location.pathname = '/';
+    win.location.search = '';
+    win.history = { replaceState: vi.fn() };
+    await conectarPuente({ win, fetchFn: terminal(403), esperaMs: 1 });
+    const cambiarA = (hash) => { win.location.hash = hash; win.dispatchEvent({ type: 'hashchange' }); };
+    cambiarA('#otra=1');
+    cambiarA('#secreto=viejo');
+    expect(win.location.reload).not.toHaveBeenCalled();
+    cambiarA('#secreto=nuevo');
+    expect(guardado.tarvo_pos_puente_secreto).toBe('nuevo');
+    expect(win.history.replaceState).toHaveBeenCalledWith(null, '', '/');
+    expect(win.location.reload).toHaveBeenCalledTimes(1);
   });
 
   it('al arrancar sin terminal lo dice hasta que responde; una tecla de recarga no deja la página', async () => {

@@ -10,17 +10,35 @@ export const EVENTO_CONEXION = 'tarvo_puente_conexion';
 // What a call that cannot reach the back end rejects with.
 export const TEXTO_SIN_CONEXION = 'Fallo de conexión con el terminal';
 
+// What every call answers once the back end refuses this page's secret: a
+// terminal started afresh, whose new address the page must open.
+export const TEXTO_SECRETO_RECHAZADO = 'El terminal se reinició: abre la dirección nueva';
+
 const CLAVE_CAIDA = '__tarvoSinConexion';
+const CLAVE_RECHAZO = '__tarvoSecretoRechazado';
 
 // Whether the back end is known not to answer right now.
 export function sinConexion(win = globalThis.window) {
   return win?.[CLAVE_CAIDA] === true;
 }
 
+// Whether the back end answers but refuses the page's secret.
+export function secretoRechazado(win = globalThis.window) {
+  return win?.[CLAVE_RECHAZO] === true;
+}
+
 export function marcarConexion(win, conectado) {
+  if (conectado) win[CLAVE_RECHAZO] = false;
   if (sinConexion(win) === !conectado) return;
   win[CLAVE_CAIDA] = !conectado;
   win.dispatchEvent?.(new CustomEvent(EVENTO_CONEXION, { detail: { conectado } }));
+}
+
+export function marcarRechazo(win) {
+  if (secretoRechazado(win)) return;
+  win[CLAVE_RECHAZO] = true;
+  win[CLAVE_CAIDA] = true;
+  win.dispatchEvent?.(new CustomEvent(EVENTO_CONEXION, { detail: { conectado: false, rechazado: true } }));
 }
 
 // Told the name of every operation that answered, so that what depends on its
@@ -46,6 +64,7 @@ export function puenteDe(win) {
 
   const llamar = (op, ...args) => {
     // Known to be gone: the call would only fail the same way, later.
+    if (secretoRechazado(win)) return Promise.reject(new Error(TEXTO_SECRETO_RECHAZADO));
     if (sinConexion(win)) return Promise.reject(new Error(TEXTO_SIN_CONEXION));
     const app = enlazado();
     if (typeof app?.[op] !== 'function') return Promise.reject(new Error(`${op} no disponible`));

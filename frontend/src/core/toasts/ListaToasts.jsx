@@ -1,5 +1,8 @@
-// The toasts, bottom right, newest last.
+// The toasts, bottom right unless that covers a control, newest last. Only
+// the toasts themselves take clicks.
+import { useRef } from 'react';
 import { AlertCircle, CheckCircle2, Info, Loader2, X } from 'lucide-react';
+import { lugaresDesde, useLugarLibre } from '../marco/lugarLibre.js';
 
 const ASPECTO = {
   success: { Icono: CheckCircle2, clase: 'border-emerald-500/60 text-emerald-400' },
@@ -8,10 +11,15 @@ const ASPECTO = {
   loading: { Icono: Loader2, clase: 'border-indigo-500/60 text-indigo-400' },
 };
 
+const LUGARES = lugaresDesde();
+
 export default function ListaToasts({ toasts, onDismiss }) {
-  if (!toasts?.length) return null;
+  const ref = useRef(null);
+  const hay = Boolean(toasts?.length);
+  const lugar = useLugarLibre(ref, LUGARES, { activo: hay, claves: [toasts] });
+  if (!hay) return null;
   return (
-    <div className="pointer-events-none fixed right-4 bottom-4 z-[var(--capa-avisos)] flex w-80 flex-col gap-2" aria-live="polite">
+    <div ref={ref} style={lugar} data-testid="lista-toasts" className="pointer-events-none fixed right-4 bottom-4 z-[var(--capa-avisos)] flex w-80 max-w-[calc(100vw-2rem)] flex-col gap-2" aria-live="polite">
       {toasts.map((t) => {
         const { Icono, clase } = ASPECTO[t.type] || ASPECTO.info;
         return (
@@ -23,7 +31,7 @@ export default function ListaToasts({ toasts, onDismiss }) {
             <Icono size={18} className={`mt-0.5 shrink-0 ${t.type === 'loading' ? 'animate-spin' : ''}`} />
             <p className="min-w-0 flex-1 text-sm break-words text-texto">{t.message}</p>
             {t.type !== 'loading' && (
-              <button type="button" aria-label="Cerrar aviso" onClick={() => onDismiss(t.id)} className="shrink-0 rounded p-0.5 text-suave hover:text-texto">
+              <button type="button" aria-label="Cerrar aviso" onClick={() => onDismiss(t.id)} className="-m-2 flex size-11 shrink-0 items-center justify-center rounded text-suave hover:text-texto">
                 <X size={16} />
               </button>
             )}

@@ -3,7 +3,7 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { Lightbulb, X } from 'lucide-react';
 import { marcarTourVisto, moduloDe, tourVisto } from './modulos.js';
-import { anchoTarjeta, buscarObjetivo, cajaAnillo, cajaVisible, necesitaScroll, posicionTarjeta } from './objetivo.js';
+import { ALTO_TARJETA, anchoTarjeta, buscarObjetivo, cajaAnillo, cajaVisible, necesitaScroll, posicionTarjeta } from './objetivo.js';
 
 const medidaVentana = () => ({ ancho: window.innerWidth, alto: window.innerHeight });
 
@@ -62,9 +62,17 @@ function TarjetaPaso({ modulo, indice, caja, ventana, onTerminar, onAnterior, on
   const pasos = modulo.steps;
   const paso = pasos[indice];
   const ultimo = indice === pasos.length - 1;
-  const estilo = { ...posicionTarjeta(caja, ventana), width: anchoTarjeta(ventana.ancho) };
+  // Placed by its real height once drawn: a long tip makes it taller.
+  const ref = useRef(null);
+  const [altoMedido, setAltoMedido] = useState(ALTO_TARJETA);
+  useLayoutEffect(() => {
+    const h = ref.current?.offsetHeight;
+    if (h && h !== altoMedido) setAltoMedido(h);
+  });
+  const ancho = anchoTarjeta(ventana.ancho);
+  const estilo = { ...posicionTarjeta(caja, ventana, { ancho, alto: altoMedido }), width: ancho };
   return (
-    <div role="dialog" aria-label="Guía interactiva" style={estilo} className="fixed z-[var(--capa-guia)] rounded-2xl border border-indigo-500/40 bg-panel p-5 text-texto shadow-2xl">
+    <div ref={ref} role="dialog" aria-label="Guía interactiva" style={estilo} className="fixed z-[var(--capa-guia)] rounded-2xl border border-indigo-500/40 bg-panel p-5 text-texto shadow-2xl">
       <div className="flex items-center justify-between gap-3">
         {/* No break inside the count, nor between it and the name. */}
         <p className="min-w-0 text-xs font-bold tracking-wide text-indigo-400 uppercase">
@@ -102,7 +110,9 @@ function TarjetaPaso({ modulo, indice, caja, ventana, onTerminar, onAnterior, on
 // `modulos`: the tour modules of every subsystem; `modulo`: the current area.
 // `enEspera`: a modal layer is open; the invitation and the tour keep their
 // place and show again once it closes, so they never cover it.
-export default function GuiaInteractiva({ abierto, onCerrar, modulos, modulo, enEspera = false }) {
+// `sinInvitacion`: a window is open that the tour may explain but the
+// invitation must not cover; F1 still starts the tour.
+export default function GuiaInteractiva({ abierto, onCerrar, modulos, modulo, enEspera = false, sinInvitacion = false }) {
   const mod = moduloDe(modulos, modulo);
   const [activo, setActivo] = useState(false);
   const [indice, setIndice] = useState(0);
@@ -155,7 +165,7 @@ export default function GuiaInteractiva({ abierto, onCerrar, modulos, modulo, en
 
   if (enEspera) return null;
   if (!activo) {
-    return invitacion ? <Invitacion modulo={mod} onTerminar={terminar} onVer={empezar} /> : null;
+    return invitacion && !sinInvitacion ? <Invitacion modulo={mod} onTerminar={terminar} onVer={empezar} /> : null;
   }
   return (
     <>

@@ -4,12 +4,11 @@
 export const MARGEN_SCROLL = 60;
 const ANILLO = 4;
 const BORDE_MIN_ANILLO = 2;
-const ESPACIO_CARD = 190;
 const SEPARACION = 12;
 const BORDE_CARD = 16;
 const ANCHO_CARD = 320;
-const RESERVA_IZQUIERDA = 336;
-const ALTO_RESERVADO = 210;
+// The card's height before it is measured.
+export const ALTO_TARJETA = 210;
 const ESQUINA = 24;
 
 // Selectors are tried in order; one the browser rejects (such as the
@@ -44,16 +43,37 @@ export function anchoTarjeta(anchoVentana) {
   return Math.min(ANCHO_CARD, anchoVentana - 32);
 }
 
-// Below the target when there is room, else above it, else the corner.
-export function posicionTarjeta(r, { ancho, alto }) {
+const entre = (v, min, max) => Math.max(min, Math.min(v, max));
+
+// Beside the target, never over it: below, else above, else to its right,
+// else to its left, wherever the whole card fits in the window; along the
+// other axis it follows the target within the window. A target with no side
+// of room sends the card to a corner clear of it; no target, bottom right.
+export function posicionTarjeta(r, { ancho, alto }, tarjeta = { ancho: anchoTarjeta(ancho), alto: ALTO_TARJETA }) {
   if (r) {
-    const left = Math.max(BORDE_CARD, Math.min(r.left, ancho - RESERVA_IZQUIERDA));
-    if (alto - r.bottom > ESPACIO_CARD) {
-      return { top: Math.min(r.bottom + SEPARACION, alto - ALTO_RESERVADO), left };
-    }
-    if (r.top > ESPACIO_CARD) {
-      return { bottom: Math.max(alto - r.top + SEPARACION, BORDE_CARD), left };
-    }
+    const maxLeft = ancho - BORDE_CARD - tarjeta.ancho;
+    const maxTop = alto - BORDE_CARD - tarjeta.alto;
+    const left = entre(r.left, BORDE_CARD, maxLeft);
+    const top = entre(r.top, BORDE_CARD, maxTop);
+    const lados = [
+      [alto - r.bottom - SEPARACION >= tarjeta.alto + BORDE_CARD, { top: r.bottom + SEPARACION, left }],
+      [r.top - SEPARACION >= tarjeta.alto + BORDE_CARD, { top: r.top - SEPARACION - tarjeta.alto, left }],
+      [ancho - r.right - SEPARACION >= tarjeta.ancho + BORDE_CARD, { top, left: r.right + SEPARACION }],
+      [r.left - SEPARACION >= tarjeta.ancho + BORDE_CARD, { top, left: r.left - SEPARACION - tarjeta.ancho }],
+    ];
+    const lado = lados.find(([cabe]) => cabe);
+    if (lado) return lado[1];
+    // No side has room: the first corner clear of the target.
+    const derecha = ancho - ESQUINA - tarjeta.ancho;
+    const abajo = alto - ESQUINA - tarjeta.alto;
+    const esquinas = [
+      [derecha, abajo, { bottom: ESQUINA, right: ESQUINA }],
+      [ESQUINA, abajo, { bottom: ESQUINA, left: ESQUINA }],
+      [derecha, ESQUINA, { top: ESQUINA, right: ESQUINA }],
+      [ESQUINA, ESQUINA, { top: ESQUINA, left: ESQUINA }],
+    ];
+    const libre = esquinas.find(([x, y]) => x >= r.right || x + tarjeta.ancho <= r.left || y >= r.bottom || y + tarjeta.alto <= r.top);
+    if (libre) return libre[2];
   }
   return { bottom: ESQUINA, right: ESQUINA };
 }

@@ -19,10 +19,10 @@ function CampoMesa({ venta, t }) {
   if (mesa.trim() && !editando) {
     return (
       <div className="flex min-h-11 items-center gap-1 rounded-lg border border-borde bg-elevado px-2 text-xs font-bold">
-        <button type="button" title="Clic para editar" onClick={() => setEditando(true)} className="flex flex-1 items-center gap-1 text-left">
+        <button type="button" title="Clic para editar" onClick={() => setEditando(true)} className="flex min-h-11 min-w-0 flex-1 items-center gap-1 text-left">
           <Armchair size={12} aria-hidden="true" />{t.chip(mesa.trim())}
         </button>
-        <button type="button" title={t.quitarMesa} aria-label={t.quitarMesa} onClick={() => fijar('')} className="rounded p-1 hover:bg-pozo"><X size={12} /></button>
+        <button type="button" title={t.quitarMesa} aria-label={t.quitarMesa} onClick={() => fijar('')} className="-mr-2 flex size-11 shrink-0 items-center justify-center rounded hover:bg-pozo"><X size={12} /></button>
       </div>
     );
   }
@@ -56,9 +56,11 @@ function CampoMesero({ venta, t, abrirDialogo, showToast }) {
   if (libre) {
     const escrito = String(estado.mesero ?? '').trim();
     const conocido = meseros.some((m) => String(m.nombre ?? '').trim().toLowerCase() === escrito.toLowerCase());
+    // Typing a name takes the row: beside the table, its buttons left the
+    // field a few letters wide.
     return (
-      <div className="flex gap-1">
-        <input value={estado.mesero} placeholder={t.libre} aria-label={t.libre} className={campo}
+      <div className="col-span-2 flex gap-1">
+        <input value={estado.mesero} placeholder={t.libre} aria-label={t.libre} className={`${campo} min-w-32 flex-1`}
           onChange={(e) => fijar({ mesero: e.target.value, meseroId: '' })} />
         {escrito && !conocido && (
           <button type="button" title={t.tituloGuardar} disabled={alta.guardando} onClick={() => alta.crear(escrito)} className="min-h-11 shrink-0 rounded-lg bg-indigo-600 px-2 text-xs font-bold text-white">{t.guardar}</button>

@@ -10,7 +10,8 @@ import {
 
 export const SUGERENCIAS_TARJETA = ['Cocina', 'Barra', 'Parrilla', 'Pizza', 'Cafetería', 'Almacén Insumos', 'Almacén Ferretería', 'Despacho'];
 
-const chip = (activo) => `rounded-full border px-2 py-0.5 text-xs ${activo ? 'border-indigo-500 bg-indigo-600 text-white' : 'border-borde'}`;
+// A finger's size: the chips are pressed on the till's touch screen.
+const chip = (activo) => `inline-flex min-h-11 min-w-11 items-center justify-center rounded-full border px-3 text-xs ${activo ? 'border-indigo-500 bg-indigo-600 text-white' : 'border-borde'}`;
 
 // A card off screen is laid out and painted only when scrolled to.
 const TarjetaEstacion = memo(function TarjetaEstacion({
@@ -131,9 +132,9 @@ function DetallesPapel({ e, onCambiar }) {
       <div className="flex flex-col">
         <span id={`copias-${e.id}`}>Copias comanda</span>
         <div className="flex items-center gap-1" role="group" aria-labelledby={`copias-${e.id}`}>
-          <button type="button" aria-label="Menos copias" onClick={() => onCambiar({ ...e, copias: Math.max(1, copias - 1) })} className="rounded border border-borde p-1"><Minus size={12} /></button>
+          <button type="button" aria-label="Menos copias" onClick={() => onCambiar({ ...e, copias: Math.max(1, copias - 1) })} className="flex size-11 items-center justify-center rounded border border-borde"><Minus size={12} /></button>
           <input readOnly aria-label="Copias comanda" value={copias} className="w-10 bg-transparent text-center" />
-          <button type="button" aria-label="Más copias" onClick={() => onCambiar({ ...e, copias: copias + 1 })} className="rounded border border-borde p-1"><Plus size={12} /></button>
+          <button type="button" aria-label="Más copias" onClick={() => onCambiar({ ...e, copias: copias + 1 })} className="flex size-11 items-center justify-center rounded border border-borde"><Plus size={12} /></button>
         </div>
       </div>
       <label className="flex flex-col">Tamaño de letra en comanda <span>{tamano}%</span>

@@ -67,12 +67,13 @@ export default function PanelCarrito({ venta, cuenta, rubro, cajero, abrirDialog
   const botonSecundario = 'min-h-11 min-w-11 btn-tactile rounded-xl border border-borde bg-elevado px-1 py-1 text-xs font-bold leading-tight disabled:opacity-40';
   return (
     <aside data-tour="pos-carrito-panel" aria-label="Carrito" className="flex min-h-0 w-full flex-col gap-1.5 rounded-2xl border border-borde bg-panel p-3">
+      {/* One line whatever the order: the heading gives way, cut with its full text as title. */}
       <header className="flex items-center justify-between gap-2">
-        <h2 className="flex items-center gap-2 text-sm font-bold">
-          <ShoppingCart size={16} />
-          {estado.ordenId ? <>Orden Abierta <span className="text-suave">#{estado.ordenId.slice(0, 8)}</span></> : 'Nueva Orden'}
+        <h2 title={estado.ordenId ? `Orden Abierta #${estado.ordenId.slice(0, 8)}` : undefined} className="flex min-w-0 items-center gap-2 text-sm font-bold whitespace-nowrap">
+          <ShoppingCart size={16} className="shrink-0" />
+          {estado.ordenId ? <span className="truncate">Orden Abierta <span className="text-suave">#{estado.ordenId.slice(0, 8)}</span></span> : 'Nueva Orden'}
         </h2>
-        <div className="flex gap-1">
+        <div className="flex shrink-0 gap-1 whitespace-nowrap">
           <button type="button" title="Guardar venta en espera sin imprimir e iniciar nueva venta" onClick={accion('ponerEnEspera', 'Guardar venta en espera')} className="min-h-11 min-w-11 rounded-lg border border-borde px-2 py-1 text-[11px] font-semibold">F8 Nueva Venta</button>
           {!vacio && <button type="button" onClick={accion('vaciarCarrito', 'Vaciar carrito')} className="min-h-11 min-w-11 rounded-lg border border-red-500/40 px-2 py-1 text-[11px] font-semibold text-red-500">Vaciar carrito</button>}
         </div>
