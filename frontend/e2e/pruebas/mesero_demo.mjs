@@ -9,8 +9,8 @@ import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, ejecutable, iniciarTerminal, sqlite as sql } from '../terminal.mjs';
 import { configurarSedePrincipal } from '../asistente_nube.mjs';
 import { iniciarNube } from '../nube.mjs';
+import { omitir } from '../omitir.mjs';
 
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 const esperar = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function meseroDemo(nube, ...args) {
@@ -24,10 +24,10 @@ function meseroDemo(nube, ...args) {
 
 export default function ({ prueba }) {
   prueba('el mesero de demostración deja una alerta que la caja recibe y cuenta en la cabecera', async () => {
-    if (!existsSync('/usr/bin/sqlite3')) { omitir('sin sqlite3'); return; }
-    if (!existsSync(path.join(path.dirname(ejecutable()), 'tarvo-mesero-demo'))) { omitir('sin tarvo-mesero-demo'); return; }
+    if (!existsSync('/usr/bin/sqlite3')) { omitir('sin sqlite3'); }
+    if (!existsSync(path.join(path.dirname(ejecutable()), 'tarvo-mesero-demo'))) { omitir('sin tarvo-mesero-demo'); }
     const nube = await iniciarNube();
-    if (!nube) { omitir('sin tarvo-nube-local junto al ejecutable'); return; }
+    if (!nube) { omitir('sin tarvo-nube-local junto al ejecutable'); }
     const terminal = await iniciarTerminal({ entorno: { SUPABASE_URL: nube.SUPABASE_URL, SUPABASE_KEY: nube.SUPABASE_KEY } });
     const nav = await abrirNavegador({ ancho: 1024, alto: 768 });
     try {

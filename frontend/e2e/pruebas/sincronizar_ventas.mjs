@@ -6,8 +6,8 @@ import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, entrarConPin, iniciarTerminal, sqlite } from '../terminal.mjs';
 import { iniciarNube, vincularCajaDemo } from '../nube.mjs';
+import { omitir } from '../omitir.mjs';
 
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 const SEDE_PRINCIPAL = '6b2e9d14-3a5f-4c7b-8e1d-2f4a6c8e0b01';
 const esperar = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -24,10 +24,10 @@ async function sincronizar(pagina, foto) {
 
 export default function ({ prueba }) {
   prueba('"Sincronizar" dice qué ventas quedan en cola y sube las que faltan una sola vez', async () => {
-    if (!existsSync('/usr/bin/sqlite3')) { omitir('sin sqlite3'); return; }
+    if (!existsSync('/usr/bin/sqlite3')) { omitir('sin sqlite3'); }
     // Refused twice: once for the worker, once for the first press.
     const nube = await iniciarNube({ claves: ['DEMO_PIN_GERENTE'], fallas: ['POST /rest/v1/rpc/upsert_venta_pos=422x2'] });
-    if (!nube) { omitir('sin tarvo-nube-local junto al ejecutable'); return; }
+    if (!nube) { omitir('sin tarvo-nube-local junto al ejecutable'); }
     const terminal = await iniciarTerminal({ entorno: { SUPABASE_URL: nube.SUPABASE_URL, SUPABASE_KEY: nube.SUPABASE_KEY } });
     const nav = await abrirNavegador();
     try {

@@ -10,8 +10,8 @@ import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, iniciarTerminal, sqlite } from '../terminal.mjs';
 import { iniciarNube } from '../nube.mjs';
 import { abrirMarco, aprobarComoGerente, sembrarGerente } from './admin.mjs';
+import { omitir } from '../omitir.mjs';
 
-const omitir = (motivo) => console.log(`       omitido: ${motivo}`);
 const SEDE = '6b2e9d14-3a5f-4c7b-8e1d-2f4a6c8e0b01';
 const esperar = (ms) => new Promise((r) => setTimeout(r, ms));
 const DETECTADA = '[Realtime Mesero] Comanda detectada al instante:';
@@ -52,9 +52,9 @@ async function abrirPanel(pagina) {
 
 export default function ({ prueba }) {
   prueba('Terminal Mesero: el código, una solicitud de cobro despierta la recepción por el canal en vivo, "Atendida", el corte del socket y el módulo apagado', async () => {
-    if (!existsSync('/usr/bin/sqlite3')) { omitir('sin sqlite3'); return; }
+    if (!existsSync('/usr/bin/sqlite3')) { omitir('sin sqlite3'); }
     const nube = await iniciarNube();
-    if (!nube) { omitir('sin tarvo-nube-local junto al ejecutable'); return; }
+    if (!nube) { omitir('sin tarvo-nube-local junto al ejecutable'); }
     const terminal = await iniciarTerminal({ entorno: { SUPABASE_URL: nube.SUPABASE_URL, SUPABASE_KEY: nube.SUPABASE_KEY } });
     const nav = await abrirNavegador({ ancho: 1024, alto: 768 });
     try {
