@@ -25,6 +25,8 @@ bench:
 	@node bench/estandar_chromium.mjs
 	@node bench/estaciones_pagina.mjs
 	@node bench/alertas_pagina.mjs
+	@node bench/cuentas_cobrar_pagina.mjs
+	@node bench/finalizar_dia_pagina.mjs
 
 clean:
 	rm -rf build

@@ -1,0 +1,118 @@
+// The receivables screen in headless Chromium on the real executable, with
+// 2,000 debtors and one customer of 200 debts: from the click on that
+// customer to the frame painted with its debts table. Beside it, a bare page
+// of the terminal's origin in the same browser that makes the same bridge
+// read and paints as many plain elements as the table holds, the floor the
+// bridge and the browser set.
+// Run: node bench/cuentas_cobrar_pagina.mjs (after `make build PRESET=release`;
+// PRESET picks the build).
+import { abrirMostrador } from '../frontend/e2e/mostrador_abierto.mjs';
+import { abrirPaginaMinima, arrancarTerminal, MEDIDOR, mediana } from './pagina_minima.mjs';
+
+const DEUDORES = 2000;
+const DEUDAS = 200;
+const VUELTAS = 11;
+
+// One small debt per debtor; the big customer owes less in all than the
+// first debtor, so the screen does not open on it.
+const SIEMBRA = `
+UPDATE Configuracion_Local SET tasa_bcv_nube = 40, puntos_ajuste = 0 WHERE id = 1;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${DEUDORES - 1})
+INSERT INTO Cuentas_Por_Cobrar (id, pedido_id, cliente_id, nombre_eventual, monto_adeudado, estado, numero_documento, total_original, fecha_venta)
+  SELECT 'bench-cxc-' || i, 'bench-ped-' || i, 'bench-cli-' || i, 'Cliente ' || i, CASE i WHEN 1 THEN 5000 ELSE 10 + i % 50 END,
+         'pendiente', 'F-' || (100000 + i), 20, '2026-12-0' || (1 + i % 9) || 'T10:00:00-04:00'
+  FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${DEUDAS})
+INSERT INTO Pedidos (id, sede_id, usuario_id, nombre_eventual, total, tipo, estado, fecha_creacion)
+  SELECT 'bench-grande-' || i, '', 'sistema', 'Cliente Grande', 8, 'venta_rapida', 'cobrado', '2026-11-15T12:00:00-04:00' FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${DEUDAS})
+INSERT INTO Detalles_Pedido (id, pedido_id, producto_id, nombre_producto, cantidad, precio_unitario)
+  SELECT 'bench-dl-a-' || i, 'bench-grande-' || i, 'p1', 'Arepa Reina Pepiada', 2, 3 FROM n
+  UNION ALL SELECT 'bench-dl-b-' || i, 'bench-grande-' || i, 'p2', 'Jugo de Parchita', 1, 2 FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${DEUDAS})
+INSERT INTO Cuentas_Por_Cobrar (id, pedido_id, cliente_id, nombre_eventual, monto_adeudado, estado, numero_documento, total_original, fecha_venta)
+  SELECT 'bench-cxc-grande-' || i, 'bench-grande-' || i, 'bench-grande', 'Cliente Grande', 4, 'pendiente', 'F-' || (200000 + i), 8,
+         '2026-11-' || (10 + i % 18) || 'T12:00:00-04:00'
+  FROM n;
+`;
+
+// In the page: from the click on a debtor (caught before React sees it) to
+// the frame painted once its table holds `filas` rows.
+const elegirMidiendo = ([nombre, filas]) => new Promise((fin) => {
+  const boton = [...document.querySelectorAll('section[aria-label="Clientes con deuda"] button')]
+    .find((b) => b.querySelector('span')?.textContent === nombre);
+  const t0 = performance.now();
+  boton.click();
+  const listo = () => {
+    const tabla = document.querySelector('section[aria-label="Facturas del cliente"]');
+    return tabla?.querySelector('h3')?.textContent.startsWith(nombre) && tabla.querySelectorAll('tbody tr').length === filas;
+  };
+  const mirar = () => {
+    if (!listo()) { requestAnimationFrame(mirar); return; }
+    window.__trasPintar(() => fin(performance.now() - t0));
+  };
+  mirar();
+});
+
+// The bare page: the same bridge read, and as many plain elements as the
+// screen's table, filled from the answer.
+const PAGINA_MINIMA = `<div id="t"></div><script>
+  window.__pintar = (args, elementos) => new Promise((fin) => {
+    const t = document.getElementById('t');
+    t.replaceChildren();
+    const t0 = performance.now();
+    window.__leer('ObtenerDetalleDeudaClienteSede', args).then((deudas) => {
+      const porFila = Math.max(1, Math.round(elementos / deudas.length));
+      t.replaceChildren(...deudas.map((d) => {
+        const fila = document.createElement('div');
+        const textos = [d.numero_documento, d.fecha_venta, ...(d.productos_detalle ?? []).map((p) => p.cantidad + 'x ' + p.producto),
+          String(d.total_original), String(d.monto_adeudado)];
+        for (let i = 1; i < porFila; i++) {
+          const s = document.createElement('span');
+          s.textContent = textos[i % textos.length];
+          fila.append(s);
+        }
+        return fila;
+      }));
+      window.__trasPintar(() => fin(performance.now() - t0));
+    });
+  });
+</script>`;
+
+const { terminal, nav } = await arrancarTerminal();
+try {
+  const { pagina, contexto } = nav;
+  await abrirMostrador(pagina, terminal, SIEMBRA);
+  await pagina.evaluate(() => localStorage.setItem('tarvo_pos_tour_seen_deudas', 'true'));
+  await pagina.evaluate(MEDIDOR);
+  await pagina.getByRole('button', { name: 'Menú Principal' }).click();
+  await pagina.getByRole('navigation', { name: 'Menú Principal' }).getByRole('button', { name: 'Cuentas por Cobrar' }).click();
+  await pagina.getByText(`Clientes con Deuda (${DEUDORES})`).waitFor();
+  await pagina.getByRole('heading', { name: 'Cliente 1', exact: true }).waitFor();
+
+  const tiempos = [];
+  for (let i = 0; i <= VUELTAS; i++) {
+    const ms = await pagina.evaluate(elegirMidiendo, ['Cliente Grande', DEUDAS]);
+    if (i > 0) tiempos.push(ms); // the first warms the code up
+    await pagina.evaluate(elegirMidiendo, ['Cliente 1', 1]);
+  }
+  await pagina.evaluate(elegirMidiendo, ['Cliente Grande', DEUDAS]);
+  const elementos = await pagina.evaluate(() =>
+    document.querySelector('section[aria-label="Facturas del cliente"] table').querySelectorAll('*').length);
+
+  const minima = await abrirPaginaMinima(contexto, terminal, PAGINA_MINIMA);
+  const base = [];
+  for (let i = 0; i <= VUELTAS; i++) {
+    const ms = await minima.evaluate((n) => window.__pintar(['bench-grande', 'Cliente Grande'], n), elementos);
+    if (i > 0) base.push(ms);
+  }
+
+  const pantalla = mediana(tiempos);
+  const piso = mediana(base);
+  console.log(`${DEUDORES} deudores, un cliente de ${DEUDAS} deudas: del clic en el cliente a su tabla pintada ` +
+    `(${elementos} elementos): ${pantalla.toFixed(1)} ms (mediana de ${VUELTAS}) frente a ${piso.toFixed(1)} ms de la misma ` +
+    `lectura del puente y los mismos elementos en la página mínima: ${(pantalla / piso).toFixed(2)}`);
+} finally {
+  await nav.cerrar();
+  await terminal.cerrar();
+}
