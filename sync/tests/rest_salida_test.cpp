@@ -14,6 +14,7 @@ namespace tarvo {
 namespace {
 
 using namespace std::chrono_literals;
+using nube_local::Json;
 
 class RestSalidaTest : public pruebas::EntornoBajada {
  protected:

@@ -3,7 +3,8 @@
 // address, the publishable key and the seed's announcements (the demo
 // sign-in) on standard output, one "NAME=value" per line, then serves until
 // interrupted. --objeto and --pagina publish files (a release to update to),
-// --demora slows a route down.
+// --demora slows a route down, --falla and TARVO_NUBE_FALLAS make routes
+// fail (opciones_falla.h).
 #include <pthread.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "tools/nube_local/nube_local.h"
+#include "tools/nube_local/opciones_falla.h"
 #include "tools/nube_local/rpc_anulacion.h"
 #include "tools/nube_local/rpc_ventas.h"
 #include "tools/nube_local/rpc_deudas.h"
@@ -65,8 +67,10 @@ void uso() {
   std::fprintf(stderr,
                "uso: tarvo-nube-local [--puerto N] [--clave K] [--semilla ARCHIVO]\n"
                "                        [--objeto BUCKET/NOMBRE=ARCHIVO]... [--pagina /RUTA=ARCHIVO]... [--demora /RUTA=MS]...\n"
+               "                        [--falla \"METODO /RUTA=CLASE[xVECES]\"]...\n"
                "  --puerto 0 elige uno libre (por defecto 54321); sin --clave se genera al azar en cada\n"
-               "  arranque; sin --semilla se carga semillas/demo.json junto al ejecutable.\n");
+               "  arranque; sin --semilla se carga semillas/demo.json junto al ejecutable.\n"
+               "  CLASE es un estado HTTP, corte o tragar; TARVO_NUBE_FALLAS admite las mismas, separadas por \";\".\n");
 }
 
 }  // namespace
@@ -78,6 +82,17 @@ int main(int argc, char** argv) {
   std::string semilla;
   std::vector<std::pair<std::string, std::string>> objetos, paginas;
   std::vector<std::pair<std::string, long>> demoras;
+  std::vector<FallaDeRuta> fallas;
+  // Every fault is read before any is applied: a bad one stops the start.
+  auto malaFalla = [](const tarvo::Error& e) {
+    std::fprintf(stderr, "tarvo-nube-local: %s\n", e.mensaje.c_str());
+    return 2;
+  };
+  if (const char* entorno = std::getenv("TARVO_NUBE_FALLAS")) {
+    auto f = leerFallasEntorno(entorno);
+    if (!f) return malaFalla(f.error());
+    fallas = std::move(*f);
+  }
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (i + 1 >= argc) {
@@ -105,6 +120,10 @@ int main(int argc, char** argv) {
         return 2;
       }
       demoras.emplace_back(v.substr(0, igual), ms);
+    } else if (a == "--falla") {
+      auto f = leerFalla(v);
+      if (!f) return malaFalla(f.error());
+      fallas.push_back(std::move(*f));
     } else if (a == "--objeto" || a == "--pagina") {
       std::string destino, datos;
       bool valido = separar(v, destino, datos);
@@ -142,6 +161,7 @@ int main(int argc, char** argv) {
   registrarRpcMeseros(nube);
   // A slow route still answers normally, only late.
   for (auto& [ruta, ms] : demoras) nube.fallar("GET", ruta, Falla{.demora = std::chrono::milliseconds(ms)});
+  for (auto& f : fallas) nube.fallar(f.metodo, f.ruta, std::move(f.falla));
   // Stop signals stay blocked in every thread and are taken by sigwait below,
   // so one that arrives at any moment after the announcement is never lost.
   sigset_t senales;
