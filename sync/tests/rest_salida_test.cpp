@@ -14,7 +14,7 @@ namespace tarvo {
 namespace {
 
 using namespace std::chrono_literals;
-using pruebas::Json;
+using nube_local::Json;
 
 class RestSalidaTest : public pruebas::EntornoBajada {
  protected:

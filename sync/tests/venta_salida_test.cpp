@@ -207,6 +207,15 @@ TEST_F(AnulacionSalidaTest, LaMismaAnulacionDosVecesEsUnaFilaYLaVentaInactivaUna
   EXPECT_EQ(nube.filas("ventas_facturas")[0]["updated_at"], marca);
 }
 
+// The till posts a void at once, before the worker has sent its sale.
+TEST_F(AnulacionSalidaTest, UnaVentaQueLlegaTrasSuAnulacionLlegaInactiva) {
+  ASSERT_TRUE(anular(R"({"p_id_pos":"v1","p_motivo":"Prueba"})"));
+  ASSERT_TRUE(vender());
+  ASSERT_TRUE(vender());
+  ASSERT_EQ(nube.filas("ventas_facturas").size(), 1u);
+  EXPECT_EQ(nube.filas("ventas_facturas")[0]["estado_activo"], false);
+}
+
 TEST_F(AnulacionSalidaTest, CadaRespuestaDeLaAnulacion) {
   struct Caso {
     int estado;

@@ -3,7 +3,8 @@
 // address, the publishable key and the seed's announcements (the demo
 // sign-in) on standard output, one "NAME=value" per line, then serves until
 // interrupted. --objeto and --pagina publish files (a release to update to),
-// --demora slows a route down.
+// --demora slows a route down, --falla and TARVO_NUBE_FALLAS make routes
+// fail (opciones_falla.h).
 #include <pthread.h>
 #include <unistd.h>
 
@@ -18,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "tools/nube_local/fallas_texto.h"
 #include "tools/nube_local/nube_local.h"
+#include "tools/nube_local/opciones_falla.h"
 #include "tools/nube_local/rpc_anulacion.h"
 #include "tools/nube_local/rpc_cierres.h"
 #include "tools/nube_local/rpc_ventas.h"
@@ -84,8 +85,17 @@ int main(int argc, char** argv) {
   std::string semilla;
   std::vector<std::pair<std::string, std::string>> objetos, paginas;
   std::vector<std::pair<std::string, long>> demoras;
-  std::string fallas;
-  if (const char* e = std::getenv("TARVO_NUBE_FALLAS")) fallas = e;
+  std::vector<FallaDeRuta> fallas;
+  // Every fault is read before any is applied: a bad one stops the start.
+  auto malaFalla = [](const tarvo::Error& e) {
+    std::fprintf(stderr, "tarvo-nube-local: %s\n", e.mensaje.c_str());
+    return 2;
+  };
+  if (const char* entorno = std::getenv("TARVO_NUBE_FALLAS")) {
+    auto f = leerFallasEntorno(entorno);
+    if (!f) return malaFalla(f.error());
+    fallas = std::move(*f);
+  }
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (i + 1 >= argc) {
@@ -114,7 +124,9 @@ int main(int argc, char** argv) {
       }
       demoras.emplace_back(v.substr(0, igual), ms);
     } else if (a == "--falla") {
-      fallas += ";" + v;
+      auto f = leerFalla(v);
+      if (!f) return malaFalla(f.error());
+      fallas.push_back(std::move(*f));
     } else if (a == "--objeto" || a == "--pagina") {
       std::string destino, datos;
       bool valido = separar(v, destino, datos);
@@ -131,11 +143,6 @@ int main(int argc, char** argv) {
     }
   }
   if (semilla.empty()) semilla = semillaPorDefecto(argv[0]);
-  auto plan = leerFallas(fallas);
-  if (!plan) {
-    std::fprintf(stderr, "tarvo-nube-local: %s\n", plan.error().mensaje.c_str());
-    return 2;
-  }
 
   NubeLocal nube(clave);
   crearTablasMesero(nube);
@@ -158,7 +165,7 @@ int main(int argc, char** argv) {
   registrarRpcCierres(nube);
   // A slow route still answers normally, only late.
   for (auto& [ruta, ms] : demoras) nube.fallar("GET", ruta, Falla{.demora = std::chrono::milliseconds(ms)});
-  for (auto& f : *plan) nube.fallar(f.metodo, f.ruta, std::move(f.falla));
+  for (auto& f : fallas) nube.fallar(f.metodo, f.ruta, std::move(f.falla));
   // Stop signals stay blocked in every thread and are taken by sigwait below,
   // so one that arrives at any moment after the announcement is never lost.
   sigset_t senales;

@@ -208,12 +208,16 @@ void NubeLocal::detener() {
 std::string NubeLocal::url() const { return "http://" + host_ + ":" + std::to_string(puerto_); }
 
 Salida NubeLocal::atender(const Solicitud& s, bool esMejora) {
-  {
-    std::lock_guard lk(m_);
-    registro_.push_back(s);
-  }
   Falla f;
-  bool conFalla = tomarFalla(s.metodo, s.ruta, f);
+  bool conFalla = false;
+  {
+    // The draw and the log under one lock: the log's order is the draw's.
+    std::lock_guard lk(m_);
+    std::string nombre;
+    conFalla = tomarFalla(s, f, nombre);
+    registro_.push_back(s);
+    registro_.back().falla = std::move(nombre);
+  }
   if (conFalla && f.alLlegar) f.alLlegar();
   if (conFalla && f.demora.count() > 0) std::this_thread::sleep_for(f.demora);
   // Answered but not acknowledged: the route runs and keeps what it wrote.
@@ -228,17 +232,44 @@ Salida NubeLocal::atender(const Solicitud& s, bool esMejora) {
   return Salida{.estado = r.estado, .cuerpo = std::move(r.cuerpo), .tipo = std::move(r.tipo), .cabeceras = std::move(r.cabeceras)};
 }
 
-bool NubeLocal::tomarFalla(const std::string& metodo, const std::string& ruta, Falla& f) {
-  std::lock_guard lk(m_);
+bool NubeLocal::tomarFalla(const Solicitud& s, Falla& f, std::string& nombre) {
+  const std::string& metodo = s.metodo;
+  const std::string& ruta = s.ruta;
   for (auto it = fallas_.begin(); it != fallas_.end(); ++it) {
     const auto& [m, r] = it->first;
     if ((m.empty() || m == metodo) && r == ruta) {
       f = it->second;
       if (it->second.veces > 0 && --it->second.veces == 0) fallas_.erase(it);
+      nombre = f.tragarRespuesta ? "tragar"
+               : f.cortarConexion ? "corte"
+               : f.estado != 0    ? std::to_string(f.estado)
+               : f.demora.count() > 0 ? "demora"
+                                      : "";
       return true;
     }
   }
-  return false;
+  if (!sorteo_) return false;
+  const ClaseFalla c = sorteo_->sortear(metodo, ruta);
+  if (c == ClaseFalla::ninguna) return false;
+  nombre = nombreFalla(c);
+  f = fallaPlanificada(c);
+  return true;
+}
+
+Falla NubeLocal::fallaPlanificada(ClaseFalla c) {
+  switch (c) {
+    case ClaseFalla::error5xx: return Falla{.estado = 503, .cuerpo = error("PGRST503", "falla planificada")};
+    case ClaseFalla::demora: return Falla{.demora = sorteo_->demora(), .cortarConexion = true};
+    case ClaseFalla::corte: return Falla{.cortarConexion = true};
+    case ClaseFalla::tragar: return Falla{.tragarRespuesta = true};
+    case ClaseFalla::sesionVencida:
+      // What an expired session is answered; the token itself stays live,
+      // since a real one never dies seconds after its renewal and the till
+      // hands out a token renewed in the last 5 s again.
+      return Falla{.estado = 401, .cuerpo = error("PGRST301", "JWT expired")};
+    case ClaseFalla::ninguna: break;
+  }
+  return {};
 }
 
 NubeLocal::Respuesta NubeLocal::despachar(const Solicitud& s) {
@@ -582,6 +613,12 @@ void NubeLocal::fallar(const std::string& metodo, const std::string& ruta, Falla
 void NubeLocal::quitarFallas() {
   std::lock_guard lk(m_);
   fallas_.clear();
+  sorteo_.reset();
+}
+
+void NubeLocal::planificarFallas(PlanFallas plan) {
+  std::lock_guard lk(m_);
+  sorteo_.emplace(std::move(plan));
 }
 
 std::vector<Solicitud> NubeLocal::solicitudes() const {

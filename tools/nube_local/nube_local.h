@@ -28,6 +28,7 @@
 
 #include "platform/resultado.h"
 #include "tools/nube_local/indices_unicos.h"
+#include "tools/nube_local/plan_fallas.h"
 
 namespace tarvo::nube_local {
 
@@ -44,6 +45,7 @@ struct Solicitud {
   std::vector<std::pair<std::string, std::string>> cabeceras;
   std::string cuerpo;
   int puertoRemoto = -1;  // tells connections apart
+  std::string falla;      // the fault it got, as the log names it ("" for none)
 
   std::string cabecera(std::string_view nombre) const;  // "" when absent; any case
   Json json() const;                                    // the body, or null
@@ -131,6 +133,9 @@ class NubeLocal {
   // Faults by method ("" for any) and exact path ("/rest/v1/sedes").
   void fallar(const std::string& metodo, const std::string& ruta, Falla f);
   void quitarFallas();
+  // A seeded plan over the faults above (which come first on their route);
+  // it replaces the previous plan, and `quitarFallas` ends it.
+  void planificarFallas(PlanFallas plan);
 
   // The answer to `s` as the routes give it, without the listener (bench/
   // weighs the transport against it).
@@ -176,7 +181,9 @@ class NubeLocal {
   // Empty when the request may go on; else the 401 to answer.
   std::optional<Respuesta> autorizar(const Solicitud& s);
   Json nuevaSesion(const std::string& usuarioId, const std::string& correo);
-  bool tomarFalla(const std::string& metodo, const std::string& ruta, Falla& f);
+  // Under the lock: the explicit fault of the route, else the plan's draw.
+  bool tomarFalla(const Solicitud& s, Falla& f, std::string& nombre);
+  Falla fallaPlanificada(ClaseFalla c);
 
   std::string clave_;
   std::unique_ptr<TiempoReal> tiempoReal_;
@@ -195,6 +202,7 @@ class NubeLocal {
   std::map<std::string, Objeto> objetos_;  // "bucket/nombre"
   std::map<std::string, Objeto> paginas_;  // by path
   std::vector<std::pair<std::pair<std::string, std::string>, Falla>> fallas_;
+  std::optional<SorteoFallas> sorteo_;
   std::vector<Solicitud> registro_;
 };
 

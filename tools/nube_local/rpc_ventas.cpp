@@ -20,7 +20,7 @@ std::string idNube() {
 
 // The invoice's rows in `tabla` go; `nuevas` take their place.
 void reemplazar(std::vector<Json>& filas, const std::string& facturaId, const Json& nuevas, bool lineas) {
-  std::erase_if(filas, [&](const Json& f) { return campoTexto(f, "factura_id") == facturaId; });
+  std::erase_if(filas, [&](const Json& f) { return textoIgual(f, "factura_id", facturaId); });
   if (!nuevas.is_array()) return;
   for (const auto& n : nuevas) {
     if (!n.is_object()) continue;
@@ -50,16 +50,19 @@ void registrarRpcVentas(NubeLocal& nube) {
     for (const auto& s : nube.filas("sedes"))
       if (campoTexto(s, "id") == sede) empresa = campoTexto(s, "empresa_id");
     std::string facturaId;
-    nube.editar({"ventas_facturas", "ventas_detalles", "ventas_pagos"}, [&](std::vector<std::vector<Json>*>& t) {
+    nube.editar({"ventas_facturas", "ventas_detalles", "ventas_pagos", "anulaciones_venta"}, [&](std::vector<std::vector<Json>*>& t) {
       auto& facturas = *t[0];
       auto it = std::find_if(facturas.begin(), facturas.end(), [&](const Json& f) {
-        return campoTexto(f, "id_pos") == idPos && campoTexto(f, "empresa_id") == empresa;
+        return textoIgual(f, "id_pos", idPos) && textoIgual(f, "empresa_id", empresa);
       });
       if (it == facturas.end()) {
         Json nueva = factura;
         nueva["id"] = idNube();
         nueva["empresa_id"] = empresa;
-        nueva["estado_activo"] = true;
+        // The till posts a void at once, maybe before its sale got here:
+        // the sale then arrives already voided.
+        nueva["estado_activo"] = std::none_of(t[3]->begin(), t[3]->end(),
+                                              [&](const Json& a) { return textoIgual(a, "id", idPos); });
         facturas.push_back(std::move(nueva));
         it = facturas.end() - 1;
       } else {
