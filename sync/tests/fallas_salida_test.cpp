@@ -31,6 +31,8 @@ namespace tarvo {
 namespace {
 
 using nube_local::ClaseFalla;
+using pruebas::kEmpresa;
+using pruebas::kSede;
 using nube_local::Json;
 
 #if defined(__SANITIZE_ADDRESS__)
