@@ -9,6 +9,7 @@
 
 #include "closing/cola/cola_salida.h"
 #include "closing/deudas/comprobante_abono.h"
+#include "closing/deudas/deudas_abiertas.h"
 #include "closing/deudas/envio_abono.h"
 #include "closing/deudas/listas_deudas.h"
 #include "closing/deudas/reglas_deudas.h"
@@ -240,7 +241,10 @@ Resultado<nlohmann::json> RegistrarAbonoGlobalSede(App& app, const std::string& 
                                                    double monto, std::string metodo, std::string referencia,
                                                    bool imprimir) {
   if (auto v = validarMonto(monto); !v) return fallo(v.error());
-  nlohmann::json deudas = ObtenerDetalleDeudaClienteSede(app, clave, nombre);
+  // Read once for the list and every payment: each read also opens the
+  // credential store.
+  const ConfigLocal cfg = GetConfig(app).value_or(ConfigLocal{});
+  nlohmann::json deudas = detalleDeudaCliente(app, {recortar(cfg.sede_id), cfg.master_key}, clave, nombre);
   if (deudas.empty()) return fallo("el cliente no tiene facturas pendientes en esta sede", TipoError::Validacion);
   // Oldest first by the stored text.
   std::stable_sort(deudas.begin(), deudas.end(), [](const nlohmann::json& a, const nlohmann::json& b) {
@@ -257,13 +261,13 @@ Resultado<nlohmann::json> RegistrarAbonoGlobalSede(App& app, const std::string& 
     const double saldo = d.value("monto_adeudado", 0.0);
     const std::string id = d.value("id", "");
     if (saldo <= kSaldoMinimo || id.empty()) continue;
-    auto pago = RegistrarPagoDeuda(app, id, std::min(restante, saldo), metodo, referencia, false);
+    auto pago = pagarUna(app, cfg, id, std::min(restante, saldo), metodo, referencia);
     if (!pago) continue;
-    const double abonado = pago->value("monto_abonado", 0.0);
+    const double abonado = pago->aplicado;
     restante = std::max(0.0, pos::round2(restante - abonado));
     aplicado += abonado;
     ++afectadas;
-    if (const std::string doc = pago->value("numero_documento", ""); !doc.empty()) {
+    if (const std::string& doc = pago->deuda.documento; !doc.empty()) {
       documento = doc;
       ++conDocumento;
     }
@@ -272,7 +276,6 @@ Resultado<nlohmann::json> RegistrarAbonoGlobalSede(App& app, const std::string& 
   const double nuevo = std::max(0.0, pos::round2(anterior - aplicado));
 
   if (imprimir && aplicado > 0) {
-    const ConfigLocal cfg = GetConfig(app).value_or(ConfigLocal{});
     lanzarComprobante(app, {conDocumento == 1 ? documento : fmt::format("GLOBAL ({} FAC)", afectadas), nombre, "", "",
                             anterior, aplicado, nuevo, vuelto, recortar(metodo).empty() ? "Efectivo USD" : recortar(metodo),
                             recortar(referencia), tasaEfectiva(cfg)});

@@ -224,6 +224,11 @@ Json detalle(App& app, const SedeYToken& st, const std::string& claveTexto, cons
 
 }  // namespace
 
+nlohmann::json detalleDeudaCliente(App& app, const SedeYToken& st, const std::string& clave,
+                                   const std::string& nombre) {
+  return detalle(app, st, clave, nombre);
+}
+
 nlohmann::json ObtenerDetalleDeudaClienteSede(App& app, const std::string& clave, const std::string& nombre) {
   return detalle(app, sedeYToken(app), clave, nombre);
 }

@@ -2,6 +2,8 @@
 // The open local debts, as every receivables list selects them, with the
 // values each list shows (the debt's when not empty, else its order's when
 // not NULL, else a default).
+#include <nlohmann/json_fwd.hpp>
+
 #include <string>
 #include <vector>
 
@@ -30,6 +32,10 @@ struct SedeYToken {
   std::string sede, token;
 };
 SedeYToken sedeYToken(App& app);
+
+// ObtenerDetalleDeudaClienteSede with the branch and token already read.
+nlohmann::json detalleDeudaCliente(App& app, const SedeYToken& st, const std::string& clave,
+                                   const std::string& nombre);
 
 // Starts the branch's refresh as a task of the App when it can reach the
 // cloud; never awaited.

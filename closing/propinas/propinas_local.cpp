@@ -65,7 +65,7 @@ Resultado<std::vector<PropinaFacturaItem>> obtenerPropinasLocalSQLite(App& app, 
   std::vector<PropinaFacturaItem> facturas;
   auto db = app.db();
   if (!db) return facturas;
-  const std::string zona = zonaHorariaConfig(app);
+  const ZonaEmpresa zona = loadEmpresaLocation(zonaHorariaConfig(app));
   const std::string desde = recortar(desdeDado), hasta = recortar(hastaDado);
   const bool conFechas = !desde.empty() && !hasta.empty();
   std::vector<bd::Valor> args;
@@ -85,7 +85,12 @@ Resultado<std::vector<PropinaFacturaItem>> obtenerPropinasLocalSQLite(App& app, 
   auto r = db->consultar(sqlPropinasPedidos(conFechas), args, [&](const bd::Fila& f) {
     if (f.esNulo(0)) return;
     const std::string marca = f.texto(12);
-    if (!timestampEnRangoEmpresa(marca, desde, hasta, zona)) return;
+    // Read once for the range and the stored stamp.
+    const auto instante = parseTimestampUTCOrEmpresa(marca, zona);
+    if (conFechas && instante) {
+      const std::string fecha = fechaEmpresa(*instante);
+      if (fecha < desde || hasta < fecha) return;
+    }
     const double propina = f.esNulo(8) ? 0 : f.real(8);
     const std::string tipo = f.esNulo(11) ? "VENTA" : f.texto(11);
     if (!(propina > 0) || esDocumentoExcluidoPropina(tipo)) return;
@@ -93,7 +98,7 @@ Resultado<std::vector<PropinaFacturaItem>> obtenerPropinasLocalSQLite(App& app, 
     PropinaFacturaItem v;
     v.id = v.id_pos = f.texto(0);
     v.numero_documento = numeroDocumento(v.id);
-    v.fecha_creacion = normalizarTimestampEmpresa(marca, zona);
+    v.fecha_creacion = instante ? marcaRFC3339(*instante) : std::string(recortarEspacios(marca));
     std::string nombre = recortar(f.texto(1));
     if (nombre.empty()) nombre = recortar(f.texto(2));
     if (nombre.empty()) nombre = "Venta Rápida";

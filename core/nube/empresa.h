@@ -54,5 +54,8 @@ EmpresaYToken resolverEmpresa(http::Cliente& cliente, const std::string& sedeId,
 // With the settings, the session renewal and the cache of `app`.
 EmpresaYToken obtenerEmpresaYToken(App& app, http::Cliente& cliente, const std::string& sedeId,
                                    const std::string& token);
+// The same, for a caller that has just read the settings' cloud address.
+EmpresaYToken obtenerEmpresaYToken(App& app, http::Cliente& cliente, const DestinoNube& destino,
+                                   const std::string& sedeId, const std::string& token);
 
 }  // namespace tarvo::nube

@@ -35,8 +35,13 @@ Resultado<std::string> RenovarSesionSupabase(App& app) { return renovadorDe(app)
 
 EmpresaYToken obtenerEmpresaYToken(App& app, http::Cliente& cliente, const std::string& sedeId,
                                    const std::string& token) {
+  return obtenerEmpresaYToken(app, cliente, destinoDe(app), sedeId, token);
+}
+
+EmpresaYToken obtenerEmpresaYToken(App& app, http::Cliente& cliente, const DestinoNube& destino,
+                                   const std::string& sedeId, const std::string& token) {
   AccesoEmpresa a;
-  a.destino = destinoDe(app);
+  a.destino = destino;
   a.leerEmpresaId = [&app] {
     std::string id;
     if (auto db = app.db()) (void)db->consultarFila(kLeerEmpresaId, {}, [&](const bd::Fila& f) { id = f.texto(0); });

@@ -47,7 +47,12 @@ std::string fechaEmpresa(const InstanteEmpresa& t) {
 std::optional<InstanteEmpresa> parseTimestampUTCOrEmpresa(std::string_view texto, std::string_view zona) {
   texto = recortarEspacios(texto);
   if (texto.empty()) return std::nullopt;
-  const ZonaEmpresa z = loadEmpresaLocation(zona);
+  return parseTimestampUTCOrEmpresa(texto, loadEmpresaLocation(zona));
+}
+
+std::optional<InstanteEmpresa> parseTimestampUTCOrEmpresa(std::string_view texto, const ZonaEmpresa& z) {
+  texto = recortarEspacios(texto);
+  if (texto.empty()) return std::nullopt;
   const auto leida = leerMarca(texto);
   if (!leida) return std::nullopt;
   const date::sys_seconds medianoche{leida->dia.time_since_epoch()};

@@ -34,6 +34,8 @@ std::string formatOffsetRFC3339(const ZonaEmpresa& zona, date::sys_seconds t);
 // ±hhmm, a blank before ±hhmm after a blank), then the same without an offset
 // and "YYYY-MM-DD hh:mm" as UTC, then a bare date as midnight in the zone.
 std::optional<InstanteEmpresa> parseTimestampUTCOrEmpresa(std::string_view texto, std::string_view zona);
+// The same in a zone already loaded, for loops over many stamps.
+std::optional<InstanteEmpresa> parseTimestampUTCOrEmpresa(std::string_view texto, const ZonaEmpresa& zona);
 
 // The stamp in the company zone; text that does not parse comes back trimmed.
 std::string normalizarTimestampEmpresa(std::string_view texto, std::string_view zona);

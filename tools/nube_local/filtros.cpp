@@ -369,9 +369,16 @@ std::vector<const Json*> elegir(const std::vector<Json>& filas, const Consulta& 
     if (cumple(f, c)) elegidas.push_back(&f);
   if (!c.orden.empty()) {
     std::stable_sort(elegidas.begin(), elegidas.end(), [&](const Json* a, const Json* b) {
+      static const Json nulo(nullptr);
+      // Looked up in place: copying each value made a big sort slow.
+      auto de = [](const Json* f, const std::string& col) -> const Json& {
+        if (!f->is_object()) return nulo;
+        auto it = f->find(col);
+        return it == f->end() ? nulo : *it;
+      };
       for (const auto& o : c.orden) {
-        Json va = a->value(o.columna, Json(nullptr));
-        Json vb = b->value(o.columna, Json(nullptr));
+        const Json& va = de(a, o.columna);
+        const Json& vb = de(b, o.columna);
         if (va == vb) continue;
         bool menor = va < vb;
         return o.descendente ? !menor : menor;

@@ -46,7 +46,7 @@ void reconciliarCuentasAbiertasNube(App& app, bool forzar, RelojConciliacion::ti
   if (sede.empty()) return;
   const auto destino = nube::destinoNube(cfgLeida->supabase_url, cfgLeida->supabase_key);
   http::Cliente cliente(10s);
-  auto e = nube::obtenerEmpresaYToken(app, cliente, sede, recortar(cfgLeida->master_key));
+  auto e = nube::obtenerEmpresaYToken(app, cliente, destino, sede, recortar(cfgLeida->master_key));
   if (e.error || e.empresa_id.empty() || e.token.empty()) return;
   if (!destino.configurado()) return;
 
