@@ -70,11 +70,15 @@ TEST_F(EnlacesTest, LasDosViasTraenLosCierresDeLaSede) {
     return nube_local::Json{{"id", id}, {"sede_id", kPrincipal}, {"fecha_cierre", fecha}, {"turno", "Turno 1"},
                             {"fecha_registro", fecha + " 22:00:00"}};
   };
+  // The demo company already holds closings of its own.
+  const int delDemo = static_cast<int>(nube.filas("cierres_caja").size());
   nube.insertar("cierres_caja", cierre("nube-c1", "2026-12-01"));
-  EXPECT_EQ(closing::SincronizarCierresTurnoNube(app).value(), 1);
+  EXPECT_EQ(closing::SincronizarCierresTurnoNube(app).value(), delDemo + 1);
   nube.insertar("cierres_caja", cierre("nube-c2", "2026-12-02"));
   ASSERT_TRUE(sincronizarDesdeNubeInterno(app, true).has_value());
-  EXPECT_EQ(filas("SELECT id FROM Cierres_Turno ORDER BY id"), (std::vector<std::string>{"nube-c1", "nube-c2"}));
+  EXPECT_EQ(filas("SELECT id FROM Cierres_Turno WHERE id LIKE 'nube-%' ORDER BY id"),
+            (std::vector<std::string>{"nube-c1", "nube-c2"}));
+  EXPECT_EQ(filas("SELECT id FROM Cierres_Turno").size(), static_cast<std::size_t>(delDemo + 2));
 }
 
 TEST_F(EnlacesTest, ElTrabajadorDeSalidaEnviaLosAbonosPendientes) {

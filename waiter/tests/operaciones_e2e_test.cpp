@@ -76,8 +76,8 @@ TEST_F(OperacionesMesero, LosArgumentosHostilesDanUnErrorClaroYNadaCambia) {
       {"DismissAlertaPago", Json::array({grande}), "500 id de la alerta inválido: tiene 10485760 caracteres (como máximo 128)"},
       {"DismissAlertaPago", Json::array({nullptr}), "500 falta el id de la alerta"},
       {"DismissAlertaPago", Json::array({"  "}), "500 falta el id de la alerta"},
-      {"DismissAlertaPago", Json::array({5}), "500 argumentos inválidos para DismissAlertaPago"},
-      {"DismissAlertaPago", Json::array({Json::object()}), "500 argumentos inválidos para DismissAlertaPago"},
+      {"DismissAlertaPago", Json::array({5}), "500 argumentos inválidos para DismissAlertaPago: el argumento 1 debe ser un texto"},
+      {"DismissAlertaPago", Json::array({Json::object()}), "500 argumentos inválidos para DismissAlertaPago: el argumento 1 debe ser un texto"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.op + (" " + c.args.dump().substr(0, 40)));
