@@ -57,9 +57,11 @@ function CampoMesero({ venta, t, abrirDialogo, showToast }) {
     const escrito = String(estado.mesero ?? '').trim();
     const conocido = meseros.some((m) => String(m.nombre ?? '').trim().toLowerCase() === escrito.toLowerCase());
     // Typing a name takes the row: beside the table, its buttons left the
-    // field a few letters wide.
+    // field a few letters wide. Empty, it stays beside the table, so a quick
+    // sale keeps the room for its lines.
+    const fila = escrito || estado.meseroLibre ? 'col-span-2 ' : '';
     return (
-      <div className="col-span-2 flex gap-1">
+      <div className={`${fila}flex gap-1`}>
         <input value={estado.mesero} placeholder={t.libre} aria-label={t.libre} className={`${campo} min-w-32 flex-1`}
           onChange={(e) => fijar({ mesero: e.target.value, meseroId: '' })} />
         {escrito && !conocido && (
