@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -100,6 +101,14 @@ struct Base {
 inline Base& base() {
   static Base b;
   return b;
+}
+
+// A copy of the shared base at `ruta`, opened bare in `k`; the reason when
+// it could not be.
+inline std::string copiarBase(const std::string& ruta, Crudo& k) {
+  if (!base().error.empty()) return base().error;
+  std::filesystem::copy_file(base().ruta, ruta);
+  return k.abrir(ruta) ? std::string() : std::string("no se pudo abrir la base");
 }
 
 // An App on a database made for a benchmark (`error` says why it could not be).

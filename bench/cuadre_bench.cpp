@@ -35,16 +35,9 @@ struct BaseTurno {
   std::string error;
 
   BaseTurno() : ruta(dir / "turno.db") {
-    if (!base().error.empty()) {
-      error = base().error;
-      return;
-    }
-    std::filesystem::copy_file(base().ruta, ruta);
     Crudo k;
-    if (!k.abrir(ruta)) {
-      error = "no se pudo abrir la base";
-      return;
-    }
+    error = copiarBase(ruta, k);
+    if (!error.empty()) return;
     sqlite3_exec(k.c,
                  "BEGIN; UPDATE Configuracion_Local SET sede_id = 'S1', tasa_bcv_nube = 40 WHERE id = 1;"
                  "INSERT INTO Pagos_Pedido (id, pedido_id, tipo_pago, monto, fecha_pago) "

@@ -5,31 +5,10 @@
 // Run: node bench/historial_pagina.mjs
 import { abrirNavegador } from '../frontend/e2e/terminal.mjs';
 import { servirPaginaPrueba } from '../frontend/e2e/paginas.mjs';
+import { medirCuartaLetra } from './cuarta_letra.mjs';
 
 const VUELTAS = 21;
-const mediana = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
-// Types "mar" then times the fourth letter, VUELTAS times.
-async function medir(pagina, etiqueta) {
-  const campo = pagina.getByLabel(etiqueta);
-  const tiempos = [];
-  for (let i = 0; i < VUELTAS; i++) {
-    await campo.fill('mar');
-    await pagina.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-    await campo.focus();
-    tiempos.push(await pagina.evaluate(() => new Promise((resolver) => {
-      const el = document.activeElement;
-      const t0 = performance.now();
-      el.addEventListener('input', () => {
-        requestAnimationFrame(() => setTimeout(() => resolver(performance.now() - t0), 0));
-      }, { once: true });
-      const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
-      setter.call(el, 'mart');
-      el.dispatchEvent(new Event('input', { bubbles: true }));
-    })));
-  }
-  return mediana(tiempos);
-}
+const medir = (pagina, etiqueta) => medirCuartaLetra(pagina, pagina.getByLabel(etiqueta), VUELTAS);
 
 const sitio = await servirPaginaPrueba('historial');
 const nav = await abrirNavegador({ ancho: 1366, alto: 900 });
