@@ -196,4 +196,44 @@ void BM_RefRondaSalidaClienteHttp(benchmark::State& state) {
 }
 BENCHMARK(BM_RefRondaSalidaClienteHttp)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The round's whole floor: the same 50 requests from a bare client, each
+// followed by its row's bare read and delete, as the round must commit a
+// sent row's removal before it moves on.
+void BM_RefRondaSalidaClienteHttpYCApi(benchmark::State& state) {
+  tarvo::nube_local::NubeLocal nube;
+  if (!nube.iniciar()) return state.SkipWithError("no se pudo iniciar la nube local");
+  nube.crearTabla("pos_cuentas_abiertas");
+  Cola cola(0, 0, "pos_cuentas_abiertas");
+  if (!cola.lista()) return state.SkipWithError("no se pudo preparar la cola");
+  Crudo c;
+  if (!c.abrir(cola.ruta)) return state.SkipWithError("no se pudo abrir");
+  auto* leer = c.preparar("SELECT id, entidad, operacion, payload_json, COALESCE(intentos, 0) FROM Sync_Outbox WHERE id = ?");
+  auto* borrar = c.preparar("DELETE FROM Sync_Outbox WHERE id = ?");
+  tarvo::http::Cliente cliente(30s);
+  const tarvo::http::Cabeceras cab{{"apikey", nube.clave()},
+                                   {"Authorization", "Bearer " + nube.clave()},
+                                   {"Content-Type", "application/json"},
+                                   {"Prefer", "resolution=merge-duplicates"}};
+  const std::string url = nube.url() + "/rest/v1/pos_cuentas_abiertas?on_conflict=id";
+  long primera = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    cola.agregar(kLote);
+    nube.limpiarSolicitudes();
+    state.ResumeTiming();
+    for (long i = primera; i < primera + kLote; ++i) {
+      tarvo::bench::texto(leer, 1, idFila(i));
+      std::string cuerpo;
+      while (sqlite3_step(leer) == SQLITE_ROW) cuerpo = reinterpret_cast<const char*>(sqlite3_column_text(leer, 3));
+      sqlite3_reset(leer);
+      auto r = cliente.enviar({"POST", url, cab, cuerpo});
+      if (!r || !r->exito()) return state.SkipWithError("la nube local negó el envío");
+      tarvo::bench::texto(borrar, 1, idFila(i));
+      tarvo::bench::paso(borrar);
+    }
+    primera += kLote;
+  }
+}
+BENCHMARK(BM_RefRondaSalidaClienteHttpYCApi)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 }  // namespace
