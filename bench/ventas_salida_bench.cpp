@@ -151,6 +151,37 @@ void BM_RefRondaVentasClienteHttp(benchmark::State& state) {
 }
 BENCHMARK(BM_RefRondaVentasClienteHttp)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// The round's whole floor: the same requests from the bare client, each
+// sale after its row's bare read and followed by its bare delete, as the
+// round commits a sent row's removal before it moves on.
+void BM_RefRondaVentasClienteHttpYCApi(benchmark::State& state) {
+  Nube n;
+  CajaVentas caja;
+  if (!n.lista || !caja.db) return state.SkipWithError("no se pudo preparar la caja o la nube local");
+  tarvo::bench::Crudo c;
+  if (!c.abrir(caja.ruta)) return state.SkipWithError("no se pudo abrir");
+  auto* leer = c.preparar("SELECT id, entidad, operacion, payload_json, COALESCE(intentos, 0) FROM Sync_Outbox WHERE id = ?");
+  auto* borrar = c.preparar("DELETE FROM Sync_Outbox WHERE id = ?");
+  EmisorCrudo e(n.nube);
+  for (auto _ : state) {
+    state.PauseTiming();
+    caja.encolar(0, kRonda);
+    n.nube.limpiarSolicitudes();
+    state.ResumeTiming();
+    for (long i = 0; i < kRonda; ++i) {
+      const std::string id = "fila-" + std::to_string(i);
+      tarvo::bench::texto(leer, 1, id);
+      while (sqlite3_step(leer) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(leer, 3));
+      sqlite3_reset(leer);
+      if (!e.enviar(i, n.nube.clave())) return state.SkipWithError("la nube local negó el envío");
+      tarvo::bench::texto(borrar, 1, id);
+      tarvo::bench::paso(borrar);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRonda);
+}
+BENCHMARK(BM_RefRondaVentasClienteHttpYCApi)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 // 10,000 sale rows drained with no pause between rounds: rows per second.
 void BM_DrenajeVentasNubeLocal(benchmark::State& state) {
   for (auto _ : state) {
