@@ -325,12 +325,8 @@ export function leerFila(f) {
   return fila;
 }
 
-// A list of rows of which every element is well formed, else null.
-export function leerFilas(lista) {
-  if (!Array.isArray(lista)) return null;
-  const filas = lista.map(leerFila);
-  return filas.every(Boolean) ? filas : null;
-}
+// The well-formed rows of a list (none when it is not a list).
+export const leerFilas = (lista) => (Array.isArray(lista) ? lista.map(leerFila).filter(Boolean) : []);
 
 export function leerMetodo(m) {
   if (!m || typeof m !== 'object' || Array.isArray(m) || typeof m.id !== 'string' || m.id.trim() === '') return null;
@@ -342,8 +338,4 @@ export function leerMetodo(m) {
   return metodo;
 }
 
-export function leerMetodos(lista) {
-  if (!Array.isArray(lista)) return null;
-  const metodos = lista.map(leerMetodo);
-  return metodos.every(Boolean) ? metodos : null;
-}
+export const leerMetodos = (lista) => (Array.isArray(lista) ? lista.map(leerMetodo).filter(Boolean) : []);
