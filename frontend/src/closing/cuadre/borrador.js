@@ -180,7 +180,8 @@ async function leerNube({ sede, obtenerCliente, leerAjustes, enLinea }) {
 
 // One per screen. `guardar` writes storage at once, the database without
 // waiting, and the cloud 400 ms after the last call (at once when asked), so a
-// burst of typing sends one cloud save.
+// burst of typing sends one cloud save; it answers the document, or null when
+// there was nothing to keep.
 export function crearGuardadoBorrador({ almacen, llamar, obtenerCliente, leerAjustes, fecha, enLinea, ahora = Date.now, kit, reloj = globalThis }) {
   let pendiente = null;
 
@@ -223,8 +224,8 @@ export function crearGuardadoBorrador({ almacen, llamar, obtenerCliente, leerAju
         .then(() => llamar('GuardarDraftCierreSQLite', sede, json))
         .catch((e) => console.error('Error guardando borrador de arqueo en SQLite:', e));
       cancelar();
-      if (inmediato) return enviarNube(sede, doc);
-      pendiente = { sede, doc, temporizador: reloj.setTimeout(() => { pendiente = null; enviarNube(sede, doc); }, ESPERA_NUBE_MS) };
+      if (inmediato) enviarNube(sede, doc);
+      else pendiente = { sede, doc, temporizador: reloj.setTimeout(() => { pendiente = null; enviarNube(sede, doc); }, ESPERA_NUBE_MS) };
       return doc;
     },
     // A save still waiting when the screen closes goes out at once.
