@@ -167,7 +167,7 @@ export function filaCliente(filas, e, metodo, { kit, tasa, ahora, tipo, auto, si
 }
 
 // --- The cashier's operations. Each answers the new rows and the time of the
-// edit, which the draft poll respects.
+// edit, which the draft poll waits on.
 
 export function agregarFila(filas, metodo, ahora = Date.now()) {
   return { filas: [...filas, filaVacia(filas, metodo, ahora)], editadoEn: ahora };

@@ -17,6 +17,7 @@ export function useCajaSync({ sede, cliente, filas, setFilas, metodos, setMetodo
   const ultimasFilas = useRef([]);
   if (filas.length > 0) ultimasFilas.current = filas;
   const canalRef = useRef(null);
+  const soltando = useRef(null);
   // Set when a message changed the rows or methods: that change is not sent back.
   const deFuera = useRef(false);
   const primera = useRef(true);
@@ -67,50 +68,63 @@ export function useCajaSync({ sede, cliente, filas, setFilas, metodos, setMetodo
   useEffect(() => {
     if (!sedeReal(sede) || !cliente) return undefined;
     let vivo = true;
-    let canal;
-    try {
-      canal = cliente.channel(`caja-sync-${sede}`, {
-        config: { private: true, broadcast: { self: false }, presence: { key: idBase36(9) } },
-      });
-    } catch (e) {
-      console.error('CajaSync: Error inicializando supabase en tarvo-pos', e);
-      return undefined;
-    }
-    const propio = { canal, unido: false };
-    canalRef.current = propio;
-    setEstado('connecting');
-    canal
-      .on('presence', { event: 'sync' }, () => {
-        if (vivo) setPresentes(Object.keys(canal.presenceState() ?? {}).length);
-      })
-      .on('broadcast', { event: 'state_update' }, (mensaje) => {
-        if (vivo) recibir(mensaje?.payload);
-      })
-      .on('broadcast', { event: 'request_state' }, () => {
-        const { filas: f, metodos: m } = actual.current;
-        if (vivo && (f.length > 0 || m.length > 5)) enviar();
-      })
-      .subscribe(async (s) => {
-        if (!vivo) return;
-        if (s === 'SUBSCRIBED') {
-          propio.unido = true;
-          setEstado('connected');
-          try {
-            await canal.track({ online_at: new Date().toISOString() });
-            await canal.send({ type: 'broadcast', event: 'request_state', payload: {} });
-          } catch (e) {
-            console.warn('CajaSync: No se pudo enviar el estado local', e);
+    const propio = { canal: null, unido: false };
+    const abrir = () => {
+      if (!vivo) return;
+      try {
+        propio.canal = cliente.channel(`caja-sync-${sede}`, {
+          config: { private: true, broadcast: { self: false }, presence: { key: idBase36(9) } },
+        });
+        escuchar(propio.canal);
+      } catch (e) {
+        console.error('CajaSync: Error inicializando supabase en tarvo-pos', e);
+      }
+    };
+    const escuchar = (canal) => {
+      canalRef.current = propio;
+      setEstado('connecting');
+      canal
+        .on('presence', { event: 'sync' }, () => {
+          if (vivo) setPresentes(Object.keys(canal.presenceState() ?? {}).length);
+        })
+        .on('broadcast', { event: 'state_update' }, (mensaje) => {
+          if (vivo) recibir(mensaje?.payload);
+        })
+        .on('broadcast', { event: 'request_state' }, () => {
+          const { filas: f, metodos: m } = actual.current;
+          if (vivo && (f.length > 0 || m.length > 5)) enviar();
+        })
+        .subscribe(async (s) => {
+          if (!vivo) return;
+          if (s === 'SUBSCRIBED') {
+            propio.unido = true;
+            setEstado('connected');
+            try {
+              await canal.track({ online_at: new Date().toISOString() });
+              await canal.send({ type: 'broadcast', event: 'request_state', payload: {} });
+            } catch (e) {
+              console.warn('CajaSync: No se pudo enviar el estado local', e);
+            }
+          } else if (CAIDO.has(s)) {
+            propio.unido = false;
+            setEstado('disconnected');
           }
-        } else if (CAIDO.has(s)) {
-          propio.unido = false;
-          setEstado('disconnected');
-        }
-      });
+        });
+    };
+    // The client hands back a channel of the same name until its removal ends:
+    // a new one waits for the last one to be gone.
+    if (soltando.current) soltando.current.then(abrir);
+    else abrir();
     return () => {
       vivo = false;
       propio.unido = false;
       if (canalRef.current === propio) canalRef.current = null;
-      Promise.resolve(cliente.removeChannel(canal)).catch(() => {});
+      if (propio.canal) {
+        const fin = Promise.resolve(cliente.removeChannel(propio.canal)).catch(() => {}).then(() => {
+          if (soltando.current === fin) soltando.current = null;
+        });
+        soltando.current = fin;
+      }
       setEstado('disconnected');
       setPresentes(0);
     };

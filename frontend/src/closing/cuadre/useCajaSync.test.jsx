@@ -1,17 +1,25 @@
 // The live collaboration hook against a fake cloud client and channel.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, render } from '@testing-library/react';
-import { useState } from 'react';
+import { StrictMode, useState } from 'react';
 import { insigniaColaboracion, useCajaSync } from './useCajaSync.js';
 
+// Like the cloud library, it hands back a channel of the same name until its
+// removal has ended, and refuses to subscribe one twice.
 function clienteFalso() {
   const cliente = {
     canales: [],
     channel(nombre, opciones) {
+      const vivo = cliente.canales.find((c) => c.nombre === nombre && !c.quitado);
+      if (vivo) return vivo;
       const canal = {
         nombre, opciones, oyentes: {}, enviados: [], presencia: {},
         on(tipo, filtro, fn) { canal.oyentes[`${tipo}:${filtro.event}`] = fn; return canal; },
-        subscribe(fn) { canal.alEstado = fn; return canal; },
+        subscribe(fn) {
+          if (canal.alEstado) throw new Error('tried to subscribe multiple times');
+          canal.alEstado = fn;
+          return canal;
+        },
         track: vi.fn(async () => 'ok'),
         send: vi.fn(async (m) => { canal.enviados.push(m); return canal.respuesta ?? 'ok'; }),
         presenceState: () => canal.presencia,
@@ -19,7 +27,7 @@ function clienteFalso() {
       cliente.canales.push(canal);
       return canal;
     },
-    removeChannel: vi.fn(async () => 'ok'),
+    removeChannel: vi.fn(async (canal) => { await Promise.resolve(); canal.quitado = true; return 'ok'; }),
   };
   return cliente;
 }
@@ -76,6 +84,18 @@ describe('useCajaSync', () => {
     expect(pantalla.estado).toBe('disconnected');
     unmount();
     expect(cliente.removeChannel).toHaveBeenCalledWith(canal);
+  });
+
+  it('montada dos veces seguidas (StrictMode), queda un solo canal suscrito', async () => {
+    const cliente = clienteFalso();
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    render(<StrictMode><Pantalla sede="S1" cliente={cliente} filasIniciales={[fila('a')]} metodosIniciales={METODOS} /></StrictMode>);
+    await act(async () => {});
+    expect(console.error).not.toHaveBeenCalled();
+    const vivos = cliente.canales.filter((c) => !c.quitado);
+    expect(vivos).toHaveLength(1);
+    await unirse(vivos[0]);
+    expect(pantalla.estado).toBe('connected');
   });
 
   it.each([
