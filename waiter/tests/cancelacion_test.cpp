@@ -68,6 +68,8 @@ TEST_F(CancelacionMesero, CadaItemEncuentraSuLineaSoloComoSeDebe) {
        {"Café 5 x1 -0.00 r1"}},
       {"un _ tampoco", {{"X-c", "Café 50", 1}}, Json::array({itemMesero("Café 5_ (grande)", 1)}),
        {"Café 50 x1 -0.00 r1"}},
+      {"sin producto no es cualquier línea sin producto", {{"", "Arepa", 1}}, Json::array({itemMesero("Pizza", 1)}),
+       {"Arepa x1 -0.00 r1"}},
   };
   int n = 0;
   for (const auto& c : casos) {
