@@ -8,7 +8,10 @@
 #include "waiter/enlace/codigo.h"
 #include "waiter/enlace/interruptor.h"
 #include "waiter/enlace/trabajador.h"
+#include "waiter/manejadores/cancelacion.h"
+#include "waiter/manejadores/ronda.h"
 #include "waiter/operaciones.h"
+#include "waiter/recepcion/intake.h"
 
 namespace tarvo {
 
@@ -16,7 +19,7 @@ namespace {
 
 // The live copies that the saves, the sale and the void start; the waiter
 // worker and the pairing code that start-up, setup and the settings save use;
-// the intake that waking from rest runs.
+// the intake that waking from rest runs, and its handlers.
 void iniciarWaiter(App& app, Tareas&) {
   auto& s = pos::serviciosPos(app);
   s.sincronizarCuentaAbiertaEnVivo = &waiter::sincronizarCuentaAbiertaEnVivo;
@@ -27,6 +30,8 @@ void iniciarWaiter(App& app, Tareas&) {
   c.GenerarCodigoTerminal = &waiter::GenerarCodigoTerminal;
   c.subirCodigoTerminalNube = [](App& a, std::string codigo) { waiter::subirCodigoTerminalNube(a, codigo); };
   fijarAlDespertarReposo(app, [&app] { waiter::ProcesarComandasEnVivo(app); });
+  waiter::manejadoresComanda(app).ronda = &waiter::manejarRonda;
+  waiter::manejadoresComanda(app).cancelacion = &waiter::manejarCancelacion;
 }
 
 constexpr Subsistema kWaiter{"waiter", &registrarOperacionesWaiter, &iniciarWaiter};

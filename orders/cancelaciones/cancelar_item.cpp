@@ -1,74 +1,32 @@
 #include "orders/cancelaciones/cancelar_item.h"
 
 #include <chrono>
-#include <cstdio>
 #include <optional>
 
 #include "core/app/app.h"
-#include "core/texto/minusculas.h"
+#include "orders/cancelaciones/localizar_linea.h"
 #include "orders/cancelaciones/sentencias_cancelar_item.h"
+#include "orders/cuentas/guardar_cuenta.h"
 #include "orders/cuentas/marca_maquina.h"
 #include "platform/aleatorio.h"
 #include "platform/registro.h"
 #include "platform/texto.h"
 #include "pos/base_datos_pos.h"
-#include "pos/servicios_pos.h"
 
 namespace tarvo::orders {
 
 namespace {
 
-struct LineaCancelable {
-  std::string id;
-  double cantidad = 0;
-  std::string nombre;
-};
-
-std::optional<LineaCancelable> buscarLinea(bd::Transaccion& tx, std::string_view sql,
-                                           std::initializer_list<bd::Valor> args) {
-  std::optional<LineaCancelable> l;
-  (void)tx.consultarFila(sql, args, [&](const bd::Fila& f) { l = LineaCancelable{f.texto(0), f.real(1), f.texto(2)}; });
-  return l;
-}
-
-std::string escaparLike(std::string_view s) {
-  std::string r;
-  for (char c : s) {
-    if (c == '\\' || c == '%' || c == '_') r += '\\';
-    r += c;
-  }
-  return r;
-}
-
 std::optional<LineaCancelable> localizarLinea(bd::Transaccion& tx, const std::string& pedidoId,
                                               const std::string& detalleId, const std::string& productoId,
                                               const std::string& nombre) {
-  std::optional<LineaCancelable> l;
-  if (!detalleId.empty()) l = buscarLinea(tx, kLineaPorId, {pedidoId, detalleId});
-  if (!l) l = buscarLinea(tx, kLineaPorProducto, {pedidoId, productoId, nombre});
-  if (!l) {
-    const auto parentesis = nombre.find('(');
-    if (parentesis != std::string::npos && parentesis > 0) {
-      const std::string prefijo = recortar(std::string_view(nombre).substr(0, parentesis));
-      if (!prefijo.empty()) l = buscarLinea(tx, kLineaPorPrefijo, {pedidoId, escaparLike(prefijo)});
-    }
+  if (!detalleId.empty()) {
+    std::optional<LineaCancelable> l;
+    (void)tx.consultarFila(kLineaPorId, {pedidoId, detalleId},
+                           [&](const bd::Fila& f) { l = LineaCancelable{f.texto(0), f.real(1), f.texto(2)}; });
+    if (l) return l;
   }
-  if (!l) {
-    const std::string n = minusculasUnicode(nombre), p = minusculasUnicode(productoId);
-    const bool pidePromo = n.find("2x1") != std::string::npos || p.find("2x1") != std::string::npos ||
-                           n.find("coctel") != std::string::npos || n.find("cóctel") != std::string::npos;
-    if (pidePromo) {
-      const std::string promo = recortar(pos::columnaAjustes(tx, kPromo2x1));
-      l = buscarLinea(tx, kLineaPromo, {pedidoId, promo, promo});
-    }
-  }
-  return l;
-}
-
-std::string cantidadSinDecimales(double q) {
-  char b[64];
-  std::snprintf(b, sizeof b, "%.0f", q);
-  return b;
+  return localizarLineaCancelable(tx, {pedidoId, productoId, nombre, productoId, nombre});
 }
 
 }  // namespace
@@ -123,9 +81,7 @@ Resultado<void> CancelarItemComanda(App& app, std::string pedidoId, std::string 
   auto c = cancelarLineaPedido(app, std::move(pedidoId), detalleId, productoId, nombreProducto, cantidad, motivo,
                                usuario);
   if (!c) return fallo(c.error());
-  app.tareas().lanzar("cuenta abierta en vivo", [&app, id = c->pedidoId](const SenalParada&) {
-    pos::serviciosPos(app).sincronizarCuentaAbiertaEnVivo(app, id);
-  });
+  lanzarEspejoCuenta(app, c->pedidoId);
   app.emitir("mesas_actualizadas", nullptr);
   logf("[CancelarItemComanda] Éxito: pedido {}, ítem {} ({}x) procesado. Nuevo total: {:.2f}", c->pedidoId,
        c->nombre, c->cantidad, c->total);

@@ -11,8 +11,9 @@ namespace tarvo::orders {
 inline constexpr std::string_view kPedidoCancelable = "SELECT 1 FROM Pedidos WHERE id = ?";
 inline constexpr std::string_view kLineaPorId = TARVO_LINEA_CANCELABLE "id = ? ORDER BY rowid LIMIT 1";
 inline constexpr std::string_view kLineaPorProducto = TARVO_LINEA_CANCELABLE
-    "(producto_id = ? OR LOWER(TRIM(IFNULL(nombre_producto, ''))) = LOWER(?)) ORDER BY rowid LIMIT 1";
-// The cashier's prefix arrives escaped: its "%" and "_" match only themselves.
+    "((? <> '' AND producto_id = ?) OR (? <> '' AND LOWER(TRIM(IFNULL(nombre_producto, ''))) = LOWER(?))) "
+    "ORDER BY rowid LIMIT 1";
+// The asked-for prefix arrives escaped: its "%" and "_" match only themselves.
 inline constexpr std::string_view kLineaPorPrefijo = TARVO_LINEA_CANCELABLE
     "nombre_producto LIKE ? || '%' ESCAPE '\\' ORDER BY rowid LIMIT 1";
 inline constexpr std::string_view kLineaPromo = TARVO_LINEA_CANCELABLE

@@ -62,4 +62,7 @@ Resultado<TareasCuenta> guardarCuenta(App& app, DatosCuenta d);
 // the App.
 void lanzarTareasCuenta(App& app, TareasCuenta t);
 
+// The account's live copy, rebuilt from the stored lines in a task.
+void lanzarEspejoCuenta(App& app, std::string pedidoId);
+
 }  // namespace tarvo::orders

@@ -3,24 +3,15 @@
 // code; the worker takes it in within a tick, and after "Sincronizar" the
 // header's alert button counts it.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, ejecutable, iniciarTerminal, sqlite as sql } from '../terminal.mjs';
 import { configurarSedePrincipal } from '../asistente_nube.mjs';
+import { meseroDemo } from '../mesero.mjs';
 import { iniciarNube } from '../nube.mjs';
 import { omitir } from '../omitir.mjs';
 
 const esperar = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function meseroDemo(nube, ...args) {
-  const binario = path.join(path.dirname(ejecutable()), 'tarvo-mesero-demo');
-  try {
-    return { ok: true, salida: execFileSync(binario, ['--url', nube.SUPABASE_URL, '--clave', nube.SUPABASE_KEY, ...args], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).trim() };
-  } catch (e) {
-    return { ok: false, salida: String(e.stderr ?? e.message) };
-  }
-}
 
 export default function ({ prueba }) {
   prueba('el mesero de demostración deja una alerta que la caja recibe y cuenta en la cabecera', async () => {
