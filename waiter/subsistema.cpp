@@ -8,7 +8,11 @@
 #include "waiter/enlace/codigo.h"
 #include "waiter/enlace/interruptor.h"
 #include "waiter/enlace/trabajador.h"
+#include "waiter/manejadores/alerta.h"
+#include "waiter/manejadores/liberacion.h"
+#include "waiter/manejadores/precuenta.h"
 #include "waiter/operaciones.h"
+#include "waiter/recepcion/intake.h"
 
 namespace tarvo {
 
@@ -16,7 +20,7 @@ namespace {
 
 // The live copies that the saves, the sale and the void start; the waiter
 // worker and the pairing code that start-up, setup and the settings save use;
-// the intake that waking from rest runs.
+// the intake that waking from rest runs, and the handlers of its requests.
 void iniciarWaiter(App& app, Tareas&) {
   auto& s = pos::serviciosPos(app);
   s.sincronizarCuentaAbiertaEnVivo = &waiter::sincronizarCuentaAbiertaEnVivo;
@@ -27,6 +31,9 @@ void iniciarWaiter(App& app, Tareas&) {
   c.GenerarCodigoTerminal = &waiter::GenerarCodigoTerminal;
   c.subirCodigoTerminalNube = [](App& a, std::string codigo) { waiter::subirCodigoTerminalNube(a, codigo); };
   fijarAlDespertarReposo(app, [&app] { waiter::ProcesarComandasEnVivo(app); });
+  waiter::manejadoresComanda(app).alerta = &waiter::manejarAlertaPago;
+  waiter::manejadoresComanda(app).liberacion = &waiter::manejarLiberacion;
+  waiter::manejadoresComanda(app).precuenta = &waiter::manejarPrecuenta;
 }
 
 constexpr Subsistema kWaiter{"waiter", &registrarOperacionesWaiter, &iniciarWaiter};
