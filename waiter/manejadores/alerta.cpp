@@ -88,9 +88,12 @@ LiquidacionMesa liquidarEnMesa(App& app, const ComandaRemota& c, const CuentaEnc
                                const std::string& sede) {
   const ValoresAlerta v = valoresDeAlerta(c);
   const LiquidacionMesa l = liquidacionDeCuenta(cuenta, v);
-  auto db = app.db();
+  auto pool = app.db();
+  if (!pool) return l;
+  // One connection for the four statements, each on its own: a failed one
+  // must not undo the payment.
+  auto db = pool->prestar();
   if (!db) return l;
-  // Each statement on its own: a failed one must not undo the payment.
   const std::string mesero = recortar(c.mesero_nombre);
   (void)db->ejecutar(kActualizarCuentaPagada,
                      {l.estado_mesa, l.total_pagado, l.saldo, l.propina, mesero, mesero, cuenta.id});
