@@ -182,13 +182,20 @@ TEST_F(AlertaPago, ElPagoRechazadoSeGuardaSinComprobante) {
   EXPECT_EQ(contar("SELECT COUNT(*) FROM Pagos_Pedido"), 1);
 }
 
-// Acknowledgements that never reach the cloud: the request comes back at
-// every run and the payment, the receivable and the sale stay single.
-TEST_F(AlertaPago, UnaAlertaEntregadaOtraVezNoCobraDosVeces) {
+// Acknowledgements that never reach the cloud: the requests come back at
+// every run, and the payment, the receivable, the pre-bill and the release
+// still happen once.
+TEST_F(AlertaPago, LasSolicitudesEntregadasOtraVezSeAtiendenUnaVez) {
   cuenta({.id = "cta-1", .mesa = "9", .fecha = "-1 hours", .total = 20});
-  enNube(Json{{"id", "al-1"}, {"tipo", "alerta_pago"}, {"mesa_identificador", "Mesa 9"}, {"mesero_nombre", "Luis"},
-              {"metodo_pago_sugerido", "Crédito"}, {"comentario_general", "[PAGADO EN MESA]"},
-              {"pos_cuenta_id", "cta-1"}});
+  const Json comun{{"mesa_identificador", "Mesa 9"}, {"mesero_nombre", "Luis"}, {"pos_cuenta_id", "cta-1"}};
+  auto con = [&](Json j) {
+    j.update(comun);
+    return j;
+  };
+  enNube(con({{"id", "al-1"}, {"tipo", "alerta_pago"}, {"metodo_pago_sugerido", "Crédito"},
+              {"comentario_general", "[PAGADO EN MESA]"}}));
+  enNube(con({{"id", "pr-1"}, {"tipo", "precuenta"}}));
+  enNube(con({{"id", "li-1"}, {"tipo", "liberar_mesa"}}));
   nube.fallar("POST", "/rest/v1/rpc/pos_marcar_comanda_recibida", {.cortarConexion = true});
   nube.fallar("PATCH", "/rest/v1/comandas_mesero", {.cortarConexion = true});
   for (int i = 0; i < 3; ++i) waiter::procesarComandasPendientes(app);
@@ -196,10 +203,12 @@ TEST_F(AlertaPago, UnaAlertaEntregadaOtraVezNoCobraDosVeces) {
   EXPECT_EQ(pagos("cta-1"), std::vector<std::string>{"Crédito|20.00"});
   EXPECT_EQ(deudas("cta-1"), std::vector<std::string>{"20.00|20.00"});
   EXPECT_EQ(conciliaciones.size(), 1u);
-  EXPECT_EQ(acuses().size(), 3u);
+  EXPECT_EQ(precuentas.size(), 1u);
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM Sync_Outbox WHERE entidad = 'ventas_facturas'"), 1);
+  EXPECT_EQ(acuses().size(), 9u);
   nube.quitarFallas();
   waiter::procesarComandasPendientes(app);
-  EXPECT_EQ(texto("SELECT estado FROM Comandas_Externas WHERE id = 'al-1'"), "recibido");
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM Comandas_Externas WHERE estado = 'recibido'"), 3);
   EXPECT_EQ(pagos("cta-1").size(), 1u);
 }
 
