@@ -18,7 +18,7 @@ const char* const kUsoMeseroDemo =
     "  ronda MESA PRODUCTO CANTIDAD\n"
     "  cancelar MESA PRODUCTO CANTIDAD [MOTIVO]\n"
     "  alerta MESA METODO\n"
-    "  pagado MESA METODO MONTO [PROPINA]\n"
+    "  pagado MESA METODO MONTO [PROPINA]   (MONTO 0: lo que queda por pagar)\n"
     "  precuenta MESA\n"
     "  liberar MESA\n";
 
@@ -101,8 +101,9 @@ std::optional<SolicitudDemo> leerSolicitudDemo(const std::vector<std::string>& a
     if (o.clase == "pagado") {
       auto m = numeroDemo(pos[3]);
       auto p = n == 4 ? numeroDemo(pos[4]) : std::optional<double>(0);
-      if (!m || *m <= 0 || !p) {
-        mal = "El monto y la propina deben ser números (el monto mayor que cero).";
+      // An amount of 0 asks the till to charge what is left plus the tip.
+      if (!m || !p) {
+        mal = "El monto y la propina deben ser números sin signo (monto 0: lo que queda por pagar).";
         return std::nullopt;
       }
       o.monto = *m;

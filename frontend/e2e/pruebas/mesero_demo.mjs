@@ -1,7 +1,8 @@
 // The demo road of a waiter's phone: a till set up against the demo company
-// uploads its pairing code; the demo waiter files a payment alert for that
-// code; the worker takes it in within a tick, and after "Sincronizar" the
-// header's alert button counts it.
+// uploads its pairing code; with the main screen open, the demo waiter files
+// a payment alert for that code, which the worker takes in and acknowledges
+// within a tick while the header's alert button counts it; a pre-bill asked
+// from the phone shows its notice.
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
@@ -25,6 +26,11 @@ export default function ({ prueba }) {
       const { pagina } = nav;
       await configurarSedePrincipal(pagina, terminal, nube);
 
+      await pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' }).click();
+      await pagina.getByPlaceholder('****').fill(nube.DEMO_PIN);
+      await pagina.getByPlaceholder('****').press('Enter');
+      await pagina.getByRole('button', { name: 'Menú Principal' }).waitFor({ timeout: 15000 });
+
       // Setup starts the worker, which uploads the code before the demo waiter can address it.
       let filada = meseroDemo(nube, 'alerta', 'Mesa 4', 'Pago Móvil');
       for (let i = 0; i < 100 && !filada.ok && /código de terminal/.test(filada.salida); i++) {
@@ -36,17 +42,16 @@ export default function ({ prueba }) {
       assert.match(terminal.errores(), /\[MeseroSync\] Worker iniciado\. Terminal: MESA-[A-HJ-NP-Z2-9]{4}/);
       assert.match(terminal.errores(), /codigo_terminal 'MESA-[A-Z2-9]{4}' y tasa [\d.]+ subidos a Supabase OK/);
 
+      // Taken in, acknowledged, and counted from the live event.
       const bd = buscarBaseDatos(terminal.conf);
       const fila = `SELECT tipo || '|' || mesa_identificador || '|' || metodo_pago_sugerido || '|' || estado FROM Comandas_Externas WHERE id = '${filada.salida}'`;
-      for (let i = 0; i < 150 && sql(bd, fila) !== 'alerta_pago|Mesa 4|Pago Móvil|pendiente'; i++) await esperar(100);
-      assert.equal(sql(bd, fila), 'alerta_pago|Mesa 4|Pago Móvil|pendiente');
-
-      await pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' }).click();
-      await pagina.getByPlaceholder('****').fill(nube.DEMO_PIN);
-      await pagina.getByPlaceholder('****').press('Enter');
-      await pagina.getByRole('button', { name: 'Menú Principal' }).waitFor({ timeout: 15000 });
-      await pagina.getByTitle('Sincronizar métodos de pago, catálogo y configuración desde Tarvo Web').click();
+      for (let i = 0; i < 150 && sql(bd, fila) !== 'alerta_pago|Mesa 4|Pago Móvil|recibido'; i++) await esperar(100);
+      assert.equal(sql(bd, fila), 'alerta_pago|Mesa 4|Pago Móvil|recibido');
       await pagina.getByRole('button', { name: 'Alertas de pago: 1' }).waitFor({ timeout: 20000 });
+
+      const precuenta = meseroDemo(nube, '--mesero', 'Luis', 'precuenta', 'Mesa 4');
+      assert.ok(precuenta.ok, precuenta.salida);
+      await pagina.getByText('🧾 Precuenta impresa: Mesa 4 (Luis)').waitFor({ timeout: 20000 });
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-mesero-demo-alerta.png') });
     } finally {
       await nav.cerrar();

@@ -36,6 +36,7 @@ TEST_F(MeseroDemo, CadaSolicitudSeArchivaParaElCodigoDeLaSede) {
       {{"pagado", "Mesa 4", "Zelle", "20", "2"}, "alerta_pago", "[PAGADO EN MESA]", "Zelle"},
       {{"precuenta", "Mesa 4"}, "precuenta", "", ""},
       {{"liberar", "Mesa 4"}, "liberar_mesa", "", ""},
+      {{"pagado", "Mesa 4", "Pago Móvil", "0", "1.50"}, "alerta_pago", "[PAGADO EN MESA]", "Pago Móvil"},
   };
   std::vector<Json> filas;
   for (const auto& c : casos) {
@@ -60,6 +61,8 @@ TEST_F(MeseroDemo, CadaSolicitudSeArchivaParaElCodigoDeLaSede) {
   EXPECT_EQ(filas[3]["cliente_nombre"], "Luis");
   EXPECT_EQ(filas[4]["monto_pago"], 20.0);
   EXPECT_EQ(filas[4]["propina"], 2.0);
+  EXPECT_EQ(filas[7]["monto_pago"], 0.0);  // the till charges what is left
+  EXPECT_EQ(filas[7]["propina"], 1.5);
 }
 
 TEST_F(MeseroDemo, LoQueNoSirveNoArchivaNada) {

@@ -1,0 +1,138 @@
+#include "waiter/manejadores/alerta.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "core/app/app.h"
+#include "core/base_datos/pool.h"
+#include "core/configuracion/config_local.h"
+#include "core/zona_horaria/ahora_empresa.h"
+#include "platform/aleatorio.h"
+#include "platform/texto.h"
+#include "pos/metodos_pago/metodo_credito.h"
+#include "pos/registros/dinero.h"
+#include "pos/registros/utf8.h"
+#include "pos/servicios_pos.h"
+#include "pos/venta/sentencias_venta.h"
+#include "sync/salida/trabajador.h"
+#include "waiter/manejadores/sentencias_alerta.h"
+#include "waiter/recepcion/acuse.h"
+
+namespace tarvo::waiter {
+
+namespace {
+
+// A payment this close to the balance settles it; a tip it cannot cover is cut.
+constexpr double kHolguraPago = 0.05;
+constexpr double kCentavoDeuda = 0.005;
+
+bool tieneTexto(std::string_view s, std::string_view parte) { return s.find(parte) != std::string_view::npos; }
+
+// A decimal with a point, the whole text; anything else is 0.
+double numeroDeMarcador(std::string_view v) {
+  double x = 0;
+  auto [fin, ec] = std::from_chars(v.data(), v.data() + v.size(), x, std::chars_format::fixed);
+  if (ec != std::errc() || fin != v.data() + v.size() || !std::isfinite(x)) return 0;
+  return x;
+}
+
+std::string referenciaDeComentario(std::string_view comentario) {
+  auto i = comentario.find("Ref:");
+  if (i == std::string_view::npos) return "";
+  auto resto = recortarEspacios(comentario.substr(i + 4));
+  return std::string(resto.substr(0, resto.find_first_of(" \t\n\r\v\f")));
+}
+
+}  // namespace
+
+ValoresAlerta valoresDeAlerta(const ComandaRemota& c) {
+  const std::string& com = c.comentario_general;
+  ValoresAlerta v;
+  v.propina = c.propina;
+  if (!(v.propina > 0))
+    if (auto m = valorMarcador(com, "[PROPINA:"); m && !m->empty()) v.propina = numeroDeMarcador(*m);
+  v.propina = std::max(0.0, v.propina);
+  v.monto = c.monto_pago;
+  if (!(v.monto > 0))
+    if (auto m = valorMarcador(com, "[MONTO_USD:"); m && !m->empty()) v.monto = numeroDeMarcador(*m);
+  v.credito = pos::esMetodoCredito(c.metodo_pago_sugerido) || tieneTexto(com, "CREDITO");
+  v.referencia = referenciaDeComentario(com);
+  v.cuenta_receptora = recortar(c.cuenta_receptora_alias);
+  if (v.cuenta_receptora.empty()) v.cuenta_receptora = valorMarcador(com, "[Cuenta:").value_or("");
+  v.verificado = c.verificado_banco || tieneTexto(com, "[VERIFICADO EN BANCO]");
+  v.comprobante = recortar(c.comprobante_url);
+  return v;
+}
+
+LiquidacionMesa liquidacionDeCuenta(const CuentaEncontrada& cuenta, const ValoresAlerta& v) {
+  using pos::round2;
+  const double saldo = std::max(0.0, round2(cuenta.total - std::max(0.0, cuenta.total_pagado - cuenta.propina)));
+  LiquidacionMesa l;
+  l.cobrado = v.monto > 0 ? v.monto : saldo + v.propina;
+  double propina = v.propina;
+  if (propina > 0 && saldo + propina > l.cobrado + kHolguraPago) propina = std::max(0.0, round2(l.cobrado - saldo));
+  l.propina = round2(propina + cuenta.propina);
+  l.total_pagado = v.credito ? cuenta.total_pagado : round2(cuenta.total_pagado + l.cobrado);
+  if (v.credito) {
+    l.saldo = l.cobrado;
+  } else {
+    l.saldo = std::max(0.0, round2(cuenta.total - std::max(0.0, l.total_pagado - l.propina)));
+    if (l.saldo <= kHolguraPago) l.saldo = 0;
+  }
+  l.estado_mesa = l.saldo == 0 || v.credito || cuenta.estado_mesa == "PAGADA_EN_MESA" ? "PAGADA_EN_MESA" : "ABIERTA";
+  return l;
+}
+
+LiquidacionMesa liquidarEnMesa(App& app, const ComandaRemota& c, const CuentaEncontrada& cuenta,
+                               const std::string& sede) {
+  const ValoresAlerta v = valoresDeAlerta(c);
+  const LiquidacionMesa l = liquidacionDeCuenta(cuenta, v);
+  auto pool = app.db();
+  if (!pool) return l;
+  // One connection for the four statements, each on its own: a failed one
+  // must not undo the payment.
+  auto db = pool->prestar();
+  if (!db) return l;
+  const std::string mesero = recortar(c.mesero_nombre);
+  (void)db->ejecutar(kActualizarCuentaPagada,
+                     {l.estado_mesa, l.total_pagado, l.saldo, l.propina, mesero, mesero, cuenta.id});
+  const std::string ahora = ahoraEmpresaRFC3339(app);
+  if (l.pagadaEnMesa()) {
+    (void)db->ejecutar(kCerrarCuentaPagada, {ahora, cuenta.id});
+    if (v.credito && l.saldo >= kCentavoDeuda)
+      (void)db->ejecutar(kDeudaEnMesa, {nuevoUUID(), cuenta.id, sede, pos::cortarUtf8(cuenta.id, 8), c.cliente_nombre,
+                                        l.saldo, cuenta.total, ahora});
+  }
+  if (l.cobrado > 0) {
+    auto r = db->ejecutar(pos::kInsertarPago, {nuevoUUID(), cuenta.id, c.metodo_pago_sugerido, l.cobrado, ahora,
+                                               v.referencia, v.cuenta_receptora, v.comprobante, v.verificado});
+    if (!r)
+      (void)db->ejecutar(kPagoSinComprobante, {nuevoUUID(), cuenta.id, c.metodo_pago_sugerido, l.cobrado, ahora,
+                                               v.referencia, v.cuenta_receptora, v.verificado});
+  }
+  return l;
+}
+
+void manejarAlertaPago(App& app, const ComandaRemota& c) {
+  if (tieneTexto(c.comentario_general, "[PAGADO EN MESA]")) {
+    if (auto cuenta = buscarCuentaDeComanda(app, c, ClaseSolicitud::alerta)) {
+      const std::string sede = recortar(GetConfig(app).value_or(ConfigLocal{}).sede_id);
+      const LiquidacionMesa l = liquidarEnMesa(app, c, *cuenta, sede);
+      // Only now: a reconciliation that read the settled account before its
+      // payment existed would upload the sale with a made-up method.
+      if (l.pagadaEnMesa())
+        app.tareas().lanzar("ventas pendientes tras pago en mesa", [&app](const SenalParada&) {
+          salida::estadoSalida(app).SincronizarVentasPendientes(app);
+        });
+      app.tareas().lanzar("cuenta abierta en vivo", [&app, id = cuenta->id](const SenalParada&) {
+        pos::serviciosPos(app).sincronizarCuentaAbiertaEnVivo(app, id);
+      });
+      app.emitir("mesas_actualizadas", nullptr);
+    }
+  }
+  emitirAlertaPago(app, c.mesa_identificador, c.mesero_nombre, c.cliente_nombre, c.metodo_pago_sugerido, c.id);
+  marcarComandaRecibida(app, c.id);
+}
+
+}  // namespace tarvo::waiter

@@ -1,0 +1,125 @@
+#include "waiter/manejadores/precuenta.h"
+
+#include <nlohmann/json.hpp>
+
+#include "core/app/app.h"
+#include "core/base_datos/pool.h"
+#include "core/configuracion/config_local.h"
+#include "core/texto/minusculas.h"
+#include "orders/cuentas/lectura_cuentas.h"
+#include "platform/registro.h"
+#include "platform/texto.h"
+#include "pos/servicios_pos.h"
+#include "waiter/recepcion/acuse.h"
+#include "waiter/recepcion/busqueda_cuenta.h"
+
+namespace tarvo::waiter {
+
+namespace {
+
+constexpr std::string_view kNombresCuentaPrecuenta =
+    "SELECT IFNULL(nombre_eventual, ''), IFNULL(mesero_nombre, '') FROM Pedidos WHERE id = ?";
+
+// False when a present key holds another type than its field's.
+template <class T>
+bool campoPrecuenta(const nlohmann::json& j, const char* clave, T& destino) {
+  auto it = j.find(clave);
+  if (it == j.end() || it->is_null()) return true;
+  if constexpr (std::is_same_v<T, std::string>) {
+    if (!it->is_string()) return false;
+  } else {
+    if (!it->is_number()) return false;
+  }
+  destino = it->get<T>();
+  return true;
+}
+
+// The text after `marcador` up to "[", a line feed or a carriage return, trimmed.
+std::optional<std::string> textoTrasMarcador(std::string_view s, std::string_view marcador) {
+  auto i = s.find(marcador);
+  if (i == std::string_view::npos) return std::nullopt;
+  auto resto = s.substr(i + marcador.size());
+  return recortar(resto.substr(0, resto.find_first_of("[\n\r")));
+}
+
+std::string solicitanteDePrecuenta(const ComandaRemota& c) {
+  auto quien = textoTrasMarcador(c.comentario_general, "Solicitada por mesero ");
+  if (!quien) quien = textoTrasMarcador(c.comentario_general, "Solicitada por ");
+  if (quien && !quien->empty()) return *quien;
+  return recortar(c.mesero_nombre);
+}
+
+std::string atendidoPorPrecuenta(const std::string& meseroCuenta, const ComandaRemota& c) {
+  for (std::string v : {meseroCuenta, valorMarcador(c.comentario_general, "[MESERO_ORIGINAL:").value_or(""),
+                        c.mesero_nombre})
+    if (!recortar(v).empty()) return recortar(v);
+  return "Mesero";
+}
+
+}  // namespace
+
+double tasaDePrecuenta(double tasa, double puntos) {
+  const double r = tasa + puntos > 1 ? tasa + puntos : tasa;
+  return r > 1 ? r : 1;
+}
+
+std::vector<pos::ItemCarrito> lineasDePrecuenta(std::string_view items) {
+  const auto j = nlohmann::json::parse(items, nullptr, false);
+  if (!j.is_array()) return {};
+  std::vector<pos::ItemCarrito> r;
+  for (const auto& e : j) {
+    pos::ItemCarrito l;
+    if (!e.is_object() || !campoPrecuenta(e, "producto_id", l.producto_id) || !campoPrecuenta(e, "nombre", l.nombre) ||
+        !campoPrecuenta(e, "cantidad", l.cantidad) || !campoPrecuenta(e, "precio_unitario", l.precio_unitario) ||
+        !campoPrecuenta(e, "comentario", l.comentario))
+      return {};
+    r.push_back(std::move(l));
+  }
+  return r;
+}
+
+void imprimirPrecuentaMesero(App& app, const ComandaRemota& c) {
+  const auto cuenta = buscarCuentaDeComanda(app, c, ClaseSolicitud::precuenta);
+  std::string nombreCuenta, meseroCuenta;
+  pos::Precuenta p;
+  if (cuenta) {
+    p.pedido_id = cuenta->id;
+    if (auto db = app.db())
+      (void)db->consultarFila(kNombresCuentaPrecuenta, {cuenta->id}, [&](const bd::Fila& f) {
+        nombreCuenta = f.texto(0);
+        meseroCuenta = f.texto(1);
+      });
+    p.lineas = orders::ObtenerDetallesPedido(app, cuenta->id);
+  }
+  if (p.lineas.empty() && !c.items.empty()) p.lineas = lineasDePrecuenta(c.items);
+  // What the table is charged before any discount.
+  for (const auto& l : p.lineas) p.total += l.cantidad * l.precio_unitario;
+  std::string cliente = recortar(c.cliente_nombre);
+  if (cliente.empty() && cuenta) cliente = nombreCuenta;
+  p.cliente = c.mesa_identificador;
+  if (!cliente.empty() && minusculasUnicode(cliente) != minusculasUnicode(c.mesa_identificador))
+    p.cliente = c.mesa_identificador + " - " + cliente;
+  p.mesero = atendidoPorPrecuenta(meseroCuenta, c);
+  p.cajero = "Caja";
+  const std::string solicitante = solicitanteDePrecuenta(c);
+  p.extras = {solicitante};
+
+  if (auto cfg = GetConfig(app)) {
+    p.tasa = tasaDePrecuenta(cfg->tasa_bcv_nube, cfg->puntos_ajuste);
+    if (auto r = pos::serviciosPos(app).ImprimirPrecuentaRaw(app, p, *cfg); !r)
+      logf("[MeseroSync] Error imprimiendo precuenta de mesa {}: {}", c.mesa_identificador, r.error().mensaje);
+    else
+      logf("[MeseroSync] Precuenta de mesa {} (Atendido por {}, Solicitado por {}) impresa exitosamente",
+           c.mesa_identificador, p.mesero, solicitante);
+  }
+  app.emitir("precuenta_impresa_remota",
+             nlohmann::json{{"mesa", c.mesa_identificador}, {"mesero", p.mesero}, {"pedido", p.pedido_id},
+                            {"total", p.total}});
+}
+
+void manejarPrecuenta(App& app, const ComandaRemota& c) {
+  imprimirPrecuentaMesero(app, c);
+  marcarComandaRecibida(app, c.id);
+}
+
+}  // namespace tarvo::waiter
