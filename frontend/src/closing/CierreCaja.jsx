@@ -41,7 +41,7 @@ const deNube = (r) => ({ esperados: r.esperados, clientes: r.clientes, gastos: r
 export default function CierreCaja() {
   const puente = usePuenteApp();
   const { actuales, ajustes } = useAjustes();
-  const { obtener: obtenerCliente } = useClienteNube();
+  const { obtener: obtenerCliente, para: clientePara } = useClienteNube();
   const [estado, setEstado] = useState(() => estadoInicial(fechaOperativaZona(ZONA_INICIAL)));
   const [cargando, setCargando] = useState(true);
   const [pestana, setPestana] = useState('arqueo');
@@ -67,7 +67,7 @@ export default function CierreCaja() {
     let nube = null;
     if (sedeReal(base.sede) && enLinea()) {
       try {
-        const cliente = await obtenerCliente();
+        const cliente = await clientePara(config);
         if (cliente) {
           nube = await leerNube(cliente, {
             sede: base.sede, fecha, tasa: base.tasa, zona: base.zona, modo: base.modo,
@@ -92,7 +92,7 @@ export default function CierreCaja() {
     setEstado((prev) => recalcular(prev, cambios));
     await conteo.alCargar(recalcular(vigente.current, cambios));
     if (mio === turno.current) setCargando(false);
-  }, [actuales, ajustes, puente, obtenerCliente, conteo]);
+  }, [actuales, ajustes, puente, clientePara, conteo]);
 
   const fecha = estado.fecha;
   useEffect(() => {

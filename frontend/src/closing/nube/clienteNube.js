@@ -1,7 +1,7 @@
 // The page's client of the cloud service. The service's web library is big
 // and only some screens need it, so it is loaded the first time a client is
 // made, never with the first screen.
-import { useMemo } from 'react';
+import { useCallback, useRef } from 'react';
 import { useAjustes } from '../../core/ajustes/ProveedorAjustes.jsx';
 
 let biblioteca = null;
@@ -44,24 +44,33 @@ export async function clienteNube({ url, clave, token }) {
   return createClient(url, clave, { accessToken: async () => token });
 }
 
-// The screen's client as a promise (null without an address), made once
-// per address, key and token: a change of any of them makes a new one.
+const firmaDe = (d) => (d ? `${d.url}\n${d.clave}\n${d.token}` : '');
+
+// The screen's client as a promise (null without an address), made once per
+// address, key and token: a change of any of them makes a new one.
+// `para(ajustes)` gives the one of settings just read; `obtener()` the one of
+// the shared settings, and changes with them.
 export function useClienteNube(crear = clienteNube) {
   const { ajustes } = useAjustes();
-  const datos = datosClienteNube(ajustes);
-  const firma = datos ? `${datos.url}\n${datos.clave}\n${datos.token}` : '';
-  return useMemo(() => {
-    if (!firma) return { firma, obtener: () => Promise.resolve(null) };
-    const [url, clave, token] = firma.split('\n');
-    let promesa = null;
-    const obtener = () => {
-      promesa ??= Promise.resolve(crear({ url, clave, token })).catch((e) => {
-        promesa = null;
+  const cache = useRef({ firma: '', promesa: null });
+  const para = useCallback((a) => {
+    const datos = datosClienteNube(a);
+    if (!datos) return Promise.resolve(null);
+    const firma = firmaDe(datos);
+    if (cache.current.firma !== firma || !cache.current.promesa) {
+      const promesa = Promise.resolve(crear(datos)).catch((e) => {
+        if (cache.current.promesa === promesa) cache.current = { firma: '', promesa: null };
         console.warn('No se pudo crear el cliente de la nube:', e);
         return null;
       });
-      return promesa;
-    };
-    return { firma, obtener };
-  }, [firma, crear]);
+      cache.current = { firma, promesa };
+    }
+    return cache.current.promesa;
+  }, [crear]);
+  const firma = firmaDe(datosClienteNube(ajustes));
+  const vigentes = useRef(ajustes);
+  vigentes.current = ajustes;
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const obtener = useCallback(() => para(vigentes.current), [para, firma]);
+  return { firma, obtener, para };
 }
