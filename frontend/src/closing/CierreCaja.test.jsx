@@ -68,7 +68,7 @@ describe('CierreCaja: la carga', () => {
     await cargado();
     expect(App[esperados]).toHaveBeenCalledTimes(1);
     expect(App[clientes]).toHaveBeenCalledTimes(1);
-    expect(sistema('Efectivo USD')).toBe('Sistema: $12.00');
+    expect(sistema('Efectivo USD')).toBe('Sistema: $12,00');
     expect(screen.queryByRole('region', { name: 'Cortesía' })).not.toBeInTheDocument();
   });
 
@@ -76,7 +76,7 @@ describe('CierreCaja: la carga', () => {
     montar();
     await cargado();
     expect(screen.getByText('Cierre por Turnos')).toBeInTheDocument();
-    expect(screen.getByText('Tasa BCV: 40.00 Bs/$')).toBeInTheDocument();
+    expect(screen.getByText('Tasa BCV: 40,00 Bs/$')).toBeInTheDocument();
     expect(screen.getByLabelText('Fecha del Cierre:')).toHaveAttribute('max');
     expect(screen.getByRole('tab', { name: 'Arqueo Actual' })).toHaveAttribute('aria-selected', 'true');
     expect(screen.getAllByRole('region').map((r) => r.getAttribute('aria-label')).filter((n) => n !== 'Neto Esperado Sistema'))
@@ -92,7 +92,7 @@ describe('CierreCaja: la carga', () => {
     montar();
     await cargado();
     expect(nube.clientes).toHaveLength(0);
-    expect(sistema('Efectivo USD')).toBe('Sistema: $12.00');
+    expect(sistema('Efectivo USD')).toBe('Sistema: $12,00');
   });
 
   it('sin red no lee la nube', async () => {
@@ -112,10 +112,10 @@ describe('CierreCaja: la carga', () => {
     const [c] = nube.clientes;
     expect(c).toMatchObject({ url: 'http://nube.test', clave: JWT });
     await expect(c.opciones.accessToken()).resolves.toBe(JWT);
-    expect(sistema('Pago Móvil')).toBe('Sistema: $65.00');
+    expect(sistema('Pago Móvil')).toBe('Sistema: $65,00');
     const neto = screen.getByRole('region', { name: 'Neto Esperado Sistema' });
-    expect(within(neto).getByText('$67.00')).toBeInTheDocument();
-    expect(within(neto).getByText('Ventas $77.00 - Gastos $10.00')).toBeInTheDocument();
+    expect(within(neto).getByText('$67,00')).toBeInTheDocument();
+    expect(within(neto).getByText('Ventas $77,00 - Gastos $10,00')).toBeInTheDocument();
   });
 
   it('un fallo de la nube va a la consola y la pantalla sigue con lo local', async () => {
@@ -124,7 +124,7 @@ describe('CierreCaja: la carga', () => {
     montar();
     await cargado();
     expect(error).toHaveBeenCalledWith('Error sincronizando clientes desde Supabase en POS', expect.any(Error));
-    expect(sistema('Efectivo USD')).toBe('Sistema: $12.00');
+    expect(sistema('Efectivo USD')).toBe('Sistema: $12,00');
   });
 });
 
@@ -137,7 +137,7 @@ describe('CierreCaja: al día', () => {
     expect(within(tarjeta('Transferencia BNC')).getByText('Detectado')).toBeInTheDocument();
     App.ObtenerCierreMulticuentaPorFecha.mockResolvedValue({});
     await act(() => vi.advanceTimersByTimeAsync(REFRESCO_MS));
-    await waitFor(() => expect(sistema('Transferencia BNC')).toBe('Sistema: $0.00'));
+    await waitFor(() => expect(sistema('Transferencia BNC')).toBe('Sistema: $0,00'));
     expect(App.ObtenerCierreMulticuentaPorFecha).toHaveBeenCalledTimes(2);
   });
 
@@ -165,7 +165,7 @@ describe('CierreCaja: al día', () => {
     expect(c.leidas('ventas_facturas')).toBe(1);
     nube.tablas.ventas_facturas = [{ id: 'f9', total: 30, ventas_pagos: [{ id: 'p9', tipo_pago: 'Zelle', monto: 30 }] }];
     await act(async () => { canal.oyentes[0].fn({ eventType: 'INSERT' }); });
-    await waitFor(() => expect(sistema('Zelle')).toBe('Sistema: $30.00'));
+    await waitFor(() => expect(sistema('Zelle')).toBe('Sistema: $30,00'));
     expect(c.leidas('ventas_facturas')).toBe(2);
     expect(c.leidas('cierres_transacciones')).toBe(1);
     unmount();
@@ -217,8 +217,8 @@ describe('TarjetaMetodo', () => {
 
   it.each([
     [0.04, 'Cuadrado', '¡Totalmente Cuadrado!'],
-    [0.05, 'Sobran +$0.05', 'ℹ️ Sobrante declarado: +$0.05'],
-    [-0.05, 'Faltan -$0.05', '⚠️ Faltan por justificar: -$0.05'],
+    [0.05, 'Sobran +$0,05', 'ℹ️ Sobrante declarado: +$0,05'],
+    [-0.05, 'Faltan -$0,05', '⚠️ Faltan por justificar: -$0,05'],
   ])('a una diferencia de %j: %j', (dif, insignia, linea) => {
     montarTarjeta('Zelle', 10, [{ metodo: 'Zelle', monto: String(10 + dif), moneda: 'USD' }]);
     expect(screen.getByText(insignia)).toBeInTheDocument();
@@ -234,13 +234,13 @@ describe('TarjetaMetodo', () => {
     unmount();
     montarTarjeta('Efectivo USD', 30, [{ metodo: 'Efectivo USD', monto: '1200', moneda: 'VES', banco: 'Caja Principal' }]);
     expect(screen.queryByText('🔒 Conteo a Ciegas')).not.toBeInTheDocument();
-    expect(screen.getByText('Físico: $30.00')).toBeInTheDocument();
-    expect(within(screen.getByText('Resumen por Banco').parentElement).getByText('1200.00 Bs')).toBeInTheDocument();
+    expect(screen.getByText('Físico: $30,00')).toBeInTheDocument();
+    expect(within(screen.getByText('Resumen por Banco').parentElement).getByText('1.200,00 Bs')).toBeInTheDocument();
   });
 
   it('sin montos no hay insignia', () => {
     montarTarjeta('Zelle', 0, [], false);
     expect(screen.queryByText('Cuadrado')).not.toBeInTheDocument();
-    expect(screen.getByText('Físico: $0.00')).toBeInTheDocument();
+    expect(screen.getByText('Físico: $0,00')).toBeInTheDocument();
   });
 });

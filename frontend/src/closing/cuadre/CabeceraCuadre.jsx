@@ -1,5 +1,6 @@
 // The count's header: title, closing mode, rate, date and the day's sync.
 import { RefreshCw } from 'lucide-react';
+import { formatoBs } from '../../core/texto/bolivares.js';
 
 export default function CabeceraCuadre({ modo, tasa, fecha, fechaMaxima, onFecha, onSincronizar }) {
   return (
@@ -8,7 +9,7 @@ export default function CabeceraCuadre({ modo, tasa, fecha, fechaMaxima, onFecha
       <span className="rounded bg-indigo-600/20 px-2 py-1 text-xs font-semibold text-indigo-300">
         {modo === 'GENERAL' ? 'Cierre General Diario' : 'Cierre por Turnos'}
       </span>
-      <span className="text-sm tabular-nums">Tasa BCV: {Number(tasa).toFixed(2)} Bs/$</span>
+      <span className="text-sm tabular-nums">Tasa BCV: {formatoBs(tasa)} Bs/$</span>
       <label className="flex items-center gap-2 text-sm">
         Fecha del Cierre:
         <input

@@ -1,6 +1,7 @@
 // The count tab's figures: what the system expects per method from this
 // till and the branch's cloud, the customers behind it, the totals and each
 // card's comparison. Courtesy never counts anywhere.
+import { formatoBs } from '../../core/texto/bolivares.js';
 import { canonMetodo, mismoMetodo } from './metodosArqueo.js';
 
 export const ESPERADOS_INICIALES = Object.freeze({ 'Pago Móvil': 0, 'Punto de Venta': 0, Zelle: 0, Efectivo: 0 });
@@ -102,7 +103,8 @@ export function figurasTarjeta(sistema, fisico) {
   return { sistema: s, fisico: f, diferencia, estado, conInsignia: s > 0 || f > 0 };
 }
 
-export const dinero = (v) => numero(v).toFixed(2);
+// Written as every screen writes amounts: "1.324,46".
+export const dinero = (v) => formatoBs(numero(v));
 
 export function textoInsignia({ estado, diferencia }) {
   if (estado === 'cuadrado') return 'Cuadrado';

@@ -59,9 +59,9 @@ describe('combinarClientes', () => {
 describe('la tarjeta de un método', () => {
   it.each([
     [10, 10.04, 'cuadrado', 'Cuadrado', '¡Totalmente Cuadrado!'],
-    [10, 10.05, 'sobran', 'Sobran +$0.05', 'ℹ️ Sobrante declarado: +$0.05'],
-    [10, 9.95, 'faltan', 'Faltan -$0.05', '⚠️ Faltan por justificar: -$0.05'],
-    [12.3, 2.3, 'faltan', 'Faltan -$10.00', '⚠️ Faltan por justificar: -$10.00'],
+    [10, 10.05, 'sobran', 'Sobran +$0,05', 'ℹ️ Sobrante declarado: +$0,05'],
+    [10, 9.95, 'faltan', 'Faltan -$0,05', '⚠️ Faltan por justificar: -$0,05'],
+    [12.3, 2.3, 'faltan', 'Faltan -$10,00', '⚠️ Faltan por justificar: -$10,00'],
   ])('sistema %j y físico %j: %s', (s, f, estado, insignia, linea) => {
     const fig = figurasTarjeta(s, f);
     expect(fig.estado).toBe(estado);
