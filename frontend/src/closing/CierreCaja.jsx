@@ -2,7 +2,7 @@
 // each, from this till and, on a linked branch that is online, from the
 // branch's cloud; kept current every 8 s and on the cloud's changes.
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { ClipboardList, History, Plus } from 'lucide-react';
+import { ClipboardList, History, Plus, RefreshCw } from 'lucide-react';
 import { usePuenteApp } from '../core/puente/usePuenteApp.js';
 import { useAjustes } from '../core/ajustes/ProveedorAjustes.jsx';
 import { fechaOperativaZona } from '../core/fechas/zonaEmpresa.js';
@@ -139,23 +139,32 @@ export default function CierreCaja() {
 
   const filasDe = (id) => conteo.filas.filter((f) => f.metodo === id && !f._deleted);
   return (
-    <div className="flex flex-col gap-4">
+    <div className="flex flex-col gap-4 p-3">
       <CabeceraCuadre
         modo={estado.modo}
         tasa={estado.tasa}
         fecha={estado.fecha}
         fechaMaxima={fechaOperativaZona(estado.zona)}
         onFecha={(f) => setEstado((prev) => ({ ...prev, fecha: f }))}
-        onSincronizar={conteo.sincronizar}
       />
-      <div role="tablist" className="flex gap-2">
-        <button type="button" role="tab" aria-selected={pestana === 'arqueo'} onClick={() => setPestana('arqueo')}
-          className={`${PESTANA} ${pestana === 'arqueo' ? 'bg-indigo-600 text-white' : 'border border-borde'}`}>
-          <ClipboardList size={16} aria-hidden="true" /> Arqueo Actual
-        </button>
-        <button type="button" role="tab" aria-selected={pestana === 'historial'} onClick={() => setPestana('historial')}
-          className={`${PESTANA} ${pestana === 'historial' ? 'bg-indigo-600 text-white' : 'border border-borde'}`}>
-          <History size={16} aria-hidden="true" /> Historial de Cierres{' '}
+      <div className="flex flex-wrap gap-2">
+        <div role="tablist" className="flex gap-2">
+          <button type="button" role="tab" aria-selected={pestana === 'arqueo'} onClick={() => setPestana('arqueo')}
+            className={`${PESTANA} ${pestana === 'arqueo' ? 'bg-indigo-600 text-white' : 'border border-borde'}`}>
+            <ClipboardList size={16} aria-hidden="true" /> Arqueo Actual
+          </button>
+          <button type="button" role="tab" aria-selected={pestana === 'historial'} onClick={() => setPestana('historial')}
+            className={`${PESTANA} ${pestana === 'historial' ? 'bg-indigo-600 text-white' : 'border border-borde'}`}>
+            <History size={16} aria-hidden="true" /> Historial de Cierres{' '}
+          </button>
+        </div>
+        <button
+          type="button"
+          disabled={!conteo.sincronizar}
+          onClick={conteo.sincronizar}
+          className="ml-auto inline-flex h-11 items-center gap-1.5 rounded-lg border border-borde px-3 text-sm font-semibold disabled:cursor-not-allowed disabled:opacity-40"
+        >
+          <RefreshCw size={16} aria-hidden="true" /> Sincronizar clientes del día
         </button>
       </div>
       {pestana === 'historial' ? (

@@ -34,7 +34,7 @@ class CuadreNubeTest : public ::testing::Test {
   std::unique_ptr<httplib::Client> cli;
 };
 
-TEST_F(CuadreNubeTest, PreviasYOrigenSoloDeloopback) {
+TEST_F(CuadreNubeTest, PreviasYOrigenSoloDeBucleLocal) {
   nube.insertar("sedes", Json{{"id", "s1"}});
   struct Caso {
     const char* origen;

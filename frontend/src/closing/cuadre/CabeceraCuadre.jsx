@@ -1,8 +1,7 @@
-// The count's header: title, closing mode, rate, date and the day's sync.
-import { RefreshCw } from 'lucide-react';
+// The count's header: title, closing mode, rate and date.
 import { formatoBs } from '../../core/texto/bolivares.js';
 
-export default function CabeceraCuadre({ modo, tasa, fecha, fechaMaxima, onFecha, onSincronizar }) {
+export default function CabeceraCuadre({ modo, tasa, fecha, fechaMaxima, onFecha }) {
   return (
     <header className="flex flex-wrap items-center gap-3">
       <h2 className="text-xl font-bold">Cierre de Caja</h2>
@@ -23,14 +22,6 @@ export default function CabeceraCuadre({ modo, tasa, fecha, fechaMaxima, onFecha
           }}
         />
       </label>
-      <button
-        type="button"
-        disabled={!onSincronizar}
-        onClick={onSincronizar}
-        className="ml-auto inline-flex h-11 items-center gap-1.5 rounded-lg border border-borde px-3 text-sm font-semibold disabled:cursor-not-allowed disabled:opacity-40"
-      >
-        <RefreshCw size={16} aria-hidden="true" /> Sincronizar clientes del día
-      </button>
     </header>
   );
 }
