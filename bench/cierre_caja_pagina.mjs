@@ -120,9 +120,7 @@ try {
     headers: { apikey: nube.SUPABASE_KEY, 'Content-Type': 'application/json' },
     body: JSON.stringify({ email: nube.DEMO_CORREO, password: nube.DEMO_CONTRASENA }),
   })).json();
-  await pagina.evaluate(async ([t, s]) => { await window.tarvo.App.UpdateConfig(50, '', t, s); }, [sesion.access_token, SEDE]);
-  await pagina.reload();
-  await pagina.getByRole('button', { name: 'Menú Principal' }).waitFor();
+  await pagina.evaluate(async ([t, s]) => { await window.tarvo.App.UpdateConfig(0, '', t, s); }, [sesion.access_token, SEDE]);
   await pagina.evaluate(MEDIDOR);
   await pagina.getByRole('button', { name: 'Menú Principal' }).click();
   await pagina.getByRole('navigation', { name: 'Menú Principal' }).waitFor();

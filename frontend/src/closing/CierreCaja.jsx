@@ -59,25 +59,28 @@ export default function CierreCaja() {
     let config = ajustes;
     try { config = (await actuales()) ?? ajustes; } catch { /* the settings as last read */ }
     const base = deAjustes(config);
-    const configurados = await metodosConfigurados(puente);
-    const cierreLocal = base.modo === 'GENERAL' ? await cierreLocalDeFecha(puente, fecha) : null;
-    let esperadosLocales = {};
-    try { esperadosLocales = await leerEsperadosLocales(puente, fecha); } catch { /* local share at zero */ }
-    const clientesLocales = await leerClientesLocales(puente, fecha);
-    let nube = null;
-    if (sedeReal(base.sede) && enLinea()) {
+    // The back end's reads and the cloud's go out together.
+    const leerLaNube = async () => {
+      if (!sedeReal(base.sede) || !enLinea()) return null;
       try {
         const cliente = await clientePara(config);
-        if (cliente) {
-          nube = await leerNube(cliente, {
-            sede: base.sede, fecha, tasa: base.tasa, zona: base.zona, modo: base.modo,
-            autoValidados: vigente.current.autoValidados, historicas: true,
-          });
-        }
+        if (!cliente) return null;
+        return await leerNube(cliente, {
+          sede: base.sede, fecha, tasa: base.tasa, zona: base.zona, modo: base.modo,
+          autoValidados: vigente.current.autoValidados, historicas: true,
+        });
       } catch (e) {
         console.error(TEXTO_FALLO_NUBE, e);
+        return null;
       }
-    }
+    };
+    const [configurados, cierreLocal, esperadosLocales, clientesLocales, nube] = await Promise.all([
+      metodosConfigurados(puente),
+      base.modo === 'GENERAL' ? cierreLocalDeFecha(puente, fecha) : null,
+      leerEsperadosLocales(puente, fecha).catch(() => ({})),
+      leerClientesLocales(puente, fecha),
+      leerLaNube(),
+    ]);
     if (mio !== turno.current) return;
     const cambios = {
       ...base,
@@ -89,8 +92,9 @@ export default function CierreCaja() {
       nube: nube ? deNube(nube) : { esperados: {}, clientes: {}, gastos: 0 },
       cierreExistente: nube?.cierreExistente ?? cierreLocal,
     };
-    setEstado((prev) => recalcular(prev, cambios));
-    await conteo.alCargar(recalcular(vigente.current, cambios));
+    const siguiente = recalcular(vigente.current, cambios);
+    setEstado(siguiente);
+    await conteo.alCargar(siguiente);
     if (mio === turno.current) setCargando(false);
   }, [actuales, ajustes, puente, clientePara, conteo]);
 

@@ -43,27 +43,51 @@ export function combinarEsperados(locales = {}, nube = {}) {
 
 const presente = (v) => v != null && v !== '';
 
-function repetido(lista, c) {
-  return lista.some((o) => {
-    if (presente(o.pagoId) && presente(c.pagoId) && o.pagoId === c.pagoId) return true;
-    const mismoDoc = (presente(o.facturaId) && presente(c.facturaId) && o.facturaId === c.facturaId)
-      || (presente(c.numeroDocumento) && (o.numeroDocumento === c.numeroDocumento || o.facturaId === c.numeroDocumento));
-    return mismoDoc && Math.abs(numero(o.ventaMonto) - numero(c.ventaMonto)) < UMBRAL_DUPLICADO
-      && textoDe(o.referencia) === textoDe(c.referencia);
-  });
+// The customers already under one method, found by payment and by document,
+// so a day of thousands of payments is merged without comparing each pair.
+class Lista {
+  filas = [];
+  ids = new Set();
+  porFactura = new Map();
+  porDocumento = new Map();
+
+  static agregarA(mapa, clave, c) {
+    if (!presente(clave)) return;
+    const l = mapa.get(clave);
+    if (l) l.push(c);
+    else mapa.set(clave, [c]);
+  }
+
+  repetido(c) {
+    if (presente(c.pagoId) && this.ids.has(c.pagoId)) return true;
+    const candidatos = [
+      ...(presente(c.facturaId) ? this.porFactura.get(c.facturaId) ?? [] : []),
+      ...(presente(c.numeroDocumento) ? [...(this.porDocumento.get(c.numeroDocumento) ?? []), ...(this.porFactura.get(c.numeroDocumento) ?? [])] : []),
+    ];
+    return candidatos.some((o) => Math.abs(numero(o.ventaMonto) - numero(c.ventaMonto)) < UMBRAL_DUPLICADO
+      && textoDe(o.referencia) === textoDe(c.referencia));
+  }
+
+  agregar(c) {
+    this.filas.push(c);
+    if (presente(c.pagoId)) this.ids.add(c.pagoId);
+    Lista.agregarA(this.porFactura, c.facturaId, c);
+    Lista.agregarA(this.porDocumento, c.numeroDocumento, c);
+  }
 }
 
 export function combinarClientes(locales = {}, nube = {}) {
-  const r = {};
+  const listas = new Map();
   for (const mapa of [locales, nube]) {
     for (const [metodo, lista] of Object.entries(mapa ?? {})) {
       if (esCortesia(metodo) || !Array.isArray(lista)) continue;
-      const clave = Object.keys(r).find((k) => mismoMetodo(k, metodo)) ?? metodo;
-      const destino = (r[clave] ??= []);
-      for (const c of lista) if (c && !repetido(destino, c)) destino.push(c);
+      const clave = [...listas.keys()].find((k) => mismoMetodo(k, metodo)) ?? metodo;
+      if (!listas.has(clave)) listas.set(clave, new Lista());
+      const destino = listas.get(clave);
+      for (const c of lista) if (c && !destino.repetido(c)) destino.agregar(c);
     }
   }
-  return r;
+  return Object.fromEntries([...listas].map(([k, l]) => [k, l.filas]));
 }
 
 export function totales(esperados = {}, gastos = 0) {

@@ -164,34 +164,46 @@ export function ajustesDeSede(fila, sede, d) {
 // `historicas`: also the currencies of past closings (at loading only).
 // Throws when the branch itself cannot be read; the caller goes on locally.
 export async function leerNube(cliente, { sede, fecha, tasa = 1, zona, modo = 'TURNOS', autoValidados = [], historicas = false }) {
-  const filaSede = (await filas(cliente.from('sedes')
+  // The day's reads start with the zone given; the company's zone, when it
+  // differs, reads them again.
+  const delDia = (z) => {
+    const { startShiftIso: desde, endShiftIso: hasta } = rangoTurnoZona(fecha, z);
+    return Promise.all([
+      filas(cliente.from('ventas_facturas')
+        .select(`id, id_pos, total, saldo_pendiente, es_cortesia, metodo_pago, cliente_nombre, clientes(nombre), ventas_pagos(${COLUMNAS_PAGO})`)
+        .eq('sede_id', sede).is('cierre_caja_id', null).eq('estado_activo', true)
+        .gte('fecha_venta', desde).lte('fecha_venta', hasta).order('fecha_venta', { ascending: true })),
+      filas(cliente.from('ventas_pagos')
+        .select(`${COLUMNAS_PAGO}, ventas_facturas!inner(id, id_pos, sede_id, estado_activo, es_cortesia, cliente_nombre, clientes(nombre))`)
+        .eq('ventas_facturas.sede_id', sede).eq('ventas_facturas.estado_activo', true)
+        .is('cierre_caja_id', null).gte('fecha_pago', desde).lte('fecha_pago', hasta)),
+      filas(cliente.from('gastos_sede').select('monto_usd, monto_bs').eq('sede_id', sede).eq('fecha', fecha).is('cierre_caja_id', null)),
+    ]);
+  };
+  const zonaDada = zona;
+  const lecturaSede = filas(cliente.from('sedes')
     .select('empresa_id, modo_cierre, empresas(metodos_pago, catalogo_config, tipo_tasa, tasa_manual, zona_horaria)')
-    .eq('id', sede).limit(1), true))[0];
-  const s = ajustesDeSede(filaSede, sede, { tasa, zona, modo, autoValidados });
+    .eq('id', sede).limit(1), true);
+  const lecturaMonedas = historicas
+    ? filas(cliente.from('cierres_transacciones')
+      .select('metodo, moneda, cierres_caja!inner(sede_id)').eq('cierres_caja.sede_id', sede).limit(200))
+    : null;
+  const lecturaDia = delDia(zonaDada);
+  // The day's reads must not be left unhandled when the branch read fails.
+  lecturaDia.catch(() => {});
+  if (lecturaMonedas) lecturaMonedas.catch(() => {});
+  const s = ajustesDeSede((await lecturaSede)[0], sede, { tasa, zona, modo, autoValidados });
 
   let cierreExistente;
-  if (s.modo === 'GENERAL') {
-    const c = (await filas(cliente.from('cierres_caja').select('id, turno').eq('sede_id', sede).eq('fecha_cierre', fecha).limit(1)))[0];
+  const lecturaCierre = s.modo === 'GENERAL'
+    ? filas(cliente.from('cierres_caja').select('id, turno').eq('sede_id', sede).eq('fecha_cierre', fecha).limit(1))
+    : null;
+  const [facturas, abonos, gastos] = await (s.zona === zonaDada ? lecturaDia : delDia(s.zona));
+  const monedas = lecturaMonedas ? monedasHistoricas(await lecturaMonedas) : null;
+  if (lecturaCierre) {
+    const c = (await lecturaCierre)[0];
     cierreExistente = c ? { id: textoDe(c.id) || 'local', turno: textoDe(c.turno) || 'Cierre General' } : undefined;
   }
-
-  const monedas = historicas
-    ? monedasHistoricas(await filas(cliente.from('cierres_transacciones')
-      .select('metodo, moneda, cierres_caja!inner(sede_id)').eq('cierres_caja.sede_id', sede).limit(200)))
-    : null;
-
-  const { startShiftIso: desde, endShiftIso: hasta } = rangoTurnoZona(fecha, s.zona);
-  const [facturas, abonos, gastos] = await Promise.all([
-    filas(cliente.from('ventas_facturas')
-      .select(`id, id_pos, total, saldo_pendiente, es_cortesia, metodo_pago, cliente_nombre, clientes(nombre), ventas_pagos(${COLUMNAS_PAGO})`)
-      .eq('sede_id', sede).is('cierre_caja_id', null).eq('estado_activo', true)
-      .gte('fecha_venta', desde).lte('fecha_venta', hasta).order('fecha_venta', { ascending: true })),
-    filas(cliente.from('ventas_pagos')
-      .select(`${COLUMNAS_PAGO}, ventas_facturas!inner(id, id_pos, sede_id, estado_activo, es_cortesia, cliente_nombre, clientes(nombre))`)
-      .eq('ventas_facturas.sede_id', sede).eq('ventas_facturas.estado_activo', true)
-      .is('cierre_caja_id', null).gte('fecha_pago', desde).lte('fecha_pago', hasta)),
-    filas(cliente.from('gastos_sede').select('monto_usd, monto_bs').eq('sede_id', sede).eq('fecha', fecha).is('cierre_caja_id', null)),
-  ]);
   const a = sumarAbonos(abonos, sumarFacturas(facturas));
   return {
     esperados: a.esperados,

@@ -79,7 +79,8 @@ describe('leerNube', () => {
     const n = await leerNube(nube, { sede: SEDE, fecha: FECHA, tasa: 1, zona: 'America/Caracas' });
     expect(n).toMatchObject({ modo: 'GENERAL', zona: 'America/Bogota', autoValidados: ['Zelle'], cierreExistente: { id: 'c1', turno: 'Cierre General' } });
     expect(n.metodosSede).toEqual([{ nombre: 'Transferencia BNC', canal: '' }]);
-    const ventas = nube.consultas.find((q) => q.tabla === 'ventas_facturas');
+    // The company's zone differs from the one given: the day is read again in it.
+    const ventas = nube.consultas.filter((q) => q.tabla === 'ventas_facturas').at(-1);
     expect(ventas.filtros).toEqual(expect.arrayContaining([
       ['eq', 'sede_id', SEDE], ['is', 'cierre_caja_id', null], ['eq', 'estado_activo', true],
       ['gte', 'fecha_venta', '2026-03-07T00:00:00-05:00'], ['lte', 'fecha_venta', '2026-03-08T06:00:00-05:00'],

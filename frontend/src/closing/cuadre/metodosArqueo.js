@@ -45,8 +45,23 @@ const REGLAS = [
 const soloAlfanumerico = (s) => s.replace(/[^a-z0-9]/g, '');
 const texto = (v) => (typeof v === 'string' ? v : v == null ? '' : String(v));
 
+// A day's thousands of payments carry a handful of names: each is worked out once.
+const canones = new Map();
+const MAX_CANONES = 1000;
+
 export function canonMetodo(nombre) {
-  const n = normalizarBusqueda(texto(nombre));
+  const t = texto(nombre);
+  let c = canones.get(t);
+  if (c === undefined) {
+    if (canones.size >= MAX_CANONES) canones.clear();
+    c = calcularCanon(t);
+    canones.set(t, c);
+  }
+  return c;
+}
+
+function calcularCanon(nombre) {
+  const n = normalizarBusqueda(nombre);
   if (n === '') return '';
   const i = soloAlfanumerico(n);
   if (EFECTIVO_BS.has(i)) return 'efectivobs';
