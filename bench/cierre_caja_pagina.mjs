@@ -89,7 +89,7 @@ const paginaMinima = (nube, token) => `<div id="t"></div><script>
       nube('cierres_transacciones?select=' + q('metodo,moneda,cierres_caja!inner(sede_id)') + '&cierres_caja.sede_id=eq.' + q(sede) + '&limit=200'),
       nube('ventas_facturas?select=' + q('id,id_pos,total,saldo_pendiente,es_cortesia,metodo_pago,cliente_nombre,clientes(nombre),ventas_pagos(id,id_pos,tipo_pago,monto,tasa_cambio,referencia,cuenta_receptora_alias,comprobante_url,verificado)')
         + '&sede_id=eq.' + q(sede) + '&cierre_caja_id=is.null&estado_activo=eq.true&fecha_venta=gte.' + q(desde) + '&fecha_venta=lte.' + q(hasta) + '&order=fecha_venta.asc'),
-      nube('ventas_pagos?select=' + q('id,id_pos,tipo_pago,monto,ventas_facturas!inner(id,id_pos,sede_id,estado_activo,es_cortesia,cliente_nombre,clientes(nombre))')
+      nube('ventas_pagos?select=' + q('id,id_pos,tipo_pago,monto,tasa_cambio,referencia,cuenta_receptora_alias,comprobante_url,verificado,ventas_facturas!inner(id,id_pos,sede_id,estado_activo,es_cortesia,cliente_nombre,clientes(nombre))')
         + '&ventas_facturas.sede_id=eq.' + q(sede) + '&ventas_facturas.estado_activo=eq.true&cierre_caja_id=is.null&fecha_pago=gte.' + q(desde) + '&fecha_pago=lte.' + q(hasta)),
       nube('gastos_sede?select=monto_usd,monto_bs&sede_id=eq.' + q(sede) + '&fecha=eq.' + q(dia) + '&cierre_caja_id=is.null'),
     ]).then(([, , locales, , , , facturas]) => {

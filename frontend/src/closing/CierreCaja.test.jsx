@@ -13,6 +13,7 @@ import TarjetaMetodo from './cuadre/TarjetaMetodo.jsx';
 import { METODOS_BASE } from './cuadre/metodosArqueo.js';
 import { REFRESCO_MS } from './cuadre/useRefrescoLocal.js';
 import { nubeFalsa } from './cuadre/nubeFalsa.js';
+import { soltarClienteNube } from './nube/clienteNube.js';
 
 const nube = vi.hoisted(() => ({ tablas: {}, clientes: [] }));
 vi.mock('@supabase/supabase-js', () => ({
@@ -31,6 +32,7 @@ const AJUSTES = { sede_id: SEDE, tasa_bcv_nube: 40, zona_horaria: 'America/Carac
 let config;
 let App;
 beforeEach(() => {
+  soltarClienteNube();
   nube.clientes.length = 0;
   nube.tablas = { sedes: [{ modo_cierre: 'TURNOS', empresas: { metodos_pago: [], catalogo_config: {} } }] };
   config = { ...AJUSTES };

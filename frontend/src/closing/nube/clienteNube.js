@@ -46,27 +46,36 @@ export async function clienteNube({ url, clave, token }) {
 
 const firmaDe = (d) => (d ? `${d.url}\n${d.clave}\n${d.token}` : '');
 
-// The screen's client as a promise (null without an address), made once per
-// address, key and token: a change of any of them makes a new one.
-// `para(ajustes)` gives the one of settings just read; `obtener()` the one of
-// the shared settings, and changes with them.
+// The last client made, kept across screens: opening a screen again reuses it
+// (and its realtime connection) while the address, key and token stand.
+let ultimo = { firma: '', crear: null, promesa: null };
+
+// Lets the last client go (a test starts from none).
+export function soltarClienteNube() {
+  ultimo = { firma: '', crear: null, promesa: null };
+}
+
+function clienteDe(datos, crear) {
+  if (!datos) return Promise.resolve(null);
+  const firma = firmaDe(datos);
+  if (ultimo.firma !== firma || ultimo.crear !== crear || !ultimo.promesa) {
+    const promesa = Promise.resolve(crear(datos)).catch((e) => {
+      if (ultimo.promesa === promesa) ultimo = { firma: '', crear: null, promesa: null };
+      console.warn('No se pudo crear el cliente de la nube:', e);
+      return null;
+    });
+    ultimo = { firma, crear, promesa };
+  }
+  return ultimo.promesa;
+}
+
+// The screen's client as a promise (null without an address); a change of
+// address, key or token makes a new one. `para(ajustes)` gives the one of
+// settings just read; `obtener()` the one of the shared settings, and
+// changes with them.
 export function useClienteNube(crear = clienteNube) {
   const { ajustes } = useAjustes();
-  const cache = useRef({ firma: '', promesa: null });
-  const para = useCallback((a) => {
-    const datos = datosClienteNube(a);
-    if (!datos) return Promise.resolve(null);
-    const firma = firmaDe(datos);
-    if (cache.current.firma !== firma || !cache.current.promesa) {
-      const promesa = Promise.resolve(crear(datos)).catch((e) => {
-        if (cache.current.promesa === promesa) cache.current = { firma: '', promesa: null };
-        console.warn('No se pudo crear el cliente de la nube:', e);
-        return null;
-      });
-      cache.current = { firma, promesa };
-    }
-    return cache.current.promesa;
-  }, [crear]);
+  const para = useCallback((a) => clienteDe(datosClienteNube(a), crear), [crear]);
   const firma = firmaDe(datosClienteNube(ajustes));
   const vigentes = useRef(ajustes);
   vigentes.current = ajustes;
