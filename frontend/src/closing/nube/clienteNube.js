@@ -64,6 +64,8 @@ function clienteDe(datos, crear) {
       console.warn('No se pudo crear el cliente de la nube:', e);
       return null;
     });
+    // The client it replaces lets its realtime connection go.
+    if (ultimo.promesa) ultimo.promesa.then((c) => c?.realtime?.disconnect?.()).catch(() => {});
     ultimo = { firma, crear, promesa };
   }
   return ultimo.promesa;
