@@ -1,7 +1,7 @@
 // The count tab with a fake back end where the page looks for it and the
 // cloud library replaced by a recording stand-in.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, render, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { ProveedorPuente } from '../core/puente/usePuenteApp.js';
 import { ProveedorAjustes } from '../core/ajustes/ProveedorAjustes.jsx';
@@ -83,6 +83,20 @@ describe('CierreCaja: la carga', () => {
     expect(screen.getByRole('tab', { name: 'Arqueo Actual' })).toHaveAttribute('aria-selected', 'true');
     expect(screen.getAllByRole('region').map((r) => r.getAttribute('aria-label')).filter((n) => n !== 'Neto Esperado Sistema'))
       .toEqual(METODOS_BASE.map((m) => m.id));
+  });
+
+  it('una fecha nueva recarga con ella; una posterior al día operativo no se toma', async () => {
+    montar();
+    await cargado();
+    const campo = screen.getByLabelText('Fecha del Cierre:');
+    const hoy = campo.value;
+    expect(App.ObtenerCierreMulticuentaPorFecha).toHaveBeenLastCalledWith(hoy);
+    fireEvent.change(campo, { target: { value: '2099-01-01' } });
+    expect(campo).toHaveValue(hoy);
+    fireEvent.change(campo, { target: { value: '2026-03-07' } });
+    await waitFor(() => expect(App.ObtenerCierreMulticuentaPorFecha).toHaveBeenLastCalledWith('2026-03-07'));
+    await cargado();
+    expect(App.ObtenerClientesTurnoPorFecha).toHaveBeenLastCalledWith('2026-03-07');
   });
 
   it.each([
