@@ -130,8 +130,9 @@ try {
   for (let i = 0; i <= VUELTAS; i++) {
     const ms = await pagina.evaluate(abrirMidiendo, tarjetas);
     if (i > 0) tiempos.push(ms); // the first warms the code and the cloud library up
-    await pagina.getByRole('button', { name: 'Menú Principal' }).click();
-    await pagina.getByRole('navigation', { name: 'Menú Principal' }).getByRole('button', { name: 'Propinas' }).click();
+    // Back to the counter, and let its reads end before the next click.
+    await pagina.getByRole('button', { name: 'Catálogo', exact: true }).click();
+    await pagina.waitForTimeout(300);
     await pagina.getByRole('button', { name: 'Menú Principal' }).click();
   }
   await pagina.evaluate(abrirMidiendo, tarjetas);

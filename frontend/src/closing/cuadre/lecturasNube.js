@@ -36,7 +36,16 @@ async function filas(consulta, estricta = false) {
   return lista(data);
 }
 
-const claveBase = (metodo) => METODOS_BASE.find((b) => mismoMetodo(b.id, metodo))?.id ?? metodo;
+const claves = new Map();
+const claveBase = (metodo) => {
+  let k = claves.get(metodo);
+  if (k === undefined) {
+    if (claves.size >= 1000) claves.clear();
+    k = METODOS_BASE.find((b) => mismoMetodo(b.id, metodo))?.id ?? metodo;
+    claves.set(metodo, k);
+  }
+  return k;
+};
 
 function nombreCliente(factura) {
   return (textoDe(unico(factura?.clientes)?.nombre) || textoDe(factura?.cliente_nombre) || 'Cliente General').trim();
