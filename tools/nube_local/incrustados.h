@@ -5,7 +5,11 @@
 // embeds inside them, and `productos(...)` under
 // `ventas_detalles` (the product whose id is the line's producto_id, one
 // object or null), `clientes(...)` under `ventas_facturas` (the invoice's
-// customer by cliente_id, one object or null).
+// customer by cliente_id, one object or null), and one object or null by
+// the base row's column: `empresas(...)` under `sedes`, `cierres_caja(...)`
+// under `cierres_transacciones`, `ventas_facturas(...)` under
+// `ventas_pagos`. "tabla!inner(...)" drops the rows without a match, and
+// conditions on "tabla.columna" choose which embedded rows match.
 #include <nlohmann/json.hpp>
 
 #include <functional>

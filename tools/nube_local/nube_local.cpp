@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "tools/nube_local/cors.h"
 #include "tools/nube_local/filtros.h"
 #include "tools/nube_local/marca.h"
 #include "tools/nube_local/incrustados.h"
@@ -139,7 +140,13 @@ NubeLocal::NubeLocal(std::string clavePublica)
                   }};
   tiempoReal_ = std::make_unique<TiempoReal>(std::move(portero));
   oyente_ = std::make_unique<Oyente>(Oyente::Manejo{
-      [this](const Solicitud& s, bool esMejora) { return atender(s, esMejora); },
+      [this](const Solicitud& s, bool esMejora) {
+        // A browser's preflight is not a request of the caller: no log, no fault.
+        if (auto previa = respuestaPrevia(s)) return *previa;
+        Salida r = atender(s, esMejora);
+        conOrigen(s, r);
+        return r;
+      },
       [this](boost::asio::ip::tcp::socket sock, PeticionHttp req) { tiempoReal_->aceptar(std::move(sock), std::move(req)); }});
 }
 

@@ -30,23 +30,42 @@ bool nombreDeAnuncio(const std::string& n) {
 // "@hoy 10:30" or "@ayer 21:15": that time of the day the stand-in starts
 // (or the day before) by the machine's calendar, which is the one the
 // screens' "Hoy" uses, at the demo company's offset (Caracas, -04:00).
+// "@jornada" is the company's business date as the stand-in starts (hours
+// before 06:00 count to the day before), and "@jornada 10:30" that time of
+// it: the date the till's closing screens open on, whatever the hour.
 std::optional<std::string> fechaRelativa(const std::string& v) {
+  constexpr long kDesfaseCaracas = -4 * 3600;
+  constexpr long kCambioDeDia = 6 * 3600;
   int diasAtras = -1;
+  bool jornada = false;
   std::string resto;
   if (v.rfind("@hoy ", 0) == 0) diasAtras = 0, resto = v.substr(5);
   else if (v.rfind("@ayer ", 0) == 0) diasAtras = 1, resto = v.substr(6);
-  if (diasAtras < 0 || resto.size() != 5 || resto[2] != ':') return std::nullopt;
-  for (std::size_t i : {0u, 1u, 3u, 4u})
-    if (resto[i] < '0' || resto[i] > '9') return std::nullopt;
+  else if (v == "@jornada" || v.rfind("@jornada ", 0) == 0) jornada = true, resto = v.size() > 8 ? v.substr(9) : "";
+  if (diasAtras < 0 && !jornada) return std::nullopt;
+  const bool conHora = !(jornada && resto.empty());
+  if (conHora) {
+    if (resto.size() != 5 || resto[2] != ':') return std::nullopt;
+    for (std::size_t i : {0u, 1u, 3u, 4u})
+      if (resto[i] < '0' || resto[i] > '9') return std::nullopt;
+  }
   std::time_t t = std::time(nullptr);
   std::tm dia{};
-  localtime_r(&t, &dia);
-  dia.tm_mday -= diasAtras;
-  dia.tm_hour = 12;  // away from a daylight-saving change
-  std::mktime(&dia);
+  if (jornada) {
+    const std::time_t enCaracas = t + kDesfaseCaracas - kCambioDeDia;
+    gmtime_r(&enCaracas, &dia);
+  } else {
+    localtime_r(&t, &dia);
+    dia.tm_mday -= diasAtras;
+    dia.tm_hour = 12;  // away from a daylight-saving change
+    std::mktime(&dia);
+  }
   char texto[40];
-  std::snprintf(texto, sizeof texto, "%04d-%02d-%02dT%s:00-04:00", dia.tm_year + 1900, dia.tm_mon + 1, dia.tm_mday,
-                resto.c_str());
+  if (conHora)
+    std::snprintf(texto, sizeof texto, "%04d-%02d-%02dT%s:00-04:00", dia.tm_year + 1900, dia.tm_mon + 1, dia.tm_mday,
+                  resto.c_str());
+  else
+    std::snprintf(texto, sizeof texto, "%04d-%02d-%02d", dia.tm_year + 1900, dia.tm_mon + 1, dia.tm_mday);
   return std::string(texto);
 }
 

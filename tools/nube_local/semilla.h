@@ -9,7 +9,9 @@
 // sign-in), as "NOMBRE=valor" lines. Only "tablas" is required. A text
 // value "@hoy HH:MM" or "@ayer HH:MM" becomes that time of the machine's
 // day the stand-in starts (or the day before) at -04:00, so the demo's cloud
-// sales are always recent.
+// sales are always recent; "@jornada" is the business date of the company
+// (Caracas, the day turning at 06:00) as it starts, "@jornada HH:MM" that
+// time of it.
 #include <string>
 #include <utility>
 #include <vector>

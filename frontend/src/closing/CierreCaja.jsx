@@ -1,6 +1,214 @@
-// Placeholder until this screen is built.
-import Proximamente from '../core/marco/Proximamente.jsx';
+// "Cierre de Caja": the methods to count and what the system expects in
+// each, from this till and, on a linked branch that is online, from the
+// branch's cloud; kept current every 8 s and on the cloud's changes.
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { ClipboardList, History, Plus, RefreshCw } from 'lucide-react';
+import { usePuenteApp } from '../core/puente/usePuenteApp.js';
+import { useAjustes } from '../core/ajustes/ProveedorAjustes.jsx';
+import { fechaOperativaZona } from '../core/fechas/zonaEmpresa.js';
+import { useClienteNube } from './nube/clienteNube.js';
+import CabeceraCuadre from './cuadre/CabeceraCuadre.jsx';
+import TarjetaMetodo from './cuadre/TarjetaMetodo.jsx';
+import FormularioMetodo from './cuadre/FormularioMetodo.jsx';
+import { ZONA_INICIAL, conMetodoNuevo, estadoInicial, recalcular, sumarConfigurados } from './cuadre/estadoCuadre.js';
+import { dinero, esperadoDe, numero } from './cuadre/figuras.js';
+import { TEXTO_FALLO_NUBE, enLinea, leerNube, sedeReal } from './cuadre/lecturasNube.js';
+import { cierreLocalDeFecha, leerClientesLocales, leerEsperadosLocales } from './cuadre/lecturasLocales.js';
+import { useCanalCierre } from './cuadre/useCanalCierre.js';
+import { useRefrescoLocal } from './cuadre/useRefrescoLocal.js';
+import { useConteoArqueo } from './cuadre/useConteoArqueo.js';
+
+const PESTANA = 'inline-flex h-11 items-center gap-1.5 rounded-lg px-4 text-sm font-semibold';
+
+const deAjustes = (c) => ({
+  tasa: numero(c?.tasa_bcv_nube) > 0 ? numero(c.tasa_bcv_nube) : 1,
+  zona: String(c?.zona_horaria ?? '').trim() || ZONA_INICIAL,
+  modo: String(c?.modo_cierre ?? '').toUpperCase() === 'GENERAL' ? 'GENERAL' : 'TURNOS',
+  sede: String(c?.sede_id ?? '').trim() || 'local',
+});
+
+async function metodosConfigurados(puente) {
+  try {
+    const r = await puente.ObtenerMetodosPagoDetallados();
+    return Array.isArray(r) ? r.filter((m) => typeof m?.nombre === 'string').map((m) => ({ nombre: m.nombre, canal: m.canal ?? '' })) : [];
+  } catch {
+    return [];
+  }
+}
+
+const deNube = (r) => ({ esperados: r.esperados, clientes: r.clientes, gastos: r.gastos });
 
 export default function CierreCaja() {
-  return <Proximamente titulo="Cierre de Caja" />;
+  const puente = usePuenteApp();
+  const { actuales, ajustes } = useAjustes();
+  const { obtener: obtenerCliente, para: clientePara } = useClienteNube();
+  const [estado, setEstado] = useState(() => estadoInicial(fechaOperativaZona(ZONA_INICIAL)));
+  const [cargando, setCargando] = useState(true);
+  const [pestana, setPestana] = useState('arqueo');
+  const [abierta, setAbierta] = useState(null);
+  const [conFormulario, setConFormulario] = useState(false);
+  const conteo = useConteoArqueo();
+  const turno = useRef(0);
+  // What the refresh and the channel read: the state as it is now.
+  const vigente = useRef(estado);
+  vigente.current = estado;
+
+  const cargar = useCallback(async (fecha) => {
+    const mio = ++turno.current;
+    setCargando(true);
+    let config = ajustes;
+    try { config = (await actuales()) ?? ajustes; } catch { /* the settings as last read */ }
+    const base = deAjustes(config);
+    // The back end's reads and the cloud's go out together.
+    const leerLaNube = async () => {
+      if (!sedeReal(base.sede) || !enLinea()) return null;
+      try {
+        const cliente = await clientePara(config);
+        if (!cliente) return null;
+        return await leerNube(cliente, {
+          sede: base.sede, fecha, tasa: base.tasa, zona: base.zona, modo: base.modo,
+          autoValidados: vigente.current.autoValidados, historicas: true,
+        });
+      } catch (e) {
+        console.error(TEXTO_FALLO_NUBE, e);
+        return null;
+      }
+    };
+    const [configurados, cierreLocal, esperadosLocales, clientesLocales, nube] = await Promise.all([
+      metodosConfigurados(puente),
+      base.modo === 'GENERAL' ? cierreLocalDeFecha(puente, fecha) : null,
+      leerEsperadosLocales(puente, fecha).catch(() => ({})),
+      leerClientesLocales(puente, fecha),
+      leerLaNube(),
+    ]);
+    if (mio !== turno.current) return;
+    const cambios = {
+      ...base,
+      fecha,
+      ...(nube ? { tasa: nube.tasa, zona: nube.zona, modo: nube.modo, autoValidados: nube.autoValidados } : {}),
+      configurados: sumarConfigurados(configurados, nube?.metodosSede),
+      monedas: nube?.monedas ?? {},
+      locales: { esperados: esperadosLocales, clientes: clientesLocales },
+      nube: nube ? deNube(nube) : { esperados: {}, clientes: {}, gastos: 0 },
+      cierreExistente: nube?.cierreExistente ?? cierreLocal,
+    };
+    const siguiente = recalcular(vigente.current, cambios);
+    setEstado(siguiente);
+    await conteo.alCargar(siguiente);
+    if (mio === turno.current) setCargando(false);
+  }, [actuales, ajustes, puente, clientePara, conteo]);
+
+  const fecha = estado.fecha;
+  useEffect(() => {
+    cargar(fecha);
+    // Only a new date reloads; the rest keeps current by itself.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [fecha]);
+
+  useRefrescoLocal(async () => {
+    const f = vigente.current.fecha;
+    const [esperados, clientes] = await Promise.all([leerEsperadosLocales(puente, f), leerClientesLocales(puente, f)]);
+    setEstado((prev) => (prev.fecha === f ? recalcular(prev, { locales: { esperados, clientes } }) : prev));
+    conteo.alCambiarCifras(vigente.current);
+  });
+
+  useCanalCierre({
+    obtenerCliente,
+    sede: estado.sede,
+    fecha: estado.fecha,
+    zona: estado.zona,
+    tasa: estado.tasa,
+    alCambio: async (cliente) => {
+      const e = vigente.current;
+      if (!cliente || !enLinea()) return;
+      try {
+        const [r, clientes] = await Promise.all([
+          leerNube(cliente, { sede: e.sede, fecha: e.fecha, tasa: e.tasa, zona: e.zona, modo: e.modo, autoValidados: e.autoValidados }),
+          leerClientesLocales(puente, e.fecha),
+        ]);
+        setEstado((prev) => (prev.fecha !== e.fecha ? prev : recalcular(prev, {
+          tasa: r.tasa, autoValidados: r.autoValidados, nube: deNube(r),
+          locales: { esperados: prev.locales.esperados, clientes },
+        })));
+        conteo.alCambiarCifras(vigente.current);
+      } catch (err) {
+        console.error(TEXTO_FALLO_NUBE, err);
+      }
+    },
+  });
+
+  if (cargando) {
+    return <p className="p-6 text-center text-suave">Cargando datos del cierre...</p>;
+  }
+
+  const filasDe = (id) => conteo.filas.filter((f) => f.metodo === id && !f._deleted);
+  return (
+    <div className="flex flex-col gap-4 p-3">
+      <CabeceraCuadre
+        modo={estado.modo}
+        tasa={estado.tasa}
+        fecha={estado.fecha}
+        fechaMaxima={fechaOperativaZona(estado.zona)}
+        onFecha={(f) => setEstado((prev) => ({ ...prev, fecha: f }))}
+      />
+      <div className="flex flex-wrap gap-2">
+        <div role="tablist" className="flex gap-2">
+          <button type="button" role="tab" aria-selected={pestana === 'arqueo'} onClick={() => setPestana('arqueo')}
+            className={`${PESTANA} ${pestana === 'arqueo' ? 'bg-indigo-600 text-white' : 'border border-borde'}`}>
+            <ClipboardList size={16} aria-hidden="true" /> Arqueo Actual
+          </button>
+          <button type="button" role="tab" aria-selected={pestana === 'historial'} onClick={() => setPestana('historial')}
+            className={`${PESTANA} ${pestana === 'historial' ? 'bg-indigo-600 text-white' : 'border border-borde'}`}>
+            <History size={16} aria-hidden="true" /> Historial de Cierres{' '}
+          </button>
+        </div>
+        <button
+          type="button"
+          disabled={!conteo.sincronizar}
+          onClick={conteo.sincronizar}
+          className="ml-auto inline-flex h-11 items-center gap-1.5 rounded-lg border border-borde px-3 text-sm font-semibold disabled:cursor-not-allowed disabled:opacity-40"
+        >
+          <RefreshCw size={16} aria-hidden="true" /> Sincronizar clientes del día
+        </button>
+      </div>
+      {pestana === 'historial' ? (
+        <p className="text-suave">El historial de cierres se mostrará aquí.</p>
+      ) : (
+        <>
+          <section aria-label="Neto Esperado Sistema" className="rounded-xl border border-borde bg-panel p-3">
+            <h3 className="text-xs font-semibold uppercase text-suave">Neto Esperado Sistema</h3>
+            <p className="text-2xl font-bold tabular-nums">${dinero(estado.netoEsperado)}</p>
+            {estado.gastos > 0 && (
+              <p className="text-sm text-suave tabular-nums">Ventas ${dinero(estado.ventasBrutas)} - Gastos ${dinero(estado.gastos)}</p>
+            )}
+          </section>
+          <div className="flex flex-col gap-2">
+            {estado.metodos.map((m) => (
+              <TarjetaMetodo
+                key={m.id}
+                metodo={m}
+                sistema={esperadoDe(estado.esperados, m.id)}
+                filas={filasDe(m.id)}
+                tasa={estado.tasa}
+                abierta={abierta === m.id}
+                onAlternar={() => setAbierta((a) => (a === m.id ? null : m.id))}
+              />
+            ))}
+          </div>
+          <button type="button" aria-expanded={conFormulario} onClick={() => setConFormulario((v) => !v)}
+            className="inline-flex h-11 items-center gap-1.5 self-start rounded-lg border border-dashed border-borde px-4 text-sm font-semibold">
+            <Plus size={16} aria-hidden="true" /> Crear Nuevo Metodo de Pago
+          </button>
+          {conFormulario && (
+            <FormularioMetodo
+              onConfirmar={(m) => {
+                setEstado((prev) => conMetodoNuevo(prev, m));
+                setAbierta(m.id);
+              }}
+            />
+          )}
+        </>
+      )}
+    </div>
+  );
 }

@@ -22,6 +22,12 @@ export default {
     MarcarCuentaPagada: [nada],
     ObtenerPropinasCaja: [valor(null)],
     ObtenerResumenVentasCierre: [valor(() => ({}))],
+    // The cash count; the screen picks among the dated and undated ones.
+    ObtenerCierreMulticuentaPorFecha: [noDisponible('ObtenerCierreMulticuentaPorFecha'), ['']],
+    ObtenerCierreMulticuenta: [noDisponible('ObtenerCierreMulticuenta')],
+    ObtenerClientesTurnoPorFecha: [noDisponible('ObtenerClientesTurnoPorFecha'), ['']],
+    ObtenerClientesTurno: [noDisponible('ObtenerClientesTurno')],
+    ObtenerHistorialCierresTurno: [valor(() => [])],
     // The end-of-day screen.
     ObtenerDetalleCierre: [noDisponible('ObtenerDetalleCierre')],
     ImprimirReporteX: [noDisponible('ImprimirReporteX')],

@@ -41,6 +41,8 @@ export default {
   operaciones: {
     ObtenerCatalogo: [valor(() => [])],
     ObtenerMetodosPago: [valor(() => ['Efectivo'])],
+    // No fallback: a back end without it gives no configured methods.
+    ObtenerMetodosPagoDetallados: [noDisponible('ObtenerMetodosPagoDetallados')],
     FinalizarVenta: [noDisponible('FinalizarVenta')],
     ImprimirPrecuenta: [nada],
     BuscarClienteCedula: [valor(null)],

@@ -1,0 +1,135 @@
+// The cash count in the real terminal against the cloud stand-in's demo
+// seed: this till's sales beside the branch's other tills and its expense,
+// a new sale reaching its card within one refresh, and this till's own
+// figures once the cloud is gone.
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, iniciarTerminal, sqlite } from '../terminal.mjs';
+import { iniciarNube } from '../nube.mjs';
+import { entrarAlMarco } from './sesion.mjs';
+import { omitir } from '../omitir.mjs';
+
+const SEMILLA = path.join(RAIZ_PROYECTO, 'tools/nube_local/semillas/demo.json');
+const HORA = 3600 * 1000;
+const dosCifras = (n) => String(n).padStart(2, '0');
+const fechaUTC = (ms) => new Date(ms).toISOString().slice(0, 10);
+
+// The seed's relative stamps as the stand-in reads them at its start.
+function instante(valor, arranque) {
+  const m = /^@(hoy|ayer|jornada)(?: (\d\d:\d\d))?$/.exec(valor ?? '');
+  if (!m) return Date.parse(valor);
+  const base = new Date(arranque);
+  let fecha = `${base.getFullYear()}-${dosCifras(base.getMonth() + 1)}-${dosCifras(base.getDate())}`;
+  if (m[1] === 'ayer') fecha = fechaUTC(Date.parse(`${fecha}T12:00:00Z`) - 24 * HORA);
+  if (m[1] === 'jornada') fecha = fechaUTC(arranque - 10 * HORA);
+  return Date.parse(`${fecha}T${m[2] ?? '00:00'}:00-04:00`);
+}
+
+// What the seed puts in the branch's business day, per payment method.
+function nubeDelDia(demo, sede, arranque) {
+  const dia = fechaUTC(arranque - 10 * HORA);
+  const desde = Date.parse(`${dia}T00:00:00-04:00`);
+  const hasta = desde + 30 * HORA;
+  const porMetodo = {};
+  const facturas = new Map(demo.ventas_facturas
+    .filter((f) => f.sede_id === sede && f.estado_activo && !f.cierre_caja_id)
+    .filter((f) => { const t = instante(f.fecha_venta, arranque); return t >= desde && t <= hasta; })
+    .map((f) => [f.id, f]));
+  for (const p of demo.ventas_pagos) {
+    if (facturas.has(p.factura_id)) porMetodo[p.tipo_pago] = (porMetodo[p.tipo_pago] ?? 0) + p.monto;
+  }
+  const gastos = demo.gastos_sede.filter((g) => g.sede_id === sede && (g.fecha === '@jornada' || g.fecha === dia) && !g.cierre_caja_id)
+    .reduce((a, g) => a + g.monto_usd, 0);
+  return { porMetodo, gastos };
+}
+
+const tarjeta = (pagina, id) => pagina.getByRole('region', { name: id, exact: true });
+const sistema = (pagina, id) => tarjeta(pagina, id).getByText(/^Sistema: /);
+const dinero = (n) => n.toLocaleString('es-VE', { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+
+async function abrirCierre(pagina) {
+  await pagina.getByRole('button', { name: 'Menú Principal' }).click();
+  await pagina.getByRole('navigation', { name: 'Menú Principal' }).getByRole('button', { name: 'Cierre de Caja' }).click();
+  await pagina.getByRole('heading', { name: 'Cierre de Caja' }).waitFor({ timeout: 20000 });
+  const invitacion = pagina.getByRole('button', { name: 'Ya sé operar' });
+  if (await invitacion.isVisible().catch(() => false)) await invitacion.click();
+}
+
+export default function ({ prueba }) {
+  prueba('cierre de caja: esta caja y las otras de la sede, el gasto, el refresco y lo local sin nube', async () => {
+    if (!existsSync('/usr/bin/sqlite3')) { omitir('sin sqlite3'); return; }
+    // This till's sales stay out of the cloud, so each figure is known.
+    const arranque = Date.now();
+    const nube = await iniciarNube({ fallas: ['POST /rest/v1/rpc/upsert_venta_pos=503'] });
+    if (!nube) { omitir('sin tarvo-nube-local junto al ejecutable'); return; }
+    const demo = JSON.parse(readFileSync(SEMILLA, 'utf8')).tablas;
+    const sede = demo.sedes[0].id;
+    const { porMetodo, gastos } = nubeDelDia(demo, sede, arranque);
+    const terminal = await iniciarTerminal({ entorno: { SUPABASE_URL: nube.SUPABASE_URL, SUPABASE_KEY: nube.SUPABASE_KEY } });
+    const nav = await abrirNavegador({ ancho: 1024, alto: 768 });
+    let nubeAbierta = true;
+    try {
+      const { pagina } = nav;
+      await entrarAlMarco(pagina, terminal);
+      const bd = buscarBaseDatos(terminal.conf);
+      const sesion = await (await fetch(`${nube.SUPABASE_URL}/auth/v1/token?grant_type=password`, {
+        method: 'POST',
+        headers: { apikey: nube.SUPABASE_KEY, 'Content-Type': 'application/json' },
+        body: JSON.stringify({ email: nube.DEMO_CORREO, password: nube.DEMO_CONTRASENA }),
+      })).json();
+      await pagina.evaluate(async ([t, s]) => { await window.tarvo.App.UpdateConfig(0, '', t, s); }, [sesion.access_token, sede]);
+      sqlite(bd, `UPDATE Configuracion_Local SET empresa_id = '${demo.empresas[0].id}', tasa_bcv_nube = 50 WHERE id = 1`);
+
+      const vender = (pagos) => pagina.evaluate(async (p) => {
+        const total = p.reduce((a, x) => a + x.monto, 0);
+        const linea = [{ producto_id: 'e2e-p', nombre: 'Arepa', cantidad: 1, precio_unitario: total }];
+        await window.tarvo.App.FinalizarVenta('', '', 'e2e-cajera', '', '', '', '', '', linea, p, total, total, 50, 0, 0);
+      }, pagos);
+      const local = { 'Efectivo USD': 40, 'Pago Móvil': 3 };
+      await vender([{ tipo_pago: 'Efectivo USD', monto: 40 }]);
+      await vender([{ tipo_pago: 'Pago Móvil', monto: 3 }]);
+
+      await abrirCierre(pagina);
+      const esperado = (m) => Math.max(local[m] ?? 0, porMetodo[m] ?? 0);
+      for (const m of ['Efectivo USD', 'Pago Móvil', 'Zelle', 'Punto de Venta']) {
+        await sistema(pagina, m).filter({ hasText: `Sistema: $${dinero(esperado(m))}` }).waitFor({ timeout: 15000 });
+      }
+      assert.ok((porMetodo['Pago Móvil'] ?? 0) > local['Pago Móvil'], 'la otra caja pesa más en Pago Móvil');
+      const todos = new Set([...Object.keys(local), ...Object.keys(porMetodo)]);
+      const bruto = [...todos].reduce((a, m) => a + esperado(m), 0);
+      const neto = pagina.getByRole('region', { name: 'Neto Esperado Sistema' });
+      await neto.getByText(`$${dinero(bruto - gastos)}`, { exact: true }).waitFor();
+      await neto.getByText(`Ventas $${dinero(bruto)} - Gastos $${dinero(gastos)}`).waitFor();
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-cierre-caja-arqueo.png') });
+
+      await tarjeta(pagina, 'Pago Móvil').getByRole('button').first().click();
+      await tarjeta(pagina, 'Pago Móvil').getByText('Venta en Sistema').waitFor();
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-cierre-caja-tarjeta.png') });
+
+      // Another sale at the counter: one 8-second refresh brings it.
+      await vender([{ tipo_pago: 'Efectivo USD', monto: 25 }]);
+      local['Efectivo USD'] += 25;
+      await sistema(pagina, 'Efectivo USD').filter({ hasText: `Sistema: $${dinero(esperado('Efectivo USD'))}` }).waitFor({ timeout: 12000 });
+
+      await pagina.getByRole('button', { name: 'Crear Nuevo Metodo de Pago' }).click();
+      await pagina.getByRole('form', { name: 'Nuevo Metodo Dinámico' }).scrollIntoViewIfNeeded();
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-cierre-caja-nuevo-metodo.png') });
+
+      // Without the cloud: this till's own figures, and no error shown.
+      nube.cerrar();
+      nubeAbierta = false;
+      await pagina.getByRole('button', { name: 'Menú Principal' }).click();
+      await pagina.getByRole('navigation', { name: 'Menú Principal' }).getByRole('button', { name: 'Propinas' }).click();
+      await abrirCierre(pagina);
+      await sistema(pagina, 'Pago Móvil').filter({ hasText: `Sistema: $${dinero(local['Pago Móvil'])}` }).waitFor({ timeout: 20000 });
+      await sistema(pagina, 'Efectivo USD').filter({ hasText: `Sistema: $${dinero(local['Efectivo USD'])}` }).waitFor();
+      assert.equal(await pagina.getByText(/Gastos \$/).count(), 0);
+      assert.equal(await pagina.getByText('Aviso del Sistema').count(), 0);
+    } finally {
+      if (nubeAbierta) nube.cerrar();
+      await nav.cerrar();
+      await terminal.cerrar();
+    }
+  });
+}

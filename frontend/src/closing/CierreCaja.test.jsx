@@ -1,0 +1,262 @@
+// The count tab with a fake back end where the page looks for it and the
+// cloud library replaced by a recording stand-in.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { ProveedorPuente } from '../core/puente/usePuenteApp.js';
+import { ProveedorAjustes } from '../core/ajustes/ProveedorAjustes.jsx';
+import core from '../core/index.js';
+import pos from '../pos/index.js';
+import closing from './index.js';
+import CierreCaja from './CierreCaja.jsx';
+import TarjetaMetodo from './cuadre/TarjetaMetodo.jsx';
+import { METODOS_BASE } from './cuadre/metodosArqueo.js';
+import { REFRESCO_MS } from './cuadre/useRefrescoLocal.js';
+import { nubeFalsa } from './cuadre/nubeFalsa.js';
+import { soltarClienteNube } from './nube/clienteNube.js';
+
+const nube = vi.hoisted(() => ({ tablas: {}, clientes: [] }));
+vi.mock('@supabase/supabase-js', () => ({
+  createClient: vi.fn((url, clave, opciones) => {
+    const c = Object.assign(nubeFalsa(nube.tablas), { url, clave, opciones });
+    nube.clientes.push(c);
+    return c;
+  }),
+}));
+
+const OPERACIONES = { ...core.operaciones, ...pos.operaciones, ...closing.operaciones };
+const SEDE = 'sede-1';
+const JWT = 'aaa.bbb.ccc';
+const AJUSTES = { sede_id: SEDE, tasa_bcv_nube: 40, zona_horaria: 'America/Caracas', modo_cierre: 'TURNOS', supabase_url: 'http://nube.test', supabase_key: '', master_key: JWT };
+
+let config;
+let App;
+beforeEach(() => {
+  soltarClienteNube();
+  nube.clientes.length = 0;
+  nube.tablas = { sedes: [{ modo_cierre: 'TURNOS', empresas: { metodos_pago: [], catalogo_config: {} } }] };
+  config = { ...AJUSTES };
+  App = {
+    GetConfig: vi.fn(async () => config),
+    ObtenerMetodosPagoDetallados: vi.fn(async () => []),
+    ObtenerCierreMulticuentaPorFecha: vi.fn(async () => ({ 'Efectivo USD': 12 })),
+    ObtenerClientesTurnoPorFecha: vi.fn(async () => ({})),
+    ObtenerHistorialCierresTurno: vi.fn(async () => []),
+  };
+  window.tarvo = { App };
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+  delete window.tarvo;
+});
+
+const montar = () => render(<ProveedorPuente operaciones={OPERACIONES}><ProveedorAjustes><CierreCaja /></ProveedorAjustes></ProveedorPuente>);
+const tarjeta = (id) => screen.getByRole('region', { name: id });
+const sistema = (id) => within(tarjeta(id)).getByText(/^Sistema: /).textContent;
+const cargado = () => screen.findByRole('heading', { name: 'Cierre de Caja' });
+
+describe('CierreCaja: la carga', () => {
+  it.each([
+    ['las operaciones por fecha', [], 'ObtenerCierreMulticuentaPorFecha', 'ObtenerClientesTurnoPorFecha'],
+    ['sin las de fecha, las del turno', ['ObtenerCierreMulticuentaPorFecha', 'ObtenerClientesTurnoPorFecha'], 'ObtenerCierreMulticuenta', 'ObtenerClientesTurno'],
+    ['sin ninguna multicuenta, el resumen de ventas', ['ObtenerCierreMulticuentaPorFecha', 'ObtenerClientesTurnoPorFecha'], 'ObtenerResumenVentasCierre', 'ObtenerClientesTurno', ['ObtenerCierreMulticuenta']],
+  ])('%s', async (_, sinFecha, esperados, clientes, tambienFaltan = []) => {
+    for (const op of [...sinFecha, ...tambienFaltan]) delete App[op];
+    App[esperados] ??= vi.fn(async () => ({ 'Efectivo USD': 12, Cortesía: 5 }));
+    App[clientes] ??= vi.fn(async () => ({}));
+    montar();
+    expect(screen.getByText('Cargando datos del cierre...')).toBeInTheDocument();
+    await cargado();
+    expect(App[esperados]).toHaveBeenCalledTimes(1);
+    expect(App[clientes]).toHaveBeenCalledTimes(1);
+    expect(sistema('Efectivo USD')).toBe('Sistema: $12,00');
+    expect(screen.queryByRole('region', { name: 'Cortesía' })).not.toBeInTheDocument();
+  });
+
+  it('la cabecera, las dos pestañas y los diez métodos de base en su orden', async () => {
+    montar();
+    await cargado();
+    expect(screen.getByText('Cierre por Turnos')).toBeInTheDocument();
+    expect(screen.getByText('Tasa BCV: 40,00 Bs/$')).toBeInTheDocument();
+    expect(screen.getByLabelText('Fecha del Cierre:')).toHaveAttribute('max');
+    expect(screen.getByRole('tab', { name: 'Arqueo Actual' })).toHaveAttribute('aria-selected', 'true');
+    expect(screen.getAllByRole('region').map((r) => r.getAttribute('aria-label')).filter((n) => n !== 'Neto Esperado Sistema'))
+      .toEqual(METODOS_BASE.map((m) => m.id));
+  });
+
+  it('una fecha nueva recarga con ella; una posterior al día operativo no se toma', async () => {
+    montar();
+    await cargado();
+    const campo = screen.getByLabelText('Fecha del Cierre:');
+    const hoy = campo.value;
+    expect(App.ObtenerCierreMulticuentaPorFecha).toHaveBeenLastCalledWith(hoy);
+    fireEvent.change(campo, { target: { value: '2099-01-01' } });
+    expect(campo).toHaveValue(hoy);
+    fireEvent.change(campo, { target: { value: '2026-03-07' } });
+    await waitFor(() => expect(App.ObtenerCierreMulticuentaPorFecha).toHaveBeenLastCalledWith('2026-03-07'));
+    await cargado();
+    expect(App.ObtenerClientesTurnoPorFecha).toHaveBeenLastCalledWith('2026-03-07');
+  });
+
+  it.each([
+    ['la sede "local"', { sede_id: 'local' }],
+    ['sin sede', { sede_id: '' }],
+    ['sin dirección de la nube', { supabase_url: '' }],
+  ])('%s: ningún cliente ni lectura de la nube', async (_, cambio) => {
+    Object.assign(config, cambio);
+    montar();
+    await cargado();
+    expect(nube.clientes).toHaveLength(0);
+    expect(sistema('Efectivo USD')).toBe('Sistema: $12,00');
+  });
+
+  it('sin red no lee la nube', async () => {
+    vi.spyOn(navigator, 'onLine', 'get').mockReturnValue(false);
+    montar();
+    await cargado();
+    await act(async () => {});
+    expect(nube.clientes.flatMap((c) => c.consultas)).toHaveLength(0);
+  });
+
+  it('une la nube con el token de sesión como portador, con los gastos en el neto', async () => {
+    nube.tablas.ventas_facturas = [{ id: 'f1', total: 65, ventas_pagos: [{ id: 'p1', tipo_pago: 'Pago Móvil', monto: 65 }] }];
+    nube.tablas.gastos_sede = [{ monto_usd: 0, monto_bs: 400 }];
+    App.ObtenerCierreMulticuentaPorFecha.mockResolvedValue({ 'Pago Movil': 50, 'Efectivo USD': 12 });
+    montar();
+    await cargado();
+    const [c] = nube.clientes;
+    expect(c).toMatchObject({ url: 'http://nube.test', clave: JWT });
+    await expect(c.opciones.accessToken()).resolves.toBe(JWT);
+    expect(sistema('Pago Móvil')).toBe('Sistema: $65,00');
+    const neto = screen.getByRole('region', { name: 'Neto Esperado Sistema' });
+    expect(within(neto).getByText('$67,00')).toBeInTheDocument();
+    expect(within(neto).getByText('Ventas $77,00 - Gastos $10,00')).toBeInTheDocument();
+  });
+
+  it('un fallo de la nube va a la consola y la pantalla sigue con lo local', async () => {
+    nube.tablas.sedes = new Error('fetch failed');
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    montar();
+    await cargado();
+    expect(error).toHaveBeenCalledWith('Error sincronizando clientes desde Supabase en POS', expect.any(Error));
+    expect(sistema('Efectivo USD')).toBe('Sistema: $12,00');
+  });
+});
+
+describe('CierreCaja: al día', () => {
+  it('un método visto solo en las ventas queda "Detectado", y sigue al cerrarse sus ventas', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    App.ObtenerCierreMulticuentaPorFecha.mockResolvedValue({ 'Transferencia BNC': 20 });
+    montar();
+    await cargado();
+    expect(within(tarjeta('Transferencia BNC')).getByText('Detectado')).toBeInTheDocument();
+    App.ObtenerCierreMulticuentaPorFecha.mockResolvedValue({});
+    await act(() => vi.advanceTimersByTimeAsync(REFRESCO_MS));
+    await waitFor(() => expect(sistema('Transferencia BNC')).toBe('Sistema: $0,00'));
+    expect(App.ObtenerCierreMulticuentaPorFecha).toHaveBeenCalledTimes(2);
+  });
+
+  it('un intervalo por pantalla, que se detiene al cerrarla', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    const { unmount } = montar();
+    await cargado();
+    await act(() => vi.advanceTimersByTimeAsync(REFRESCO_MS * 2));
+    expect(App.ObtenerCierreMulticuentaPorFecha).toHaveBeenCalledTimes(3);
+    unmount();
+    await vi.advanceTimersByTimeAsync(REFRESCO_MS * 2);
+    expect(App.ObtenerCierreMulticuentaPorFecha).toHaveBeenCalledTimes(3);
+  });
+
+  it('un cambio en tiempo real relee la nube una vez; el canal se suelta al cerrar', async () => {
+    const { unmount } = montar();
+    await cargado();
+    const [c] = nube.clientes;
+    await waitFor(() => expect(c.canales).toHaveLength(1));
+    const [canal] = c.canales;
+    expect(canal.nombre).toBe(`pos-cierre-realtime-${SEDE}`);
+    expect(canal.oyentes.map((o) => [o.filtro.table, o.filtro.filter])).toEqual([
+      ['ventas_facturas', `sede_id=eq.${SEDE}`], ['ventas_pagos', undefined], ['gastos_sede', `sede_id=eq.${SEDE}`],
+    ]);
+    expect(c.leidas('ventas_facturas')).toBe(1);
+    nube.tablas.ventas_facturas = [{ id: 'f9', total: 30, ventas_pagos: [{ id: 'p9', tipo_pago: 'Zelle', monto: 30 }] }];
+    await act(async () => { canal.oyentes[0].fn({ eventType: 'INSERT' }); });
+    await waitFor(() => expect(sistema('Zelle')).toBe('Sistema: $30,00'));
+    expect(c.leidas('ventas_facturas')).toBe(2);
+    expect(c.leidas('cierres_transacciones')).toBe(1);
+    unmount();
+    expect(canal.quitado).toBe(true);
+  });
+});
+
+describe('CierreCaja: nuevo método', () => {
+  it('deshabilitado sin nombre; un nombre en blanco o ya listado no agrega nada', async () => {
+    const user = userEvent.setup();
+    montar();
+    await cargado();
+    await user.click(screen.getByRole('button', { name: 'Crear Nuevo Metodo de Pago' }));
+    const form = screen.getByRole('form', { name: 'Nuevo Metodo Dinámico' });
+    const confirmar = within(form).getByRole('button', { name: 'Confirmar Nuevo Metodo' });
+    expect(confirmar).toBeDisabled();
+    await user.type(within(form).getByLabelText('Nombre'), '   ');
+    expect(confirmar).toBeDisabled();
+    const antes = screen.getAllByRole('region').length;
+    await user.clear(within(form).getByLabelText('Nombre'));
+    await user.type(within(form).getByLabelText('Nombre'), 'pago movil');
+    await user.click(confirmar);
+    expect(screen.getAllByRole('region')).toHaveLength(antes);
+  });
+
+  it('un nombre de lote pasa el tipo a lote; confirmar agrega la tarjeta abierta y limpia el formulario', async () => {
+    const user = userEvent.setup();
+    montar();
+    await cargado();
+    await user.click(screen.getByRole('button', { name: 'Crear Nuevo Metodo de Pago' }));
+    const form = screen.getByRole('form', { name: 'Nuevo Metodo Dinámico' });
+    await user.selectOptions(within(form).getByLabelText('Tipo de Arqueo'), 'individual');
+    await user.type(within(form).getByLabelText('Nombre'), 'Punto Banesco 2');
+    expect(within(form).getByLabelText('Tipo de Arqueo')).toHaveValue('lote');
+    await user.clear(within(form).getByLabelText('Nombre'));
+    await user.type(within(form).getByLabelText('Nombre'), 'Vale Comedor');
+    await user.selectOptions(within(form).getByLabelText('Tipo de Arqueo'), 'individual');
+    await user.click(within(form).getByRole('button', { name: 'Confirmar Nuevo Metodo' }));
+    expect(within(tarjeta('Vale Comedor')).getByText('Custom')).toBeInTheDocument();
+    expect(within(tarjeta('Vale Comedor')).getByText('Venta en Sistema')).toBeInTheDocument();
+    expect(within(form).getByLabelText('Nombre')).toHaveValue('');
+  });
+});
+
+describe('TarjetaMetodo', () => {
+  const metodo = (id) => METODOS_BASE.find((m) => m.id === id);
+  const montarTarjeta = (id, sistemaUsd, filas, abierta = true) =>
+    render(<TarjetaMetodo metodo={metodo(id)} sistema={sistemaUsd} filas={filas} tasa={40} abierta={abierta} onAlternar={() => {}} />);
+
+  it.each([
+    [0.04, 'Cuadrado', '¡Totalmente Cuadrado!'],
+    [0.05, 'Sobran +$0,05', 'ℹ️ Sobrante declarado: +$0,05'],
+    [-0.05, 'Faltan -$0,05', '⚠️ Faltan por justificar: -$0,05'],
+  ])('a una diferencia de %j: %j', (dif, insignia, linea) => {
+    montarTarjeta('Zelle', 10, [{ metodo: 'Zelle', monto: String(10 + dif), moneda: 'USD' }]);
+    expect(screen.getByText(insignia)).toBeInTheDocument();
+    expect(screen.getByRole('status')).toHaveTextContent(linea);
+    expect(screen.getByText('1 transacciones registradas')).toBeInTheDocument();
+  });
+
+  it('el efectivo sin contar es a ciegas; contado, compara', () => {
+    const { unmount } = montarTarjeta('Efectivo USD', 30, []);
+    expect(screen.getByText('🔒 Conteo a Ciegas')).toBeInTheDocument();
+    expect(screen.getByRole('status')).toHaveTextContent('Cuenta los billetes en caja para verificar cuadre');
+    expect(screen.getByText('Lote / Terminal')).toBeInTheDocument();
+    unmount();
+    montarTarjeta('Efectivo USD', 30, [{ metodo: 'Efectivo USD', monto: '1200', moneda: 'VES', banco: 'Caja Principal' }]);
+    expect(screen.queryByText('🔒 Conteo a Ciegas')).not.toBeInTheDocument();
+    expect(screen.getByText('Físico: $30,00')).toBeInTheDocument();
+    expect(within(screen.getByText('Resumen por Banco').parentElement).getByText('1.200,00 Bs')).toBeInTheDocument();
+  });
+
+  it('sin montos no hay insignia', () => {
+    montarTarjeta('Zelle', 0, [], false);
+    expect(screen.queryByText('Cuadrado')).not.toBeInTheDocument();
+    expect(screen.getByText('Físico: $0,00')).toBeInTheDocument();
+  });
+});

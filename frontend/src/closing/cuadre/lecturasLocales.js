@@ -1,0 +1,65 @@
+// What this till's back end says of a date: the expected amount per method,
+// the customer payments behind them and the date's closing in GENERAL mode.
+// Older back ends lack the dated operations: the undated ones stand in.
+import { ofrece } from '../../core/puente/puente.js';
+import { esCortesia, numero, textoDe } from './figuras.js';
+
+export async function leerEsperadosLocales(puente, fecha) {
+  let r;
+  if (ofrece('ObtenerCierreMulticuentaPorFecha')) r = await puente.ObtenerCierreMulticuentaPorFecha(fecha);
+  else if (ofrece('ObtenerCierreMulticuenta')) r = await puente.ObtenerCierreMulticuenta();
+  else r = await puente.ObtenerResumenVentasCierre();
+  const esperados = {};
+  if (r && typeof r === 'object' && !Array.isArray(r)) {
+    for (const [k, v] of Object.entries(r)) if (!esCortesia(k)) esperados[k] = numero(v);
+  }
+  return esperados;
+}
+
+export function clienteDeEntrada(e, metodo, posicion) {
+  const alias = textoDe(e?.cuentaReceptoraAlias) || textoDe(e?.banco);
+  const propio = textoDe(e?.pagoId);
+  const pagoId = propio || `${textoDe(e?.numeroDocumento) || metodo}_${posicion}`;
+  return {
+    pagoId,
+    cliente: textoDe(e?.cliente),
+    ventaMonto: numero(e?.ventaMonto),
+    numeroDocumento: textoDe(e?.numeroDocumento),
+    facturaId: textoDe(e?.facturaId),
+    referencia: textoDe(e?.referencia),
+    cuentaReceptoraAlias: alias,
+    banco: alias,
+    comprobanteUrl: textoDe(e?.comprobanteUrl),
+    verificado: e?.verificado === true,
+    esMontoManual: e?.esMontoManual === true || pagoId.startsWith('man_'),
+  };
+}
+
+// A failure leaves the map empty.
+export async function leerClientesLocales(puente, fecha) {
+  try {
+    const r = ofrece('ObtenerClientesTurnoPorFecha')
+      ? await puente.ObtenerClientesTurnoPorFecha(fecha)
+      : await puente.ObtenerClientesTurno();
+    const clientes = {};
+    if (!r || typeof r !== 'object' || Array.isArray(r)) return clientes;
+    for (const [metodo, lista] of Object.entries(r)) {
+      if (esCortesia(metodo) || !Array.isArray(lista)) continue;
+      clientes[metodo] = lista.map((e, i) => clienteDeEntrada(e, metodo, i));
+    }
+    return clientes;
+  } catch {
+    return {};
+  }
+}
+
+// The first closing stored for the date; none on failure.
+export async function cierreLocalDeFecha(puente, fecha) {
+  try {
+    const lista = await puente.ObtenerHistorialCierresTurno();
+    const c = Array.isArray(lista) ? lista.find((h) => textoDe(h?.fecha_cierre) === fecha) : undefined;
+    return c ? { id: textoDe(c.id) || 'local', turno: textoDe(c.turno) || 'Cierre General' } : null;
+  } catch {
+    return null;
+  }
+}

@@ -1,0 +1,39 @@
+// A stand-in for the cloud client in the page's tests: each table answers
+// its rows (or an error), every query and channel is recorded.
+export function nubeFalsa(tablas = {}) {
+  const consultas = [];
+  const canales = [];
+  const cliente = {
+    consultas,
+    canales,
+    from(tabla) {
+      const q = { tabla, select: '', filtros: [] };
+      consultas.push(q);
+      const b = {
+        select(c) { q.select = c; return b; },
+        then(ok, mal) {
+          const t = tablas[tabla];
+          const r = t instanceof Error ? { data: null, error: { message: t.message } } : { data: t ?? [], error: null };
+          return Promise.resolve(r).then(ok, mal);
+        },
+      };
+      for (const op of ['eq', 'is', 'gte', 'lte', 'in', 'order', 'limit']) {
+        b[op] = (...args) => { q.filtros.push([op, ...args]); return b; };
+      }
+      return b;
+    },
+    channel(nombre) {
+      const c = { nombre, oyentes: [], quitado: false };
+      canales.push(c);
+      const k = {
+        on(tipo, filtro, fn) { c.oyentes.push({ tipo, filtro, fn }); return k; },
+        subscribe() { return k; },
+        c,
+      };
+      return k;
+    },
+    removeChannel(k) { k.c.quitado = true; return Promise.resolve('ok'); },
+    leidas: (tabla) => consultas.filter((q) => q.tabla === tabla).length,
+  };
+  return cliente;
+}
