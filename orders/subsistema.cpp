@@ -17,6 +17,7 @@ void iniciarOrders(App& app, Tareas&) {
   s.tieneEstacionesFisicasActivas = &orders::tieneEstacionesFisicasActivas;
   s.imprimirComandaRawRondaCopiasInterna = &orders::imprimirComandaRawRondaCopiasInterna;
   s.EnviarComandaDirectaKDS = &orders::EnviarComandaDirectaKDS;
+  orders::instalarPausaDePrueba(app);
   // What a crash left promised to the kitchen prints now.
   orders::lanzarTrabajosCocina(app);
 }

@@ -18,6 +18,7 @@
 namespace tarvo::deudas {
 namespace {
 
+using nube_local::Falla;
 using pruebas::Json;
 using pruebas::kEmpresa;
 using pruebas::kSede;
@@ -276,6 +277,29 @@ TEST_F(Abonos, ElEnvioInmediatoMarcaLaFilaYUnRepiteNoDuplica) {
   ASSERT_TRUE(pagar("d1", 1, "Zelle").has_value());
   EXPECT_EQ(estadoCola(), "enviado,pendiente");
   EXPECT_EQ(deuda("d1"), "pendiente|5.00");
+}
+
+// The cloud applies the payment and its balance, but both answers are lost
+// on the way back: the till cannot tell, so its row waits for the worker,
+// whose send the cloud recognises by the payment id.
+TEST_F(Abonos, SiSePierdeLaRespuestaTrasEscribirLaFilaEsperaYElReenvioNoDobla) {
+  ASSERT_TRUE(SetMasterKey(app, token).has_value());
+  nube.insertar("ventas_facturas", factura("n-1", 10, "2026-11-01T10:00:00-04:00", "p1"));
+  deudaLocal("d1", "p1", 10, "2026-11-01T10:00:00-04:00", "", "Luis", "n-1");
+  nube.fallar("POST", "/rest/v1/rpc/registrar_abono_seguro", Falla{.veces = 1, .tragarRespuesta = true});
+  nube.fallar("PATCH", "/rest/v1/ventas_facturas", Falla{.veces = 1, .tragarRespuesta = true});
+  ASSERT_TRUE(pagar("d1", 4, "Zelle").has_value());
+  EXPECT_EQ(estadoCola(), "pendiente");
+  EXPECT_EQ(nube.filas("ventas_pagos").size(), 1u);
+  EXPECT_EQ(nube.filas("ventas_facturas")[0]["saldo_pendiente"], 6.0);
+
+  http::Cliente c(std::chrono::seconds(5));
+  ASSERT_TRUE(enviarAbonoCreditoNube(c, nube.url(), nube.clave(), token, texto("SELECT payload_json FROM Sync_Outbox"))
+                  .has_value());
+  EXPECT_EQ(nube.filas("ventas_pagos").size(), 1u);
+  EXPECT_EQ(nube.filas("ventas_facturas")[0]["saldo_pendiente"], 6.0);
+  EXPECT_EQ(nube.solicitudes("POST", "/rest/v1/rpc/registrar_abono_seguro").size(), 2u);
+  EXPECT_TRUE(nube.solicitudes("POST", "/rest/v1/ventas_pagos").empty());
 }
 
 TEST_F(Abonos, MarcarCuentaPagadaSaldaEnEfectivo) {

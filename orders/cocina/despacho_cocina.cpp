@@ -84,7 +84,7 @@ Resultado<void> imprimirComandaRawRondaCopiasInterna(App& app, const std::string
                        if (!sinPantallas && ronda != 0)
                          lanzarEnvioPantalla(app, pedidoId, t.Items, lineas, mesa, mesero, std::move(conEtiqueta),
                                              false, "");
-                       return;
+                       return false;
                      }
                      const int n = copiasTrabajo(copias, t.Estacion, l.pc);
                      for (int c = 0; c < n; ++c) {
@@ -104,8 +104,9 @@ Resultado<void> imprimirComandaRawRondaCopiasInterna(App& app, const std::string
                            });
                        const bool muda = sinRespuesta(r);  // the next copy would wait as long
                        if (!r) resultado = std::move(r);
-                       if (muda) break;
+                       if (muda) return true;
                      }
+                     return false;
                    });
   return resultado;
 }
@@ -133,7 +134,7 @@ Resultado<void> imprimirComandaCancelacionInterna(App& app, const std::string& p
                        if (!desdeMesero)
                          lanzarEnvioPantalla(app, pedidoId, t.Items, lineas, mesa, mesero, std::move(conEtiqueta),
                                              true, "Cancelado en caja POS");
-                       return;
+                       return false;
                      }
                      auto r = imprimirConRespaldo(
                          app, soloEscPos(t.Estacion, l.pc),
@@ -147,7 +148,9 @@ Resultado<void> imprimirComandaCancelacionInterna(App& app, const std::string& p
                                                                         l.pc, conEtiqueta, mesa, mesero,
                                                                         t.OtrasEstaciones);
                          });
+                     const bool muda = sinRespuesta(r);
                      if (!r) resultado = std::move(r);
+                     return muda;
                    });
   return resultado;
 }

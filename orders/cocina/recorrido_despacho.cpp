@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <set>
+
 #include "core/app/app.h"
+#include "core/texto/minusculas.h"
 #include "orders/estaciones/estaciones.h"
 #include "orders/pantallas/envio_comanda.h"
 #include "platform/registro.h"
@@ -36,20 +39,23 @@ LecturaDespacho leerDespacho(App& app) {
 }
 
 void recorrerTrabajos(App& app, const LecturaDespacho& l, const std::vector<TrabajoComanda>& trabajos,
-                      const std::function<void(const TrabajoComanda&, const std::string&, const std::string&)>& f) {
+                      const std::function<bool(const TrabajoComanda&, const std::string&, const std::string&)>& f) {
   const EstacionImpresion* principal = estacionPrincipal(l.estaciones);
   const ImpresorasRespaldo respaldo{recortar(l.pc.impresora_cocina), recortar(l.pc.impresora_recibo),
                                     recortar(l.cfg.impresora_recibo)};
+  std::set<std::string> mudas;
   for (size_t i = 0; i < trabajos.size(); ++i) {
     const TrabajoComanda& t = trabajos[i];
     if (t.Items.empty()) continue;
     const bool esPrincipal = principal && principal->ID == t.Estacion.ID;
     const std::string impresora = impresoraDeEstacion(t.Estacion, esPrincipal, respaldo);
-    if (impresora.empty()) continue;
+    // The same device under another case or blanks is the same silent printer.
+    const std::string clave = minusculasUnicode(recortarEspacios(impresora));
+    if (impresora.empty() || mudas.contains(clave)) continue;
     if (i > 0 && !pausaDespacho(app, milliseconds(600))) return;
     const std::string etiqueta =
         t.SubAreaNombre.empty() ? t.Estacion.Nombre : fmt::format("{} - {}", t.Estacion.Nombre, t.SubAreaNombre);
-    f(t, impresora, etiqueta);
+    if (f(t, impresora, etiqueta)) mudas.insert(clave);
   }
 }
 

@@ -22,9 +22,11 @@ struct LecturaDespacho {
 LecturaDespacho leerDespacho(App& app);
 
 // For each job with lines and a printer: the 600 ms pause before every job
-// but the first, then `f` with the job, its printer and its label.
+// but the first, then `f` with the job, its printer and its label. `f`
+// answers true when the printer did not answer: the walk's later jobs on
+// that printer are skipped, since each would wait as long.
 void recorrerTrabajos(App& app, const LecturaDespacho& l, const std::vector<TrabajoComanda>& trabajos,
-                      const std::function<void(const TrabajoComanda&, const std::string& impresora,
+                      const std::function<bool(const TrabajoComanda&, const std::string& impresora,
                                                const std::string& etiqueta)>& f);
 
 // Up to three drawn attempts (unless `soloCruda`), then up to two raw ones;

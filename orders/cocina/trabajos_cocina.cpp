@@ -8,6 +8,7 @@
 
 #include "core/app/app.h"
 #include "orders/cancelaciones/despacho_cancelacion.h"
+#include "orders/cocina/despacho_cocina.h"
 #include "platform/registro.h"
 #include "pos/base_datos_pos.h"
 #include "pos/servicios_pos.h"
@@ -36,14 +37,18 @@ struct Corredor {
 
 std::string_view nombreTipo(TipoTrabajoCocina t) { return t == TipoTrabajoCocina::Ronda ? "ronda" : "cancelacion"; }
 
-// Only the crash tests stop a job at one of its points: with the test
-// operations on, TARVO_PRUEBA_PAUSA_COCINA names the point ("antes",
-// "impreso", "despues") where the job says so and waits for the end.
-void pausaDePrueba(App& app, std::string_view punto) {
+// Only the crash and stop tests stop a job at one of its points: with the
+// test operations on, TARVO_PRUEBA_PAUSA_COCINA names the point ("antes",
+// "impreso", "despues", "espera") where the job says so and waits for the end.
+bool pausaPedida(std::string_view punto) {
   const char* pruebas = std::getenv("TARVO_OPERACIONES_PRUEBA");
   const char* pausa = std::getenv("TARVO_PRUEBA_PAUSA_COCINA");
-  if (!pruebas || std::string_view(pruebas) != "1" || !pausa || punto != pausa) return;
-  std::printf("trabajo de cocina en pausa: %s\n", pausa);
+  return pruebas && std::string_view(pruebas) == "1" && pausa && punto == pausa;
+}
+
+void pausaDePrueba(App& app, std::string_view punto) {
+  if (!pausaPedida(punto)) return;
+  std::printf("trabajo de cocina en pausa: %.*s\n", static_cast<int>(punto.size()), punto.data());
   std::fflush(stdout);
   while (!app.tareas().senal().esperar(std::chrono::hours(1))) {
   }
@@ -117,6 +122,11 @@ Resultado<void> anotarTrabajoCocina(bd::Enlace& db, const TrabajoCocina& t) {
   auto r = db.ejecutar(kAnotar, {t.pedidoId, t.ronda, std::string(nombreTipo(t.tipo)), t.copias, datos.dump()});
   if (!r) return fallo(r.error());
   return {};
+}
+
+void instalarPausaDePrueba(App& app) {
+  if (pausaPedida("espera"))
+    entornoDespachoCocina(app).esperar = [](App& a, std::chrono::milliseconds) { pausaDePrueba(a, "espera"); };
 }
 
 void correrTrabajosCocina(App& app) {

@@ -40,4 +40,10 @@ void lanzarTrabajosCocina(App& app);
 // The same, in the calling thread.
 void correrTrabajosCocina(App& app);
 
+// Only the stop test: with the test operations on and
+// TARVO_PRUEBA_PAUSA_COCINA=espera, every pause of the kitchen's dispatch
+// (between copies, attempts or stations) says so and lasts until the
+// program stops.
+void instalarPausaDePrueba(App& app);
+
 }  // namespace tarvo::orders

@@ -1,7 +1,8 @@
 // A round the till acknowledged reaches the kitchen even when the terminal
 // dies right after: killed before the print, after it and once its job is
 // gone, the restarted terminal prints what is owed, and only a print that
-// had begun comes out twice, marked as a reprint.
+// had begun comes out twice, marked as a reprint. Told to stop between
+// copies, the terminal prints no more and ends.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -106,6 +107,23 @@ TEST(CocinaCaida, UnaRondaAceptadaSeImprimeTrasMatarElTerminal) {
     b.t.proceso().senal(SIGTERM);
     EXPECT_EQ(b.t.proceso().esperar(20s), 0) << b.t.proceso().stderrTexto();
   }
+}
+
+// Ten copies ordered and the program told to stop while it waits after
+// the first: no further copy prints and the process ends by itself.
+TEST(CocinaCaida, AlPararseNoImprimeMasCopiasYTermina) {
+  pruebas::CarpetaTemporal conf, captura;
+  Arranque a(conf, captura, "espera");
+  ASSERT_TRUE(a.t.listo());
+  ASSERT_EQ(a.llamar("SavePrinterConfig", {{{"impresora_cocina", "Cocina"}, {"copias_cocina", 1}}}), "200 null");
+  const std::string r = a.llamar("GuardarComandaAbiertaConCopias",
+                                 {"", "S1", "", "", "Mesa 9", "", "", "ana", {linea("A", false)}, 5, 0, 10});
+  ASSERT_TRUE(r.starts_with("200 ")) << r;
+  ASSERT_TRUE(a.t.proceso().esperarSalida("trabajo de cocina en pausa: espera", 20s)) << a.t.proceso().stderrTexto();
+  EXPECT_EQ(etiquetas(captura), std::vector<std::string>{"[Ronda 1]"});
+  a.t.proceso().senal(SIGTERM);
+  EXPECT_EQ(a.t.proceso().esperar(20s), 0) << a.t.proceso().stderrTexto();
+  EXPECT_EQ(etiquetas(captura), std::vector<std::string>{"[Ronda 1]"});
 }
 
 }  // namespace

@@ -214,6 +214,24 @@ TEST_F(DespachoCocina, UnaImpresoraQueNoRespondeNoSeReintentaEnLaLlamada) {
   EXPECT_THAT(pausas, ElementsAre(600, 500, 500));
 }
 
+TEST_F(DespachoCocina, OtroTrabajoEnLaImpresoraMudaNoSeIntentaEnLaMismaRonda) {
+  usarCaptura("cocina:timeout");
+  estaciones();
+  // Two categories with tickets of their own: two jobs on the kitchen's printer.
+  categoria("cp", "Pizzas", "est_cocina", true);
+  categoria("cd", "Postres", "est_cocina", true);
+  producto("pizza", "Pizza", "cp");
+  producto("quesillo", "Quesillo", "cd");
+  auto r = ronda({linea("pizza", "Pizza"), linea("cerveza", "Cerveza"), linea("quesillo", "Quesillo")}, 1);
+  ASSERT_FALSE(r);
+  EXPECT_THAT(r.error().mensaje, HasSubstr("la impresora 'cocina' no respondió en 10 s"));
+  // The bar prints; the second kitchen job waits for no pause and no attempt.
+  auto d = documentos();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(d[0].impresora, "barra");
+  EXPECT_THAT(pausas, ElementsAre(600));
+}
+
 TEST_F(DespachoCocina, RondaCeroDeUnPedidoYaImpresoEsReimpresionYVaALaPantalla) {
   estaciones(true);
   pedido("impreso", {1, 2});

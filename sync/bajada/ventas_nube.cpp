@@ -15,35 +15,13 @@
 #include "core/nube/lectura.h"
 #include "core/zona_horaria/ahora_empresa.h"
 #include "sync/bajada/lecturas.h"
+#include "sync/bajada/sentencias_ventas_nube.h"
 
 namespace tarvo::bajada {
 
 namespace {
 
 using nlohmann::json;
-
-constexpr const char* kAnular = "UPDATE Pedidos SET estado = 'anulado' WHERE id = ?";
-constexpr const char* kBuscar =
-    "SELECT COUNT(*), IFNULL(MAX(estado), ''), IFNULL(MAX(cierre_turno_id), '') FROM Pedidos "
-    "WHERE id = ? OR (id = ? AND ? != '')";
-constexpr const char* kInsertarPedido =
-    "INSERT OR IGNORE INTO Pedidos (id, sede_id, usuario_id, total, descuento, propina, tipo, estado, estado_mesa, "
-    "fecha_creacion, fecha_cierre) VALUES (?, ?, 'sistema', ?, ?, ?, 'venta_rapida', 'cobrado', 'PAGADA_EN_MESA', ?, ?)";
-constexpr const char* kActualizarPedido =
-    "UPDATE Pedidos SET total = ?, descuento = ?, propina = ?, estado = 'cobrado', "
-    "estado_mesa = CASE WHEN tipo = 'mesa' THEN 'PAGADA_EN_MESA' ELSE estado_mesa END, "
-    "fecha_cierre = COALESCE(NULLIF(fecha_cierre, ''), ?) WHERE id = ? OR (id = ? AND ? != '')";
-constexpr const char* kPagosLocales =
-    "SELECT id, IFNULL(fecha_pago, ''), IFNULL(origen, 'venta_local'), IFNULL(cierre_turno_id, '') "
-    "FROM Pagos_Pedido WHERE pedido_id = ? OR (pedido_id = ? AND ? != '') ORDER BY rowid";
-constexpr const char* kBorrarPago = "DELETE FROM Pagos_Pedido WHERE id = ?";
-constexpr const char* kInsertarPago =
-    "INSERT INTO Pagos_Pedido (id, pedido_id, tipo_pago, monto, referencia, cuenta_receptora_alias, comprobante_url, "
-    "verificado, fecha_pago, origen, cierre_turno_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
-constexpr const char* kBorrarLineas = "DELETE FROM Detalles_Pedido WHERE pedido_id = ? OR (pedido_id = ? AND ? != '')";
-constexpr const char* kInsertarLinea =
-    "INSERT INTO Detalles_Pedido (id, pedido_id, producto_id, nombre_producto, cantidad, precio_unitario, descuento, "
-    "impreso_cocina) VALUES (?, ?, ?, ?, ?, ?, ?, 1)";
 
 struct PagoNube {
   std::string id_pos, tipo_pago, referencia, cuenta_receptora_alias, comprobante_url;
@@ -117,26 +95,26 @@ void reemplazarPagos(bd::Enlace& tx, const VentaNube& v, const std::string& clav
                                             : v.pagos[i].id_pos);
   const std::set<std::string> nombrados(ids.begin(), ids.end());
   std::map<std::string, PagoLocal> locales;
-  (void)tx.consultar(kPagosLocales, {clave, v.id, v.id}, [&](const bd::Fila& f) {
+  (void)tx.consultar(kVentaNubePagosLocales, {clave, v.id, v.id}, [&](const bd::Fila& f) {
     locales[f.texto(0)] = PagoLocal{f.texto(1), f.texto(2), f.texto(3)};
   });
   for (const auto& [id, p] : locales)
-    if (nombrados.contains(id) || p.origen != "abono_local") (void)tx.ejecutar(kBorrarPago, {id});
+    if (nombrados.contains(id) || p.origen != "abono_local") (void)tx.ejecutar(kVentaNubeBorrarPago, {id});
   for (std::size_t i = 0; i < v.pagos.size(); ++i) {
     const PagoNube& g = v.pagos[i];
     auto previo = locales.find(ids[i]);
     const PagoLocal sello =
         previo != locales.end() ? previo->second : PagoLocal{"", "venta_local", cierrePedido};
-    (void)tx.ejecutar(kInsertarPago, {ids[i], clave, g.tipo_pago, g.monto, g.referencia, g.cuenta_receptora_alias,
+    (void)tx.ejecutar(kVentaNubeInsertarPago, {ids[i], clave, g.tipo_pago, g.monto, g.referencia, g.cuenta_receptora_alias,
                                       g.comprobante_url, g.verificado, sello.fecha, sello.origen, sello.cierre});
   }
 }
 
 void reemplazarLineas(bd::Enlace& tx, const VentaNube& v, const std::string& clave) {
-  (void)tx.ejecutar(kBorrarLineas, {clave, v.id, v.id});
+  (void)tx.ejecutar(kVentaNubeBorrarLineas, {clave, v.id, v.id});
   for (const DetalleNube& d : v.detalles) {
     const std::string id = d.id_pos.empty() ? fmt::format("{}_{}_{:f}", clave, d.producto_id, d.cantidad) : d.id_pos;
-    (void)tx.ejecutar(kInsertarLinea, {id, clave, d.producto_id, d.nombre, d.cantidad, d.precio_unitario, d.descuento});
+    (void)tx.ejecutar(kVentaNubeInsertarLinea, {id, clave, d.producto_id, d.nombre, d.cantidad, d.precio_unitario, d.descuento});
   }
 }
 
@@ -146,7 +124,7 @@ bool aplicar(bd::Enlace& tx, const VentaNube& v, const std::string& sedeId, cons
   if (clave.empty()) return false;
   int64_t hay = 0;
   std::string estado, cierre;
-  (void)tx.consultarFila(kBuscar, {clave, v.id, v.id}, [&](const bd::Fila& f) {
+  (void)tx.consultarFila(kVentaNubeBuscar, {clave, v.id, v.id}, [&](const bd::Fila& f) {
     hay = f.entero(0);
     estado = f.texto(1);
     cierre = f.texto(2);
@@ -154,9 +132,9 @@ bool aplicar(bd::Enlace& tx, const VentaNube& v, const std::string& sedeId, cons
   // A void made here wins: its queued row brings the cloud in line.
   if (hay > 0 && estado == "anulado") return false;
   if (hay == 0)
-    (void)tx.ejecutar(kInsertarPedido, {clave, sedeId, v.total, v.descuento, v.propina, sello, sello});
+    (void)tx.ejecutar(kVentaNubeInsertarPedido, {clave, sedeId, v.total, v.descuento, v.propina, sello, sello});
   else
-    (void)tx.ejecutar(kActualizarPedido, {v.total, v.descuento, v.propina, sello, clave, v.id, v.id});
+    (void)tx.ejecutar(kVentaNubeActualizarPedido, {v.total, v.descuento, v.propina, sello, clave, v.id, v.id});
   if (!v.pagos.empty()) reemplazarPagos(tx, v, clave, cierre);
   if (!v.detalles.empty()) reemplazarLineas(tx, v, clave);
   return true;
@@ -184,7 +162,7 @@ VentasNubeAplicadas reflejarVentasNube(App& app, http::Cliente& cliente, std::st
     for (const auto& f : lista) {
       const std::string id = f.is_object() ? texto(f, "id_pos") : std::string();
       if (id.empty()) continue;
-      (void)db->ejecutar(kAnular, {id});
+      (void)db->ejecutar(kVentaNubeAnular, {id});
       ++r.anuladas;
     }
 

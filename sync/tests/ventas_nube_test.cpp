@@ -2,8 +2,16 @@
 // reads and their shapes, each kind of sale against the local order, the
 // till's own stamps, debt payments and voids kept, a failed read.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "core/nube/destino.h"
+#include "pos/venta/finalizar_venta.h"
 #include "sync/bajada/servicios_bajada.h"
 #include "sync/bajada/ventas_nube.h"
 #include "sync/tests/bajada_entorno.h"
@@ -192,6 +200,96 @@ TEST_F(VentasNube, UnaLecturaFallidaNoEscribeYLaMarcaNoAvanza) {
   ASSERT_TRUE(mal.has_value());
   EXPECT_NE(mal->find("; falló la lectura de ventas: la próxima sincronización la repite"), std::string::npos) << *mal;
   EXPECT_EQ(marcaGuardada(), "2026-06-30T00:00:00Z");
+}
+
+// Every connection of the test gets `en_lote()`, which a trigger calls
+// inside the step's batch: it waits there until another connection starts
+// its BEGIN IMMEDIATE, so that writer's commit must wait for the batch.
+struct Encuentro {
+  std::mutex m;
+  std::condition_variable cv;
+  sqlite3* lote = nullptr;
+  bool dentro = false, otroEmpezo = false;
+};
+Encuentro* encuentro = nullptr;
+
+int trazar(unsigned, void*, void* p, void* x) {
+  auto* db = sqlite3_db_handle(static_cast<sqlite3_stmt*>(p));
+  std::lock_guard l(encuentro->m);
+  if (encuentro->dentro && db != encuentro->lote && std::strcmp(static_cast<const char*>(x), "BEGIN IMMEDIATE") == 0) {
+    encuentro->otroEmpezo = true;
+    encuentro->cv.notify_all();
+  }
+  return 0;
+}
+
+void enLote(sqlite3_context* c, int, sqlite3_value**) {
+  std::unique_lock l(encuentro->m);
+  if (!encuentro->dentro) {
+    encuentro->lote = sqlite3_context_db_handle(c);
+    encuentro->dentro = true;
+    encuentro->cv.notify_all();
+    encuentro->cv.wait_for(l, std::chrono::seconds(20), [] { return encuentro->otroEmpezo; });
+  }
+  sqlite3_result_null(c);
+}
+
+int registrarEnLote(sqlite3* db, char**, const sqlite3_api_routines*) {
+  sqlite3_create_function_v2(db, "en_lote", 0, SQLITE_UTF8, nullptr, &enLote, nullptr, nullptr, nullptr);
+  sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &trazar, nullptr);
+  return SQLITE_OK;
+}
+
+class VentasNubeConOtroEscritor : public VentasNube {
+ protected:
+  void SetUp() override {
+    encuentro = &e;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&registrarEnLote));
+    VentasNube::SetUp();
+  }
+  void TearDown() override {
+    VentasNube::TearDown();
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&registrarEnLote));
+  }
+  Encuentro e;
+};
+
+TEST_F(VentasNubeConOtroEscritor, UnaVentaQueTerminaDuranteElLoteNoSePierdeNiSeDobla) {
+  pedido("v1");
+  for (const char* n : {"1", "2", "3"}) {
+    venta(std::string("n") + n, std::string("vn-") + n);
+    pagoNube(std::string("n") + n, std::string("g-") + n, "Efectivo USD", 20);
+    lineaNube(std::string("n") + n, std::string("l1-") + n, "p1", 1);
+    lineaNube(std::string("n") + n, std::string("l2-") + n, "p2", 2);
+  }
+  sql("CREATE TRIGGER en_lote AFTER INSERT ON Detalles_Pedido WHEN NEW.pedido_id = 'vn-1' BEGIN SELECT en_lote(); END");
+
+  Resultado<std::string> otra = fallo("sin correr");
+  std::thread escritor([&] {
+    {
+      std::unique_lock l(e.m);
+      e.cv.wait(l, [&] { return e.dentro; });
+    }
+    otra = pos::FinalizarVenta(app, "", "s1", "cajero-1", "", "Mostrador", "", "", "",
+                               {{.producto_id = "p1", .nombre = "Uno", .cantidad = 1, .precio_unitario = 2},
+                                {.producto_id = "p2", .nombre = "Dos", .cantidad = 1, .precio_unitario = 4}},
+                               {{.tipo_pago = "Efectivo USD", .monto = 4}, {.tipo_pago = "Zelle", .monto = 2}}, 6, 6,
+                               40, 0, 0);
+  });
+  auto r = reflejar();
+  escritor.join();
+
+  EXPECT_TRUE(e.otroEmpezo) << "la otra venta no empezó durante el lote";
+  ASSERT_TRUE(otra.has_value()) << otra.error().mensaje;
+  EXPECT_EQ(r.modificadas, 3);
+  auto conteo = [&](const std::string& id) {
+    return valor("SELECT estado || '|' || (SELECT COUNT(*) FROM Detalles_Pedido WHERE pedido_id = p.id) || '|' || "
+                 "(SELECT COUNT(*) FROM Pagos_Pedido WHERE pedido_id = p.id) FROM Pedidos p WHERE id = ?",
+                 {id});
+  };
+  for (const char* id : {"vn-1", "vn-2", "vn-3"}) EXPECT_EQ(conteo(id), "cobrado|2|1") << id;
+  EXPECT_EQ(conteo(*otra), "cobrado|2|2");
+  EXPECT_EQ(valor("SELECT COUNT(*) FROM Pedidos"), "5");
 }
 
 }  // namespace
