@@ -40,3 +40,19 @@ export async function vincularCajaDemo(llamar, nube, sede) {
   }).then((r) => r.json());
   await llamar('SetupPaso2', entrada.access_token, entrada.refresh_token, sede, 0);
 }
+
+// Opens the terminal's page, links it to `sede` and gives the bridge's caller.
+export async function abrirVinculada(pagina, terminal, nube, sede) {
+  await pagina.goto(terminal.url);
+  await pagina.waitForFunction(() => window.tarvo?.App, null, { timeout: 15000 });
+  const llamar = (op, ...args) => pagina.evaluate(([n, a]) => window.tarvo.App[n](...a), [op, args]);
+  await vincularCajaDemo(llamar, nube, sede);
+  return llamar;
+}
+
+// A REST read of the stand-in with its key, decoded.
+export function leerNube(nube, ruta) {
+  return fetch(`${nube.SUPABASE_URL}/rest/v1/${ruta}`, {
+    headers: { apikey: nube.SUPABASE_KEY, Authorization: `Bearer ${nube.SUPABASE_KEY}` },
+  }).then((r) => r.json());
+}

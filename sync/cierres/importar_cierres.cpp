@@ -14,6 +14,7 @@
 #include "core/nube/peticion.h"
 #include "platform/http/cliente.h"
 #include "pos/registros/escritura_json.h"
+#include "sync/cierres/sentencias_cierres.h"
 
 namespace tarvo::cierres {
 
@@ -24,16 +25,6 @@ using Json = nlohmann::json;
 constexpr std::string_view kSelectCierres =
     "select=id,empresa_id,sede_id,usuario_id,fecha_cierre,turno,sistema_total_esperado,real_efectivo_usd,"
     "real_bancos_usd,real_efectivo_bs,real_bancos_bs,tasa_cambio,diferencia_total,observaciones,fecha_registro";
-
-constexpr std::string_view kLeerGuardado =
-    "SELECT IFNULL(payload_json, '') FROM Cierres_Turno WHERE id = ?";
-// The cloud's registration time in SQLite's UTC form, as local closings
-// store theirs, so both order and compare alike; an unreadable one as it came.
-constexpr std::string_view kInsertar =
-    "INSERT INTO Cierres_Turno (id, sede_id, usuario_id, fecha_cierre, total_sistema, total_fisico, diferencia, "
-    "payload_json, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, IFNULL(datetime(?), ?))";
-constexpr std::string_view kReescribir =
-    "UPDATE Cierres_Turno SET total_sistema = ?, total_fisico = ?, diferencia = ?, payload_json = ? WHERE id = ?";
 
 std::string textoDe(const Json& o, const char* clave) {
   const auto it = o.find(clave);
@@ -154,17 +145,18 @@ Resultado<int> sincronizarCierresNubeSede(App& app, const std::string& sede, con
     const Importado i = importar(c, it == lineas.end() ? nullptr : &it->second);
     const std::string payload = pos::escribirJson(i.payload);
     std::string guardado;
-    auto leido = db->consultarFila(kLeerGuardado, {id}, [&](const bd::Fila& f) { guardado = f.texto(0); });
+    auto leido = db->consultarFila(kLeerCierreGuardado, {id}, [&](const bd::Fila& f) { guardado = f.texto(0); });
     if (!leido || !*leido) {
       const std::string registro = textoDe(c, "fecha_registro");
-      if (db->ejecutar(kInsertar, {id, textoDe(c, "sede_id"), textoDe(c, "usuario_id"), textoDe(c, "fecha_cierre"),
-                                   i.total_sistema, i.total_fisico, i.diferencia, payload, registro, registro}))
+      if (db->ejecutar(kInsertarCierreImportado,
+                       {id, textoDe(c, "sede_id"), textoDe(c, "usuario_id"), textoDe(c, "fecha_cierre"),
+                        i.total_sistema, i.total_fisico, i.diferencia, payload, registro, registro}))
         ++cuenta;
       continue;
     }
     const bool sinLineas = guardado.empty() || guardado == "{}" || guardado.find("\"transacciones\"") == std::string::npos;
     if (sinLineas && it != lineas.end() && !it->second.empty()) {
-      (void)db->ejecutar(kReescribir, {i.total_sistema, i.total_fisico, i.diferencia, payload, id});
+      (void)db->ejecutar(kReescribirCierreImportado, {i.total_sistema, i.total_fisico, i.diferencia, payload, id});
       ++cuenta;
     }
   }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <random>
 #include <thread>
 
 #include "orders/anulacion/anular_comanda.h"
@@ -13,6 +12,7 @@
 #include "platform/bcrypt/bcrypt.h"
 #include "pos/reembolsos/reembolso.h"
 #include "pos/venta/finalizar_venta.h"
+#include "sync/tests/plan_por_ruta.h"
 #include "sync/tests/reconciliacion_entorno.h"
 #include "tools/nube_local/rpc_anulacion.h"
 
@@ -20,7 +20,6 @@ namespace tarvo {
 namespace {
 
 using namespace std::chrono_literals;
-using pruebas::Falla;
 using pruebas::Json;
 
 constexpr const char* kVenta = "/rest/v1/rpc/upsert_venta_pos";
@@ -46,62 +45,14 @@ class ExactamenteUnaVez : public pruebas::EntornoReconciliacion {
         {*bcrypt::generarHash("4321", 4)});
   }
 
-  // Every request on a route meets the next fault of that route's own plan
-  // (so how the routes interleave cannot change what a route meets): first
-  // one of each kind, then seeded draws. The fault of each request installs
-  // the next one as it arrives, until the plan ends.
+  // One of each kind first on every route, then seeded draws.
   void encadenar(const std::string& metodo, const std::string& ruta) {
-    static constexpr const char* kPrimeras[] = {"5xx", "corte", "tragar", "demora", "sesion"};
-    std::string tipo;
-    {
-      std::lock_guard lk(mf);
-      if (sinFallas) return;
-      auto [it, nueva] = planes.try_emplace(metodo + " " + ruta);
-      Plan& p = it->second;
-      if (nueva) {
-        std::seed_seq semilla(it->first.begin(), it->first.end());
-        p.azar.seed(semilla);
-      }
-      if (p.dadas < std::size(kPrimeras)) {
-        tipo = kPrimeras[p.dadas++];
-      } else {
-        const unsigned d = p.azar() % 100;
-        tipo = d < 50 ? "ninguna" : d < 65 ? "5xx" : d < 75 ? "corte" : d < 88 ? "tragar" : d < 94 ? "demora" : "sesion";
-      }
-    }
-    Falla f;
-    if (tipo == "5xx") f.estado = 503, f.cuerpo = "{}";
-    else if (tipo == "corte") f.cortarConexion = true;
-    else if (tipo == "tragar") f.tragarRespuesta = true;
-    else if (tipo == "demora") f.demora = 700ms;
-    f.veces = 1;
-    f.alLlegar = [this, tipo, metodo, ruta] {
-      {
-        std::lock_guard lk(mf);
-        ++golpes[tipo + " " + ruta];
-      }
-      // The session dies just before this request is checked.
-      if (tipo == "sesion") nube.expirarTokens();
-      encadenar(metodo, ruta);
-    };
-    nube.fallar(metodo, ruta, std::move(f));
+    plan.seguir(metodo, ruta, {"5xx", "corte", "tragar", "demora", "sesion"},
+                {{"ninguna", 50}, {"5xx", 15}, {"corte", 10}, {"tragar", 13}, {"demora", 6}, {"sesion", 6}});
   }
-  void terminarFallas() {
-    {
-      std::lock_guard lk(mf);
-      sinFallas = true;
-    }
-    nube.quitarFallas();
-  }
+  void terminarFallas() { plan.terminar(); }
 
-  struct Plan {
-    std::mt19937 azar;
-    std::size_t dadas = 0;
-  };
-  std::map<std::string, Plan> planes;
-  bool sinFallas = false;
-  std::mutex mf;
-  std::map<std::string, int> golpes;
+  pruebas::PlanPorRuta plan{nube};
 };
 
 TEST_F(ExactamenteUnaVez, CadaVentaLlegaUnaVezAunqueLaRedFalleYSeReconcilieALaVez) {
@@ -226,11 +177,11 @@ TEST_F(ExactamenteUnaVez, CadaVentaLlegaUnaVezAunqueLaRedFalleYSeReconcilieALaVe
   // The run cannot pass without faults: every kind on the sale function,
   // and faults on the id reads and a REST route.
   for (const char* tipo : {"5xx", "corte", "tragar", "demora", "sesion"})
-    EXPECT_GT(golpes[std::string(tipo) + " " + kVenta], 0) << tipo;
+    EXPECT_GT(plan.golpes(tipo, kVenta), 0) << tipo;
   for (const char* ruta : {kIds, "/rest/v1/pos_cuentas_abiertas"}) {
     int n = 0;
-    for (const char* tipo : {"5xx", "corte", "tragar", "demora", "sesion"}) n += golpes[std::string(tipo) + " " + ruta];
-    EXPECT_GT(n, 1) << ruta << " " << ::testing::PrintToString(golpes);
+    for (const char* tipo : {"5xx", "corte", "tragar", "demora", "sesion"}) n += plan.golpes(tipo, ruta);
+    EXPECT_GT(n, 1) << ruta << " " << ::testing::PrintToString(plan.golpes());
   }
 }
 

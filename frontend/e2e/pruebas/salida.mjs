@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { abrirNavegador, buscarBaseDatos, iniciarTerminal, sqlite } from '../terminal.mjs';
-import { iniciarNube, vincularCajaDemo } from '../nube.mjs';
+import { abrirVinculada, iniciarNube, leerNube } from '../nube.mjs';
 import { omitir } from '../omitir.mjs';
 
 const SEDE_PRINCIPAL = '6b2e9d14-3a5f-4c7b-8e1d-2f4a6c8e0b01';
@@ -19,10 +19,7 @@ export default function ({ prueba }) {
     const nav = await abrirNavegador();
     try {
       const { pagina } = nav;
-      await pagina.goto(terminal.url);
-      await pagina.waitForFunction(() => window.tarvo?.App, null, { timeout: 15000 });
-      const llamar = (op, ...args) => pagina.evaluate(([n, a]) => window.tarvo.App[n](...a), [op, args]);
-      await vincularCajaDemo(llamar, nube, SEDE_PRINCIPAL);
+      const llamar = await abrirVinculada(pagina, terminal, nube, SEDE_PRINCIPAL);
 
       const id = await llamar('GuardarComandaSinImprimir', '', SEDE_PRINCIPAL, '', '', 'Mesa 4', '', '', '', [], 0, 0);
       const bd = buscarBaseDatos(terminal.conf);
@@ -31,9 +28,7 @@ export default function ({ prueba }) {
       let filas = [];
       for (let i = 0; i < 120 && filas.length === 0; i++) {
         await esperar(250);
-        filas = await fetch(`${nube.SUPABASE_URL}/rest/v1/pos_cuentas_abiertas?id=eq.${id}`, {
-          headers: { apikey: nube.SUPABASE_KEY, Authorization: `Bearer ${nube.SUPABASE_KEY}` },
-        }).then((r) => r.json());
+        filas = await leerNube(nube, `pos_cuentas_abiertas?id=eq.${id}`);
       }
       assert.equal(filas.length, 1, 'la cuenta no llegó a la nube');
       assert.equal(filas[0].numero_documento, 'Mesa 4');

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, entrarConPin, iniciarTerminal, sqlite } from '../terminal.mjs';
-import { iniciarNube, vincularCajaDemo } from '../nube.mjs';
+import { abrirVinculada, iniciarNube, leerNube } from '../nube.mjs';
 import { omitir } from '../omitir.mjs';
 
 const SEDE_PRINCIPAL = '6b2e9d14-3a5f-4c7b-8e1d-2f4a6c8e0b01';
@@ -32,10 +32,7 @@ export default function ({ prueba }) {
     const nav = await abrirNavegador();
     try {
       const { pagina } = nav;
-      await pagina.goto(terminal.url);
-      await pagina.waitForFunction(() => window.tarvo?.App, null, { timeout: 15000 });
-      const llamar = (op, ...args) => pagina.evaluate(([n, a]) => window.tarvo.App[n](...a), [op, args]);
-      await vincularCajaDemo(llamar, nube, SEDE_PRINCIPAL);
+      const llamar = await abrirVinculada(pagina, terminal, nube, SEDE_PRINCIPAL);
       await pagina.reload();
       await entrarConPin(pagina, nube.DEMO_PIN_GERENTE);
 
@@ -60,9 +57,7 @@ export default function ({ prueba }) {
       assert.equal(ultimo.rol, 'status', ultimo.texto);
       assert.ok(ultimo.texto.startsWith('1 ventas sincronizadas exitosamente con Tarvo Web. '), ultimo.texto);
 
-      const facturas = await fetch(`${nube.SUPABASE_URL}/rest/v1/ventas_facturas?id_pos=eq.${id}&select=id_pos,cliente_nombre`, {
-        headers: { apikey: nube.SUPABASE_KEY, Authorization: `Bearer ${nube.SUPABASE_KEY}` },
-      }).then((r) => r.json());
+      const facturas = await leerNube(nube, `ventas_facturas?id_pos=eq.${id}&select=id_pos,cliente_nombre`);
       assert.deepEqual(facturas, [{ id_pos: id, cliente_nombre: 'Rosa' }]);
       assert.equal(sqlite(bd, "SELECT COUNT(*) FROM Sync_Outbox WHERE entidad = 'ventas_facturas'"), '0');
     } finally {
