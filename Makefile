@@ -17,17 +17,23 @@ run: build
 test: setup
 	@bash scripts/probar
 
+# The benches sign in, store credentials and write settings: they run with a
+# home and a configuration folder of their own, removed afterwards, and no
+# session bus, so no secret reaches the desktop's keyring either.
 bench:
 	@$(MAKE) --no-print-directory build PRESET=release
-	@build/release/bench/tarvo_bench
-	@node bench/mostrador_chromium.mjs
-	@node bench/busqueda_chromium.mjs
-	@node bench/estandar_chromium.mjs
-	@node bench/estaciones_pagina.mjs
-	@node bench/alertas_pagina.mjs
-	@node bench/cuentas_cobrar_pagina.mjs
-	@node bench/finalizar_dia_pagina.mjs
-	@node bench/cierre_caja_pagina.mjs
+	@casa=$$(mktemp -d); trap 'rm -rf "$$casa"' EXIT; \
+	export HOME="$$casa" XDG_CONFIG_HOME="$$casa/.config" XDG_DATA_HOME="$$casa/.local/share"; \
+	unset DBUS_SESSION_BUS_ADDRESS; \
+	build/release/bench/tarvo_bench && \
+	node bench/mostrador_chromium.mjs && \
+	node bench/busqueda_chromium.mjs && \
+	node bench/estandar_chromium.mjs && \
+	node bench/estaciones_pagina.mjs && \
+	node bench/alertas_pagina.mjs && \
+	node bench/cuentas_cobrar_pagina.mjs && \
+	node bench/finalizar_dia_pagina.mjs && \
+	node bench/cierre_caja_pagina.mjs
 
 clean:
 	rm -rf build

@@ -1,7 +1,7 @@
-// The kitchen round's own cost. The routing reads the whole catalogue for
-// every round, so it runs beside the same catalogue query stepped with the
-// bare C API; the dispatch of three ESC/POS jobs into the capture backend
-// (no pauses) runs beside three ready-made tickets written to it directly.
+// The kitchen round's own cost. The routing over 100 and over 50,000
+// products, beside its own reads stepped with the bare C API; the dispatch
+// of three ESC/POS jobs into the capture backend (no pauses) runs beside
+// three ready-made tickets written to it directly.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -23,15 +23,14 @@
 
 namespace {
 
-constexpr int kProductosCocina = 10000;
 constexpr int kCategoriasCocina = 200;
 constexpr int kEstacionesCocina = 6;
 constexpr int kLineasRonda = 20;
 
 // 6 stations on 6 printers (ESC/POS when asked), 200 categories spread
-// over them (every fifth with its own ticket) and 10,000 products with an
-// id_pos and a barcode, a twentieth with a station of their own.
-bool poblarCocina(tarvo::App& app, const std::string& ruta, const std::string& tipo) {
+// over them (every fifth with its own ticket) and `productos` products with
+// an id_pos and a barcode, a twentieth with a station of their own.
+bool poblarCocina(tarvo::App& app, const std::string& ruta, const std::string& tipo, int productos) {
   auto db = tarvo::bd::InitDB(ruta);
   if (!db) return false;
   app.fijarDb(*db);
@@ -48,11 +47,11 @@ bool poblarCocina(tarvo::App& app, const std::string& ruta, const std::string& t
                       {fmt::format("cat-{}", i), fmt::format("Categoría {}", i),
                        fmt::format("est_{}", i % kEstacionesCocina), i % 5 == 0}))
       return false;
-  for (int i = 0; i < kProductosCocina; ++i)
+  for (int i = 0; i < productos; ++i)
     if (!tx->ejecutar("INSERT INTO Productos (id, id_pos, codigo_barras, nombre, precio_venta, categoria_id, "
                       "estacion_id, activo) VALUES (?, ?, ?, ?, 5, ?, ?, ?)",
                       {fmt::format("prod-{}", i), fmt::format("POS{}", i), fmt::format("759{:09}", i),
-                       fmt::format("Producto {:05}", (i * 7919) % kProductosCocina),
+                       fmt::format("Producto {:05}", (i * 7919) % productos),
                        fmt::format("cat-{}", i % kCategoriasCocina),
                        i % 20 == 0 ? fmt::format("est_{}", (i / 20) % kEstacionesCocina) : std::string(),
                        i % 9 != 0}))
@@ -60,56 +59,74 @@ bool poblarCocina(tarvo::App& app, const std::string& ruta, const std::string& t
   return tx->confirmar().has_value();
 }
 
-// Lines named every way a round names them: id, id_pos, barcode, name.
-std::vector<tarvo::pos::ItemCarrito> rondaVeinte() {
+// Twenty lines over products spread through the catalogue, named by id,
+// id_pos or barcode; with `porNombre`, every fourth line by its name alone.
+std::vector<tarvo::pos::ItemCarrito> rondaVeinte(int productos, bool porNombre) {
   std::vector<tarvo::pos::ItemCarrito> r;
   for (int i = 0; i < kLineasRonda; ++i) {
     tarvo::pos::ItemCarrito l;
-    const int p = (i * 487) % kProductosCocina;
-    l.producto_id = i % 4 == 0 ? fmt::format("prod-{}", p) : i % 4 == 1 ? fmt::format("POS{}", p)
-                  : i % 4 == 2 ? fmt::format("759{:09}", p) : "";
-    l.nombre = fmt::format("Producto {:05}", (p * 7919) % kProductosCocina);
+    const int p = (i * 2459 + 11) % productos;
+    const int forma = porNombre ? i % 4 : i % 3;
+    l.producto_id = forma == 0 ? fmt::format("prod-{}", p) : forma == 1 ? fmt::format("POS{}", p)
+                  : forma == 2 ? fmt::format("759{:09}", p) : "";
+    l.nombre = fmt::format("Producto {:05}", (p * 7919) % productos);
     l.cantidad = 1 + i % 3;
     r.push_back(std::move(l));
   }
   return r;
 }
 
+// Arguments: products in the catalogue, and whether some lines come by name.
 void BM_PrepararTrabajosComanda(benchmark::State& state) {
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
-  if (!poblarCocina(app, dir / "tarvo_pos.db", "windows")) return state.SkipWithError("no se pudo poblar la base");
+  const int productos = static_cast<int>(state.range(0));
+  if (!poblarCocina(app, dir / "tarvo_pos.db", "windows", productos))
+    return state.SkipWithError("no se pudo poblar la base");
   auto estaciones = tarvo::orders::GetEstacionesImpresion(app);
   if (!estaciones) return state.SkipWithError("sin estaciones");
-  const auto ronda = rondaVeinte();
+  const auto ronda = rondaVeinte(productos, state.range(1) == 1);
   for (auto _ : state) {
     auto t = tarvo::orders::prepararTrabajosComanda(app, ronda, *estaciones);
     if (t.empty()) return state.SkipWithError("sin trabajos");
     benchmark::DoNotOptimize(t.data());
   }
 }
-BENCHMARK(BM_PrepararTrabajosComanda)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PrepararTrabajosComanda)
+    ->Args({100, 0})
+    ->Args({50000, 0})
+    ->Args({100, 1})
+    ->Args({50000, 1})
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
-void BM_RutasCatalogoCApi(benchmark::State& state) {
+// The routing's reads stepped with the bare C API: the category table and
+// one indexed probe per line, over 50,000 products.
+void BM_RutasRondaCApi(benchmark::State& state) {
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
   const std::string ruta = dir / "tarvo_pos.db";
-  if (!poblarCocina(app, ruta, "windows")) return state.SkipWithError("no se pudo poblar la base");
+  if (!poblarCocina(app, ruta, "windows", 50000)) return state.SkipWithError("no se pudo poblar la base");
   tarvo::bench::Crudo con;
-  sqlite3_stmt* s = con.abrir(ruta) ? con.preparar(tarvo::orders::kRutasCatalogo) : nullptr;
-  if (!s) return state.SkipWithError("no se pudo preparar la lectura");
+  sqlite3_stmt* cats = con.abrir(ruta) ? con.preparar(tarvo::orders::kCategoriasRuta) : nullptr;
+  sqlite3_stmt* prod = cats ? con.preparar(tarvo::orders::kProductoRuta) : nullptr;
+  if (!prod) return state.SkipWithError("no se pudo preparar la lectura");
+  const auto ronda = rondaVeinte(50000, false);
   for (auto _ : state) {
     std::size_t bytes = 0;
-    while (sqlite3_step(s) == SQLITE_ROW)
-      for (int k = 0; k < 9; ++k) {
-        benchmark::DoNotOptimize(sqlite3_column_text(s, k));
-        bytes += static_cast<std::size_t>(sqlite3_column_bytes(s, k));
-      }
-    sqlite3_reset(s);
+    while (sqlite3_step(cats) == SQLITE_ROW)
+      for (int k = 0; k < 4; ++k) bytes += static_cast<std::size_t>(sqlite3_column_bytes(cats, k));
+    sqlite3_reset(cats);
+    for (const auto& l : ronda) {
+      tarvo::bench::texto(prod, 1, l.producto_id);
+      while (sqlite3_step(prod) == SQLITE_ROW) bytes += static_cast<std::size_t>(sqlite3_column_bytes(prod, 1));
+      sqlite3_reset(prod);
+    }
     benchmark::DoNotOptimize(bytes);
   }
 }
-BENCHMARK(BM_RutasCatalogoCApi)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RutasRondaCApi)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // A small catalogue here: the dispatch's own work, not the routing's read.
 bool poblarTresEstaciones(tarvo::App& app, const std::string& ruta) {

@@ -3,7 +3,8 @@
 // over 5,000 products until the list is painted, and the tab opened with 20
 // stations and 300 categories until its cards are painted. Each beside the
 // same steps on a bare page in the same browser (an input over 5,000 plain
-// rows with the same selector; 20 plain cards of 300 chips built from the
+// rows filtered the same way, drawing as many rows as the panel has in
+// sight, with the same selector; 20 plain cards of 300 chips built from the
 // same answers), the floor the browser itself sets.
 // Run: node bench/estaciones_pagina.mjs (after `make build PRESET=release`;
 // PRESET picks the build).
@@ -63,6 +64,10 @@ const MEDIDOR = () => {
 
 // The bare page: the same rows filtered by hand with the same folding, each
 // with a selector of the stations; and the cards built from the answers.
+// The panel draws only the rows in sight of its list (384 px of 56-px rows)
+// and two more; the bare page draws as many, over a box as tall as them all.
+const ALTO_FILA = 56;
+const FILAS_VISIBLES = Math.ceil(384 / ALTO_FILA) + 2;
 const PAGINA_MINIMA = `<!doctype html><input id="q"><div id="g"></div><div id="t"></div><script>
   const doblar = (t) => t.normalize('NFD').replace(/[\\u0300-\\u036f]/g, '').toLowerCase();
   let filas = [];
@@ -73,13 +78,16 @@ const PAGINA_MINIMA = `<!doctype html><input id="q"><div id="g"></div><div id="t
     s.append(new Option('Heredar', ''), ...estaciones.map((e) => new Option(e.nombre, e.id)));
     return s;
   };
-  const pintar = (xs) => g.replaceChildren(...xs.map((p) => {
-    const d = document.createElement('div');
-    const n = document.createElement('b');
-    n.textContent = p.nombre;
-    d.append(n, document.createTextNode(p.categoria_nombre), selector());
-    return d;
-  }));
+  const pintar = (xs) => {
+    g.style.height = (xs.length * ${ALTO_FILA}) + 'px';
+    g.replaceChildren(...xs.slice(0, ${FILAS_VISIBLES}).map((p) => {
+      const d = document.createElement('div');
+      const n = document.createElement('b');
+      n.textContent = p.nombre;
+      d.append(n, document.createTextNode(p.categoria_nombre), selector());
+      return d;
+    }));
+  };
   window.__cargarProductos = (cuerpo, est) => { estaciones = est; filas = JSON.parse(cuerpo).map((p) => ({ ...p, doblado: doblar(p.nombre) })); pintar(filas); };
   document.getElementById('q').addEventListener('input', (e) => { const q = doblar(e.target.value); pintar(filas.filter((p) => p.doblado.includes(q))); });
   window.__tarjetas = (cuerpoEst, cuerpoCat) => {

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <initializer_list>
 #include <string>
 
 #include "bench/ventas_historial.h"
@@ -44,16 +45,19 @@ bool poblar(tarvo::App& app, const std::string& ruta) {
   return tx->confirmar().has_value();
 }
 
-void BM_ObtenerHistorialVentasMes(benchmark::State& state) {
+// The history between two dates, which must list `ventas` sales.
+void listarHistorial(benchmark::State& state, const char* desde, const char* hasta, std::size_t ventas) {
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
   if (!poblar(app, dir / "tarvo_pos.db")) return state.SkipWithError("no se pudo poblar la base");
   for (auto _ : state) {
-    auto r = tarvo::pos::ObtenerHistorialVentas(app, kDesde, kHasta);
-    if (!r || r->size() != kPorMes) return state.SkipWithError("el historial no dio 1000 ventas");
+    auto r = tarvo::pos::ObtenerHistorialVentas(app, desde, hasta);
+    if (!r || r->size() != ventas) return state.SkipWithError("el historial no dio las ventas esperadas");
     benchmark::DoNotOptimize(r->size());
   }
 }
+
+void BM_ObtenerHistorialVentasMes(benchmark::State& state) { listarHistorial(state, kDesde, kHasta, kPorMes); }
 BENCHMARK(BM_ObtenerHistorialVentasMes)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 constexpr const char* kPrincipalCApi =
@@ -64,7 +68,9 @@ constexpr const char* kPrincipalCApi =
     "DESC LIMIT 1000";
 constexpr const char* kMetodosCApi = "SELECT DISTINCT tipo_pago FROM Pagos_Pedido WHERE pedido_id = ?";
 
-void BM_HistorialMesCApi(benchmark::State& state) {
+// The main query stepped once with `fechas` bound in order, and the methods
+// query once per sale.
+void historialCApi(benchmark::State& state, const char* principal, std::initializer_list<const char*> fechas) {
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
   const std::string ruta = dir / "tarvo_pos.db";
@@ -73,14 +79,14 @@ void BM_HistorialMesCApi(benchmark::State& state) {
   sqlite3_stmt* s = nullptr;
   sqlite3_stmt* m = nullptr;
   if (sqlite3_open_v2(ruta.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v2(c, kPrincipalCApi, -1, &s, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(c, principal, -1, &s, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(c, kMetodosCApi, -1, &m, nullptr) != SQLITE_OK) {
     sqlite3_close(c);
     return state.SkipWithError("no se pudo preparar la lectura");
   }
   for (auto _ : state) {
-    sqlite3_bind_text(s, 1, kDesde, -1, SQLITE_STATIC);
-    sqlite3_bind_text(s, 2, kHasta, -1, SQLITE_STATIC);
+    int n = 0;
+    for (const char* f : fechas) sqlite3_bind_text(s, ++n, f, -1, SQLITE_STATIC);
     std::size_t bytes = 0;
     while (sqlite3_step(s) == SQLITE_ROW) {
       for (int k = 0; k < 6; ++k) bytes += static_cast<std::size_t>(sqlite3_column_bytes(s, k));
@@ -95,6 +101,26 @@ void BM_HistorialMesCApi(benchmark::State& state) {
   sqlite3_finalize(s);
   sqlite3_close(c);
 }
+
+void BM_HistorialMesCApi(benchmark::State& state) { historialCApi(state, kPrincipalCApi, {kDesde, kHasta}); }
 BENCHMARK(BM_HistorialMesCApi)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// One day of the same 100,000 sales, beside the same window read through
+// the close-stamp index with the bare C API.
+constexpr const char* kDia = "2026-03-14";
+constexpr const char* kPrincipalDiaCApi =
+    "SELECT p.id, COALESCE(NULLIF(p.fecha_cierre, ''), p.fecha_creacion) AS fecha, IFNULL(p.nombre_eventual, ''), "
+    "IFNULL(u.nombre, ''), p.total, IFNULL(p.tasa_bcv, 1.0) FROM Pedidos p LEFT JOIN Usuarios u ON u.id = "
+    "p.usuario_id WHERE (p.estado != 'abierto' OR p.estado_mesa = 'PAGADA_EN_MESA') AND p.fecha_cierre >= "
+    "date(?1, '-1 day') AND p.fecha_cierre < date(?1, '+2 day') ORDER BY fecha DESC LIMIT 1000";
+
+// March's 14th holds the sales whose place in the month leaves 12 over 27.
+void BM_ObtenerHistorialVentasDia(benchmark::State& state) {
+  listarHistorial(state, kDia, kDia, (kPorMes - 12 + 26) / 27);
+}
+BENCHMARK(BM_ObtenerHistorialVentasDia)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+void BM_HistorialDiaCApi(benchmark::State& state) { historialCApi(state, kPrincipalDiaCApi, {kDia}); }
+BENCHMARK(BM_HistorialDiaCApi)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -1,6 +1,7 @@
-// Finishing a sale of 10 lines and 2 payments on a file database, beside the
-// same statements stepped through the bare C API in one transaction on the
-// same kind of file: the floor any sale stands on.
+// Finishing a sale of 10 lines not yet in the kitchen and 2 payments over a
+// catalogue of 50,000 products, with no earlier sales and with 100,000, beside
+// the same look-ups and statements stepped through the bare C API in one
+// transaction on the same kind of file: the floor any sale stands on.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -12,6 +13,7 @@
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
 #include "platform/aleatorio.h"
+#include "pos/resolucion/resolver_producto.h"
 #include "pos/venta/finalizar_venta.h"
 #include "pos/venta/sentencias_venta.h"
 #include "tests_comun/carpeta_temporal.h"
@@ -19,31 +21,52 @@
 namespace {
 
 constexpr int kLineas = 10;
+constexpr int kProductos = 50000;
 
-// The sale's database: the schema, ten products and the cashier.
-bool preparar(tarvo::App& app, const std::string& ruta) {
+// Line i's product, spread over the catalogue.
+int productoDeLinea(int i) { return (i * 4999 + 17) % kProductos; }
+
+// The sale's database: the schema, a catalogue of 50,000 products (each with
+// a cloud id and a barcode) and the cashier.
+bool preparar(tarvo::App& app, const std::string& ruta, int64_t ventas) {
   auto db = tarvo::bd::InitDB(ruta);
   if (!db) return false;
   app.fijarDb(*db);
-  if (!(*db)->ejecutar("INSERT INTO Usuarios (id, nombre, rol) VALUES ('u1', 'Ana', 'cajero')")) return false;
-  for (int i = 0; i < kLineas; ++i)
-    if (!(*db)->ejecutar("INSERT INTO Productos (id, nombre, precio_venta, activo) VALUES (?, ?, ?, 1)",
-                         {fmt::format("p{}", i), fmt::format("Producto {}", i), 1.5 + i}))
+  auto tx = (*db)->transaccion();
+  if (!tx || !tx->ejecutar("INSERT INTO Usuarios (id, nombre, rol) VALUES ('u1', 'Ana', 'cajero')")) return false;
+  for (int i = 0; i < kProductos; ++i)
+    if (!tx->ejecutar("INSERT INTO Productos (id, id_pos, codigo_barras, nombre, precio_venta, activo) "
+                      "VALUES (?, ?, ?, ?, ?, 1)",
+                      {fmt::format("p{}", i), fmt::format("nube-{}", i), fmt::format("759{:09}", i),
+                       fmt::format("Producto {}", i), 1.5 + i % 40}))
       return false;
-  return true;
+  // Earlier sales with three lines each, a few hundred a day.
+  if (ventas > 0 &&
+      (!tx->ejecutar("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?) "
+                     "INSERT INTO Pedidos (id, usuario_id, total, tipo, estado, fecha_creacion, fecha_cierre) "
+                     "SELECT 'hist-' || x, 'u1', 12.5, 'venta', 'cobrado', "
+                     "strftime('%Y-%m-%dT%H:%M:%S-04:00', '2026-01-01', '+' || (x * 4) || ' minutes'), "
+                     "strftime('%Y-%m-%dT%H:%M:%S-04:00', '2026-01-01', '+' || (x * 4) || ' minutes') FROM n",
+                     {ventas}) ||
+       !tx->ejecutar("INSERT INTO Detalles_Pedido (id, pedido_id, producto_id, nombre_producto, cantidad, "
+                     "precio_unitario, impreso_cocina) SELECT p.id || '-' || k.value, p.id, 'p' || (k.value * 7), "
+                     "'Producto', 1, 4, 1 FROM Pedidos p, json_each('[1,2,3]') k")))
+    return false;
+  return tx->confirmar().has_value();
 }
 
+// Ten lines not yet in the kitchen, named by local id, cloud id or barcode.
 std::vector<tarvo::pos::ItemCarrito> lineas() {
   std::vector<tarvo::pos::ItemCarrito> v;
   for (int i = 0; i < kLineas; ++i) {
+    const int p = productoDeLinea(i);
     tarvo::pos::ItemCarrito l;
-    l.producto_id = fmt::format("p{}", i);
-    l.nombre = fmt::format("Producto {}", i);
+    l.producto_id = i % 3 == 0 ? fmt::format("p{}", p) : i % 3 == 1 ? fmt::format("nube-{}", p)
+                  : fmt::format("759{:09}", p);
+    l.nombre = fmt::format("Producto {}", p);
     l.cantidad = 2;
-    l.precio_unitario = 1.5 + i;
+    l.precio_unitario = 1.5 + p % 40;
     l.descuento = i % 3 == 0 ? 0.5 : 0;
-    l.impreso_cocina = true;  // already in the kitchen: the measure is the sale itself
-    l.ronda = 1;
     v.push_back(l);
   }
   return v;
@@ -58,7 +81,7 @@ double totalDe(const std::vector<tarvo::pos::ItemCarrito>& ls) {
 void BM_FinalizarVenta(benchmark::State& state) {
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
-  if (!preparar(app, dir / "tarvo_pos.db")) return state.SkipWithError("no se pudo preparar la base");
+  if (!preparar(app, dir / "tarvo_pos.db", state.range(0))) return state.SkipWithError("no se pudo preparar la base");
   const auto ls = lineas();
   const double total = totalDe(ls);
   std::vector<tarvo::pos::Pago> pagos(2);
@@ -73,7 +96,7 @@ void BM_FinalizarVenta(benchmark::State& state) {
     if (!r) return state.SkipWithError(r.error().mensaje.c_str());
   }
 }
-BENCHMARK(BM_FinalizarVenta)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FinalizarVenta)->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 using tarvo::bench::Crudo;
 using tarvo::bench::paso;
@@ -88,15 +111,13 @@ void BM_VentaCApi(benchmark::State& state) {
   const std::string ruta = dir / "tarvo_pos.db";
   {
     tarvo::App app(nullptr, nullptr);
-    if (!preparar(app, ruta)) return state.SkipWithError("no se pudo preparar la base");
+    if (!preparar(app, ruta, state.range(0))) return state.SkipWithError("no se pudo preparar la base");
     app.db()->cerrar();
   }
   Crudo k;
   if (!k.abrir(ruta)) return state.SkipWithError("no se pudo abrir la base");
   auto* ajustes = k.preparar(tarvo::pos::kAjustesVenta);
-  auto* producto = k.preparar(
-      "SELECT id, nombre FROM Productos WHERE (id = ? OR (IFNULL(id_pos, '') != '' AND id_pos = ?) OR "
-      "(IFNULL(codigo_barras, '') != '' AND codigo_barras = ?)) AND activo = 1 LIMIT 1");
+  auto* producto = k.preparar(tarvo::pos::kResolverPorIdentificador);
   auto* empezar = k.preparar("BEGIN IMMEDIATE");
   auto* cajero = k.preparar(tarvo::pos::kNombreCajero);
   auto* asegurar = k.preparar(tarvo::pos::kAsegurarCajero);
@@ -122,8 +143,6 @@ void BM_VentaCApi(benchmark::State& state) {
     bool ok = paso(ajustes);
     for (const auto& l : ls) {
       texto(producto, 1, l.producto_id);
-      texto(producto, 2, l.producto_id);
-      texto(producto, 3, l.producto_id);
       ok &= paso(producto);
     }
     ok &= paso(empezar);
@@ -151,7 +170,7 @@ void BM_VentaCApi(benchmark::State& state) {
       sqlite3_bind_double(linea, 5, l.cantidad);
       sqlite3_bind_double(linea, 6, l.precio_unitario);
       sqlite3_bind_double(linea, 7, l.descuento);
-      sqlite3_bind_int64(linea, 8, 1);
+      sqlite3_bind_int64(linea, 8, 0);
       texto(linea, 9, "");
       ok &= paso(linea);
     }
@@ -186,6 +205,6 @@ void BM_VentaCApi(benchmark::State& state) {
     if (!ok) return state.SkipWithError(sqlite3_errmsg(k.c));
   }
 }
-BENCHMARK(BM_VentaCApi)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_VentaCApi)->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }  // namespace

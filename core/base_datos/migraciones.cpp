@@ -286,6 +286,14 @@ const Paso kPasos[] = {
   iniciado INTEGER NOT NULL DEFAULT 0,
   creado DATETIME DEFAULT CURRENT_TIMESTAMP
 ))"},
+    // 56: every order line is resolved by the product's cloud id or barcode.
+    {"CREATE INDEX IF NOT EXISTS idx_productos_id_pos ON Productos(id_pos)"},
+    {"CREATE INDEX IF NOT EXISTS idx_productos_codigo_barras ON Productos(codigo_barras)"},
+    // 57: the history's day filter is two ranges, on the close stamp and on
+    // the creation stamp, plus the few stamps that do not start with a date.
+    {"CREATE INDEX IF NOT EXISTS idx_pedidos_fecha_cierre ON Pedidos(fecha_cierre)"},
+    {"CREATE INDEX IF NOT EXISTS idx_pedidos_fecha_sin_formato ON Pedidos(fecha_creacion) WHERE "
+     "COALESCE(NULLIF(fecha_cierre, ''), fecha_creacion) NOT GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'"},
 };
 
 }  // namespace

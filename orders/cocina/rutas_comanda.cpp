@@ -1,7 +1,9 @@
 #include "orders/cocina/rutas_comanda.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
@@ -17,42 +19,94 @@ namespace tarvo::orders {
 
 namespace {
 
-// The routes once each; the keys only point at them.
+// The routes of one round's lines: by the line's product code, and by the
+// folded name for lines no code found.
 struct TablasRuta {
-  std::vector<rutaInfoItem> rutas;
-  std::unordered_map<std::string, uint32_t> porCodigo;
-  std::unordered_map<std::string, uint32_t> porNombre;
+  std::unordered_map<std::string, rutaInfoItem> porCodigo;
+  std::unordered_map<std::string, rutaInfoItem> porNombre;
 };
 
 // Both sides of the name look-up fold with the same function, so "CAFÉ"
 // finds "café".
 std::string claveNombreRuta(std::string_view nombre) { return minusculasUnicode(recortarEspacios(nombre)); }
 
-TablasRuta leerTablasRuta(App& app) {
-  TablasRuta t;
-  auto r = app.db()->consultar(kRutasCatalogo, {}, [&](const bd::Fila& f) {
-    if (f.esNulo(0)) return;  // no key to file it under
-    const auto n = static_cast<uint32_t>(t.rutas.size());
-    t.rutas.push_back({f.texto(4), f.texto(5), f.texto(6), f.texto(7), f.entero(8) == 1});
-    t.porCodigo.insert_or_assign(f.texto(0), n);
-    if (std::string idPos = f.texto(1); !idPos.empty()) t.porCodigo.insert_or_assign(std::move(idPos), n);
-    if (std::string barras = f.texto(2); !barras.empty()) t.porCodigo.insert_or_assign(std::move(barras), n);
-    if (std::string nombre = claveNombreRuta(f.texto(3)); !nombre.empty())
-      t.porNombre.insert_or_assign(std::move(nombre), n);
+struct CategoriaRuta {
+  std::string id, nombre, estacion;
+  bool separa = false;
+};
+
+// A product's category key meets a category's id or its non-empty name; when
+// both meet, the name's category wins, as the last row of the old join did.
+struct Categorias {
+  std::vector<CategoriaRuta> filas;
+  std::unordered_map<std::string, size_t> porId, porNombre;
+
+  rutaInfoItem ruta(std::string estacionProducto, const std::optional<std::string>& clave) const {
+    rutaInfoItem r{std::move(estacionProducto), "", "", "", false};
+    if (!clave) return r;
+    auto it = porNombre.find(*clave);
+    if (it == porNombre.end() && (it = porId.find(*clave)) == porId.end()) return r;
+    const CategoriaRuta& c = filas[it->second];
+    r.catEstacionID = c.estacion;
+    r.catID = c.id;
+    r.catNombre = c.nombre;
+    r.separaComanda = c.separa;
+    return r;
+  }
+};
+
+std::optional<std::string> textoONulo(const bd::Fila& f, int col) {
+  if (f.esNulo(col)) return std::nullopt;
+  return f.texto(col);
+}
+
+Resultado<TablasRuta> leerTablasRuta(bd::Enlace& c, const std::vector<pos::ItemCarrito>& lineas) {
+  Categorias cats;
+  auto r = c.consultar(kCategoriasRuta, {}, [&](const bd::Fila& f) {
+    const size_t n = cats.filas.size();
+    cats.filas.push_back({f.texto(0), f.texto(1), f.texto(2), f.entero(3) == 1});
+    if (!f.esNulo(0)) cats.porId.insert_or_assign(f.texto(0), n);
+    if (!cats.filas.back().nombre.empty()) cats.porNombre.insert_or_assign(cats.filas.back().nombre, n);
   });
-  if (!r) {
-    logf("[Cocina] No se pudieron leer las rutas del catálogo: {}", r.error().mensaje);
+  if (!r) return fallo(r.error());
+
+  TablasRuta t;
+  std::unordered_set<std::string> buscados;
+  for (const auto& l : lineas) {
+    if (l.producto_id.empty() || !buscados.insert(l.producto_id).second) continue;
+    auto p = c.consultarFila(kProductoRuta, {l.producto_id}, [&](const bd::Fila& f) {
+      t.porCodigo.emplace(l.producto_id, cats.ruta(f.texto(0), textoONulo(f, 1)));
+    });
+    if (!p) return fallo(p.error());
+  }
+  std::unordered_set<std::string> nombres;
+  for (const auto& l : lineas)
+    if ((l.producto_id.empty() || !t.porCodigo.contains(l.producto_id)) && !l.nombre.empty())
+      if (std::string n = claveNombreRuta(l.nombre); !n.empty()) nombres.insert(std::move(n));
+  if (nombres.empty()) return t;
+  r = c.consultar(kNombresRuta, {}, [&](const bd::Fila& f) {
+    if (std::string n = claveNombreRuta(f.texto(0)); nombres.contains(n))
+      t.porNombre.insert_or_assign(std::move(n), cats.ruta(f.texto(1), textoONulo(f, 2)));
+  });
+  if (!r) return fallo(r.error());
+  return t;
+}
+
+TablasRuta leerTablasRuta(App& app, const std::vector<pos::ItemCarrito>& lineas) {
+  auto c = app.db()->prestar();
+  auto t = c ? leerTablasRuta(*c, lineas) : Resultado<TablasRuta>(fallo(c.error()));
+  if (!t) {
+    logf("[Cocina] No se pudieron leer las rutas del catálogo: {}", t.error().mensaje);
     return {};
   }
-  return t;
+  return std::move(*t);
 }
 
 rutaInfoItem rutaDe(const TablasRuta& t, const pos::ItemCarrito& linea) {
   if (!linea.producto_id.empty())
-    if (auto it = t.porCodigo.find(linea.producto_id); it != t.porCodigo.end()) return t.rutas[it->second];
+    if (auto it = t.porCodigo.find(linea.producto_id); it != t.porCodigo.end()) return it->second;
   if (!linea.nombre.empty())
-    if (auto it = t.porNombre.find(claveNombreRuta(linea.nombre)); it != t.porNombre.end())
-      return t.rutas[it->second];
+    if (auto it = t.porNombre.find(claveNombreRuta(linea.nombre)); it != t.porNombre.end()) return it->second;
   return {};
 }
 
@@ -172,7 +226,7 @@ std::vector<TrabajoComanda> prepararTrabajosComanda(App& app, const std::vector<
   for (const auto& e : estaciones) porId[e.ID] = &e;
   const EstacionImpresion* principal = estacionPrincipal(estaciones);
 
-  const TablasRuta tablas = leerTablasRuta(app);
+  const TablasRuta tablas = leerTablasRuta(app, lineas);
   const ImpresorasRespaldo respaldo = leerImpresorasRespaldo(app);
 
   std::vector<grupoImpresora> grupos;

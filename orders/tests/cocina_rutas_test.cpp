@@ -174,6 +174,28 @@ TEST_F(RutasComanda, LaPrincipalEsLaUltimaMarcadaOLaPrimera) {
   EXPECT_EQ(rutear({linea("p1", "A")}, {est("e1", "Uno", "x"), est("e2", "Dos", "y")}), "e1/: A [] {}");
 }
 
+// Keys that two rows share resolve as the last row of a read of the whole
+// catalogue: the later product, and a category named by another's id.
+TEST_F(RutasComanda, ClavesCompartidasLasResuelveLaUltimaFila) {
+  categoria("k2", "k1", "est_patio", false);
+  categoria("k1", "Postres", "est_cocina", false);
+  categoria("k3", "k1", "est_barra", false);
+  categoria("cb", "Bebidas", "est_barra", false);
+  producto("X1", "Viejo", "cb");
+  producto("nuevo", "Nuevo", "", "est_patio", "", "X1");
+  producto("torta", "Torta", "k1");
+  producto("gemelo-a", "Gemelo", "", "est_patio");
+  producto("gemelo-b", "gemelo", "cb");
+  const ListaEstaciones estaciones{est("est_cocina", "Cocina", "cocina", true), est("est_barra", "Barra", "barra"),
+                                   est("est_patio", "Patio", "patio")};
+  EXPECT_EQ(rutear({linea("X1", "Nuevo")}, estaciones), "est_patio/: Nuevo [] {}");
+  auto t = prepararTrabajosComanda(app, {linea("torta", "Torta")}, estaciones);
+  ASSERT_EQ(t.size(), 1u);
+  EXPECT_EQ(t[0].Estacion.ID, "est_barra");
+  EXPECT_EQ(t[0].Items[0].categoria_nombre, "k1");
+  EXPECT_EQ(rutear({linea("", "GEMELO")}, estaciones), "est_barra/: GEMELO [] {}");
+}
+
 TEST_F(RutasComanda, SinCatalogoTodoALaPrincipal) {
   categoria("cb", "Bebidas", "est_barra", false);
   producto("p1", "Cerveza", "cb");

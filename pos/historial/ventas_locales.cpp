@@ -14,11 +14,20 @@ FROM Pedidos p LEFT JOIN Usuarios u ON u.id = p.usuario_id
 WHERE (p.estado != 'abierto' OR p.estado_mesa = 'PAGADA_EN_MESA'))";
 
 // A stamp that does not start with a date passes: the exact filter keeps
-// what it cannot read.
-constexpr std::string_view kPrefiltroFechas =
-    " AND (COALESCE(NULLIF(p.fecha_cierre, ''), p.fecha_creacion) NOT GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'"
-    " OR substr(COALESCE(NULLIF(p.fecha_cierre, ''), p.fecha_creacion), 1, 10) BETWEEN date(?, '-1 day') AND "
-    "date(?, '+1 day'))";
+// what it cannot read. The rest is two ranges on the stored columns (the
+// close stamp, else the creation stamp) that their indexes serve; the upper
+// bound is the last day with its final digit raised, so that every stamp of
+// that day, whatever follows the date, falls below it.
+#define TARVO_HASTA_DIA "(substr(date(?2, '+1 day'), 1, 9) || char(unicode(substr(date(?2, '+1 day'), 10, 1)) + 1))"
+constexpr std::string_view kPrefiltroFechas = R"( AND p.rowid IN (
+  SELECT rowid FROM Pedidos WHERE fecha_cierre >= date(?1, '-1 day') AND fecha_cierre < )" TARVO_HASTA_DIA R"(
+  UNION ALL
+  SELECT rowid FROM Pedidos WHERE fecha_creacion >= date(?1, '-1 day') AND fecha_creacion < )" TARVO_HASTA_DIA R"(
+    AND IFNULL(fecha_cierre, '') = ''
+  UNION ALL
+  SELECT rowid FROM Pedidos WHERE COALESCE(NULLIF(fecha_cierre, ''), fecha_creacion) NOT GLOB
+    '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'))";
+#undef TARVO_HASTA_DIA
 
 constexpr std::string_view kOrdenLimite = " ORDER BY fecha DESC LIMIT ?";
 

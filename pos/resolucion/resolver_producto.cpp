@@ -9,9 +9,6 @@ namespace tarvo::pos {
 
 namespace {
 
-constexpr std::string_view kPorIdentificador =
-    "SELECT id, nombre FROM Productos WHERE (id = ? OR (IFNULL(id_pos, '') != '' AND id_pos = ?) OR "
-    "(IFNULL(codigo_barras, '') != '' AND codigo_barras = ?)) AND activo = 1 LIMIT 1";
 // LOWER folds ASCII letters only: "ÁNGEL" is not "ángel". The waiters'
 // intake depends on these very answers; do not fold in C++.
 constexpr std::string_view kPorNombre =
@@ -41,7 +38,7 @@ ProductoResuelto resolverProductoLocal(bd::Enlace& c, const std::string& product
   const std::string dado = recortar(nombre);
   const bool difiere = !dado.empty() && dado != id;
 
-  if (auto p = primero(c, kPorIdentificador, {id, id, id}); p && !p->nombre.empty())
+  if (auto p = primero(c, kResolverPorIdentificador, {id}); p && !p->nombre.empty())
     return {p->producto_id, difiere ? dado : p->nombre};
 
   if (difiere) {

@@ -4,6 +4,7 @@
 // waiters' orders) resolves through here, so all of them store the same
 // answer for the same line.
 #include <string>
+#include <string_view>
 
 #include "core/base_datos/pool.h"
 
@@ -18,6 +19,16 @@ struct ProductoResuelto {
   std::string nombre;
   bool operator==(const ProductoResuelto&) const = default;
 };
+
+// The look-up by identifier, shared with its benchmark: one indexed probe
+// per key, and the lowest rowid wins, as a scan of the table would find it,
+// so a key two products share keeps its old answer.
+inline constexpr std::string_view kResolverPorIdentificador =
+    "SELECT id, nombre FROM ("
+    "SELECT rowid AS r, id, nombre FROM Productos WHERE id = ?1 AND activo = 1 UNION ALL "
+    "SELECT rowid, id, nombre FROM Productos WHERE id_pos = ?1 AND ?1 != '' AND activo = 1 UNION ALL "
+    "SELECT rowid, id, nombre FROM Productos WHERE codigo_barras = ?1 AND ?1 != '' AND activo = 1"
+    ") ORDER BY r LIMIT 1";
 
 // Tries the id as local id, cloud id (id_pos) or barcode; then the exact
 // name (ASCII letters in any case, as SQLite's LOWER folds them); then the

@@ -46,6 +46,38 @@ TEST_F(HistorialLocal, FiltroPorFechaDeLaEmpresa) {
   EXPECT_EQ(r.error().mensaje, "fecha inválida: se espera AAAA-MM-DD");
 }
 
+// The day comes from the close stamp, else from the creation stamp, and a
+// stamp late in the local day may already carry the next date.
+TEST_F(HistorialLocal, FiltroPorFechaLeeLaMarcaQueCorresponde) {
+  struct Caso {
+    const char* creacion;
+    std::optional<std::string> cierre;
+    const char* zona;
+    const char* dia;
+    bool listada;
+  };
+  const Caso casos[] = {
+      {"2026-04-10T12:00:00-04:00", "", "America/Caracas", "2026-04-10", true},
+      {"2026-04-09T20:00:00Z", std::nullopt, "Asia/Kolkata", "2026-04-10", true},
+      {"2026-04-10T12:00:00-04:00", "2026-04-12T10:00:00-04:00", "America/Caracas", "2026-04-10", false},
+      {"2026-03-01T12:00:00-04:00", "2026-04-10T12:00:00-04:00", "America/Caracas", "2026-04-10", true},
+      {"ayer", "", "America/Caracas", "2026-04-10", true},
+      {"2026-04-10T12:00:00-04:00", "2026-04-11T03:59:59Z", "America/Caracas", "2026-04-10", true},
+      {"2026-04-09T03:00:00Z", "", "America/Caracas", "2026-04-08", true},
+      {"2026-04-10T04:00:00Z", "", "America/Caracas", "2026-04-08", false},
+  };
+  for (const auto& c : casos) {
+    sql("DELETE FROM Pedidos");
+    ajuste("zona_horaria", c.zona);
+    venta({.id = "v1"});
+    sql("UPDATE Pedidos SET fecha_creacion = ?, fecha_cierre = ?",
+        {c.creacion, c.cierre ? bd::Valor(*c.cierre) : bd::Valor()});
+    auto r = historial("ObtenerHistorialVentas", {c.dia, c.dia});
+    ASSERT_TRUE(r) << r.error().mensaje;
+    EXPECT_EQ(r->size(), c.listada ? 1u : 0u) << c.creacion << " / " << c.cierre.value_or("NULL") << " " << c.dia;
+  }
+}
+
 TEST_F(HistorialLocal, FilasVentasTerminadasTasaYMetodos) {
   venta({.id = "abierta", .estado = "abierto"});
   venta({.id = "en-mesa", .fecha_cierre = "2026-04-10T13:00:00-04:00", .estado = "abierto", .tasa = std::nullopt,

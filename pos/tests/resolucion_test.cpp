@@ -55,6 +55,17 @@ TEST_F(Resolver, UnaLineaVaAlProductoLocalConElNombreQueCorresponde) {
   }
 }
 
+// A code two products share goes to the one stored first, whichever key
+// of each it is: the cloud id of the first beats the local id of the second.
+TEST_F(Resolver, CodigoCompartidoVaAlProductoGuardadoPrimero) {
+  sql("INSERT INTO Productos (id, id_pos, codigo_barras, nombre, precio_venta, activo) VALUES "
+      "('p-viejo', 'X9', '', 'Viejo', 1, 1), ('X9', '', '', 'Nuevo', 1, 1), "
+      "('p-apagado', '', 'B7', 'Apagado', 1, 0), ('p-barras', '', 'B7', 'Barras', 1, 1)");
+  EXPECT_EQ(resolverProductoLocal(app, "X9", ""), (ProductoResuelto{"p-viejo", "Viejo"}));
+  EXPECT_EQ(resolverProductoLocal(app, "B7", ""), (ProductoResuelto{"p-barras", "Barras"}));
+  EXPECT_EQ(resolverProductoLocal(app, "", ""), (ProductoResuelto{"", ""}));
+}
+
 TEST_F(Resolver, SinProductoDePromocionOConsultaFallidaVuelveLoDado) {
   sql("DELETE FROM Productos WHERE id = 'p-promo'");
   EXPECT_EQ(resolverProductoLocal(app, "promo-2x1-ab", "Mojito"), (ProductoResuelto{"promo-2x1-ab", "Mojito"}));
