@@ -5,12 +5,13 @@
 // from the phone shows its notice. Then a table's whole road from the phone:
 // a round opens it, its pre-bill prints on the captured receipt printer, a
 // payment at the table settles it, a release finishes it, and its sale
-// reaches the cloud once.
+// reaches the cloud once. Before any of it, the script's usage needs no cloud.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, ejecutable, entrarConPin, iniciarTerminal, sqlite as sql } from '../terminal.mjs';
+import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, ejecutable, entrarConPin, iniciarTerminal, sqlite as sql } from '../terminal.mjs';
 import { configurarSedePrincipal } from '../asistente_nube.mjs';
 import { meseroDemo } from '../mesero.mjs';
 import { iniciarNube } from '../nube.mjs';
@@ -42,6 +43,26 @@ async function leerNube(nube, ruta) {
 }
 
 export default function ({ prueba }) {
+  prueba('scripts/mesero-demo enseña su uso sin nube y, sin nube, no archiva nada', async () => {
+    const preset = process.env.PRESET || 'debug';
+    if (!existsSync(path.join(RAIZ_PROYECTO, 'build', preset, 'bin', 'tarvo-mesero-demo'))) { omitir('sin tarvo-mesero-demo'); }
+    const conf = mkdtempSync(path.join(tmpdir(), 'tarvo-conf-'));
+    try {
+      const casos = [
+        { args: [], codigo: 2, salida: /Falta la solicitud\.\nuso: mesero-demo .*\n +ronda MESA PRODUCTO CANTIDAD/ },
+        { args: ['alerta', 'Mesa 4', 'Zelle'], codigo: 1, salida: /No hay nube de demostración: inicie la terminal con `make run` primero\./ },
+      ];
+      for (const { args, codigo, salida } of casos) {
+        const r = spawnSync('bash', [path.join(RAIZ_PROYECTO, 'scripts', 'mesero-demo'), ...args],
+          { encoding: 'utf8', env: { ...process.env, XDG_CONFIG_HOME: conf, PRESET: preset } });
+        assert.equal(r.status, codigo, `${args.join(' ')}: ${r.stderr}`);
+        assert.match(r.stderr, salida);
+      }
+    } finally {
+      rmSync(conf, { recursive: true, force: true });
+    }
+  });
+
   prueba('el mesero de demostración deja una alerta que la caja recibe y cuenta en la cabecera', async () => {
     if (!existsSync('/usr/bin/sqlite3')) { omitir('sin sqlite3'); }
     if (!existsSync(path.join(path.dirname(ejecutable()), 'tarvo-mesero-demo'))) { omitir('sin tarvo-mesero-demo'); }
