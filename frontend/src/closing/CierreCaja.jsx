@@ -38,7 +38,9 @@ async function metodosConfigurados(puente) {
 
 const deNube = (r) => ({ esperados: r.esperados, clientes: r.clientes, gastos: r.gastos });
 
-export default function CierreCaja() {
+const SIN_AVISO = () => {};
+
+export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
   const puente = usePuenteApp();
   const { actuales, ajustes } = useAjustes();
   const { obtener: obtenerCliente, para: clientePara } = useClienteNube();
@@ -47,7 +49,7 @@ export default function CierreCaja() {
   const [pestana, setPestana] = useState('arqueo');
   const [abierta, setAbierta] = useState(null);
   const [conFormulario, setConFormulario] = useState(false);
-  const conteo = useConteoArqueo();
+  const conteo = useConteoArqueo({ mostrarAviso });
   const turno = useRef(0);
   // What the refresh and the channel read: the state as it is now.
   const vigente = useRef(estado);
@@ -109,7 +111,6 @@ export default function CierreCaja() {
     const f = vigente.current.fecha;
     const [esperados, clientes] = await Promise.all([leerEsperadosLocales(puente, f), leerClientesLocales(puente, f)]);
     setEstado((prev) => (prev.fecha === f ? recalcular(prev, { locales: { esperados, clientes } }) : prev));
-    conteo.alCambiarCifras(vigente.current);
   });
 
   useCanalCierre({
@@ -130,12 +131,19 @@ export default function CierreCaja() {
           tasa: r.tasa, autoValidados: r.autoValidados, nube: deNube(r),
           locales: { esperados: prev.locales.esperados, clientes },
         })));
-        conteo.alCambiarCifras(vigente.current);
       } catch (err) {
         console.error(TEXTO_FALLO_NUBE, err);
       }
     },
   });
+
+  // Each new figure (refresh, realtime, a new method) reconciles the rows,
+  // once the state holding it is the current one.
+  const { alCambiarCifras } = conteo;
+  useEffect(() => {
+    if (!cargando) alCambiarCifras(estado);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [cargando, estado.clientes, estado.metodos, estado.esperados, estado.tasa, estado.autoValidados, alCambiarCifras]);
 
   if (cargando) {
     return <p className="p-6 text-center text-suave">Cargando datos del cierre...</p>;
