@@ -52,7 +52,7 @@ afterEach(() => {
   delete window.tarvo;
 });
 
-const montar = () => render(<ProveedorPuente operaciones={OPERACIONES}><ProveedorAjustes><CierreCaja /></ProveedorAjustes></ProveedorPuente>);
+const montar = (props = {}) => render(<ProveedorPuente operaciones={OPERACIONES}><ProveedorAjustes><CierreCaja {...props} /></ProveedorAjustes></ProveedorPuente>);
 const tarjeta = (id) => screen.getByRole('region', { name: id });
 const sistema = (id) => within(tarjeta(id)).getByText(/^Sistema: /).textContent;
 const cargado = () => screen.findByRole('heading', { name: 'Cierre de Caja' });
@@ -301,6 +301,18 @@ describe('CierreCaja: las filas del conteo', () => {
     expect(within(punto).getByText('Detallado por Cliente')).toBeInTheDocument();
     expect(within(punto).getAllByLabelText(/^Cliente de la fila/).map((c) => c.value)).toEqual(['Ana', 'Luis']);
     expect(within(punto).getByLabelText('Cliente de la fila 1')).toHaveAttribute('placeholder', 'Ej: Juan P.');
+  });
+
+  it.each([
+    ['sin clientes en el día', {}, 'advertencia', 'No se detectaron ventas asociadas a clientes en este día.'],
+    ['con las filas al día', { 'Pago Móvil': [ANA] }, true, 'Todos los clientes del día ya se encuentran sincronizados y en sus métodos correctos.'],
+  ])('" Sincronizar clientes del día" %s', async (_, clientes, ok, texto) => {
+    App.ObtenerClientesTurnoPorFecha.mockResolvedValue(clientes);
+    const mostrarAviso = vi.fn();
+    montar({ mostrarAviso });
+    await cargado();
+    await userEvent.click(screen.getByRole('button', { name: 'Sincronizar clientes del día' }));
+    expect(mostrarAviso).toHaveBeenCalledWith(ok, texto);
   });
 
   it('la moneda definida en la historia del método no se cambia', () => {
