@@ -2,12 +2,11 @@
 // in step with them on every change of the figures, and edited by the
 // cashier. The draft is not kept yet; every load starts from the payments.
 import { useCallback, useMemo, useRef, useState } from 'react';
-import * as metodosArqueo from './metodosArqueo.js';
-import { montoEnMoneda } from './figuras.js';
+import { kitArqueo } from './kitArqueo.js';
 import { reconciliarClientes } from './reconciliar.js';
 import { agregarFila, autollenarMetodo, cambiarModo, editarFila, entradasDeMetodo, esperadoDe, quitarFila } from './filas.js';
 
-export const kitArqueo = Object.freeze({ ...metodosArqueo, montoEnMoneda });
+export { kitArqueo };
 
 export const AVISO_SIN_CLIENTES = 'No se detectaron ventas asociadas a clientes en este día.';
 export const AVISO_CORREGIDOS = 'Clientes del día sincronizados y corregidos según los métodos actuales.';
