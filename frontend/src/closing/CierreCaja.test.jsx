@@ -10,7 +10,7 @@ import pos from '../pos/index.js';
 import closing from './index.js';
 import CierreCaja from './CierreCaja.jsx';
 import TarjetaMetodo from './cuadre/TarjetaMetodo.jsx';
-import TablaFilas from './cuadre/TablaFilas.jsx';
+import TablaFilas, { mismaTabla } from './cuadre/TablaFilas.jsx';
 import { METODOS_BASE } from './cuadre/metodosArqueo.js';
 import { REFRESCO_MS } from './cuadre/useRefrescoLocal.js';
 import { nubeFalsa } from './cuadre/nubeFalsa.js';
@@ -313,6 +313,22 @@ describe('CierreCaja: las filas del conteo', () => {
     await cargado();
     await userEvent.click(screen.getByRole('button', { name: 'Sincronizar clientes del día' }));
     expect(mostrarAviso).toHaveBeenCalledWith(ok, texto);
+  });
+
+  describe('un refresco rehace métodos y ventas: la tabla solo se pinta si algo cambió', () => {
+    const punto = METODOS_BASE.find((m) => m.id === 'Punto de Venta');
+    const fila = { id: 'a', metodo: 'Punto de Venta', monto: '', moneda: 'VES', banco: 'Terminal POS', referencia: '', cliente: 'Cierre de Lote' };
+    const manos = { onAgregar: vi.fn(), onEditar: vi.fn(), onQuitar: vi.fn(), onAlternarModo: vi.fn(), onAutollenar: vi.fn() };
+    const antes = { metodo: punto, filas: [fila], entradas: [ANA], tasa: 40, faltante: false, ...manos };
+    it.each([
+      ['el mismo contenido en objetos nuevos', { metodo: { ...punto }, filas: [fila], entradas: [{ ...ANA }] }, true],
+      ['una fila cambiada', { filas: [{ ...fila, monto: '5' }] }, false],
+      ['otro modo', { metodo: { ...punto, modoArqueo: 'individual' } }, false],
+      ['una venta más', { entradas: [ANA, LUIS] }, false],
+      ['otra tasa', { tasa: 41 }, false],
+    ])('%s', (_, cambios, igual) => {
+      expect(mismaTabla(antes, { ...antes, ...cambios })).toBe(igual);
+    });
   });
 
   it('la moneda definida en la historia del método no se cambia', () => {

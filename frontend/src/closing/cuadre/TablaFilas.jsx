@@ -105,9 +105,11 @@ function AuditoriaLote({ metodo, entradas }) {
   );
 }
 
-export default function TablaFilas({ metodo, filas, entradas = [], tasa, faltante = false, onAgregar, onEditar, onQuitar, onAlternarModo, onAutollenar }) {
+function TablaFilas({ metodo, filas, entradas = [], tasa, faltante = false, onAgregar, onEditar, onQuitar, onAlternarModo, onAutollenar }) {
   const lote = cuentaPorLote(metodo);
-  const guias = useMemo(() => guiasDe(metodo), [metodo]);
+  // The method list is rebuilt on every refresh: the rows must not follow.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
+  const guias = useMemo(() => guiasDe(metodo), [metodo.id, lote]);
   const bancos = useMemo(() => sugerenciasBanco(filas), [filas]);
   const listaBancos = `bancos-${metodo.id}`;
   const bloqueada = metodo.monedaBloqueada === true;
@@ -157,3 +159,18 @@ export default function TablaFilas({ metodo, filas, entradas = [], tasa, faltant
     </div>
   );
 }
+
+const mismos = (a = [], b = []) => a.length === b.length && a.every((x, i) => x === b[i]);
+const firmaEntrada = (e) => `${texto(e.pagoId)}|${texto(e.cliente)}|${texto(e.numeroDocumento)}|${texto(e.facturaId)}|${e.ventaMonto}`;
+const mismasEntradas = (a = [], b = []) => a.length === b.length && a.every((e, i) => firmaEntrada(e) === firmaEntrada(b[i]));
+const mismoMetodoVisto = (a, b) => a.id === b.id && a.modoArqueo === b.modoArqueo && a.monedaBloqueada === b.monedaBloqueada;
+
+// A refresh that changes nothing repaints nothing: the method and entry
+// lists come new each time with the same content.
+export const mismaTabla = (a, b) => (
+  mismoMetodoVisto(a.metodo, b.metodo) && mismos(a.filas, b.filas) && mismasEntradas(a.entradas, b.entradas)
+  && a.tasa === b.tasa && a.faltante === b.faltante && a.onAgregar === b.onAgregar && a.onEditar === b.onEditar
+  && a.onQuitar === b.onQuitar && a.onAlternarModo === b.onAlternarModo && a.onAutollenar === b.onAutollenar
+);
+
+export default memo(TablaFilas, mismaTabla);
