@@ -107,6 +107,22 @@ export default function ({ prueba }) {
       await tarjeta(pagina, 'Pago Móvil').getByText('Venta en Sistema').waitFor();
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-cierre-caja-tarjeta.png') });
 
+      // A row typed in bolívares: "Físico:" follows at the screen's rate.
+      const pm = tarjeta(pagina, 'Pago Móvil');
+      const fisico = pm.getByText(/^Físico: /);
+      const cifra = async (l) => Number((await l.textContent()).replace(/[^\d,]/g, '').replace(',', '.'));
+      const pie = pagina.getByRole('region', { name: 'Verificación Física Total' });
+      const antes = await cifra(fisico);
+      const totalAntes = await cifra(pie.getByText(/^\$/).first());
+      const tasa = await cifra(pagina.getByText(/^Tasa BCV: /));
+      await pm.getByRole('button', { name: 'Agregar Transacción en Pago Móvil' }).click();
+      await pm.getByLabel(/^Monto de la fila/).last().fill(String(tasa * 5));
+      await fisico.filter({ hasText: `Físico: $${dinero(antes + 5)}` }).waitFor();
+      await pm.getByText('˜ $5,00 USD').waitFor();
+      await pie.getByText(`$${dinero(totalAntes + 5)}`, { exact: true }).waitFor();
+      await pm.getByLabel(/^Monto de la fila/).last().scrollIntoViewIfNeeded();
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-cierre-caja-filas.png') });
+
       // Another sale at the counter: one 8-second refresh brings it.
       await vender([{ tipo_pago: 'Efectivo USD', monto: 25 }]);
       local['Efectivo USD'] += 25;

@@ -11,12 +11,16 @@ import CabeceraCuadre from './cuadre/CabeceraCuadre.jsx';
 import TarjetaMetodo from './cuadre/TarjetaMetodo.jsx';
 import FormularioMetodo from './cuadre/FormularioMetodo.jsx';
 import { ZONA_INICIAL, conMetodoNuevo, estadoInicial, recalcular, sumarConfigurados } from './cuadre/estadoCuadre.js';
-import { dinero, esperadoDe, numero } from './cuadre/figuras.js';
+import { dinero, esperadoDe, figurasTarjeta, numero } from './cuadre/figuras.js';
 import { TEXTO_FALLO_NUBE, enLinea, leerNube, sedeReal } from './cuadre/lecturasNube.js';
 import { cierreLocalDeFecha, leerClientesLocales, leerEsperadosLocales } from './cuadre/lecturasLocales.js';
 import { useCanalCierre } from './cuadre/useCanalCierre.js';
 import { useRefrescoLocal } from './cuadre/useRefrescoLocal.js';
-import { useConteoArqueo } from './cuadre/useConteoArqueo.js';
+import { conModos, kitArqueo, useConteoArqueo } from './cuadre/useConteoArqueo.js';
+import TablaFilas from './cuadre/TablaFilas.jsx';
+import PieVerificacion from './cuadre/PieVerificacion.jsx';
+import { entradasDeMetodo, fisicoMetodo, totalDeclarado } from './cuadre/filas.js';
+import { mismoMetodo } from './cuadre/metodosArqueo.js';
 
 const PESTANA = 'inline-flex h-11 items-center gap-1.5 rounded-lg px-4 text-sm font-semibold';
 
@@ -38,7 +42,9 @@ async function metodosConfigurados(puente) {
 
 const deNube = (r) => ({ esperados: r.esperados, clientes: r.clientes, gastos: r.gastos });
 
-export default function CierreCaja() {
+const SIN_AVISO = () => {};
+
+export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
   const puente = usePuenteApp();
   const { actuales, ajustes } = useAjustes();
   const { obtener: obtenerCliente, para: clientePara } = useClienteNube();
@@ -47,7 +53,7 @@ export default function CierreCaja() {
   const [pestana, setPestana] = useState('arqueo');
   const [abierta, setAbierta] = useState(null);
   const [conFormulario, setConFormulario] = useState(false);
-  const conteo = useConteoArqueo();
+  const conteo = useConteoArqueo({ mostrarAviso });
   const turno = useRef(0);
   // What the refresh and the channel read: the state as it is now.
   const vigente = useRef(estado);
@@ -109,7 +115,6 @@ export default function CierreCaja() {
     const f = vigente.current.fecha;
     const [esperados, clientes] = await Promise.all([leerEsperadosLocales(puente, f), leerClientesLocales(puente, f)]);
     setEstado((prev) => (prev.fecha === f ? recalcular(prev, { locales: { esperados, clientes } }) : prev));
-    conteo.alCambiarCifras(vigente.current);
   });
 
   useCanalCierre({
@@ -130,18 +135,26 @@ export default function CierreCaja() {
           tasa: r.tasa, autoValidados: r.autoValidados, nube: deNube(r),
           locales: { esperados: prev.locales.esperados, clientes },
         })));
-        conteo.alCambiarCifras(vigente.current);
       } catch (err) {
         console.error(TEXTO_FALLO_NUBE, err);
       }
     },
   });
 
+  // Each new figure (refresh, realtime, a new method) reconciles the rows,
+  // once the state holding it is the current one.
+  const { alCambiarCifras } = conteo;
+  useEffect(() => {
+    if (!cargando) alCambiarCifras(estado);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [cargando, estado.clientes, estado.metodos, estado.esperados, estado.tasa, estado.autoValidados, alCambiarCifras]);
+
   if (cargando) {
     return <p className="p-6 text-center text-suave">Cargando datos del cierre...</p>;
   }
 
-  const filasDe = (id) => conteo.filas.filter((f) => f.metodo === id && !f._deleted);
+  const filasDe = (id) => conteo.filas.filter((f) => !f._deleted && mismoMetodo(f.metodo, id));
+  const metodos = conModos(estado.metodos, conteo.modos);
   return (
     <div className="flex flex-col gap-4 p-3">
       <CabeceraCuadre
@@ -183,22 +196,40 @@ export default function CierreCaja() {
             )}
           </section>
           <div className="flex flex-col gap-2">
-            {estado.metodos.map((m) => (
-              <TarjetaMetodo
-                key={m.id}
-                metodo={m}
-                sistema={esperadoDe(estado.esperados, m.id)}
-                filas={filasDe(m.id)}
-                tasa={estado.tasa}
-                abierta={abierta === m.id}
-                onAlternar={() => setAbierta((a) => (a === m.id ? null : m.id))}
-              />
-            ))}
+            {metodos.map((m) => {
+              const sistema = esperadoDe(estado.esperados, m.id);
+              const filas = filasDe(m.id);
+              return (
+                <TarjetaMetodo
+                  key={m.id}
+                  metodo={m}
+                  sistema={sistema}
+                  filas={filas}
+                  tasa={estado.tasa}
+                  abierta={abierta === m.id}
+                  onAlternar={() => setAbierta((a) => (a === m.id ? null : m.id))}
+                >
+                  <TablaFilas
+                    metodo={m}
+                    filas={filas}
+                    entradas={entradasDeMetodo(estado.clientes, m.id, kitArqueo)}
+                    tasa={estado.tasa}
+                    faltante={figurasTarjeta(sistema, fisicoMetodo(filas, m.id, estado.tasa, kitArqueo)).estado === 'faltan'}
+                    onAgregar={conteo.agregar}
+                    onEditar={conteo.editar}
+                    onQuitar={conteo.quitar}
+                    onAlternarModo={conteo.alternarModo}
+                    onAutollenar={conteo.autollenar}
+                  />
+                </TarjetaMetodo>
+              );
+            })}
           </div>
           <button type="button" aria-expanded={conFormulario} onClick={() => setConFormulario((v) => !v)}
             className="inline-flex h-11 items-center gap-1.5 self-start rounded-lg border border-dashed border-borde px-4 text-sm font-semibold">
             <Plus size={16} aria-hidden="true" /> Crear Nuevo Metodo de Pago
           </button>
+          <PieVerificacion total={totalDeclarado(conteo.filas, estado.tasa)} neto={estado.netoEsperado} />
           {conFormulario && (
             <FormularioMetodo
               onConfirmar={(m) => {

@@ -10,6 +10,7 @@ import pos from '../pos/index.js';
 import closing from './index.js';
 import CierreCaja from './CierreCaja.jsx';
 import TarjetaMetodo from './cuadre/TarjetaMetodo.jsx';
+import TablaFilas, { mismaTabla } from './cuadre/TablaFilas.jsx';
 import { METODOS_BASE } from './cuadre/metodosArqueo.js';
 import { REFRESCO_MS } from './cuadre/useRefrescoLocal.js';
 import { nubeFalsa } from './cuadre/nubeFalsa.js';
@@ -51,7 +52,7 @@ afterEach(() => {
   delete window.tarvo;
 });
 
-const montar = () => render(<ProveedorPuente operaciones={OPERACIONES}><ProveedorAjustes><CierreCaja /></ProveedorAjustes></ProveedorPuente>);
+const montar = (props = {}) => render(<ProveedorPuente operaciones={OPERACIONES}><ProveedorAjustes><CierreCaja {...props} /></ProveedorAjustes></ProveedorPuente>);
 const tarjeta = (id) => screen.getByRole('region', { name: id });
 const sistema = (id) => within(tarjeta(id)).getByText(/^Sistema: /).textContent;
 const cargado = () => screen.findByRole('heading', { name: 'Cierre de Caja' });
@@ -81,7 +82,7 @@ describe('CierreCaja: la carga', () => {
     expect(screen.getByText('Tasa BCV: 40,00 Bs/$')).toBeInTheDocument();
     expect(screen.getByLabelText('Fecha del Cierre:')).toHaveAttribute('max');
     expect(screen.getByRole('tab', { name: 'Arqueo Actual' })).toHaveAttribute('aria-selected', 'true');
-    expect(screen.getAllByRole('region').map((r) => r.getAttribute('aria-label')).filter((n) => n !== 'Neto Esperado Sistema'))
+    expect(screen.getAllByRole('region').map((r) => r.getAttribute('aria-label')).filter((n) => !['Neto Esperado Sistema', 'Verificación Física Total'].includes(n)))
       .toEqual(METODOS_BASE.map((m) => m.id));
   });
 
@@ -223,6 +224,120 @@ describe('CierreCaja: nuevo método', () => {
     expect(within(tarjeta('Vale Comedor')).getByText('Custom')).toBeInTheDocument();
     expect(within(tarjeta('Vale Comedor')).getByText('Venta en Sistema')).toBeInTheDocument();
     expect(within(form).getByLabelText('Nombre')).toHaveValue('');
+  });
+});
+
+describe('CierreCaja: las filas del conteo', () => {
+  const ANA = { pagoId: 'p1', facturaId: 'f1', numeroDocumento: 'F-1', cliente: 'Ana', ventaMonto: 10, referencia: '123456', verificado: true, cuentaReceptoraAlias: 'BNC 0191' };
+  const LUIS = { pagoId: 'p2', facturaId: 'f2', numeroDocumento: 'F-2', cliente: 'Luis', ventaMonto: 5, referencia: '' };
+  const abrir = async (id) => {
+    await userEvent.click(within(tarjeta(id)).getByRole('button', { expanded: false }));
+    return tarjeta(id);
+  };
+  const fisico = (id) => within(tarjeta(id)).getByText(/^Físico: /).textContent;
+  const pie = () => screen.getByRole('region', { name: 'Verificación Física Total' });
+
+  it('las ventas del día dan una fila por cliente y el efectivo su fila de caja', async () => {
+    App.ObtenerClientesTurnoPorFecha.mockResolvedValue({ 'Pago Móvil': [ANA, LUIS] });
+    montar();
+    await cargado();
+    const pm = await abrir('Pago Móvil');
+    expect(within(pm).getAllByLabelText(/^Cliente de la fila/).map((c) => c.value)).toEqual(['Ana', 'Luis']);
+    expect(within(pm).getByText('Consumo: $10,00').parentElement).toHaveTextContent('Consumo: $10,00ValidadoBNC 0191');
+    expect(within(pm).getByLabelText('Banco de la fila 1')).toHaveValue('BNC 0191');
+    expect(within(pm).getByRole('button', { name: 'Agregar Transacción en Pago Móvil' })).toBeInTheDocument();
+    const bs = await abrir('Efectivo Bs');
+    expect(within(bs).getByText('Por Lote / Cierre de Terminal')).toBeInTheDocument();
+    expect(within(bs).getByLabelText('Banco de la fila 1')).toHaveValue('Caja Principal');
+    expect(within(bs).getByLabelText('Cliente de la fila 1')).toHaveValue('Arqueo de Efectivo');
+    expect(within(bs).getByRole('button', { name: 'Agregar Cierre de Terminal / Lote en Efectivo Bs' })).toBeInTheDocument();
+  });
+
+  it('una fila agregada y tecleada suma en "Físico:" y en el pie; quitada, deja de sumar', async () => {
+    App.ObtenerCierreMulticuentaPorFecha.mockResolvedValue({ Zelle: 20, 'Pago Móvil': 10 });
+    montar();
+    await cargado();
+    const zelle = await abrir('Zelle');
+    await userEvent.click(within(zelle).getByRole('button', { name: 'Agregar Transacción en Zelle' }));
+    await userEvent.type(within(zelle).getByLabelText('Monto de la fila 1'), '15');
+    expect(fisico('Zelle')).toBe('Físico: $15,00');
+    expect(within(pie()).getByText('$15,00')).toBeInTheDocument();
+    expect(within(pie()).getByText('-15,00$ de diferencia')).toBeInTheDocument();
+    const pm = await abrir('Pago Móvil');
+    await userEvent.click(within(pm).getByRole('button', { name: 'Agregar Transacción en Pago Móvil' }));
+    await userEvent.type(within(pm).getByLabelText('Monto de la fila 1'), '800');
+    expect(within(pm).getByText('˜ $20,00 USD')).toBeInTheDocument();
+    expect(within(pie()).getByText('+5,00$ de diferencia')).toBeInTheDocument();
+    await userEvent.click(within(pm).getByRole('button', { name: 'Eliminar la fila 1' }));
+    expect(fisico('Pago Móvil')).toBe('Físico: $0,00');
+    expect(within(pie()).getByText('$15,00')).toBeInTheDocument();
+  });
+
+  it('lo tecleado sigue tras el refresco de 8 s, que no trae de vuelta lo quitado', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    App.ObtenerClientesTurnoPorFecha.mockResolvedValue({ 'Pago Móvil': [ANA, LUIS] });
+    montar();
+    await cargado();
+    const pm = await abrir('Pago Móvil');
+    await userEvent.type(within(pm).getByLabelText('Monto de la fila 1'), '400');
+    await userEvent.click(within(pm).getByRole('button', { name: 'Eliminar la fila 2' }));
+    await act(() => vi.advanceTimersByTimeAsync(REFRESCO_MS));
+    expect(App.ObtenerClientesTurnoPorFecha).toHaveBeenCalledTimes(2);
+    expect(within(tarjeta('Pago Móvil')).getAllByLabelText(/^Cliente de la fila/).map((c) => c.value)).toEqual(['Ana']);
+    expect(within(tarjeta('Pago Móvil')).getByLabelText('Monto de la fila 1')).toHaveValue(400);
+  });
+
+  it('el lote muestra sus ventas del día a pedido y pasa a detalle con una fila por cliente', async () => {
+    App.ObtenerClientesTurnoPorFecha.mockResolvedValue({ 'Punto de Venta': [ANA, LUIS] });
+    montar();
+    await cargado();
+    const punto = await abrir('Punto de Venta');
+    expect(within(punto).getByText('Declaración agrupada por Cierre de Lote / Terminal Punto de Venta')).toBeInTheDocument();
+    await userEvent.click(within(punto).getByRole('button', { name: '🔍 Ver ventas del día (2)' }));
+    expect(within(punto).getByText('Ana (Doc: F-1) $10,00')).toBeInTheDocument();
+    await userEvent.click(within(punto).getByRole('button', { name: 'Ocultar auditoría' }));
+    expect(within(punto).getByLabelText('Referencia de la fila 1')).toHaveAttribute('placeholder', 'Lote / Cierre');
+    await userEvent.click(within(punto).getByRole('button', { name: 'Cambiar a Detallado por Cliente' }));
+    expect(within(punto).getByText('Detallado por Cliente')).toBeInTheDocument();
+    expect(within(punto).getAllByLabelText(/^Cliente de la fila/).map((c) => c.value)).toEqual(['Ana', 'Luis']);
+    expect(within(punto).getByLabelText('Cliente de la fila 1')).toHaveAttribute('placeholder', 'Ej: Juan P.');
+  });
+
+  it.each([
+    ['sin clientes en el día', {}, 'advertencia', 'No se detectaron ventas asociadas a clientes en este día.'],
+    ['con las filas al día', { 'Pago Móvil': [ANA] }, true, 'Todos los clientes del día ya se encuentran sincronizados y en sus métodos correctos.'],
+  ])('" Sincronizar clientes del día" %s', async (_, clientes, ok, texto) => {
+    App.ObtenerClientesTurnoPorFecha.mockResolvedValue(clientes);
+    const mostrarAviso = vi.fn();
+    montar({ mostrarAviso });
+    await cargado();
+    await userEvent.click(screen.getByRole('button', { name: 'Sincronizar clientes del día' }));
+    expect(mostrarAviso).toHaveBeenCalledWith(ok, texto);
+  });
+
+  describe('un refresco rehace métodos y ventas: la tabla solo se pinta si algo cambió', () => {
+    const punto = METODOS_BASE.find((m) => m.id === 'Punto de Venta');
+    const fila = { id: 'a', metodo: 'Punto de Venta', monto: '', moneda: 'VES', banco: 'Terminal POS', referencia: '', cliente: 'Cierre de Lote' };
+    const manos = { onAgregar: vi.fn(), onEditar: vi.fn(), onQuitar: vi.fn(), onAlternarModo: vi.fn(), onAutollenar: vi.fn() };
+    const antes = { metodo: punto, filas: [fila], entradas: [ANA], tasa: 40, faltante: false, ...manos };
+    it.each([
+      ['el mismo contenido en objetos nuevos', { metodo: { ...punto }, filas: [fila], entradas: [{ ...ANA }] }, true],
+      ['una fila cambiada', { filas: [{ ...fila, monto: '5' }] }, false],
+      ['otro modo', { metodo: { ...punto, modoArqueo: 'individual' } }, false],
+      ['una venta más', { entradas: [ANA, LUIS] }, false],
+      ['otra tasa', { tasa: 41 }, false],
+    ])('%s', (_, cambios, igual) => {
+      expect(mismaTabla(antes, { ...antes, ...cambios })).toBe(igual);
+    });
+  });
+
+  it('la moneda definida en la historia del método no se cambia', () => {
+    const metodo = { id: 'Transferencia BNC', defaultMoneda: 'VES', modoArqueo: 'individual', monedaBloqueada: true };
+    const fila = { id: 'a', metodo: metodo.id, monto: '', moneda: 'VES', banco: '', referencia: '', cliente: '' };
+    render(<TablaFilas metodo={metodo} filas={[fila]} tasa={40} onAgregar={() => {}} onEditar={() => {}} onQuitar={() => {}} onAlternarModo={() => {}} />);
+    expect(screen.getByLabelText('Moneda de la fila 1')).toBeDisabled();
+    expect(screen.getByLabelText('Moneda de la fila 1')).toHaveAttribute('title', 'Moneda definida históricamente para este método');
+    expect(screen.getByText('🔒 Moneda definida históricamente para este método')).toBeInTheDocument();
   });
 });
 

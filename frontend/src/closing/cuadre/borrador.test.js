@@ -3,7 +3,8 @@ import {
   aplicarSondeo, cargarBorrador, claveBorrador, crearGuardadoBorrador, fusionarTransacciones, guardarAlSalir, iniciarSondeo,
   limpiarBorradores, metodosCustomDifieren,
 } from './borrador.js';
-import { METODOS_BASE, kit } from './kitPrueba.js';
+import { METODOS_BASE } from './metodosArqueo.js';
+import { kitArqueo as kit } from './kitArqueo.js';
 
 const fila = (id, campos = {}) => ({ id, metodo: 'Zelle', banco: '', referencia: '', cliente: '', monto: '', moneda: 'USD', updated_at: 10, ...campos });
 const vista = (filas) => filas.map((f) => [f.id, f.monto, Boolean(f._deleted)]);

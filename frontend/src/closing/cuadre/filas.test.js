@@ -3,7 +3,8 @@ import {
   agregarFila, autollenarMetodo, bancosMetodo, editarFila, fisicoMetodo, idBase36, leerFila, normalizarFilas, nuevoId,
   quitarFila, totalDeclarado,
 } from './filas.js';
-import { METODOS_BASE, kit } from './kitPrueba.js';
+import { METODOS_BASE } from './metodosArqueo.js';
+import { kitArqueo as kit } from './kitArqueo.js';
 
 const metodo = (id) => METODOS_BASE.find((m) => m.id === id);
 const fila = (campos) => ({ id: 'r1', metodo: 'Pago Móvil', banco: '', referencia: '', cliente: '', monto: '', moneda: 'VES', updated_at: 1, ...campos });

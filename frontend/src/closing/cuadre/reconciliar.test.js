@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { reconciliarClientes } from './reconciliar.js';
 import { cambiarModo, entradasDeMetodo } from './filas.js';
-import { METODOS_BASE, kit } from './kitPrueba.js';
+import { METODOS_BASE } from './metodosArqueo.js';
+import { kitArqueo as kit } from './kitArqueo.js';
 
 const TASA = 36.5;
 const AUTO = ['Cashea', 'Crédito'];

@@ -1,15 +1,102 @@
-// The count rows and their draft plug in here; until they come the count is
-// empty, so every card reads "Físico: $0.00".
-const SIN_FILAS = Object.freeze([]);
+// The count rows: laid out from the day's customer payments on loading, kept
+// in step with them on every change of the figures, and edited by the
+// cashier. The draft is not kept yet; every load starts from the payments.
+import { useCallback, useMemo, useRef, useState } from 'react';
+import { kitArqueo } from './kitArqueo.js';
+import { reconciliarClientes } from './reconciliar.js';
+import { agregarFila, autollenarMetodo, cambiarModo, editarFila, entradasDeMetodo, esperadoDe, quitarFila } from './filas.js';
 
-export function useConteoArqueo() {
-  return {
-    filas: SIN_FILAS,
-    // Loading's last step, after the figures: the draft, then the rows.
-    alCargar: async () => {},
-    // After each refresh or realtime change: the rows follow the customers.
-    alCambiarCifras: () => {},
-    // " Sincronizar clientes del día".
-    sincronizar: null,
-  };
+export { kitArqueo };
+
+export const AVISO_SIN_CLIENTES = 'No se detectaron ventas asociadas a clientes en este día.';
+export const AVISO_CORREGIDOS = 'Clientes del día sincronizados y corregidos según los métodos actuales.';
+export const AVISO_AL_DIA = 'Todos los clientes del día ya se encuentran sincronizados y en sus métodos correctos.';
+
+// The cashier's mode switch outlives the method list, which every refresh
+// rebuilds from the base methods.
+export function conModos(metodos, modos) {
+  if (Object.keys(modos).length === 0) return metodos;
+  return metodos.map((m) => (modos[m.id] && modos[m.id] !== m.modoArqueo ? { ...m, modoArqueo: modos[m.id] } : m));
+}
+
+const reconciliarCon = (filas, e, modos) => reconciliarClientes(
+  filas, e.clientes, conModos(e.metodos, modos), e.autoValidados, e.esperados, e.tasa, kitArqueo,
+);
+
+const hayClientes = (clientes) => Object.values(clientes ?? {}).some((l) => Array.isArray(l) && l.length > 0);
+
+const SIN_AVISO = () => {};
+
+export function useConteoArqueo({ mostrarAviso = SIN_AVISO } = {}) {
+  const [filas, setFilas] = useState([]);
+  const [modos, setModos] = useState({});
+  const modosVivos = useRef(modos);
+  modosVivos.current = modos;
+  const actuales = useRef(filas);
+  actuales.current = filas;
+  const ultimo = useRef(null);
+  // Read by the draft poll (later): when the cashier last touched the rows.
+  const editadoEn = useRef(0);
+
+  const aplicar = useCallback((op) => {
+    setFilas((prev) => {
+      const r = op(prev);
+      if (r.editadoEn) editadoEn.current = r.editadoEn;
+      return r.filas;
+    });
+  }, []);
+
+  const alCargar = useCallback(async (estado) => {
+    ultimo.current = estado;
+    setModos({});
+    modosVivos.current = {};
+    setFilas(reconciliarCon([], estado, {}).filas);
+  }, []);
+
+  const alCambiarCifras = useCallback((estado) => {
+    ultimo.current = estado;
+    setFilas((prev) => {
+      const r = reconciliarCon(prev, estado, modosVivos.current);
+      return r.cambio ? r.filas : prev;
+    });
+  }, []);
+
+  const sincronizar = useCallback(() => {
+    const e = ultimo.current;
+    if (!e) return;
+    if (!hayClientes(e.clientes)) {
+      mostrarAviso('advertencia', AVISO_SIN_CLIENTES);
+      return;
+    }
+    const r = reconciliarCon(actuales.current, e, modosVivos.current);
+    if (r.cambio) setFilas(r.filas);
+    mostrarAviso(true, r.cambio ? AVISO_CORREGIDOS : AVISO_AL_DIA);
+  }, [mostrarAviso]);
+
+  const agregar = useCallback((metodo) => aplicar((prev) => agregarFila(prev, metodo)), [aplicar]);
+  const editar = useCallback((id, campo, valor) => aplicar((prev) => editarFila(prev, id, campo, valor)), [aplicar]);
+  const quitar = useCallback((id) => aplicar((prev) => quitarFila(prev, id)), [aplicar]);
+
+  const alternarModo = useCallback((metodo) => {
+    const e = ultimo.current;
+    const r = cambiarModo(actuales.current, metodo, entradasDeMetodo(e?.clientes, metodo.id, kitArqueo), {
+      kit: kitArqueo, tasa: e?.tasa ?? 1, autovalidados: e?.autoValidados,
+    });
+    modosVivos.current = { ...modosVivos.current, [metodo.id]: r.metodo.modoArqueo };
+    editadoEn.current = Date.now();
+    setModos(modosVivos.current);
+    setFilas(r.filas);
+  }, []);
+
+  const autollenar = useCallback((metodo) => {
+    const e = ultimo.current;
+    aplicar((prev) => autollenarMetodo(prev, metodo, {
+      kit: kitArqueo, tasa: e?.tasa ?? 1, esperado: esperadoDe(e?.esperados, metodo.id, kitArqueo), autovalidados: e?.autoValidados,
+    }));
+  }, [aplicar]);
+
+  return useMemo(() => ({
+    filas, modos, editadoEn, alCargar, alCambiarCifras, sincronizar,
+    agregar, editar, quitar, alternarModo, autollenar,
+  }), [filas, modos, alCargar, alCambiarCifras, sincronizar, agregar, editar, quitar, alternarModo, autollenar]);
 }
