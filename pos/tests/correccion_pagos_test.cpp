@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
 
 #include "pos/pagos/nube_correccion.h"
 #include "pos/tests/correccion_entorno.h"
@@ -329,6 +330,9 @@ TEST_F(CorreccionPagos, SinFormaDeIdNoHayPeticionLike) {
   pago("p1", "12*", "Zelle", 20);
   pedido("V_1", 20);
   ASSERT_TRUE(corregir("12*", montosCorreccion({20}), 0).has_value());
+  // The method change comes after the correction has reached the cloud, as at
+  // the counter; otherwise the two tasks of one order could interleave.
+  for (int i = 0; i < 1500 && peticionesVentas().size() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(CambiarMetodoPagoVenta(app, "12*", "", "Pago Móvil", kPinGerente).has_value());
   ASSERT_TRUE(DejarFacturaPendiente(app, "V_1", kPinGerente).has_value());
   esperarTareas();
@@ -337,7 +341,7 @@ TEST_F(CorreccionPagos, SinFormaDeIdNoHayPeticionLike) {
       "PATCH /rest/v1/ventas_facturas?id_pos=eq.12%2A",   "PATCH /rest/v1/ventas_facturas?id=eq.12%2A",
       "PATCH /rest/v1/ventas_pagos?factura_id=eq.12%2A",
   };
-  // The two tasks may interleave; each keeps its own order.
+  // The two orders' tasks may interleave; each keeps its own order.
   auto todas = peticionesVentas();
   std::vector<std::string> de12, deV;
   for (const auto& p : todas)
