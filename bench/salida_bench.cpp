@@ -37,6 +37,28 @@ std::string cuenta(long i) {
          R"("cantidad":2,"precio":4.5},{"producto_id":"p2","nombre":"Jugo","cantidad":1,"precio":2.5}]})";
 }
 
+// The bare C API's read of one outbox row by its key, and its delete.
+constexpr const char* kLeerFila =
+    "SELECT id, entidad, operacion, payload_json, COALESCE(intentos, 0) FROM Sync_Outbox WHERE id = ?";
+constexpr const char* kBorrarFila = "DELETE FROM Sync_Outbox WHERE id = ?";
+
+// An open-account copy posted by a bare client, as the REST sender posts it.
+struct EmisorCuentas {
+  tarvo::http::Cliente cliente{30s};
+  tarvo::http::Cabeceras cab;
+  std::string url;
+  explicit EmisorCuentas(const tarvo::nube_local::NubeLocal& nube)
+      : cab{{"apikey", nube.clave()},
+            {"Authorization", "Bearer " + nube.clave()},
+            {"Content-Type", "application/json"},
+            {"Prefer", "resolution=merge-duplicates"}},
+        url(nube.url() + "/rest/v1/pos_cuentas_abiertas?on_conflict=id") {}
+  bool enviar(const std::string& cuerpo) {
+    auto r = cliente.enviar({"POST", url, cab, cuerpo});
+    return r && r->exito();
+  }
+};
+
 // An outbox file: `debidas` due rows (`entidad`), oldest first from
 // kInicio, and `enviadas` rows in "enviado" state older still.
 struct Cola {
@@ -127,8 +149,8 @@ void BM_RefRondaSalidaCApi(benchmark::State& state) {
   if (!cola.lista()) return state.SkipWithError("no se pudo preparar la cola");
   Crudo c;
   if (!c.abrir(cola.ruta)) return state.SkipWithError("no se pudo abrir");
-  auto* leer = c.preparar("SELECT id, entidad, operacion, payload_json, COALESCE(intentos, 0) FROM Sync_Outbox WHERE id = ?");
-  auto* borrar = c.preparar("DELETE FROM Sync_Outbox WHERE id = ?");
+  auto* leer = c.preparar(kLeerFila);
+  auto* borrar = c.preparar(kBorrarFila);
   long primera = 0;
   for (auto _ : state) {
     for (long i = primera; i < primera + kLote; ++i) {
@@ -175,12 +197,7 @@ void BM_RefRondaSalidaClienteHttp(benchmark::State& state) {
   tarvo::nube_local::NubeLocal nube;
   if (!nube.iniciar()) return state.SkipWithError("no se pudo iniciar la nube local");
   nube.crearTabla("pos_cuentas_abiertas");
-  tarvo::http::Cliente cliente(30s);
-  const tarvo::http::Cabeceras cab{{"apikey", nube.clave()},
-                                   {"Authorization", "Bearer " + nube.clave()},
-                                   {"Content-Type", "application/json"},
-                                   {"Prefer", "resolution=merge-duplicates"}};
-  const std::string url = nube.url() + "/rest/v1/pos_cuentas_abiertas?on_conflict=id";
+  EmisorCuentas emisor(nube);
   long siguiente = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -189,8 +206,7 @@ void BM_RefRondaSalidaClienteHttp(benchmark::State& state) {
     nube.limpiarSolicitudes();
     state.ResumeTiming();
     for (const auto& c : cuerpos) {
-      auto r = cliente.enviar({"POST", url, cab, c});
-      if (!r || !r->exito()) return state.SkipWithError("la nube local negó el envío");
+      if (!emisor.enviar(c)) return state.SkipWithError("la nube local negó el envío");
     }
   }
 }
@@ -207,14 +223,9 @@ void BM_RefRondaSalidaClienteHttpYCApi(benchmark::State& state) {
   if (!cola.lista()) return state.SkipWithError("no se pudo preparar la cola");
   Crudo c;
   if (!c.abrir(cola.ruta)) return state.SkipWithError("no se pudo abrir");
-  auto* leer = c.preparar("SELECT id, entidad, operacion, payload_json, COALESCE(intentos, 0) FROM Sync_Outbox WHERE id = ?");
-  auto* borrar = c.preparar("DELETE FROM Sync_Outbox WHERE id = ?");
-  tarvo::http::Cliente cliente(30s);
-  const tarvo::http::Cabeceras cab{{"apikey", nube.clave()},
-                                   {"Authorization", "Bearer " + nube.clave()},
-                                   {"Content-Type", "application/json"},
-                                   {"Prefer", "resolution=merge-duplicates"}};
-  const std::string url = nube.url() + "/rest/v1/pos_cuentas_abiertas?on_conflict=id";
+  auto* leer = c.preparar(kLeerFila);
+  auto* borrar = c.preparar(kBorrarFila);
+  EmisorCuentas emisor(nube);
   long primera = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -226,8 +237,7 @@ void BM_RefRondaSalidaClienteHttpYCApi(benchmark::State& state) {
       std::string cuerpo;
       while (sqlite3_step(leer) == SQLITE_ROW) cuerpo = reinterpret_cast<const char*>(sqlite3_column_text(leer, 3));
       sqlite3_reset(leer);
-      auto r = cliente.enviar({"POST", url, cab, cuerpo});
-      if (!r || !r->exito()) return state.SkipWithError("la nube local negó el envío");
+      if (!emisor.enviar(cuerpo)) return state.SkipWithError("la nube local negó el envío");
       tarvo::bench::texto(borrar, 1, idFila(i));
       tarvo::bench::paso(borrar);
     }
