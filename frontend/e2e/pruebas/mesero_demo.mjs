@@ -8,12 +8,12 @@
 // reaches the cloud once. Before any of it, the script's usage needs no cloud.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, ejecutable, entrarConPin, iniciarTerminal, sqlite as sql } from '../terminal.mjs';
 import { configurarSedePrincipal } from '../asistente_nube.mjs';
-import { meseroDemo } from '../mesero.mjs';
+import { abrirCajaMesero, meseroDemo } from '../mesero.mjs';
 import { iniciarNube } from '../nube.mjs';
 import { omitir } from '../omitir.mjs';
 
@@ -108,20 +108,7 @@ export default function ({ prueba }) {
     }
   });
   prueba('la Mesa 4 recorre desde el teléfono ronda, precuenta, pago en mesa y liberación hasta la nube', async () => {
-    if (!existsSync('/usr/bin/sqlite3')) { omitir('sin sqlite3'); }
-    if (!existsSync(path.join(path.dirname(ejecutable()), 'tarvo-mesero-demo'))) { omitir('sin tarvo-mesero-demo'); }
-    const nube = await iniciarNube();
-    if (!nube) { omitir('sin tarvo-nube-local junto al ejecutable'); }
-    const captura = mkdtempSync(path.join(tmpdir(), 'tarvo-captura-'));
-    const terminal = await iniciarTerminal({
-      entorno: {
-        SUPABASE_URL: nube.SUPABASE_URL, SUPABASE_KEY: nube.SUPABASE_KEY,
-        TARVO_PRINT_CAPTURE_DIR: captura, TARVO_PRINT_CAPTURE_PRINTERS: 'Cocina,caja',
-      },
-    });
-    const nav = await abrirNavegador({ ancho: 1024, alto: 768 });
-    const tickets = () => readdirSync(captura).filter((f) => f.endsWith('.raw')).sort()
-      .map((f) => readFileSync(path.join(captura, f), 'latin1'));
+    const { nube, terminal, nav, tickets, cerrar } = await abrirCajaMesero('Cocina,caja');
     try {
       const { pagina } = nav;
       await configurarSedePrincipal(pagina, terminal, nube);
@@ -171,10 +158,7 @@ export default function ({ prueba }) {
       await hasta(async () => (await leerNube(nube, `pos_cuentas_abiertas?id=eq.${pedido}`)).length === 0, 'la cuenta viva retirada');
       assert.equal(sql(bd, "SELECT group_concat(DISTINCT estado) FROM Comandas_Externas"), 'recibido');
     } finally {
-      await nav.cerrar();
-      await terminal.cerrar();
-      nube.cerrar();
-      rmSync(captura, { recursive: true, force: true });
+      await cerrar();
     }
   });
 }

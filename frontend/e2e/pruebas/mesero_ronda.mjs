@@ -3,14 +3,10 @@
 // takes one Mojito back; the till files each within a tick, tells the page,
 // prints the kitchen tickets on the captured "Cocina" and keeps the total.
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, ejecutable, entrarConPin, iniciarTerminal, sqlite as sql } from '../terminal.mjs';
+import { ARTEFACTOS, buscarBaseDatos, entrarConPin, sqlite as sql } from '../terminal.mjs';
 import { configurarSedePrincipal } from '../asistente_nube.mjs';
-import { meseroDemo } from '../mesero.mjs';
-import { iniciarNube } from '../nube.mjs';
-import { omitir } from '../omitir.mjs';
+import { abrirCajaMesero, meseroDemo } from '../mesero.mjs';
 
 const pausa = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -19,24 +15,9 @@ async function hasta(condicion, que, ms = 30000) {
   assert.fail(`sin ${que} en ${ms / 1000} s`);
 }
 
-// The captured raw tickets, in print order.
-const tickets = (carpeta) => readdirSync(carpeta).filter((f) => f.endsWith('.raw')).sort()
-  .map((f) => readFileSync(path.join(carpeta, f), 'latin1'));
-
 export default function ({ prueba }) {
   prueba('el mesero de demostración abre la Mesa 4, le suma una ronda y le cancela un mojito', async () => {
-    if (!existsSync('/usr/bin/sqlite3')) { omitir('sin sqlite3'); }
-    if (!existsSync(path.join(path.dirname(ejecutable()), 'tarvo-mesero-demo'))) { omitir('sin tarvo-mesero-demo'); }
-    const nube = await iniciarNube();
-    if (!nube) { omitir('sin tarvo-nube-local junto al ejecutable'); }
-    const captura = mkdtempSync(path.join(tmpdir(), 'tarvo-captura-'));
-    const terminal = await iniciarTerminal({
-      entorno: {
-        SUPABASE_URL: nube.SUPABASE_URL, SUPABASE_KEY: nube.SUPABASE_KEY,
-        TARVO_PRINT_CAPTURE_DIR: captura, TARVO_PRINT_CAPTURE_PRINTERS: 'Cocina',
-      },
-    });
-    const nav = await abrirNavegador({ ancho: 1024, alto: 768 });
+    const { nube, terminal, nav, tickets, cerrar } = await abrirCajaMesero('Cocina');
     try {
       const { pagina } = nav;
       await configurarSedePrincipal(pagina, terminal, nube);
@@ -64,25 +45,22 @@ export default function ({ prueba }) {
       assert.equal(sql(bd, "SELECT nombre || '|' || rif_cedula FROM Clientes WHERE rif_cedula = 'V-20.111.222'"), 'Ana Pérez|V-20.111.222');
       assert.equal(sql(bd, `SELECT cliente_id FROM Pedidos WHERE id = '${cuenta()}'`),
         sql(bd, "SELECT id FROM Clientes WHERE rif_cedula = 'V-20.111.222'"));
-      await hasta(() => tickets(captura).some((t) => t.includes('MOJITO CUBANO')), 'el ticket de cocina');
+      await hasta(() => tickets().some((t) => t.includes('MOJITO CUBANO')), 'el ticket de cocina');
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-mesero-ronda.png') });
 
       assert.ok(meseroDemo(nube, 'ronda', 'Mesa 4', 'Café Negro', '1').ok);
       await hasta(() => /Café Negro x1\.0 r2/.test(lineas()), 'la segunda ronda');
-      await hasta(() => tickets(captura).some((t) => t.includes('[Ronda 2]')), 'el ticket de la segunda ronda');
+      await hasta(() => tickets().some((t) => t.includes('[Ronda 2]')), 'el ticket de la segunda ronda');
 
       const antes = Number(sql(bd, `SELECT total FROM Pedidos WHERE id = '${cuenta()}'`));
       const mojito = Number(sql(bd, "SELECT precio_unitario FROM Detalles_Pedido WHERE nombre_producto = 'Mojito Cubano'"));
       assert.ok(meseroDemo(nube, 'cancelar', 'Mesa 4', 'Mojito Cubano', '1', 'se equivocó').ok);
       await hasta(() => /^Mojito Cubano x1\.0 r1, Café Negro/.test(lineas()), 'la cancelación');
-      await hasta(() => tickets(captura).some((t) => t.includes('NO PREPARAR')), 'el ticket de la cancelación');
+      await hasta(() => tickets().some((t) => t.includes('NO PREPARAR')), 'el ticket de la cancelación');
       assert.ok(Math.abs(Number(sql(bd, `SELECT total FROM Pedidos WHERE id = '${cuenta()}'`)) - (antes - mojito)) < 0.005);
       assert.match(sql(bd, "SELECT detalle FROM Auditoria_Local WHERE accion = 'Cancelacion Producto Mesero'"), /- 1x Mojito Cubano \(Motivo: se equivocó\)/);
     } finally {
-      await nav.cerrar();
-      await terminal.cerrar();
-      nube.cerrar();
-      rmSync(captura, { recursive: true, force: true });
+      await cerrar();
     }
   });
 }
