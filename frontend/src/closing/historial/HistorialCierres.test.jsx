@@ -96,15 +96,19 @@ describe('Guardar Verificación en la pantalla', () => {
     expect(within(screen.getByRole('region', { name: 'Pago Móvil' })).getByText(/^Físico: /)).toHaveTextContent('Físico: $0,00');
   });
 
-  it('un rechazo del back end deja el conteo y sus borradores', async () => {
+  it.each([
+    ['un rechazo del back end', () => App.GuardarCuadreDetallado.mockRejectedValue(new Error('ya existe un cierre general para la fecha')),
+      'Error guardando cierre: ya existe un cierre general para la fecha'],
+    ['un back end sin la operación', () => delete App.GuardarCuadreDetallado, 'Error: Función de guardado no disponible en el backend.'],
+  ])('%s deja el conteo y sus borradores', async (_, preparar, aviso) => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     const mostrarAviso = vi.fn();
-    App.GuardarCuadreDetallado.mockRejectedValue(new Error('ya existe un cierre general para la fecha'));
+    preparar();
     localStorage.setItem(claveBorrador(SEDE), '{}');
     montar({ mostrarAviso });
     await cargado();
     await userEvent.click(guardar());
-    await waitFor(() => expect(mostrarAviso).toHaveBeenCalledWith(false, 'Error guardando cierre: ya existe un cierre general para la fecha'));
+    await waitFor(() => expect(mostrarAviso).toHaveBeenCalledWith(false, aviso));
     expect(localStorage.getItem(claveBorrador(SEDE))).toBe('{}');
     expect(App.LimpiarDraftCierreSQLite).not.toHaveBeenCalled();
     expect(screen.getByRole('tab', { name: 'Arqueo Actual' })).toHaveAttribute('aria-selected', 'true');
