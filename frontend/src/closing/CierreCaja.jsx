@@ -1,7 +1,7 @@
 // "Cierre de Caja": the methods to count and what the system expects in
 // each, from this till and, on a linked branch that is online, from the
 // branch's cloud; kept current every 8 s and on the cloud's changes.
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Plus, RefreshCw } from 'lucide-react';
 import { usePuenteApp } from '../core/puente/usePuenteApp.js';
 import { useAjustes } from '../core/ajustes/ProveedorAjustes.jsx';
@@ -20,7 +20,6 @@ import { conModos, kitArqueo, useConteoArqueo } from './cuadre/useConteoArqueo.j
 import TablaFilas from './cuadre/TablaFilas.jsx';
 import PieVerificacion from './cuadre/PieVerificacion.jsx';
 import { entradasDeMetodo, fisicoMetodo, totalDeclarado } from './cuadre/filas.js';
-import { mismoMetodo } from './cuadre/metodosArqueo.js';
 import { limpiarBorradores } from './cuadre/borrador.js';
 import { useGuardarCuadre } from './cuadre/useGuardarCuadre.js';
 import BotonGuardar from './cuadre/BotonGuardar.jsx';
@@ -28,6 +27,7 @@ import BannerCierreGeneral from './cuadre/BannerCierreGeneral.jsx';
 import PestanasCuadre from './historial/PestanasCuadre.jsx';
 import HistorialCierres from './historial/HistorialCierres.jsx';
 import { useHistorialCierres } from './historial/useHistorialCierres.js';
+import { filasPorMetodo } from './cuadre/porMetodo.js';
 
 const deAjustes = (c) => ({
   tasa: numero(c?.tasa_bcv_nube) > 0 ? numero(c.tasa_bcv_nube) : 1,
@@ -176,13 +176,18 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
     },
   });
   const cerradoHoy = estado.modo === 'GENERAL' && estado.cierreExistente;
+  const metodos = useMemo(() => conModos(estado.metodos, conteo.modos), [estado.metodos, conteo.modos]);
+  const grupos = useRef(new Map());
+  grupos.current = useMemo(() => filasPorMetodo(conteo.filas, metodos, kitArqueo, grupos.current), [conteo.filas, metodos]);
+  const entradas = useMemo(
+    () => new Map(metodos.map((m) => [m.id, entradasDeMetodo(estado.clientes, m.id, kitArqueo)])),
+    [estado.clientes, metodos],
+  );
 
   if (cargando) {
     return <p className="p-6 text-center text-suave">Cargando datos del cierre...</p>;
   }
 
-  const filasDe = (id) => conteo.filas.filter((f) => !f._deleted && mismoMetodo(f.metodo, id));
-  const metodos = conModos(estado.metodos, conteo.modos);
   return (
     <div className="flex flex-col gap-4 p-3">
       <CabeceraCuadre
@@ -225,7 +230,7 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
           <div className="flex flex-col gap-2">
             {metodos.map((m) => {
               const sistema = esperadoDe(estado.esperados, m.id);
-              const filas = filasDe(m.id);
+              const filas = grupos.current.get(m.id) ?? [];
               return (
                 <TarjetaMetodo
                   key={m.id}
@@ -239,7 +244,7 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
                   <TablaFilas
                     metodo={m}
                     filas={filas}
-                    entradas={entradasDeMetodo(estado.clientes, m.id, kitArqueo)}
+                    entradas={entradas.get(m.id)}
                     tasa={estado.tasa}
                     faltante={figurasTarjeta(sistema, fisicoMetodo(filas, m.id, estado.tasa, kitArqueo)).estado === 'faltan'}
                     onAgregar={conteo.agregar}
