@@ -1,14 +1,17 @@
 // The cash count in the real terminal against the cloud stand-in's demo
 // seed: this till's sales beside the branch's other tills and its expense,
-// a new sale reaching its card within one refresh, and this till's own
-// figures once the cloud is gone.
+// a new sale reaching its card within one refresh, the count saved and its
+// closing in the history beside the branch's other closings, and this
+// till's own figures once the cloud is gone.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, iniciarTerminal, sqlite } from '../terminal.mjs';
 import { iniciarNube } from '../nube.mjs';
 import { entrarAlMarco } from './sesion.mjs';
 import { omitir } from '../omitir.mjs';
+import { esperarCrudos } from '../captura.mjs';
 
 const SEMILLA = path.join(RAIZ_PROYECTO, 'tools/nube_local/semillas/demo.json');
 const HORA = 3600 * 1000;
@@ -66,7 +69,12 @@ export default function ({ prueba }) {
     const demo = JSON.parse(readFileSync(SEMILLA, 'utf8')).tablas;
     const sede = demo.sedes[0].id;
     const { porMetodo, gastos } = nubeDelDia(demo, sede, arranque);
-    const terminal = await iniciarTerminal({ entorno: { SUPABASE_URL: nube.SUPABASE_URL, SUPABASE_KEY: nube.SUPABASE_KEY } });
+    const captura = mkdtempSync(path.join(tmpdir(), 'tarvo-captura-'));
+    const terminal = await iniciarTerminal({
+      entorno: {
+        SUPABASE_URL: nube.SUPABASE_URL, SUPABASE_KEY: nube.SUPABASE_KEY, TARVO_PRINT_CAPTURE_DIR: captura, TARVO_PRINT_CAPTURE_PRINTERS: 'caja',
+      },
+    });
     const nav = await abrirNavegador({ ancho: 1024, alto: 768 });
     let nubeAbierta = true;
     try {
@@ -79,7 +87,8 @@ export default function ({ prueba }) {
         body: JSON.stringify({ email: nube.DEMO_CORREO, password: nube.DEMO_CONTRASENA }),
       })).json();
       await pagina.evaluate(async ([t, s]) => { await window.tarvo.App.UpdateConfig(0, '', t, s); }, [sesion.access_token, sede]);
-      sqlite(bd, `UPDATE Configuracion_Local SET empresa_id = '${demo.empresas[0].id}', tasa_bcv_nube = 50 WHERE id = 1`);
+      sqlite(bd, `UPDATE Configuracion_Local SET empresa_id = '${demo.empresas[0].id}', tasa_bcv_nube = 50, `
+        + "impresora_recibo = 'caja', tipo_impresora_recibo = 'escpos' WHERE id = 1");
 
       const vender = (pagos) => pagina.evaluate(async (p) => {
         const total = p.reduce((a, x) => a + x.monto, 0);
@@ -132,6 +141,71 @@ export default function ({ prueba }) {
       await pagina.getByRole('form', { name: 'Nuevo Metodo Dinámico' }).scrollIntoViewIfNeeded();
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-cierre-caja-nuevo-metodo.png') });
 
+      // Two Zelle rows with one reference and amount: the save asks first.
+      const zelle = tarjeta(pagina, 'Zelle');
+      await zelle.getByRole('button', { expanded: false }).first().click();
+      for (let i = 0; i < 2; i++) {
+        await zelle.getByRole('button', { name: 'Agregar Transacción en Zelle' }).click();
+        await zelle.getByLabel(/^Monto de la fila/).last().fill('2');
+        await zelle.getByLabel(/^Referencia de la fila/).last().fill('7788');
+      }
+      await pagina.getByRole('button', { name: 'Guardar Verificación' }).click();
+      const repetidas = pagina.getByRole('dialog', { name: 'Transacciones con Misma Referencia' });
+      await repetidas.waitFor();
+      assert.match(await repetidas.textContent(), /MISMA referencia y monto:\s*7788\s*¿Estás seguro/);
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-cierre-caja-duplicadas.png') });
+      await repetidas.getByRole('button', { name: 'Revisar' }).click();
+      await repetidas.waitFor({ state: 'detached' });
+      await zelle.getByRole('button', { name: /^Eliminar la fila/ }).last().click();
+
+      // Saved: the closing row, its outbox row (unless already sent), the
+      // shift's orders stamped, and the closing in the history beside the
+      // branch's other tills' closings the cloud import brings.
+      await pagina.getByRole('button', { name: 'Guardar Verificación' }).click();
+      const confirmar = pagina.getByRole('dialog', { name: 'Guardar Verificación Física' });
+      await confirmar.getByRole('button', { name: 'Guardar Verificación' }).click();
+      await pagina.getByRole('tab', { name: /^Historial de Cierres/, selected: true }).waitFor({ timeout: 15000 });
+      const id = sqlite(bd, "SELECT id FROM Cierres_Turno WHERE id LIKE 'cierre-%' ORDER BY created_at DESC LIMIT 1");
+      assert.match(id, /^cierre-/);
+      assert.equal(sqlite(bd, `SELECT COUNT(*) FROM Pedidos WHERE cierre_turno_id = '${id}'`), '3');
+      const enCola = sqlite(bd, `SELECT entidad || '|' || payload_json FROM Sync_Outbox WHERE id = '${id}'`);
+      if (enCola) {
+        const [entidad, ...resto] = enCola.split('|');
+        assert.equal(entidad, 'cuadre_detallado');
+        const doc = JSON.parse(resto.join('|'));
+        assert.equal(doc.id, id);
+        assert.ok(doc.transacciones.some((t) => t.metodo === 'Zelle' && t.referencia === '7788' && t.monto === 2), enCola);
+      }
+      const { turno: turnoPropio, fecha_cierre: fechaPropia } = await pagina.evaluate(
+        async (i) => (await window.tarvo.App.ObtenerHistorialCierresTurno()).find((h) => h.id === i), id);
+      const propio = pagina.getByRole('listitem', { name: `Cierre de ${turnoPropio}` }).filter({ hasText: `Fecha: ${fechaPropia}` }).first();
+      await propio.waitFor({ timeout: 15000 });
+      await propio.getByText(/Guardado Local \(Offline\)|Sincronizado en Nube/).waitFor();
+      await pagina.getByText('"Caja 2"').waitFor({ timeout: 20000 });
+      for (const c of demo.cierres_caja) {
+        await pagina.getByRole('listitem', { name: `Cierre de ${c.turno}` }).filter({ hasText: `Fecha: ${c.fecha_cierre}` }).first().waitFor();
+      }
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-cierre-caja-historial.png') });
+
+      await propio.getByRole('button', { name: 'Ver Detalle' }).click();
+      const detalle = pagina.getByRole('region', { name: 'Detalle de Cierre' });
+      await detalle.getByRole('group', { name: 'ZELLE' }).getByText('Ref: 7788').waitFor();
+      await detalle.getByRole('group', { name: 'PAGO MÓVIL' }).waitFor();
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-cierre-caja-detalle.png') });
+      await detalle.getByRole('button', { name: 'Reimprimir Ticket' }).click();
+      assert.ok((await esperarCrudos(captura, 1)).includes('COMPROBANTE DE CIERRE DE CAJA'));
+      await pagina.getByText('Comprobante de cierre enviado a la impresora.').waitFor();
+      await detalle.getByRole('button', { name: 'Volver', exact: true }).click();
+
+      // A new count of the date starts from nothing; the next sales count anew.
+      await pagina.getByRole('tab', { name: 'Arqueo Actual' }).click();
+      await pie.getByText('$0,00', { exact: true }).waitFor();
+      await vender([{ tipo_pago: 'Efectivo USD', monto: 7 }]);
+      await vender([{ tipo_pago: 'Pago Móvil', monto: 3 }]);
+      local['Efectivo USD'] = 7;
+      local['Pago Móvil'] = 3;
+      await sistema(pagina, 'Efectivo USD').filter({ hasText: `Sistema: $${dinero(esperado('Efectivo USD'))}` }).waitFor({ timeout: 12000 });
+
       // Without the cloud: this till's own figures, and no error shown.
       nube.cerrar();
       nubeAbierta = false;
@@ -146,6 +220,7 @@ export default function ({ prueba }) {
       if (nubeAbierta) nube.cerrar();
       await nav.cerrar();
       await terminal.cerrar();
+      rmSync(captura, { recursive: true, force: true });
     }
   });
 }

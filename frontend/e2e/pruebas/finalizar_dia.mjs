@@ -2,21 +2,13 @@
 // sales, the X reading in dollars, the Z closing in both currencies with the
 // page's reload, and the reprint from the history.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, iniciarTerminal, sqlite as sql } from '../terminal.mjs';
 import { entrarAlMarco } from './sesion.mjs';
+import { esperarCrudos } from '../captura.mjs';
 
-const crudos = (dir) => readdirSync(dir).filter((n) => n.endsWith('.raw')).sort()
-  .map((n) => readFileSync(path.join(dir, n), 'latin1'));
-
-async function esperarCrudos(dir, n) {
-  for (let i = 0; i < 100 && crudos(dir).length < n; i++) await new Promise((r) => setTimeout(r, 100));
-  const t = crudos(dir);
-  assert.equal(t.length, n, `la impresora recibió ${t.length} de ${n} tickets`);
-  return t[n - 1];
-}
 
 export default function ({ prueba }) {
   prueba('finalizar día: métodos y crédito, reporte X en dólares, cierre Z en ambas monedas y reimpresión', async () => {

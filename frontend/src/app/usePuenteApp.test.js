@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { crearPuente as crearPuenteCon } from '../core/puente/usePuenteApp.js';
 import { VERSION_PROGRAMA } from '../core/version.js';
 import { registro } from './registro.js';
+import { SIN_OPERACION } from '../closing/sinOperacion.js';
 
 // Every subsystem's wrapped operations, as the page's root hands them on.
 const OPERACIONES_PUENTE = registro.operaciones;
@@ -47,6 +48,9 @@ const ESPERADO = {
   ReimprimirReporteZ: ['falla', 'ReimprimirReporteZ no disponible'], ObtenerClientesConDeudaSede: ['valor', []],
   ObtenerDetalleDeudaClienteSede: ['valor', []], RegistrarPagoDeuda: ['falla', 'RegistrarPagoDeuda no disponible'],
   RegistrarAbonoGlobalSede: ['falla', 'RegistrarAbonoGlobalSede no disponible'],
+  // The count's save and reprint tell the screen they are missing.
+  GuardarCuadreDetallado: ['valor', SIN_OPERACION], ImprimirTicketCierreTurno: ['valor', SIN_OPERACION],
+  SincronizarCierresTurnoNube: ['valor', 0], LimpiarDraftCierreSQLite: ['valor', undefined],
   ToggleModuloMesero: ['valor', undefined], EstaEnReposo: ['valor', false], StartMeseroSyncWorker: ['valor', undefined],
   GenerarCodigoTerminal: ['valor', ''], RegenerarCodigoTerminal: ['valor', ''], ObtenerCodigoTerminal: ['valor', ''],
   ObtenerAlertasPago: ['valor', []], DismissAlertaPago: ['valor', undefined], GetAlertasPagoCount: ['valor', 0],

@@ -1,8 +1,8 @@
 // "Cierre de Caja": the methods to count and what the system expects in
 // each, from this till and, on a linked branch that is online, from the
 // branch's cloud; kept current every 8 s and on the cloud's changes.
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { ClipboardList, History, Plus, RefreshCw } from 'lucide-react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { Plus, RefreshCw } from 'lucide-react';
 import { usePuenteApp } from '../core/puente/usePuenteApp.js';
 import { useAjustes } from '../core/ajustes/ProveedorAjustes.jsx';
 import { fechaOperativaZona } from '../core/fechas/zonaEmpresa.js';
@@ -20,9 +20,14 @@ import { conModos, kitArqueo, useConteoArqueo } from './cuadre/useConteoArqueo.j
 import TablaFilas from './cuadre/TablaFilas.jsx';
 import PieVerificacion from './cuadre/PieVerificacion.jsx';
 import { entradasDeMetodo, fisicoMetodo, totalDeclarado } from './cuadre/filas.js';
-import { mismoMetodo } from './cuadre/metodosArqueo.js';
-
-const PESTANA = 'inline-flex h-11 items-center gap-1.5 rounded-lg px-4 text-sm font-semibold';
+import { limpiarBorradores } from './cuadre/borrador.js';
+import { useGuardarCuadre } from './cuadre/useGuardarCuadre.js';
+import BotonGuardar from './cuadre/BotonGuardar.jsx';
+import BannerCierreGeneral from './cuadre/BannerCierreGeneral.jsx';
+import PestanasCuadre from './historial/PestanasCuadre.jsx';
+import HistorialCierres from './historial/HistorialCierres.jsx';
+import { useHistorialCierres } from './historial/useHistorialCierres.js';
+import { filasPorMetodo } from './cuadre/porMetodo.js';
 
 const deAjustes = (c) => ({
   tasa: numero(c?.tasa_bcv_nube) > 0 ? numero(c.tasa_bcv_nube) : 1,
@@ -54,6 +59,7 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
   const [abierta, setAbierta] = useState(null);
   const [conFormulario, setConFormulario] = useState(false);
   const conteo = useConteoArqueo({ mostrarAviso });
+  const historial = useHistorialCierres({ puente, mostrarAviso });
   const turno = useRef(0);
   // What the refresh and the channel read: the state as it is now.
   const vigente = useRef(estado);
@@ -101,8 +107,10 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
     const siguiente = recalcular(vigente.current, cambios);
     setEstado(siguiente);
     await conteo.alCargar(siguiente);
-    if (mio === turno.current) setCargando(false);
-  }, [actuales, ajustes, puente, clientePara, conteo]);
+    if (mio !== turno.current) return;
+    historial.cargar();
+    setCargando(false);
+  }, [actuales, ajustes, puente, clientePara, conteo, historial.cargar]);
 
   const fecha = estado.fecha;
   useEffect(() => {
@@ -149,12 +157,37 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [cargando, estado.clientes, estado.metodos, estado.esperados, estado.tasa, estado.autoValidados, alCambiarCifras]);
 
+  const verHistorial = () => {
+    setPestana('historial');
+    historial.cargar();
+  };
+  const guardado = useGuardarCuadre({
+    estado,
+    filas: conteo.filas,
+    mostrarAviso,
+    leerAjustes: actuales,
+    clientePara,
+    alGuardar: async () => {
+      const e = vigente.current;
+      await limpiarBorradores({ sede: e.sede, almacen: globalThis.localStorage, llamar: (op, ...a) => puente[op](...a) });
+      conteo.vaciar();
+      if (e.modo === 'GENERAL') setEstado((prev) => ({ ...prev, cierreExistente: { id: 'local', turno: 'Cierre General' } }));
+      verHistorial();
+    },
+  });
+  const cerradoHoy = estado.modo === 'GENERAL' && estado.cierreExistente;
+  const metodos = useMemo(() => conModos(estado.metodos, conteo.modos), [estado.metodos, conteo.modos]);
+  const grupos = useRef(new Map());
+  grupos.current = useMemo(() => filasPorMetodo(conteo.filas, metodos, kitArqueo, grupos.current), [conteo.filas, metodos]);
+  const entradas = useMemo(
+    () => new Map(metodos.map((m) => [m.id, entradasDeMetodo(estado.clientes, m.id, kitArqueo)])),
+    [estado.clientes, metodos],
+  );
+
   if (cargando) {
     return <p className="p-6 text-center text-suave">Cargando datos del cierre...</p>;
   }
 
-  const filasDe = (id) => conteo.filas.filter((f) => !f._deleted && mismoMetodo(f.metodo, id));
-  const metodos = conModos(estado.metodos, conteo.modos);
   return (
     <div className="flex flex-col gap-4 p-3">
       <CabeceraCuadre
@@ -165,16 +198,8 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
         onFecha={(f) => setEstado((prev) => ({ ...prev, fecha: f }))}
       />
       <div className="flex flex-wrap gap-2">
-        <div role="tablist" className="flex gap-2">
-          <button type="button" role="tab" aria-selected={pestana === 'arqueo'} onClick={() => setPestana('arqueo')}
-            className={`${PESTANA} ${pestana === 'arqueo' ? 'bg-indigo-600 text-white' : 'border border-borde'}`}>
-            <ClipboardList size={16} aria-hidden="true" /> Arqueo Actual
-          </button>
-          <button type="button" role="tab" aria-selected={pestana === 'historial'} onClick={() => setPestana('historial')}
-            className={`${PESTANA} ${pestana === 'historial' ? 'bg-indigo-600 text-white' : 'border border-borde'}`}>
-            <History size={16} aria-hidden="true" /> Historial de Cierres{' '}
-          </button>
-        </div>
+        <PestanasCuadre pestana={pestana} cuantos={historial.lista.length}
+          onPestana={(p) => (p === 'historial' ? verHistorial() : setPestana(p))} />
         <button
           type="button"
           disabled={!conteo.sincronizar}
@@ -185,9 +210,16 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
         </button>
       </div>
       {pestana === 'historial' ? (
-        <p className="text-suave">El historial de cierres se mostrará aquí.</p>
+        <HistorialCierres
+          lista={historial.lista}
+          cargando={historial.cargando}
+          imprimiendo={historial.imprimiendo}
+          onActualizar={historial.cargar}
+          onReimprimir={historial.reimprimir}
+        />
       ) : (
         <>
+          {cerradoHoy && <BannerCierreGeneral cierre={estado.cierreExistente} fecha={estado.fecha} onVerHistorial={verHistorial} />}
           <section aria-label="Neto Esperado Sistema" className="rounded-xl border border-borde bg-panel p-3">
             <h3 className="text-xs font-semibold uppercase text-suave">Neto Esperado Sistema</h3>
             <p className="text-2xl font-bold tabular-nums">${dinero(estado.netoEsperado)}</p>
@@ -198,7 +230,7 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
           <div className="flex flex-col gap-2">
             {metodos.map((m) => {
               const sistema = esperadoDe(estado.esperados, m.id);
-              const filas = filasDe(m.id);
+              const filas = grupos.current.get(m.id) ?? [];
               return (
                 <TarjetaMetodo
                   key={m.id}
@@ -212,7 +244,7 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
                   <TablaFilas
                     metodo={m}
                     filas={filas}
-                    entradas={entradasDeMetodo(estado.clientes, m.id, kitArqueo)}
+                    entradas={entradas.get(m.id)}
                     tasa={estado.tasa}
                     faltante={figurasTarjeta(sistema, fisicoMetodo(filas, m.id, estado.tasa, kitArqueo)).estado === 'faltan'}
                     onAgregar={conteo.agregar}
@@ -229,7 +261,9 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
             className="inline-flex h-11 items-center gap-1.5 self-start rounded-lg border border-dashed border-borde px-4 text-sm font-semibold">
             <Plus size={16} aria-hidden="true" /> Crear Nuevo Metodo de Pago
           </button>
-          <PieVerificacion total={totalDeclarado(conteo.filas, estado.tasa)} neto={estado.netoEsperado} />
+          <PieVerificacion total={totalDeclarado(conteo.filas, estado.tasa)} neto={estado.netoEsperado}>
+            <BotonGuardar onGuardar={guardado.guardar} guardando={guardado.guardando} bloqueado={Boolean(cerradoHoy)} />
+          </PieVerificacion>
           {conFormulario && (
             <FormularioMetodo
               onConfirmar={(m) => {

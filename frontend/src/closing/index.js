@@ -7,6 +7,7 @@ import PantallaPropinas from './PantallaPropinas.jsx';
 import CierreCaja from './CierreCaja.jsx';
 import FinalizarDia from './FinalizarDia.jsx';
 import { MODULOS_GUIA } from './guia.js';
+import { faltante } from './sinOperacion.js';
 
 export default {
   nombre: 'closing',
@@ -28,6 +29,12 @@ export default {
     ObtenerClientesTurnoPorFecha: [noDisponible('ObtenerClientesTurnoPorFecha'), ['']],
     ObtenerClientesTurno: [noDisponible('ObtenerClientesTurno')],
     ObtenerHistorialCierresTurno: [valor(() => [])],
+    // The save and the reprint tell the screen they are missing; the import
+    // of the branch's closings brings none.
+    GuardarCuadreDetallado: [faltante],
+    ImprimirTicketCierreTurno: [faltante, ['']],
+    SincronizarCierresTurnoNube: [valor(0)],
+    LimpiarDraftCierreSQLite: [nada, ['']],
     // The end-of-day screen.
     ObtenerDetalleCierre: [noDisponible('ObtenerDetalleCierre')],
     ImprimirReporteX: [noDisponible('ImprimirReporteX')],

@@ -1,7 +1,7 @@
-// The count's total against the expected net.
+// The count's total against the expected net, and the count's save.
 import { dinero } from './figuras.js';
 
-export default function PieVerificacion({ total, neto }) {
+export default function PieVerificacion({ total, neto, children }) {
   const diferencia = total - neto;
   return (
     <section aria-label="Verificación Física Total" className="flex flex-wrap items-baseline gap-x-4 rounded-xl border border-borde bg-panel p-3">
@@ -12,6 +12,7 @@ export default function PieVerificacion({ total, neto }) {
           {diferencia >= 0 ? '+' : '-'}{dinero(Math.abs(diferencia))}$ de diferencia
         </p>
       )}
+      {children}
     </section>
   );
 }

@@ -9,6 +9,13 @@ import { BANCO_BIOPAGO, BANCO_TERMINAL, bajo, campoVacio, numeroMonto, texto } f
 const CAMPO = 'h-11 w-full min-w-0 rounded-lg border border-borde bg-fondo px-2 text-sm';
 const BOTON = 'inline-flex h-11 items-center gap-1.5 rounded-lg border border-borde px-3 text-sm font-semibold';
 export const PISTA_BLOQUEADA = 'Moneda definida históricamente para este método';
+// Rows are grids of fixed columns rather than table rows, in blocks that
+// are neither laid out nor painted off screen and repainted only when one of
+// their rows changes: a card may hold thousands, and a key typed in one row
+// must not touch the rest.
+const COLUMNAS = 'grid grid-cols-[2rem_26%_1fr_1fr_1fr_2.75rem] gap-x-2';
+const POR_BLOQUE = 8;
+const FUERA_DE_VISTA = { contentVisibility: 'auto', containIntrinsicSize: `auto ${POR_BLOQUE * 3.25}rem` };
 
 // Placeholders by the method's mode and name.
 export function guiasDe(metodo) {
@@ -34,9 +41,9 @@ const FilaArqueo = memo(function FilaArqueo({ fila, n, guias, bloqueada, tasa, l
   });
   const enBs = fila.moneda === 'VES' && texto(fila.monto).trim() !== '';
   return (
-    <tr className="border-t border-borde align-top">
-      <td className="py-1 pr-2 pt-3 text-sm text-suave tabular-nums">{n}</td>
-      <td className="py-1 pr-2">
+    <div role="row" className={`${COLUMNAS} items-start border-t border-borde py-1`}>
+      <div role="cell" className="pt-3 text-sm text-suave tabular-nums">{n}</div>
+      <div role="cell" className="min-w-0">
         <div className="flex gap-1">
           <select
             aria-label={`Moneda de la fila ${n}`}
@@ -53,14 +60,14 @@ const FilaArqueo = memo(function FilaArqueo({ fila, n, guias, bloqueada, tasa, l
         {enBs && (
           <p className="mt-0.5 text-xs text-suave tabular-nums">˜ ${dinero(numeroMonto(fila.monto) / (tasa > 0 ? tasa : 1))} USD</p>
         )}
-      </td>
-      <td className="py-1 pr-2">
+      </div>
+      <div role="cell" className="min-w-0">
         <input placeholder={guias.referencia} aria-label={`Referencia de la fila ${n}`} className={CAMPO} {...campo('referencia')} />
-      </td>
-      <td className="py-1 pr-2">
+      </div>
+      <div role="cell" className="min-w-0">
         <input placeholder={guias.banco} list={listaBancos} aria-label={`Banco de la fila ${n}`} className={CAMPO} {...campo('banco')} />
-      </td>
-      <td className="py-1 pr-2">
+      </div>
+      <div role="cell" className="min-w-0">
         <input placeholder={guias.cliente} aria-label={`Cliente de la fila ${n}`} className={CAMPO} {...campo('cliente')} />
         {fila.ventaCliente > 0 && (
           <p className="mt-0.5 flex flex-wrap gap-x-2 text-xs text-suave tabular-nums">
@@ -69,16 +76,31 @@ const FilaArqueo = memo(function FilaArqueo({ fila, n, guias, bloqueada, tasa, l
             {texto(fila.cuentaReceptoraAlias) && <span>{fila.cuentaReceptoraAlias}</span>}
           </p>
         )}
-      </td>
-      <td className="py-1">
+      </div>
+      <div role="cell">
         <button type="button" aria-label={`Eliminar la fila ${n}`} onClick={() => onQuitar(fila.id)}
           className="inline-flex h-11 w-11 items-center justify-center rounded-lg border border-borde text-red-600">
           <Trash2 size={18} aria-hidden="true" />
         </button>
-      </td>
-    </tr>
+      </div>
+    </div>
   );
 });
+
+const BloqueFilas = memo(function BloqueFilas({ filas, desde, ...resto }) {
+  return (
+    <div role="presentation" style={FUERA_DE_VISTA}>
+      {filas.map((f, i) => <FilaArqueo key={f.id} fila={f} n={desde + i + 1} {...resto} />)}
+    </div>
+  );
+}, (a, b) => a.desde === b.desde && a.guias === b.guias && a.bloqueada === b.bloqueada && a.tasa === b.tasa
+  && a.listaBancos === b.listaBancos && a.onEditar === b.onEditar && a.onQuitar === b.onQuitar && mismos(a.filas, b.filas));
+
+function bloques(filas) {
+  const r = [];
+  for (let i = 0; i < filas.length; i += POR_BLOQUE) r.push(filas.slice(i, i + POR_BLOQUE));
+  return r;
+}
 
 function AuditoriaLote({ metodo, entradas }) {
   const [abierta, setAbierta] = useState(false);
@@ -127,27 +149,25 @@ function TablaFilas({ metodo, filas, entradas = [], tasa, faltante = false, onAg
       {lote && entradas.length > 0 && <AuditoriaLote metodo={metodo} entradas={entradas} />}
       {bloqueada && <p className="text-xs text-suave">🔒 {PISTA_BLOQUEADA}</p>}
       {filas.length > 0 && (
-        <table className="w-full table-fixed text-left">
-          <colgroup>
-            <col className="w-8" /><col className="w-[26%]" /><col /><col /><col /><col className="w-12" />
-          </colgroup>
-          <thead>
-            <tr className="text-xs uppercase text-suave">
-              <th className="pb-1 font-semibold">#</th>
-              <th className="pb-1 font-semibold">Monto</th>
-              <th className="pb-1 font-semibold">Referencia</th>
-              <th className="pb-1 font-semibold">Banco</th>
-              <th className="pb-1 font-semibold">Cliente</th>
-              <th className="pb-1"><span className="sr-only">Eliminar</span></th>
-            </tr>
-          </thead>
-          <tbody>
-            {filas.map((f, i) => (
-              <FilaArqueo key={f.id} fila={f} n={i + 1} guias={guias} bloqueada={bloqueada} tasa={tasa}
+        <div role="table" aria-label={`Filas de ${metodo.id}`} className="text-left">
+          <div role="rowgroup">
+            <div role="row" className={`${COLUMNAS} pb-1 text-xs font-semibold uppercase text-suave`}>
+              <span role="columnheader">#</span>
+              <span role="columnheader">Monto</span>
+              <span role="columnheader">Referencia</span>
+              <span role="columnheader">Banco</span>
+              <span role="columnheader">Cliente</span>
+              <span role="columnheader"><span className="sr-only">Eliminar</span></span>
+            </div>
+          </div>
+          <div role="rowgroup">
+            {bloques(filas).map((b, k) => (
+              // eslint-disable-next-line react/no-array-index-key
+              <BloqueFilas key={k} filas={b} desde={k * POR_BLOQUE} guias={guias} bloqueada={bloqueada} tasa={tasa}
                 listaBancos={listaBancos} onEditar={onEditar} onQuitar={onQuitar} />
             ))}
-          </tbody>
-        </table>
+          </div>
+        </div>
       )}
       <datalist id={listaBancos}>
         {bancos.map((b) => <option key={b} value={b} />)}
@@ -168,7 +188,8 @@ const mismoMetodoVisto = (a, b) => a.id === b.id && a.modoArqueo === b.modoArque
 // A refresh that changes nothing repaints nothing: the method and entry
 // lists come new each time with the same content.
 export const mismaTabla = (a, b) => (
-  mismoMetodoVisto(a.metodo, b.metodo) && mismos(a.filas, b.filas) && mismasEntradas(a.entradas, b.entradas)
+  mismoMetodoVisto(a.metodo, b.metodo) && (a.filas === b.filas || mismos(a.filas, b.filas))
+  && (a.entradas === b.entradas || mismasEntradas(a.entradas, b.entradas))
   && a.tasa === b.tasa && a.faltante === b.faltante && a.onAgregar === b.onAgregar && a.onEditar === b.onEditar
   && a.onQuitar === b.onQuitar && a.onAlternarModo === b.onAlternarModo && a.onAutollenar === b.onAutollenar
 );

@@ -73,6 +73,13 @@ export function useConteoArqueo({ mostrarAviso = SIN_AVISO } = {}) {
     mostrarAviso(true, r.cambio ? AVISO_CORREGIDOS : AVISO_AL_DIA);
   }, [mostrarAviso]);
 
+  // After a saved closing: the next count starts from nothing.
+  const vaciar = useCallback(() => {
+    modosVivos.current = {};
+    setModos({});
+    setFilas([]);
+  }, []);
+
   const agregar = useCallback((metodo) => aplicar((prev) => agregarFila(prev, metodo)), [aplicar]);
   const editar = useCallback((id, campo, valor) => aplicar((prev) => editarFila(prev, id, campo, valor)), [aplicar]);
   const quitar = useCallback((id) => aplicar((prev) => quitarFila(prev, id)), [aplicar]);
@@ -97,6 +104,6 @@ export function useConteoArqueo({ mostrarAviso = SIN_AVISO } = {}) {
 
   return useMemo(() => ({
     filas, modos, editadoEn, alCargar, alCambiarCifras, sincronizar,
-    agregar, editar, quitar, alternarModo, autollenar,
-  }), [filas, modos, alCargar, alCambiarCifras, sincronizar, agregar, editar, quitar, alternarModo, autollenar]);
+    agregar, editar, quitar, alternarModo, autollenar, vaciar,
+  }), [filas, modos, alCargar, alCambiarCifras, sincronizar, agregar, editar, quitar, alternarModo, autollenar, vaciar]);
 }
