@@ -19,7 +19,7 @@ void PagosPorPedido::crecer() {
   for (uint32_t i = 0; i < grupos_.size(); ++i) ranura(grupos_[i].pedido, grupos_[i].hash) = i + 1;
 }
 
-void PagosPorPedido::anadir(std::string_view pedido, PropinaPagoItem pago) {
+void PagosPorPedido::anadir(std::string pedido, PropinaPagoItem pago) {
   // An order's payments usually come one after another.
   if (!grupos_.empty() && grupos_.back().pedido == pedido) {
     grupos_.back().pagos.push_back(std::move(pago));
@@ -29,7 +29,7 @@ void PagosPorPedido::anadir(std::string_view pedido, PropinaPagoItem pago) {
   const std::size_t hash = std::hash<std::string_view>{}(pedido);
   uint32_t& r = ranura(pedido, hash);
   if (r == 0) {
-    grupos_.push_back({std::string(pedido), hash, {}});
+    grupos_.push_back({std::move(pedido), hash, {}});
     r = static_cast<uint32_t>(grupos_.size());
   }
   grupos_[r - 1].pagos.push_back(std::move(pago));

@@ -15,7 +15,7 @@ namespace tarvo::closing {
 
 class PagosPorPedido {
  public:
-  void anadir(std::string_view pedido, PropinaPagoItem pago);
+  void anadir(std::string pedido, PropinaPagoItem pago);
   // The order's payments, or null when it has none.
   std::vector<PropinaPagoItem>* de(std::string_view pedido);
   std::size_t pedidos() const { return grupos_.size(); }
