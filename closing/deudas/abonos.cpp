@@ -244,7 +244,7 @@ Resultado<nlohmann::json> RegistrarAbonoGlobalSede(App& app, const std::string& 
   // Read once for the list and every payment: each read also opens the
   // credential store.
   const ConfigLocal cfg = GetConfig(app).value_or(ConfigLocal{});
-  nlohmann::json deudas = detalleDeudaCliente(app, {recortar(cfg.sede_id), cfg.master_key}, clave, nombre);
+  nlohmann::json deudas = detalleDeudaClienteSinProductos(app, {recortar(cfg.sede_id), cfg.master_key}, clave, nombre);
   if (deudas.empty()) return fallo("el cliente no tiene facturas pendientes en esta sede", TipoError::Validacion);
   // Oldest first by the stored text.
   std::stable_sort(deudas.begin(), deudas.end(), [](const nlohmann::json& a, const nlohmann::json& b) {

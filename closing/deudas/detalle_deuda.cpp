@@ -182,7 +182,8 @@ Json entradaLocal(const DeudaLocal& d, Json productos) {
           {"origen", d.factura_nube_id.empty() ? "local" : "nube"}};
 }
 
-Json detalle(App& app, const SedeYToken& st, const std::string& claveTexto, const std::string& nombre) {
+Json detalle(App& app, const SedeYToken& st, const std::string& claveTexto, const std::string& nombre,
+            bool conProductos = true) {
   Json r = Json::array();
   auto db = app.db();
   if (!db) return r;
@@ -209,7 +210,11 @@ Json detalle(App& app, const SedeYToken& st, const std::string& claveTexto, cons
   }
 
   Productos productos(app);
-  for (const auto& d : leerDeudasAbiertas(app, st.sede)) {
+  // A customer id keeps only that customer's debts below (settled or
+  // listed): the others are not read at all.
+  const auto locales = clave.clase == ClaseClave::Cliente ? leerDeudasAbiertasDeCliente(app, st.sede, clave.texto)
+                                                          : leerDeudasAbiertas(app, st.sede);
+  for (const auto& d : locales) {
     if ((!d.factura_nube_id.empty() && respondidas.contains(d.factura_nube_id)) || respondidas.contains(d.pedido_id))
       continue;
     // The cloud no longer lists it as owed.
@@ -217,16 +222,16 @@ Json detalle(App& app, const SedeYToken& st, const std::string& claveTexto, cons
         saldarSinAbonoPendiente(*db, d.id, d.factura_nube_id, d.pedido_id))
       continue;
     if (!pasaFiltro(d, clave)) continue;
-    r.push_back(entradaLocal(d, productos.de(d.pedido_id)));
+    r.push_back(entradaLocal(d, conProductos ? productos.de(d.pedido_id) : Json(nullptr)));
   }
   return r;
 }
 
 }  // namespace
 
-nlohmann::json detalleDeudaCliente(App& app, const SedeYToken& st, const std::string& clave,
-                                   const std::string& nombre) {
-  return detalle(app, st, clave, nombre);
+nlohmann::json detalleDeudaClienteSinProductos(App& app, const SedeYToken& st, const std::string& clave,
+                                               const std::string& nombre) {
+  return detalle(app, st, clave, nombre, false);
 }
 
 nlohmann::json ObtenerDetalleDeudaClienteSede(App& app, const std::string& clave, const std::string& nombre) {

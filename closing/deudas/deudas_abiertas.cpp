@@ -11,30 +11,50 @@
 
 namespace tarvo::deudas {
 
-std::vector<DeudaLocal> leerDeudasAbiertas(App& app, const std::string& sede) {
-  std::vector<DeudaLocal> r;
+namespace {
+
+// Every debtor's rows, or one customer's when `cliente` is given.
+bool recorrer(App& app, const std::string& sede, const std::string* cliente, const bd::PorFila& porFila) {
   auto db = app.db();
-  if (!db) return r;
+  if (!db) return true;
   const std::string filtro = sedeVinculada(sede) ? sede : std::string();
-  auto q = db->consultar(kDeudasAbiertas, {filtro, filtro}, [&](const bd::Fila& f) {
-    r.push_back({.id = f.texto(0),
-                 .pedido_id = f.texto(1),
-                 .factura_nube_id = f.texto(2),
-                 .numero_documento = f.texto(3),
-                 .cliente_id = f.texto(4),
-                 .nombre = f.texto(5),
-                 .cedula = f.texto(6),
-                 .telefono = f.texto(7),
-                 .monto = f.real(8),
-                 .total_original = f.real(9),
-                 .fecha_venta = f.texto(10),
-                 .fecha_compra = f.texto(11)});
-  });
-  if (!q) {
-    logf("[Deudas] Error leyendo cuentas por cobrar: {}", q.error().mensaje);
-    r.clear();
-  }
+  auto q = cliente ? db->consultar(kDeudasAbiertasDeCliente, {filtro, filtro, *cliente}, porFila)
+                   : db->consultar(kDeudasAbiertas, {filtro, filtro}, porFila);
+  if (!q) logf("[Deudas] Error leyendo cuentas por cobrar: {}", q.error().mensaje);
+  return q.has_value();
+}
+
+std::vector<DeudaLocal> leer(App& app, const std::string& sede, const std::string* cliente) {
+  std::vector<DeudaLocal> r;
+  namespace c = col_deuda;
+  const auto porFila = [&](const bd::Fila& f) {
+    r.push_back({.id = f.texto(c::id),
+                 .pedido_id = f.texto(c::pedido_id),
+                 .factura_nube_id = f.texto(c::factura_nube_id),
+                 .numero_documento = f.texto(c::numero_documento),
+                 .cliente_id = f.texto(c::cliente_id),
+                 .nombre = f.texto(c::nombre),
+                 .cedula = f.texto(c::cedula),
+                 .telefono = f.texto(c::telefono),
+                 .monto = f.real(c::monto),
+                 .total_original = f.real(c::total_original),
+                 .fecha_venta = f.texto(c::fecha_venta),
+                 .fecha_compra = f.texto(c::fecha_compra)});
+  };
+  if (!recorrer(app, sede, cliente, porFila)) r.clear();
   return r;
+}
+
+}  // namespace
+
+bool recorrerDeudasAbiertas(App& app, const std::string& sede, const bd::PorFila& porFila) {
+  return recorrer(app, sede, nullptr, porFila);
+}
+
+std::vector<DeudaLocal> leerDeudasAbiertas(App& app, const std::string& sede) { return leer(app, sede, nullptr); }
+
+std::vector<DeudaLocal> leerDeudasAbiertasDeCliente(App& app, const std::string& sede, const std::string& cliente) {
+  return leer(app, sede, &cliente);
 }
 
 SedeYToken sedeYToken(App& app) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base_datos/pool.h"
+
 namespace tarvo {
 class App;
 }
@@ -26,6 +28,17 @@ struct DeudaLocal {
 // branch or none (every branch on an unlinked terminal); newest first by
 // text. A failed query gives none.
 std::vector<DeudaLocal> leerDeudasAbiertas(App& app, const std::string& sede);
+// Only those of one customer id (the debt's, else its order's).
+std::vector<DeudaLocal> leerDeudasAbiertasDeCliente(App& app, const std::string& sede, const std::string& cliente);
+
+// The same rows, each handed to `porFila` while the statement steps (the
+// columns in DeudaLocal's order), for a list that needs only a few of them.
+// False (logged) when the query fails; rows already handed stand.
+bool recorrerDeudasAbiertas(App& app, const std::string& sede, const bd::PorFila& porFila);
+namespace col_deuda {
+enum : int { id, pedido_id, factura_nube_id, numero_documento, cliente_id, nombre, cedula, telefono, monto,
+             total_original, fecha_venta, fecha_compra };
+}
 
 // The settings' branch, trimmed, and the session token.
 struct SedeYToken {
@@ -33,9 +46,10 @@ struct SedeYToken {
 };
 SedeYToken sedeYToken(App& app);
 
-// ObtenerDetalleDeudaClienteSede with the branch and token already read.
-nlohmann::json detalleDeudaCliente(App& app, const SedeYToken& st, const std::string& clave,
-                                   const std::string& nombre);
+// ObtenerDetalleDeudaClienteSede with the branch and token already read,
+// for a payment spread over the list: no products read (null).
+nlohmann::json detalleDeudaClienteSinProductos(App& app, const SedeYToken& st, const std::string& clave,
+                                               const std::string& nombre);
 
 // Starts the branch's refresh as a task of the App when it can reach the
 // cloud; never awaited.

@@ -57,23 +57,31 @@ inline constexpr std::string_view kDeudasVinculadas =
 
 // The branch is bound twice: a terminal without a real branch (? = '')
 // sees every branch.
-inline constexpr std::string_view kDeudasAbiertas =
-    "SELECT c.id, c.pedido_id, IFNULL(c.factura_nube_id, ''), "
-    "CASE WHEN IFNULL(c.numero_documento, '') != '' THEN c.numero_documento ELSE substr(c.pedido_id, 1, 8) END, "
-    "CASE WHEN IFNULL(c.cliente_id, '') != '' THEN c.cliente_id ELSE IFNULL(p.cliente_id, '') END, "
-    "CASE WHEN IFNULL(c.nombre_eventual, '') != '' THEN c.nombre_eventual "
-    "ELSE IFNULL(p.nombre_eventual, 'Cliente Sin Nombre') END, "
-    "CASE WHEN IFNULL(c.cliente_cedula, '') != '' THEN c.cliente_cedula ELSE IFNULL(p.cliente_cedula, '') END, "
-    "CASE WHEN IFNULL(c.cliente_telefono, '') != '' THEN c.cliente_telefono ELSE IFNULL(p.cliente_telefono, '') END, "
-    "c.monto_adeudado, "
-    "CASE WHEN IFNULL(c.total_original, 0) > 0 THEN c.total_original ELSE IFNULL(p.total, c.monto_adeudado) END, "
-    "COALESCE(NULLIF(c.fecha_venta, ''), NULLIF(p.fecha_cierre, ''), p.fecha_creacion, ''), "
-    "COALESCE(NULLIF(c.fecha_venta, ''), p.fecha_creacion, '') AS orden "
-    "FROM Cuentas_Por_Cobrar c LEFT JOIN Pedidos p ON p.id = c.pedido_id "
-    "WHERE c.estado = 'pendiente' AND c.monto_adeudado > 0.009 "
-    "AND (IFNULL(c.fecha_venta, '') = '' OR c.fecha_venta >= '2026-10-01') "
+#define TARVO_DEUDAS_ABIERTAS_SIN_ORDEN \
+    "SELECT c.id, c.pedido_id, IFNULL(c.factura_nube_id, ''), " \
+    "CASE WHEN IFNULL(c.numero_documento, '') != '' THEN c.numero_documento ELSE substr(c.pedido_id, 1, 8) END, " \
+    "CASE WHEN IFNULL(c.cliente_id, '') != '' THEN c.cliente_id ELSE IFNULL(p.cliente_id, '') END, " \
+    "CASE WHEN IFNULL(c.nombre_eventual, '') != '' THEN c.nombre_eventual " \
+    "ELSE IFNULL(p.nombre_eventual, 'Cliente Sin Nombre') END, " \
+    "CASE WHEN IFNULL(c.cliente_cedula, '') != '' THEN c.cliente_cedula ELSE IFNULL(p.cliente_cedula, '') END, " \
+    "CASE WHEN IFNULL(c.cliente_telefono, '') != '' THEN c.cliente_telefono ELSE IFNULL(p.cliente_telefono, '') END, " \
+    "c.monto_adeudado, " \
+    "CASE WHEN IFNULL(c.total_original, 0) > 0 THEN c.total_original ELSE IFNULL(p.total, c.monto_adeudado) END, " \
+    "COALESCE(NULLIF(c.fecha_venta, ''), NULLIF(p.fecha_cierre, ''), p.fecha_creacion, ''), " \
+    "COALESCE(NULLIF(c.fecha_venta, ''), p.fecha_creacion, '') AS orden " \
+    "FROM Cuentas_Por_Cobrar c LEFT JOIN Pedidos p ON p.id = c.pedido_id " \
+    "WHERE c.estado = 'pendiente' AND c.monto_adeudado > 0.009 " \
+    "AND (IFNULL(c.fecha_venta, '') = '' OR c.fecha_venta >= '2026-10-01') " \
     "AND (? = '' OR (CASE WHEN IFNULL(c.sede_id, '') != '' THEN c.sede_id ELSE IFNULL(p.sede_id, '') END) IN (?, '')) "
+inline constexpr std::string_view kDeudasAbiertas =
+    TARVO_DEUDAS_ABIERTAS_SIN_ORDEN "ORDER BY orden DESC, c.rowid DESC";
+// One customer's (by the debt's, else the order's customer id): the rows
+// of every other debtor are never read.
+inline constexpr std::string_view kDeudasAbiertasDeCliente =
+    TARVO_DEUDAS_ABIERTAS_SIN_ORDEN
+    "AND (CASE WHEN IFNULL(c.cliente_id, '') != '' THEN c.cliente_id ELSE IFNULL(p.cliente_id, '') END) = ? "
     "ORDER BY orden DESC, c.rowid DESC";
+#undef TARVO_DEUDAS_ABIERTAS_SIN_ORDEN
 
 // The id may be the debt's, its order's or its cloud invoice's; the debt's
 // own id wins, then a pending debt of the order.

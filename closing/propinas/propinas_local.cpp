@@ -1,7 +1,6 @@
 // The tipped sales of this till, from Pedidos and Pagos_Pedido.
-#include <map>
-
 #include "closing/propinas/fuentes.h"
+#include "closing/propinas/pagos_por_pedido.h"
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
 #include "core/zona_horaria/ahora_empresa.h"
@@ -72,33 +71,38 @@ Resultado<std::vector<PropinaFacturaItem>> obtenerPropinasLocalSQLite(App& app, 
   if (conFechas) args = {desde, hasta};
 
   // Without payments a sale still counts (all of its tip as digital).
-  std::map<std::string, std::vector<PropinaPagoItem>> pagos;
+  PagosPorPedido pagos;
   auto rp = db->consultar(sqlPropinasPagos(conFechas), args, [&](const bd::Fila& f) {
     PropinaPagoItem p;
     p.id = f.texto(0);
     p.tipo = f.esNulo(2) ? "Efectivo USD" : recortar(f.texto(2));
     p.monto = round2(f.esNulo(3) ? 0 : f.real(3));
-    if (!p.tipo.empty()) pagos[f.texto(1)].push_back(std::move(p));
+    if (!p.tipo.empty()) pagos.anadir(f.texto(1), std::move(p));
   });
-  if (!rp) pagos.clear();
+  if (!rp) pagos.vaciar();
+  // A month holds tens of thousands of sales, nearly all paid: growing the
+  // list by doubling would move every record again and again.
+  facturas.reserve(pagos.pedidos());
 
   auto r = db->consultar(sqlPropinasPedidos(conFechas), args, [&](const bd::Fila& f) {
     if (f.esNulo(0)) return;
     const std::string marca = f.texto(12);
-    // Read once for the range and the stored stamp.
+    // Read and written once for the range and the stored stamp: the
+    // stamp's first ten characters are its company date.
     const auto instante = parseTimestampUTCOrEmpresa(marca, zona);
+    std::string rfc = instante ? marcaRFC3339(*instante) : std::string();
     if (conFechas && instante) {
-      const std::string fecha = fechaEmpresa(*instante);
+      const std::string_view fecha = std::string_view(rfc).substr(0, 10);
       if (fecha < desde || hasta < fecha) return;
     }
     const double propina = f.esNulo(8) ? 0 : f.real(8);
     const std::string tipo = f.esNulo(11) ? "VENTA" : f.texto(11);
     if (!(propina > 0) || esDocumentoExcluidoPropina(tipo)) return;
 
-    PropinaFacturaItem v;
+    PropinaFacturaItem& v = facturas.emplace_back();
     v.id = v.id_pos = f.texto(0);
     v.numero_documento = numeroDocumento(v.id);
-    v.fecha_creacion = instante ? marcaRFC3339(*instante) : std::string(recortarEspacios(marca));
+    v.fecha_creacion = instante ? std::move(rfc) : std::string(recortarEspacios(marca));
     std::string nombre = recortar(f.texto(1));
     if (nombre.empty()) nombre = recortar(f.texto(2));
     if (nombre.empty()) nombre = "Venta Rápida";
@@ -118,12 +122,12 @@ Resultado<std::vector<PropinaFacturaItem>> obtenerPropinasLocalSQLite(App& app, 
     if (!(v.tasa_bcv > 1)) v.tasa_bcv = tasa;
     v.propina_bs = round2(propina * v.tasa_bcv);
     v.tipo_documento = tipo;
-    if (auto it = pagos.find(v.id); it != pagos.end()) v.pagos = it->second;
+    // Each order comes once: its payments move into its record.
+    if (auto* delPedido = pagos.de(v.id)) v.pagos = std::move(*delPedido);
     for (auto& p : v.pagos) p.tasa_cambio = v.tasa_bcv;
     v.es_mi_usuario = coincideUsuarioActivoPropina(v.usuario_id, v.cajero, usuarioId, usuarioNombre);
     v.es_local = true;
     aplicarMetodosYCashSplit(v);
-    facturas.push_back(std::move(v));
   });
   if (!r) return fallo(r.error().envolver("error consultando propinas locales"));
   return facturas;

@@ -140,10 +140,10 @@ void aplicarMetodosYCashSplit(PropinaFacturaItem& f) {
   f.metodos_pago.clear();
   double pagado = 0, efectivo = 0;
   for (const auto& p : f.pagos) {
-    const std::string nombre = recortar(p.tipo);
+    const std::string_view nombre = recortarEspacios(p.tipo);
     if (nombre.empty()) continue;
     if (std::find(f.metodos_pago.begin(), f.metodos_pago.end(), nombre) == f.metodos_pago.end())
-      f.metodos_pago.push_back(nombre);
+      f.metodos_pago.emplace_back(nombre);
     if (p.monto > 0) {
       pagado += p.monto;
       if (esMetodoEfectivoPropina(nombre)) efectivo += p.monto;

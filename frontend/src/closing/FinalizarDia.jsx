@@ -31,13 +31,17 @@ export default function FinalizarDia({ mostrarAviso = () => {} }) {
   const cargar = useCallback(async () => {
     setCargando(true);
     setDetalle(DETALLE_VACIO);
-    try {
-      const pc = await puente.GetPrinterConfig();
-      const m = String(pc?.recibo_moneda ?? '').toLowerCase();
+    // Both reads at once, applied together: the summary never shows in a
+    // mode the printer settings are about to change.
+    const [pc, d] = await Promise.allSettled([(async () => puente.GetPrinterConfig())(),
+      (async () => puente.ObtenerDetalleCierre())()]);
+    if (pc.status === 'fulfilled') {
+      const m = String(pc.value?.recibo_moneda ?? '').toLowerCase();
       if (MODOS.includes(m)) setModo(m);
-    } catch { /* the mode stays */ }
+    } // else the mode stays
     try {
-      setDetalle(normalizarDetalle(await puente.ObtenerDetalleCierre()));
+      if (d.status === 'rejected') throw d.reason;
+      setDetalle(normalizarDetalle(d.value));
     } catch (e) {
       console.error('Error cargando cierre:', e);
     }

@@ -1,9 +1,33 @@
 // The left panel: the branch's debtors, searchable, one card each.
+import { memo, useMemo } from 'react';
 import { Search } from 'lucide-react';
 import { dos, filtrarDeudores } from './calculos.js';
 
-export default function PanelDeudores({ deudores, busqueda, onBuscar, cargando, seleccionado, onElegir, tasa }) {
-  const lista = filtrarDeudores(deudores, busqueda);
+// One card; choosing another debtor repaints only the two cards whose
+// state changed, not thousands, and cards scrolled out of sight are not laid
+// out while the debts beside them change.
+const TarjetaDeudor = memo(function TarjetaDeudor({ d, activo, tasa, onElegir }) {
+  const n = Number(d.total_facturas) || 0;
+  return (
+    <button
+      type="button" onClick={() => onElegir(d)} aria-pressed={activo}
+      className={`block min-h-11 w-full rounded-lg border p-3 text-left [contain-intrinsic-size:auto_88px] [content-visibility:auto] ${activo ? 'border-blue-500 bg-blue-500/15' : 'border-borde bg-panel'}`}
+    >
+      <span className="block truncate text-sm font-bold uppercase">{d.nombre_cliente}</span>
+      <span className="block text-xs text-slate-500">
+        {d.rif_cedula ? `CI/RIF: ${d.rif_cedula} • ` : ''}{n} {n === 1 ? 'factura' : 'facturas'}
+      </span>
+      <span className="mt-1 flex justify-between text-sm">
+        <span className="font-bold text-red-600">${dos(d.monto_adeudado)}</span>
+        <span className="text-slate-500">{dos(d.monto_adeudado * tasa)} Bs</span>
+      </span>
+    </button>
+  );
+});
+
+// Kept as it is while only the chosen debtor's debts change.
+export default memo(function PanelDeudores({ deudores, busqueda, onBuscar, cargando, seleccionado, onElegir, tasa }) {
+  const lista = useMemo(() => filtrarDeudores(deudores, busqueda), [deudores, busqueda]);
   return (
     <section aria-label="Clientes con deuda" className="flex min-h-0 w-80 shrink-0 flex-col rounded-xl border border-borde bg-panel">
       <h3 className="px-4 pt-3 text-sm font-bold">Clientes con Deuda ({lista.length})</h3>
@@ -20,26 +44,10 @@ export default function PanelDeudores({ deudores, busqueda, onBuscar, cargando, 
         {!(cargando && deudores.length === 0) && lista.length === 0 && (
           <p className="text-sm text-slate-500">No se encontraron clientes con deuda en esta sede.</p>
         )}
-        {lista.map((d) => {
-          const activo = seleccionado?.cliente_id === d.cliente_id;
-          const n = Number(d.total_facturas) || 0;
-          return (
-            <button
-              key={d.cliente_id} type="button" onClick={() => onElegir(d)} aria-pressed={activo}
-              className={`block min-h-11 w-full rounded-lg border p-3 text-left ${activo ? 'border-blue-500 bg-blue-500/15' : 'border-borde bg-panel'}`}
-            >
-              <span className="block truncate text-sm font-bold uppercase">{d.nombre_cliente}</span>
-              <span className="block text-xs text-slate-500">
-                {d.rif_cedula ? `CI/RIF: ${d.rif_cedula} • ` : ''}{n} {n === 1 ? 'factura' : 'facturas'}
-              </span>
-              <span className="mt-1 flex justify-between text-sm">
-                <span className="font-bold text-red-600">${dos(d.monto_adeudado)}</span>
-                <span className="text-slate-500">{dos(d.monto_adeudado * tasa)} Bs</span>
-              </span>
-            </button>
-          );
-        })}
+        {lista.map((d) => (
+          <TarjetaDeudor key={d.cliente_id} d={d} activo={seleccionado?.cliente_id === d.cliente_id} tasa={tasa} onElegir={onElegir} />
+        ))}
       </div>
     </section>
   );
-}
+});

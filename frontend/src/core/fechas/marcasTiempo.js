@@ -47,12 +47,24 @@ export function formatearFechaHora(valor, zona = ZONA_PREDETERMINADA, opciones =
 
 const FORMATO_FECHA = { day: '2-digit', month: '2-digit', year: 'numeric' };
 
+// A formatter per zone, built once: building one is far dearer than using it,
+// and a table formats a date on every row.
+const formatosFecha = new Map();
+function formatoFecha(zona) {
+  let f = formatosFecha.get(zona);
+  if (!f) {
+    f = new Intl.DateTimeFormat('es-VE', { ...FORMATO_FECHA, timeZone: zona });
+    formatosFecha.set(zona, f);
+  }
+  return f;
+}
+
 export function formatearFecha(valor, zona = ZONA_PREDETERMINADA) {
   if (esVacio(valor)) return '—';
   const fecha = parsearFechaHora(valor);
   if (!fecha) return String(valor).slice(0, 10);
   try {
-    return fecha.toLocaleDateString('es-VE', { ...FORMATO_FECHA, timeZone: zona });
+    return formatoFecha(zona).format(fecha);
   } catch {
     return fecha.toLocaleDateString('es-VE', FORMATO_FECHA);
   }
