@@ -109,6 +109,42 @@ TEST_F(TareasVenta, LaCocinaImprimeSoloConImpresoraOEstacionYSiempreMarcaYAvisaP
   }
 }
 
+// A till that prints no kitchen round stores the new lines already sent in
+// the sale itself: no later write of its own (the task, held here, would
+// have marked them only after it ran).
+TEST_F(TareasVenta, SinImpresionDeCocinaLasLineasQuedanEnviadasAlConfirmar) {
+  App caja{nullptr, nullptr};
+  caja.fijarDb(app.db());
+  grabar(caja, "", false);
+  std::atomic<bool> soltar{false};
+  const auto principal = std::this_thread::get_id();
+  auto& s = serviciosPos(caja);
+  auto ajustes = s.GetPrinterConfig;
+  s.GetPrinterConfig = [&, ajustes](App& a) {
+    while (std::this_thread::get_id() != principal && !soltar) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return ajustes(a);
+  };
+  auto kds = s.EnviarComandaDirectaKDS;
+  s.EnviarComandaDirectaKDS = [&, kds](App& a, const std::string& p, const std::vector<ItemCarrito>& l,
+                                        const std::string& m, const std::string& me) {
+    while (!soltar) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return kds(a, p, l, m, me);
+  };
+  Venta v;
+  v.nombre = "Mostrador";
+  v.lineas = {lineaVenta("p1", 1, 5), lineaVenta("p2", 2, 2.5)};
+  v.total = v.pagado = 10;
+  auto id = finalizar(caja, v);
+  ASSERT_TRUE(id);
+  EXPECT_EQ(sinEnviar(*id), 0);
+  EXPECT_EQ(contar("SELECT MIN(impreso_cocina) FROM Detalles_Pedido WHERE pedido_id = ?", {*id}), 1);
+  soltar = true;
+  ASSERT_TRUE(caja.tareas().detener(std::chrono::seconds(10)));
+  std::vector<std::string> vistas;
+  for (const auto& n : notas) vistas.push_back(n.rfind("kds", 0) == 0 ? "kds" : n);
+  EXPECT_EQ(vistas, (std::vector<std::string>{"ajustes", "kds"}));
+}
+
 TEST_F(TareasVenta, QueTareasArrancan) {
   struct Caso {
     const char* nombre;
@@ -172,6 +208,9 @@ TEST_F(TareasVenta, UnaSentenciaQueFallaDeshaceTodaLaVenta) {
     sql("DROP TRIGGER falla");
   }
   esperarTareas();
+  // The sale asks for the kitchen printer before it stores its lines; that
+  // read is no task.
+  std::erase(notas, std::string("ajustes"));
   EXPECT_TRUE(notas.empty()) << "una venta fallida no arranca tareas";
 }
 

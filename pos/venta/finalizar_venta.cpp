@@ -124,6 +124,10 @@ Resultado<std::string> FinalizarVenta(App& app, std::string id, std::string sede
 
   const std::string pedidoId = id.empty() ? nuevoUUID() : id;
   const AjustesVenta ajustes = leerAjustes(db);
+  // A till that prints no kitchen round (a shop without a kitchen) stores
+  // its new lines already sent: no second write after every sale.
+  const bool imprime =
+      std::ranges::any_of(lineas, [](const ItemCarrito& l) { return !l.impreso_cocina; }) && imprimeCocina(app);
   if (usuarioId.empty()) usuarioId = "cajero-1";
   const double tasaVenta = tasaDeVenta(tasa, ajustes.tasaMasPuntos);
 
@@ -152,7 +156,7 @@ Resultado<std::string> FinalizarVenta(App& app, std::string id, std::string sede
 
   if (auto r = paso(tx->ejecutar(kBorrarLineas, {pedidoId})); !r) return fallo(r.error());
   for (const auto& l : lineas) {
-    const int64_t ronda = l.impreso_cocina ? std::max<int64_t>(1, l.ronda) : 0;
+    const int64_t ronda = l.impreso_cocina ? std::max<int64_t>(1, l.ronda) : imprime ? 0 : 1;
     if (auto r = insertarDetallePedidoTx(*tx, "", pedidoId, ronda, l); !r)
       return fallo(r.error().envolver(kContexto));
   }
@@ -215,7 +219,11 @@ Resultado<std::string> FinalizarVenta(App& app, std::string id, std::string sede
   std::vector<ItemCarrito> sinEnviar;
   for (const auto& l : lineas)
     if (!l.impreso_cocina) sinEnviar.push_back(l);
-  if (!sinEnviar.empty()) enviarACocina(app, pedidoId, std::move(sinEnviar), nombre, mesero);
+  if (sinEnviar.empty()) return pedidoId;
+  if (imprime)
+    enviarACocina(app, pedidoId, std::move(sinEnviar), nombre, mesero);
+  else
+    enviarAPantallasCocina(app, pedidoId, std::move(sinEnviar), nombre, mesero);
   return pedidoId;
 }
 

@@ -15,14 +15,23 @@ namespace tarvo::pos {
 // Removes the closed account's live cloud copy.
 void quitarCuentaEnVivo(App& app, const std::string& pedidoId, const std::string& nombre);
 
-// The lines that never reached the kitchen: printed as one round when a
-// kitchen printer or a physical station exists, then marked sent whatever
-// printed, then always sent to the kitchen screens.
+// Whether the till prints kitchen rounds at all: a kitchen printer or a
+// physical station.
+bool imprimeCocina(App& app);
+
+// The lines that never reached the kitchen, on a till that prints kitchen
+// rounds: printed as one round, then marked sent whatever printed, then
+// sent to the kitchen screens.
 void enviarACocina(App& app, const std::string& pedidoId, std::vector<ItemCarrito> lineas, const std::string& mesa,
                    const std::string& mesero);
 
-// The same three steps on the caller's task.
+// Only the last step, for lines a till without kitchen printing stored
+// already marked sent.
+void enviarAPantallasCocina(App& app, const std::string& pedidoId, std::vector<ItemCarrito> lineas,
+                            const std::string& mesa, const std::string& mesero);
+
+// The same steps on the caller's task (the print only when `imprime`).
 void despacharCocina(App& app, const std::string& pedidoId, const std::vector<ItemCarrito>& lineas,
-                     const std::string& mesa, const std::string& mesero);
+                     const std::string& mesa, const std::string& mesero, bool imprime);
 
 }  // namespace tarvo::pos
