@@ -2,9 +2,9 @@
 // account handled as the intake hands it over (look-up, lines, settings,
 // the ticket to the capture spooler, the page's notice; the cloud
 // acknowledgement left out), beside ImprimirPrecuentaRaw given the same
-// lines. A payment at the table on credit (the account's update and
-// closing, the receivable, the payment), beside the same four statements
-// stepped through the bare C API.
+// lines, and beside it reading the lines itself. A payment at the table on
+// credit (the account's update and closing, the receivable, the payment),
+// beside the same four statements stepped through the bare C API.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -82,14 +82,16 @@ void BM_PrecuentaDeMesero50Lineas(benchmark::State& state) {
 }
 BENCHMARK(BM_PrecuentaDeMesero50Lineas)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-void BM_ImprimirPrecuentaRaw50Lineas(benchmark::State& state) {
+// ImprimirPrecuentaRaw on a 50-line account, given `lineas` (none: it reads
+// the stored ones itself).
+void imprimirPrecuentas(benchmark::State& state, bool conLineas) {
   MesaMesero e;
   if (!e.abrir(50)) return state.SkipWithError("no se pudo preparar el entorno");
   auto cfg = tarvo::GetConfig(e.app);
   if (!cfg) return state.SkipWithError(cfg.error().mensaje.c_str());
-  tarvo::pos::Precuenta p{.pedido_id = kCuentaMesa, .lineas = tarvo::orders::ObtenerDetallesPedido(e.app, kCuentaMesa),
-                          .total = 125, .cliente = "Mesa 4", .mesero = "Ana", .cajero = "Caja", .tasa = 37,
-                          .extras = {"Luis"}};
+  tarvo::pos::Precuenta p{.pedido_id = kCuentaMesa, .total = 125, .cliente = "Mesa 4", .mesero = "Ana",
+                          .cajero = "Caja", .tasa = 37, .extras = {"Luis"}};
+  if (conLineas) p.lineas = tarvo::orders::ObtenerDetallesPedido(e.app, kCuentaMesa);
   int n = 0;
   for (auto _ : state) {
     auto r = tarvo::pos::serviciosPos(e.app).ImprimirPrecuentaRaw(e.app, p, *cfg);
@@ -101,7 +103,14 @@ void BM_ImprimirPrecuentaRaw50Lineas(benchmark::State& state) {
     }
   }
 }
+
+void BM_ImprimirPrecuentaRaw50Lineas(benchmark::State& state) { imprimirPrecuentas(state, true); }
 BENCHMARK(BM_ImprimirPrecuentaRaw50Lineas)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+// The account's id and no lines, so that it reads the 50 stored lines, as
+// the handler must.
+void BM_ImprimirPrecuentaRaw50LineasLeidas(benchmark::State& state) { imprimirPrecuentas(state, false); }
+BENCHMARK(BM_ImprimirPrecuentaRaw50LineasLeidas)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // On credit every settlement leaves the account as it found it, so each
 // iteration writes the same update, closing, receivable and payment.

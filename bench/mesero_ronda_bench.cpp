@@ -1,9 +1,10 @@
 // A waiter's round of 5 lines into an account of 100 stored lines, the
 // handler up to its acknowledgement, beside the open-account save given the
-// same 105 lines; a waiter's cancellation of 3 items from that account,
-// beside the same statements stepped through the bare C API. The kitchen and
-// the live copy run as recording tasks on both sides; the till has no cloud,
-// so the acknowledgement is its local mark.
+// same 105 lines, and beside the read of the 100 plus that save; a waiter's
+// cancellation of 3 items from that account, beside the same statements
+// stepped through the bare C API. The kitchen and the live copy run as
+// recording tasks on both sides; the till has no cloud, so the
+// acknowledgement is its local mark.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -132,11 +133,9 @@ void BM_RondaMesero105Lineas(benchmark::State& state) {
 }
 BENCHMARK(BM_RondaMesero105Lineas)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// The save alone, given the 100 stored lines as read and the 5 new ones.
-void BM_RondaMesero105LineasGuardar(benchmark::State& state) {
-  TillMesero t;
-  if (!t.abrir()) return state.SkipWithError("no se pudo preparar la cuenta");
-  auto lineas = tarvo::orders::ObtenerDetallesPedido(*t.app, kCuentaMesero);
+// The 100 stored lines and the 5 new ones, as the save is given them.
+std::vector<tarvo::pos::ItemCarrito> lineasRonda(tarvo::App& app, double& total) {
+  auto lineas = tarvo::orders::ObtenerDetallesPedido(app, kCuentaMesero);
   for (const auto& i : itemsRonda()) {
     tarvo::pos::ItemCarrito l;
     l.producto_id = i.producto_id;
@@ -145,19 +144,35 @@ void BM_RondaMesero105LineasGuardar(benchmark::State& state) {
     l.precio_unitario = i.precio_unitario;
     lineas.push_back(std::move(l));
   }
-  double total = 0;
+  total = 0;
   for (const auto& l : lineas) total += l.cantidad * l.precio_unitario;
+  return lineas;
+}
+
+// The save given the same 105 lines; with `leer`, the stored ones are read
+// in each iteration, as the handler must read them.
+void guardarRondas(benchmark::State& state, bool leer) {
+  TillMesero t;
+  if (!t.abrir()) return state.SkipWithError("no se pudo preparar la cuenta");
+  double total = 0;
+  const auto dadas = lineasRonda(*t.app, total);
   for (auto _ : state) {
     state.PauseTiming();
     const bool listo = t.reponer();
     state.ResumeTiming();
     if (!listo) return state.SkipWithError("no se pudo reponer la cuenta");
+    auto lineas = leer ? lineasRonda(*t.app, total) : dadas;
     auto r = tarvo::orders::GuardarComandaAbiertaConCopias(*t.app, kCuentaMesero, "S1", "mesero-m1", "", "Mesa 12",
-                                                           "", "", "Luis", lineas, total, 0, 0);
+                                                           "", "", "Luis", std::move(lineas), total, 0, 0);
     if (!r) return state.SkipWithError(r.error().mensaje.c_str());
   }
 }
+
+void BM_RondaMesero105LineasGuardar(benchmark::State& state) { guardarRondas(state, false); }
 BENCHMARK(BM_RondaMesero105LineasGuardar)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+void BM_RondaMesero105LineasLeerYGuardar(benchmark::State& state) { guardarRondas(state, true); }
+BENCHMARK(BM_RondaMesero105LineasLeerYGuardar)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 std::vector<tarvo::waiter::ItemComandaExterna> itemsCancelados() {
   return {{"p3", "Producto 3", 1, 0, ""}, {"p7", "Producto 7", 1, 0, ""}, {"p11", "Producto 11", 1, 0, ""}};

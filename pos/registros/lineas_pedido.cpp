@@ -8,8 +8,10 @@ namespace tarvo::pos {
 
 namespace {
 
-// The prefix match escapes LIKE's wildcards, so an id holding "%" or "_"
-// never reaches another order's lines.
+// The prefix is compared as text, never as a pattern, so an id holding "%"
+// or "_" never reaches another order's lines. It folds ASCII case as LIKE
+// does, but a LIKE on a bound pattern makes SQLite plan the statement anew
+// at every call; the range keeps the NOCASE index on Pedidos(id) in use.
 constexpr std::string_view kLineasPedido = R"(SELECT d.id, d.producto_id,
   COALESCE(NULLIF(TRIM(IFNULL(d.nombre_producto, '')), ''),
            (SELECT NULLIF(TRIM(IFNULL(p.nombre, '')), '') FROM Productos p WHERE p.id = d.producto_id),
@@ -21,18 +23,16 @@ constexpr std::string_view kLineasPedido = R"(SELECT d.id, d.producto_id,
   d.cantidad, d.precio_unitario, IFNULL(d.descuento, 0), IFNULL(d.impreso_cocina, 0), IFNULL(d.notas, '')
 FROM Detalles_Pedido d
 WHERE d.pedido_id = ?1
-   OR d.pedido_id IN (SELECT o.id FROM Pedidos o WHERE o.id = ?1 OR o.id LIKE ?2 ESCAPE '\')
+   OR d.pedido_id IN (SELECT o.id FROM Pedidos o WHERE o.id = ?1
+        OR (o.id COLLATE NOCASE >= ?1 AND o.id COLLATE NOCASE < ?2
+            AND substr(o.id, 1, length(?1)) = ?1 COLLATE NOCASE))
 ORDER BY d.rowid)";
 
-std::string patronPrefijo(std::string_view id) {
-  std::string p;
-  p.reserve(id.size() + 1);
-  for (char c : id) {
-    if (c == '%' || c == '_' || c == '\\') p.push_back('\\');
-    p.push_back(c);
-  }
-  p.push_back('%');
-  return p;
+// Above every text that begins with `id`: no byte of UTF-8 text is 0xFF.
+std::string finDelPrefijo(std::string_view id) {
+  std::string fin(id);
+  fin.push_back('\xFF');
+  return fin;
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ std::vector<ItemCarrito> leerLineasPedidoLocal(App& app, const std::string& idDa
   std::vector<ItemCarrito> lineas;
   auto db = app.db();
   if (id.empty() || !db) return lineas;
-  auto r = db->consultar(kLineasPedido, {id, patronPrefijo(id)}, [&](const bd::Fila& f) {
+  auto r = db->consultar(kLineasPedido, {id, finDelPrefijo(id)}, [&](const bd::Fila& f) {
     if (f.esNulo(0) || f.esNulo(3) || f.esNulo(4)) return;
     ItemCarrito i;
     i.id = f.texto(0);

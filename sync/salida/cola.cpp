@@ -132,25 +132,48 @@ bool sigueEnCola(bd::Pool& db, const std::string& id) {
   return hay;
 }
 
+namespace {
+
+// The account an accepted removal names, "" for any other row.
+std::string cuentaRemovida(const OutboxItem& fila) {
+  if (fila.Operacion != "DELETE" || !fila.Entidad.starts_with(kPrefijoRemocion)) return {};
+  return valorFiltro(fila.Entidad, kPrefijoRemocion);
+}
+
+void borrarEnTransaccion(bd::Transaccion& tx, const OutboxItem& fila) {
+  if (const std::string id = cuentaRemovida(fila); !id.empty())
+    (void)tx.ejecutar(kBorrarCopias, {nlohmann::json(id).dump(), fila.ID});
+  (void)tx.ejecutar(kBorrar, {fila.ID});
+}
+
+}  // namespace
+
 void borrarEnviada(bd::Pool& db, const OutboxItem& fila) {
-  if (fila.Operacion == "DELETE" && fila.Entidad.starts_with(kPrefijoRemocion)) {
-    const std::string id = valorFiltro(fila.Entidad, kPrefijoRemocion);
-    if (!id.empty()) {
-      auto tx = db.transaccion();
-      if (tx) {
-        (void)tx->ejecutar(kBorrarCopias, {nlohmann::json(id).dump(), fila.ID});
-        (void)tx->ejecutar(kBorrar, {fila.ID});
-        if (tx->confirmar()) return;
-      }
+  if (!cuentaRemovida(fila).empty()) {
+    auto tx = db.transaccion();
+    if (tx) {
+      borrarEnTransaccion(*tx, fila);
+      if (tx->confirmar()) return;
     }
   }
   (void)db.ejecutar(kBorrar, {fila.ID});
+}
+
+void borrarEnviadas(bd::Pool& db, const std::vector<OutboxItem>& filas) {
+  if (filas.empty()) return;
+  if (auto tx = db.transaccion()) {
+    for (const auto& f : filas) borrarEnTransaccion(*tx, f);
+    if (tx->confirmar()) return;
+  }
+  for (const auto& f : filas) borrarEnviada(db, f);
 }
 
 void anotarFallo(bd::Pool& db, const std::string& id, const char* estado, int64_t k, const std::string& proximo,
                  const std::string& error) {
   (void)db.ejecutar(kAnotarFallo, {estado, k, proximo, error, id});
 }
+
+bool cambiaUnaVenta(const OutboxItem& fila) { return !ventaQueCambia(fila).empty(); }
 
 bool esperaSuVenta(bd::Pool& db, const OutboxItem& fila) {
   const std::string venta = ventaQueCambia(fila);

@@ -35,6 +35,9 @@ bool sigueEnCola(bd::Pool& db, const std::string& id);
 // copies queued no later than itself, which would otherwise reach the cloud
 // after it and show the table open again.
 void borrarEnviada(bd::Pool& db, const OutboxItem& fila);
+// The same for several accepted rows, in one commit (each on its own if
+// that commit fails).
+void borrarEnviadas(bd::Pool& db, const std::vector<OutboxItem>& filas);
 
 // A failed try: `estado` (pendiente, fallido or cuarentena), the attempt k,
 // the next time and the (redacted) error text.
@@ -45,5 +48,7 @@ void anotarFallo(bd::Pool& db, const std::string& id, const char* estado, int64_
 // wait while the sale's own row has not gone: in the cloud it would find no
 // invoice and be lost. Held rows are not tried and count no attempt.
 bool esperaSuVenta(bd::Pool& db, const OutboxItem& fila);
+// Whether the row is such a change (esperaSuVenta then reads the queue).
+bool cambiaUnaVenta(const OutboxItem& fila);
 
 }  // namespace tarvo::salida

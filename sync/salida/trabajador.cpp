@@ -113,13 +113,22 @@ void TrabajadorSalida::ronda(bd::Pool& db) {
   // Every token this batch sent, so that none is stored or logged.
   std::vector<std::string> tokens{token};
   logf("[SyncWorker] {} items pendientes encontrados.", lote->size());
+  // The cloud recognises a re-sent row by its key, so losing these removals
+  // to a stop only sends them again: one commit for the batch, not one each.
+  std::vector<OutboxItem> aceptadas;
   for (const OutboxItem& fila : *lote) {
-    if (esperaSuVenta(db, fila)) continue;
+    // A sale accepted earlier in this batch releases its changes now.
+    if (cambiaUnaVenta(fila)) {
+      borrarEnviadas(db, aceptadas);
+      aceptadas.clear();
+      if (esperaSuVenta(db, fila)) continue;
+    }
     std::string tokenFila = token;
     const std::string error = enviar(fila, tokenFila);
     if (tokenFila != token) tokens.push_back(tokenFila);
-    if (!resolver(db, fila, error, tokens)) return;
+    if (!resolver(db, fila, error, tokens, aceptadas)) break;
   }
+  borrarEnviadas(db, aceptadas);
 }
 
 std::string TrabajadorSalida::enviar(const OutboxItem& fila, std::string& token) {
@@ -132,16 +141,16 @@ std::string TrabajadorSalida::enviar(const OutboxItem& fila, std::string& token)
 }
 
 bool TrabajadorSalida::resolver(bd::Pool& db, const OutboxItem& fila, const std::string& error,
-                                const std::vector<std::string>& tokens) {
+                                const std::vector<std::string>& tokens, std::vector<OutboxItem>& aceptadas) {
   if (error.empty()) {
     cloudCircuitBreaker(app_).recordSuccess();
-    borrarEnviada(db, fila);
+    aceptadas.push_back(fila);
     logf("[SyncWorker] Item {} ({}) sincronizado exitosamente.", fila.ID, fila.Entidad);
     return true;
   }
   if (mesaYaAbierta(error)) {
     logf("[SyncWorker] Ignorando sincronización por mesa ya abierta (Race Condition resuelta). ID: {}", fila.ID);
-    borrarEnviada(db, fila);
+    aceptadas.push_back(fila);
     return true;
   }
   if (error.find("HTTP 401") != std::string::npos || error.find("expired") != std::string::npos) a_.renovar(app_);

@@ -60,9 +60,10 @@ class TrabajadorSalida {
  private:
   // "" when the cloud accepted the row.
   std::string enviar(const OutboxItem& fila, std::string& token);
-  // False when the batch must stop here.
+  // False when the batch must stop here. An accepted row joins `aceptadas`,
+  // whose removal the round commits together.
   bool resolver(bd::Pool& db, const OutboxItem& fila, const std::string& error,
-                const std::vector<std::string>& tokens);
+                const std::vector<std::string>& tokens, std::vector<OutboxItem>& aceptadas);
 
   App& app_;
   nube::DestinoNube destino_;

@@ -98,6 +98,7 @@ void manejarCancelacion(App& app, const ComandaRemota& c, const std::vector<Item
   if (!db) return;
   Cancelados hechos;
   bool anotada = false;
+  asegurarColumnaManejado(app);
   {
     auto con = db->prestar();
     if (!con) return;
@@ -110,6 +111,8 @@ void manejarCancelacion(App& app, const ComandaRemota& c, const std::vector<Item
                         {nuevoUUID(), orders::marcaMaquinaRFC3339(std::chrono::system_clock::now()),
                          c.mesero_nombre, "Cancelacion Producto Mesero", detalle, ""});
     anotada = !hechos.lineas.empty() && anotarCancelacion(*con, cuenta->id, c, hechos.lineas);
+    // Before the tasks start, so it never waits behind the kitchen runner's writes.
+    anotarComandaManejada(*con, c.id);
   }
   if (anotada)
     orders::lanzarTrabajosCocina(app);
@@ -117,7 +120,7 @@ void manejarCancelacion(App& app, const ComandaRemota& c, const std::vector<Item
     imprimirSinAnotar(app, cuenta->id, c, std::move(hechos.lineas));
   orders::lanzarEspejoCuenta(app, cuenta->id);
   app.emitir("mesas_actualizadas", nullptr);
-  marcarComandaRecibida(app, c.id);
+  acusarComandaEnNube(app, c.id);
   logf("[MeseroSync] Cancelación procesada con éxito: mesa {}, pedido {}, motivo: {}", c.mesa_identificador,
        cuenta->id, motivo);
 }

@@ -152,23 +152,46 @@ bool manejarRonda(App& app, const ComandaRemota& c, const std::vector<ItemComand
   const std::string nombre = nombreCuentaMesero({guardado.nombreGuardado, sovantela, mesaRonda, cli.nombre});
   const double propina = c.propina > 0 ? c.propina : (cuenta ? cuenta->propina : 0);
 
-  auto id = orders::GuardarComandaAbiertaConCopias(
-      app, cuenta ? cuenta->id : std::string(), pos::columnaAjustes(*db, pos::kSedeTerminal), "mesero-" + c.mesero_id,
-      clienteId, nombre, cli.documento, cli.telefono, c.mesero_nombre, std::move(lineas), total, propina, nota.copias);
-  if (!id) {
-    logf("[MeseroSync] Error guardando comanda {}: {}", c.id, id.error().mensaje);
+  auto guardada = orders::guardarCuenta(
+      app, {.id = cuenta ? cuenta->id : std::string(),
+            .sedeId = pos::columnaAjustes(*db, pos::kSedeTerminal),
+            .usuarioId = "mesero-" + c.mesero_id,
+            .clienteId = clienteId,
+            .nombre = nombre,
+            .cedula = cli.documento,
+            .telefono = cli.telefono,
+            .mesero = c.mesero_nombre,
+            .lineas = std::move(lineas),
+            .total = total,
+            .propina = propina,
+            .copias = nota.copias});
+  if (!guardada) {
+    logf("[MeseroSync] Error guardando comanda {}: {}", c.id, guardada.error().mensaje);
     return false;
   }
+  const std::string id = guardada->pedidoId;
 
-  (void)db->ejecutar(kMesaYNotaRonda, {mesaRonda, mesaRonda, nota.nota, nota.nota, *id});
-  (void)db->ejecutar(kReabrirRonda, {*id});
-  (void)db->ejecutar(kEnlazarRonda, {*id, c.id});
-  // The save's own copy may have left before the table and note above.
-  orders::lanzarEspejoCuenta(app, *id);
-  marcarComandaRecibida(app, c.id);
-  logf("[MeseroSync] Comanda {} → pedido {} (mesa {})", c.id, *id, c.mesa_identificador);
+  // The table, the note, the link and the handled mark in one commit, before
+  // the kitchen and the live copy start: the copy sees them, none is sent
+  // twice, and no write of ours waits behind the kitchen runner's.
+  asegurarColumnaManejado(app);
+  auto escribir = [&](auto& e) {
+    (void)e.ejecutar(kMesaYNotaRonda, {mesaRonda, mesaRonda, nota.nota, nota.nota, id});
+    (void)e.ejecutar(kReabrirRonda, {id});
+    (void)e.ejecutar(kEnlazarRonda, {id, c.id});
+    anotarComandaManejada(e, c.id);
+  };
+  auto tx = db->transaccion();
+  if (tx) escribir(*tx);
+  if (!tx || !tx->confirmar()) {
+    auto con = db->prestar();
+    if (con) escribir(*con);
+  }
+  orders::lanzarTareasCuenta(app, std::move(*guardada));
+  acusarComandaEnNube(app, c.id);
+  logf("[MeseroSync] Comanda {} → pedido {} (mesa {})", c.id, id, c.mesa_identificador);
   app.emitir("comanda_recibida", nlohmann::json{{"id", c.id},
-                                                {"pedido_id", *id},
+                                                {"pedido_id", id},
                                                 {"mesa_identificador", c.mesa_identificador},
                                                 {"mesero_nombre", c.mesero_nombre},
                                                 {"cliente_nombre", c.cliente_nombre},

@@ -23,6 +23,8 @@ struct ColumnaManejado {
   std::once_flag hecha;
 };
 
+constexpr std::string_view kMarcarManejado =
+    "UPDATE Comandas_Externas SET manejado_en = datetime('now') WHERE id = ? AND IFNULL(manejado_en, '') = ''";
 constexpr std::string_view kMarcarRecibido = "UPDATE Comandas_Externas SET estado = 'recibido' WHERE id = ?";
 constexpr std::string_view kCondicionAlertas = "FROM Comandas_Externas WHERE tipo = 'alerta_pago' AND estado = 'pendiente'";
 
@@ -39,13 +41,16 @@ void asegurarColumnaManejado(App& app) {
   });
 }
 
+void anotarComandaManejada(bd::Enlace& e, const std::string& id) { (void)e.ejecutar(kMarcarManejado, {id}); }
+
 void marcarComandaRecibida(App& app, const std::string& id) {
   asegurarColumnaManejado(app);
+  if (auto db = app.db()) (void)db->ejecutar(kMarcarManejado, {id});
+  acusarComandaEnNube(app, id);
+}
+
+void acusarComandaEnNube(App& app, const std::string& id) {
   auto db = app.db();
-  if (db)
-    (void)db->ejecutar("UPDATE Comandas_Externas SET manejado_en = datetime('now') WHERE id = ? AND "
-                       "IFNULL(manejado_en, '') = ''",
-                       {id});
   const ConfigLocal cfg = GetConfig(app).value_or(ConfigLocal{});
   const std::string codigo = ObtenerCodigoTerminal(app).value_or("");
   const auto d = nube::destinoNube(cfg.supabase_url, cfg.supabase_key);

@@ -11,6 +11,9 @@
 
 namespace tarvo {
 class App;
+namespace bd {
+class Enlace;
+}
 }
 
 namespace tarvo::waiter {
@@ -22,6 +25,12 @@ void asegurarColumnaManejado(App& app);
 // Marks the local row handled, then tells the cloud (its function, else the
 // table); 'recibido' locally once the cloud has answered. Never fails.
 void marcarComandaRecibida(App& app, const std::string& id);
+
+// The two halves of the above, for a handler that writes the mark with its
+// own writes (after asegurarColumnaManejado) and before its tasks start, so
+// no task of its own holds the write lock it would wait for.
+void anotarComandaManejada(bd::Enlace& e, const std::string& id);
+void acusarComandaEnNube(App& app, const std::string& id);
 
 void emitirAlertaPago(App& app, const std::string& mesa, const std::string& mesero, const std::string& cliente,
                       const std::string& metodo, const std::string& id);

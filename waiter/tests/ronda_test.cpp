@@ -73,6 +73,24 @@ TEST_F(RondaDeMesero, UnaSolicitudEntregadaTresVecesEsUnaSolaRonda) {
   EXPECT_EQ(lineasDe(id).size(), 1u);
 }
 
+// The live copy leaves once per round, after the table and the note are
+// stored, and the request is marked handled before the kitchen prints.
+TEST_F(RondaDeMesero, LaCopiaEnVivoSaleUnaVezConLaMesaYLaNota) {
+  solicitud("c1", Json::array({itemMesero("Arepa", 1, 3, "A")}),
+            {{"mesa_identificador", "Terraza 3"}, {"comentario_general", "sin sal"}});
+  procesar();
+  const std::string id = unicaCuenta();
+  ASSERT_FALSE(id.empty());
+  const auto copias = nube.solicitudes("POST", "/rest/v1/pos_cuentas_abiertas");
+  ASSERT_EQ(copias.size(), 1u);
+  const auto fila = Json::parse(copias[0].cuerpo, nullptr, false);
+  EXPECT_EQ(fila.value("numero_documento", ""), "Terraza 3") << copias[0].cuerpo;
+  ASSERT_TRUE(fila.contains("detalles") && fila["detalles"].is_array() && !fila["detalles"].empty());
+  EXPECT_EQ(fila["detalles"][0].value("mesa_id", ""), "Terraza 3");
+  EXPECT_EQ(texto("SELECT IFNULL(nota, '') FROM Pedidos WHERE id = '" + id + "'"), "sin sal");
+  EXPECT_EQ(estadoSolicitud("c1"), "recibido|" + id + "|marcada");
+}
+
 TEST_F(RondaDeMesero, ElNombreDeLaCuentaYSuMesa) {
   struct Caso {
     std::string mesa, mesero, cliente;
