@@ -1,5 +1,6 @@
 #include "pos/catalogo/catalogo.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
@@ -12,7 +13,11 @@ namespace tarvo::pos {
 
 namespace {
 
-constexpr std::string_view kContarProductos = "SELECT COUNT(*), IFNULL(SUM(activo = 1), 0) FROM Productos";
+// Stops at the first active row; the highest rowid bounds how many there are.
+constexpr std::string_view kHayActivos =
+    "SELECT EXISTS (SELECT 1 FROM Productos WHERE activo = 1), IFNULL(MAX(rowid), 0) FROM Productos";
+constexpr std::string_view kContarProductos = "SELECT COUNT(*) FROM Productos";
+constexpr int64_t kMaxReserva = 100000;
 constexpr std::string_view kReactivarTodos = "UPDATE Productos SET activo = 1";
 
 constexpr std::string_view kPreciosPorLista =
@@ -28,17 +33,23 @@ struct PreciosProducto {
   std::map<std::string, double> minimos;
 };
 
-// Returns how many products are active now.
+// Returns how many products to make room for (every row is counted only when
+// none is active).
 int64_t rescatarSiTodosInactivos(bd::Enlace& c) {
-  int64_t total = 0, activos = 0;
-  (void)c.consultarFila(kContarProductos, {}, [&](const bd::Fila& f) {
-    total = f.entero(0);
-    activos = f.entero(1);
+  bool hayActivos = false;
+  int64_t cota = 0;
+  (void)c.consultarFila(kHayActivos, {}, [&](const bd::Fila& f) {
+    hayActivos = f.logico(0);
+    cota = f.entero(1);
   });
-  if (total == 0 || activos > 0) return activos;
+  // Rowids freed by deletions are not reused: the bound is only a reserve size.
+  if (hayActivos) return std::min<int64_t>(cota, kMaxReserva);
+  int64_t total = 0;
+  (void)c.consultarFila(kContarProductos, {}, [&](const bd::Fila& f) { total = f.entero(0); });
+  if (total == 0) return 0;
   (void)c.ejecutar(kReactivarTodos);
   logf("[Catálogo] Rescate anti-caídas: {} productos locales reactivados automáticamente", total);
-  return total;
+  return std::min(total, kMaxReserva);
 }
 
 // Looked up by the row's own text, without a copy.
@@ -80,7 +91,7 @@ std::vector<std::string> notasPreparacion(std::string_view texto) {
   return notas;
 }
 
-// `alEmpezar` with how many products are active, then `porProducto` with
+// `alEmpezar` with how many products to make room for, then `porProducto` with
 // every active product row (never one without id) and its list prices, or null.
 template <class A, class F>
 Resultado<void> recorrerCatalogo(App& app, A alEmpezar, F porProducto) {
