@@ -175,6 +175,20 @@ void BM_RefParseDocumentoProductos(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Json::parse(r->cuerpo).size());
 }
 
+// The same answer decoded into the pull's records, as the pull does.
+void BM_DecodificarProductos(benchmark::State& state) {
+  if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
+  tarvo::http::Cliente cliente(seconds(8));
+  auto r = cliente.get(nube().nube.url() + "/rest/v1/productos?empresa_id=eq." + kEmpresa,
+                       {{"apikey", nube().nube.clave()}, {"Authorization", "Bearer " + nube().token}});
+  if (!r) return state.SkipWithError("lectura fallida");
+  for (auto _ : state) {
+    auto p = tarvo::bajada::decodificarProductos(r->cuerpo);
+    if (!p || p->size() != kProductos) return state.SkipWithError("no se decodificó");
+    benchmark::DoNotOptimize(p->data());
+  }
+}
+
 void BM_RefBcryptEnHilos(benchmark::State& state) {
   for (auto _ : state) {
     std::atomic<int> siguiente{0};
@@ -408,6 +422,7 @@ TARVO_BAJADA(BM_BajadaPines);
 TARVO_BAJADA(BM_BajadaTransaccion);
 TARVO_BAJADA(BM_RefRespuestaProductos);
 TARVO_BAJADA(BM_RefParseDocumentoProductos);
+TARVO_BAJADA(BM_DecodificarProductos);
 TARVO_BAJADA(BM_RefBcryptEnHilos);
 TARVO_BAJADA(BM_RefUpsertsProductosCApi);
 TARVO_BAJADA(BM_RefBajadaCurlYUpserts);

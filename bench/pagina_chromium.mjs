@@ -141,7 +141,20 @@ async function servidorMinimo() {
   return { origen, cerrar: () => hijo.stdin.end() };
 }
 
+// A till linked with a test credential, so that its first face is the lock screen.
+async function vincular(terminal) {
+  const nav = await abrirNavegador();
+  try {
+    await nav.pagina.goto(terminal.url);
+    await nav.pagina.waitForFunction(() => window.tarvo?.App?.UpdateConfig, null, { timeout: 10000 });
+    await nav.pagina.evaluate(() => window.tarvo.App.UpdateConfig(0, '', 'token-bench', 'sede-bench'));
+  } finally {
+    await nav.cerrar();
+  }
+}
+
 const terminal = await iniciarTerminal();
+await vincular(terminal);
 const minimo = await servidorMinimo();
 const estatico = await servidorEstatico();
 try {
