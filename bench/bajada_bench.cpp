@@ -21,6 +21,7 @@
 #include "sync/bajada/bajada.h"
 #include "tests_comun/carpeta_temporal.h"
 #include "tools/nube_local/filtros.h"
+#include "bench/curl_crudo.h"
 #include "bench/empresa_grande.h"
 #include "tools/nube_local/nube_local.h"
 
@@ -174,6 +175,20 @@ void BM_RefParseDocumentoProductos(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Json::parse(r->cuerpo).size());
 }
 
+// The same answer decoded into the pull's records, as the pull does.
+void BM_DecodificarProductos(benchmark::State& state) {
+  if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
+  tarvo::http::Cliente cliente(seconds(8));
+  auto r = cliente.get(nube().nube.url() + "/rest/v1/productos?empresa_id=eq." + kEmpresa,
+                       {{"apikey", nube().nube.clave()}, {"Authorization", "Bearer " + nube().token}});
+  if (!r) return state.SkipWithError("lectura fallida");
+  for (auto _ : state) {
+    auto p = tarvo::bajada::decodificarProductos(r->cuerpo);
+    if (!p || p->size() != kProductos) return state.SkipWithError("no se decodificó");
+    benchmark::DoNotOptimize(p->data());
+  }
+}
+
 void BM_RefBcryptEnHilos(benchmark::State& state) {
   for (auto _ : state) {
     std::atomic<int> siguiente{0};
@@ -185,66 +200,199 @@ void BM_RefBcryptEnHilos(benchmark::State& state) {
   }
 }
 
+// The bare tables the pull writes, on a fresh file with the till's pragmas.
+sqlite3* abrirBaseCruda(const std::string& ruta) {
+  sqlite3* c = nullptr;
+  sqlite3_open(ruta.c_str(), &c);
+  sqlite3_exec(c, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
+                  "CREATE TABLE Categorias (id TEXT PRIMARY KEY, nombre TEXT NOT NULL);"
+                  "CREATE TABLE Productos (id TEXT PRIMARY KEY, id_pos TEXT DEFAULT '', categoria_id TEXT, "
+                  "nombre TEXT NOT NULL, codigo_barras TEXT, precio_venta REAL NOT NULL, costo REAL NOT NULL DEFAULT 0, "
+                  "precio_modificable BOOLEAN DEFAULT 0, aplica_listas_precios BOOLEAN DEFAULT 1, "
+                  "activo BOOLEAN DEFAULT 1, grupo_similar TEXT DEFAULT '', notas_preparacion TEXT DEFAULT '[]', "
+                  "estacion_id TEXT DEFAULT '', FOREIGN KEY (categoria_id) REFERENCES Categorias(id));"
+                  "CREATE TABLE Clientes (id TEXT PRIMARY KEY, nombre TEXT NOT NULL, rif_cedula TEXT, telefono TEXT, "
+                  "email TEXT, lista_precio_id TEXT DEFAULT '');"
+                  "CREATE TABLE Productos_Precios (id TEXT PRIMARY KEY, producto_id TEXT NOT NULL, "
+                  "lista_precio_id TEXT NOT NULL, precio REAL NOT NULL DEFAULT 0, cantidad_minima REAL, "
+                  "fecha_actualizacion TEXT DEFAULT '', UNIQUE (producto_id, lista_precio_id));",
+               nullptr, nullptr, nullptr);
+  return c;
+}
+
+// The company's rows as the bare writer binds them, made before the clock runs.
+struct FilasCrudas {
+  std::vector<std::string> categorias, productos, nombres, categoriaDe, barras, clientes, nombresClientes, cedulas,
+      precios, productoDe, listaDe;
+  FilasCrudas() {
+    for (int i = 0; i < kCategorias; ++i) categorias.push_back(id("ca", i));
+    for (int i = 0; i < kProductos; ++i) {
+      productos.push_back(id("pr", i));
+      nombres.push_back("Producto de prueba número " + std::to_string(i));
+      categoriaDe.push_back(id("ca", i % kCategorias));
+      barras.push_back(std::to_string(7590000000000LL + i));
+    }
+    for (int i = 0; i < kClientes; ++i) {
+      clientes.push_back(id("cl", i));
+      nombresClientes.push_back("Cliente " + std::to_string(i));
+      cedulas.push_back("V-" + std::to_string(10'000'000 + i));
+    }
+    for (int l = 0; l < 2; ++l)
+      for (int i = 0; i < kPreciosPorLista; ++i) {
+        precios.push_back(id("pp", l * kPreciosPorLista + i));
+        productoDe.push_back(id("pr", i));
+        listaDe.push_back(id("li", l));
+      }
+  }
+};
+
+void paso(sqlite3_stmt* s) {
+  sqlite3_step(s);
+  sqlite3_reset(s);
+}
+
+void upsertCategorias(sqlite3* c, const FilasCrudas& f) {
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(c, "INSERT INTO Categorias (id, nombre) VALUES (?, ?) ON CONFLICT(id) DO UPDATE SET nombre = excluded.nombre",
+                     -1, &s, nullptr);
+  for (const auto& cat : f.categorias) {
+    sqlite3_bind_text(s, 1, cat.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(s, 2, "c", -1, SQLITE_STATIC);
+    paso(s);
+  }
+  sqlite3_finalize(s);
+}
+
+void upsertProductos(sqlite3* c, const FilasCrudas& f) {
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(c,
+                     "INSERT INTO Productos (id, id_pos, categoria_id, nombre, codigo_barras, precio_venta, costo, "
+                     "precio_modificable, aplica_listas_precios, activo, notas_preparacion, grupo_similar) "
+                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET "
+                     "id_pos = excluded.id_pos, categoria_id = excluded.categoria_id, nombre = excluded.nombre, "
+                     "codigo_barras = excluded.codigo_barras, precio_venta = excluded.precio_venta, "
+                     "costo = excluded.costo, precio_modificable = excluded.precio_modificable, "
+                     "aplica_listas_precios = excluded.aplica_listas_precios, activo = excluded.activo, "
+                     "notas_preparacion = excluded.notas_preparacion, grupo_similar = excluded.grupo_similar",
+                     -1, &s, nullptr);
+  for (int i = 0; i < kProductos; ++i) {
+    sqlite3_bind_text(s, 1, f.productos[i].c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_null(s, 2);
+    sqlite3_bind_text(s, 3, f.categoriaDe[i].c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(s, 4, f.nombres[i].c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(s, 5, f.barras[i].c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_double(s, 6, 1.5 + i % 100);
+    sqlite3_bind_double(s, 7, 0.75);
+    sqlite3_bind_int(s, 8, 0);
+    sqlite3_bind_int(s, 9, 1);
+    sqlite3_bind_int(s, 10, 1);
+    sqlite3_bind_text(s, 11, i % 3 == 0 ? "[\"Sin hielo\",\"Sin azúcar\",\"Para llevar\"]" : "[]", -1, SQLITE_STATIC);
+    sqlite3_bind_text(s, 12, "", -1, SQLITE_STATIC);
+    paso(s);
+  }
+  sqlite3_finalize(s);
+}
+
+void upsertClientesYPrecios(sqlite3* c, const FilasCrudas& f) {
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(c,
+                     "INSERT INTO Clientes (id, nombre, rif_cedula, telefono, email, lista_precio_id) "
+                     "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET nombre = excluded.nombre, "
+                     "rif_cedula = excluded.rif_cedula, telefono = excluded.telefono, email = excluded.email, "
+                     "lista_precio_id = excluded.lista_precio_id",
+                     -1, &s, nullptr);
+  for (int i = 0; i < kClientes; ++i) {
+    sqlite3_bind_text(s, 1, f.clientes[i].c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(s, 2, f.nombresClientes[i].c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(s, 3, f.cedulas[i].c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_null(s, 4);
+    sqlite3_bind_null(s, 5);
+    sqlite3_bind_text(s, 6, "", -1, SQLITE_STATIC);
+    paso(s);
+  }
+  sqlite3_finalize(s);
+  sqlite3_exec(c, "DELETE FROM Productos_Precios", nullptr, nullptr, nullptr);
+  sqlite3_prepare_v2(c,
+                     "INSERT INTO Productos_Precios (id, producto_id, lista_precio_id, precio, cantidad_minima, "
+                     "fecha_actualizacion) VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT(producto_id, lista_precio_id) DO "
+                     "UPDATE SET id = excluded.id, precio = excluded.precio, cantidad_minima = excluded.cantidad_minima, "
+                     "fecha_actualizacion = excluded.fecha_actualizacion",
+                     -1, &s, nullptr);
+  for (std::size_t i = 0; i < f.precios.size(); ++i) {
+    sqlite3_bind_text(s, 1, f.precios[i].c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(s, 2, f.productoDe[i].c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(s, 3, f.listaDe[i].c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_double(s, 4, 2.0);
+    sqlite3_bind_null(s, 5);
+    sqlite3_bind_text(s, 6, "", -1, SQLITE_STATIC);
+    paso(s);
+  }
+  sqlite3_finalize(s);
+}
+
 // 50,000 product upserts in one transaction on one connection, one
 // prepared statement, the same columns as the pull writes.
 void BM_RefUpsertsProductosCApi(benchmark::State& state) {
+  const FilasCrudas filas;
   for (auto _ : state) {
     state.PauseTiming();
     tarvo::pruebas::CarpetaTemporal dir;
-    sqlite3* c = nullptr;
-    sqlite3_open((dir / "crudo.db").c_str(), &c);
-    sqlite3_exec(c, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;"
-                    "CREATE TABLE Categorias (id TEXT PRIMARY KEY, nombre TEXT NOT NULL);"
-                    "CREATE TABLE Productos (id TEXT PRIMARY KEY, id_pos TEXT DEFAULT '', categoria_id TEXT, "
-                    "nombre TEXT NOT NULL, codigo_barras TEXT, precio_venta REAL NOT NULL, costo REAL NOT NULL DEFAULT 0, "
-                    "precio_modificable BOOLEAN DEFAULT 0, aplica_listas_precios BOOLEAN DEFAULT 1, "
-                    "activo BOOLEAN DEFAULT 1, grupo_similar TEXT DEFAULT '', notas_preparacion TEXT DEFAULT '[]', "
-                    "estacion_id TEXT DEFAULT '', FOREIGN KEY (categoria_id) REFERENCES Categorias(id));",
-                 nullptr, nullptr, nullptr);
-    for (int i = 0; i < kCategorias; ++i)
-      sqlite3_exec(c, ("INSERT INTO Categorias VALUES ('" + id("ca", i) + "', 'c')").c_str(), nullptr, nullptr, nullptr);
-    std::vector<std::string> ids, nombres, categorias, barras;
-    for (int i = 0; i < kProductos; ++i) {
-      ids.push_back(id("pr", i));
-      nombres.push_back("Producto de prueba número " + std::to_string(i));
-      categorias.push_back(id("ca", i % kCategorias));
-      barras.push_back(std::to_string(7590000000000LL + i));
-    }
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(c,
-                       "INSERT INTO Productos (id, id_pos, categoria_id, nombre, codigo_barras, precio_venta, costo, "
-                       "precio_modificable, aplica_listas_precios, activo, notas_preparacion, grupo_similar) "
-                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(id) DO UPDATE SET "
-                       "id_pos = excluded.id_pos, categoria_id = excluded.categoria_id, nombre = excluded.nombre, "
-                       "codigo_barras = excluded.codigo_barras, precio_venta = excluded.precio_venta, "
-                       "costo = excluded.costo, precio_modificable = excluded.precio_modificable, "
-                       "aplica_listas_precios = excluded.aplica_listas_precios, activo = excluded.activo, "
-                       "notas_preparacion = excluded.notas_preparacion, grupo_similar = excluded.grupo_similar",
-                       -1, &s, nullptr);
+    sqlite3* c = abrirBaseCruda(dir / "crudo.db");
+    upsertCategorias(c, filas);
     state.ResumeTiming();
     sqlite3_exec(c, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    for (int i = 0; i < kProductos; ++i) {
-      sqlite3_bind_text(s, 1, ids[i].c_str(), -1, SQLITE_STATIC);
-      sqlite3_bind_null(s, 2);
-      sqlite3_bind_text(s, 3, categorias[i].c_str(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(s, 4, nombres[i].c_str(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(s, 5, barras[i].c_str(), -1, SQLITE_STATIC);
-      sqlite3_bind_double(s, 6, 1.5 + i % 100);
-      sqlite3_bind_double(s, 7, 0.75);
-      sqlite3_bind_int(s, 8, 0);
-      sqlite3_bind_int(s, 9, 1);
-      sqlite3_bind_int(s, 10, 1);
-      sqlite3_bind_text(s, 11, i % 3 == 0 ? "[\"Sin hielo\",\"Sin azúcar\",\"Para llevar\"]" : "[]", -1, SQLITE_STATIC);
-      sqlite3_bind_text(s, 12, "", -1, SQLITE_STATIC);
-      sqlite3_step(s);
-      sqlite3_reset(s);
-    }
+    upsertProductos(c, filas);
     sqlite3_exec(c, "COMMIT", nullptr, nullptr, nullptr);
     state.PauseTiming();
-    sqlite3_finalize(s);
     sqlite3_close(c);
     state.ResumeTiming();
   }
+}
+
+// The complete pull's floor: curl fetching the same ten answers the pull
+// reads (nothing decoded), then the same rows upserted through the bare C
+// API in one transaction.
+void BM_RefBajadaCurlYUpserts(benchmark::State& state) {
+  if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
+  const FilasCrudas filas;
+  const std::string rest = nube().nube.url() + "/rest/v1/";
+  const std::string e = kEmpresa;
+  const std::string lecturas[] = {
+      "empresas?id=eq." + e + "&select=metodos_pago,catalogo_config,zona_horaria,moneda,nombre_comercial,rubro",
+      "sedes?id=eq." + std::string(kSede) + "&select=modo_cierre",
+      "empresas_cuentas_bancarias?empresa_id=eq." + e + "&activo=eq.true",
+      "categorias?empresa_id=eq." + e + "&estado_activo=eq.true",
+      "productos?empresa_id=eq." + e,
+      "productos?empresa_id=eq." + e + "&estado_activo=eq.true&archivado=eq.false&select=id,sede_id,sedes_ids",
+      "clientes?empresa_id=eq." + e,
+      "perfiles?empresa_id=eq." + e + "&estado_activo=is.true&select=id,nombre_completo,rol,sede_id,pin_seguridad",
+      "listas_precios?empresa_id=eq." + e + "&select=*",
+      "productos_precios?select=*&lista_precio_id=in.(" + id("li", 0) + "," + id("li", 1) + ")",
+  };
+  double mb = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    tarvo::pruebas::CarpetaTemporal dir;
+    sqlite3* c = abrirBaseCruda(dir / "crudo.db");
+    state.ResumeTiming();
+    std::size_t bytes = 0;
+    for (const auto& l : lecturas) {
+      std::string cuerpo;
+      if (enviar("GET", rest + l, nube().nube.clave(), nube().token, "", cuerpo) != 200)
+        return state.SkipWithError("lectura fallida");
+      bytes += cuerpo.size();
+    }
+    sqlite3_exec(c, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    upsertCategorias(c, filas);
+    upsertProductos(c, filas);
+    upsertClientesYPrecios(c, filas);
+    sqlite3_exec(c, "COMMIT", nullptr, nullptr, nullptr);
+    state.PauseTiming();
+    sqlite3_close(c);
+    mb = bytes / 1e6;
+    state.ResumeTiming();
+  }
+  state.counters["MB"] = mb;
 }
 
 // The stand-in's own work for the product read, without the transport:
@@ -274,8 +422,10 @@ TARVO_BAJADA(BM_BajadaPines);
 TARVO_BAJADA(BM_BajadaTransaccion);
 TARVO_BAJADA(BM_RefRespuestaProductos);
 TARVO_BAJADA(BM_RefParseDocumentoProductos);
+TARVO_BAJADA(BM_DecodificarProductos);
 TARVO_BAJADA(BM_RefBcryptEnHilos);
 TARVO_BAJADA(BM_RefUpsertsProductosCApi);
+TARVO_BAJADA(BM_RefBajadaCurlYUpserts);
 TARVO_BAJADA(BM_NubeLocalProductosSinCopia);
 TARVO_BAJADA(BM_RefNubeLocalProductosCopiando);
 

@@ -1,13 +1,17 @@
 // The sale counter's catalogue load: ObtenerCatalogo over 50,000 active
 // products with two per-list prices each, up to the JSON text the bridge
-// sends, beside a bare C API read of the same rows.
+// sends, beside a bare C API read of the same rows, alone and writing the
+// same text.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <map>
 #include <string>
+#include <unordered_map>
 
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
+#include "platform/puente/escritor_json.h"
 #include "platform/puente/operaciones.h"
 #include "pos/operaciones.h"
 #include "tests_comun/carpeta_temporal.h"
@@ -56,12 +60,11 @@ void BM_ObtenerCatalogo50k(benchmark::State& state) {
   registrarOperacionesPos(ops, app);
   std::size_t bytes = 0;
   for (auto _ : state) {
-    auto r = ops.llamar("ObtenerCatalogo", puente::Json::array());
-    if (!r || r->size() != kProductos) return state.SkipWithError("catálogo incompleto");
     // As the bridge answers the call.
-    std::string texto = r->dump(-1, ' ', false, puente::Json::error_handler_t::replace);
-    bytes = texto.size();
-    benchmark::DoNotOptimize(texto.data());
+    auto r = ops.llamarTexto("ObtenerCatalogo", puente::Json::array());
+    if (!r || r->size() < kProductos * 100) return state.SkipWithError("catálogo incompleto");
+    bytes = r->size();
+    benchmark::DoNotOptimize(r->data());
   }
   state.counters["bytes_json"] = static_cast<double>(bytes);
   (*db)->cerrar();
@@ -110,5 +113,103 @@ void BM_CatalogoCApi50k(benchmark::State& state) {
   sqlite3_close(c);
 }
 BENCHMARK(BM_CatalogoCApi50k)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same reads on one connection, written into the same text: prices
+// gathered by product, then each product row written as it is stepped.
+void BM_CatalogoCApiTexto50k(benchmark::State& state) {
+  const std::string& ruta = archivoCatalogo();
+  sqlite3* c = nullptr;
+  if (ruta.empty() || sqlite3_open_v2(ruta.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(c);
+    return state.SkipWithError("no se pudo abrir la base");
+  }
+  sqlite3_stmt* precios = nullptr;
+  sqlite3_stmt* productos = nullptr;
+  sqlite3_prepare_v2(c, "SELECT producto_id, lista_precio_id, precio, cantidad_minima FROM Productos_Precios", -1,
+                     &precios, nullptr);
+  sqlite3_prepare_v2(c,
+                     "SELECT id, nombre, codigo_barras, precio_venta, precio_modificable, "
+                     "IFNULL(aplica_listas_precios, 1), IFNULL(notas_preparacion, '[]'), IFNULL(grupo_similar, '') "
+                     "FROM Productos WHERE activo = 1 ORDER BY rowid",
+                     -1, &productos, nullptr);
+  if (!precios || !productos) {
+    sqlite3_close(c);
+    return state.SkipWithError("no se pudo preparar la consulta");
+  }
+  auto texto = [](sqlite3_stmt* s, int col) {
+    return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, col)),
+                            static_cast<std::size_t>(sqlite3_column_bytes(s, col)));
+  };
+  struct Precios {
+    std::map<std::string, double> listas, minimos;
+  };
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::unordered_map<std::string, Precios> porProducto;
+    porProducto.reserve(kProductos);
+    while (sqlite3_step(precios) == SQLITE_ROW) {
+      auto& p = porProducto[std::string(texto(precios, 0))];
+      std::string lista(texto(precios, 1));
+      if (sqlite3_column_type(precios, 3) != SQLITE_NULL && sqlite3_column_double(precios, 3) >= 2)
+        p.minimos[lista] = sqlite3_column_double(precios, 3);
+      p.listas[std::move(lista)] = sqlite3_column_double(precios, 2);
+    }
+    sqlite3_reset(precios);
+    std::string salida;
+    salida.reserve(static_cast<std::size_t>(kProductos) * 320);
+    tarvo::puente::EscritorJson w(salida);
+    auto mapa = [&](const char* k, const std::map<std::string, double>& m) {
+      if (m.empty()) return;
+      w.clave(k);
+      w.abrirObjeto();
+      for (const auto& [lista, v] : m) {
+        w.clave(lista);
+        w.numero(v);
+      }
+      w.cerrarObjeto();
+    };
+    w.abrirLista();
+    while (sqlite3_step(productos) == SQLITE_ROW) {
+      w.abrirObjeto();
+      w.clave("aplica_listas_precios");
+      w.logico(sqlite3_column_int(productos, 5) != 0);
+      w.clave("codigo_barras");
+      w.texto(texto(productos, 2));
+      w.clave("grupo_similar");
+      w.texto(texto(productos, 7));
+      w.clave("nombre");
+      w.texto(texto(productos, 1));
+      w.clave("notas_preparacion");
+      const std::string_view notas = texto(productos, 6);
+      w.abrirLista();
+      if (notas != "[]")
+        for (const auto& n : tarvo::puente::Json::parse(notas, nullptr, false))
+          if (n.is_string()) w.texto(n.get_ref<const std::string&>());
+      w.cerrarLista();
+      w.clave("precio_modificable");
+      w.logico(sqlite3_column_int(productos, 4) != 0);
+      w.clave("precio_venta");
+      w.numero(sqlite3_column_double(productos, 3));
+      if (auto it = porProducto.find(std::string(texto(productos, 0))); it != porProducto.end()) {
+        mapa("precios_listas", it->second.listas);
+        mapa("precios_minimos", it->second.minimos);
+      }
+      w.clave("producto_id");
+      w.texto(texto(productos, 0));
+      w.clave("stock");
+      w.nulo();
+      w.cerrarObjeto();
+    }
+    sqlite3_reset(productos);
+    w.cerrarLista();
+    bytes = salida.size();
+    benchmark::DoNotOptimize(salida.data());
+  }
+  state.counters["bytes_json"] = static_cast<double>(bytes);
+  sqlite3_finalize(precios);
+  sqlite3_finalize(productos);
+  sqlite3_close(c);
+}
+BENCHMARK(BM_CatalogoCApiTexto50k)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace

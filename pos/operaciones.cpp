@@ -20,7 +20,7 @@ namespace tarvo {
 void registrarOperacionesPos(puente::RegistroOperaciones& ops, App& app) {
   // Catalogue and price lists.
   ops.agregar("ObtenerListasPrecios", app, &pos::ObtenerListasPrecios);
-  ops.agregar("ObtenerCatalogo", app, &pos::ObtenerCatalogo);
+  ops.agregar("ObtenerCatalogo", app, &pos::ObtenerCatalogoTexto);
   ops.agregar("GuardarProductoLocal", app, &pos::GuardarProductoLocal);
 
   // Payment methods and the bank accounts they are paid into.

@@ -13,6 +13,11 @@ std::string Fila::texto(int col) const {
   if (!p) return {};
   return std::string(p, static_cast<size_t>(sqlite3_column_bytes(s_, col)));
 }
+std::string_view Fila::vista(int col) const {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(s_, col));
+  if (!p) return {};
+  return std::string_view(p, static_cast<size_t>(sqlite3_column_bytes(s_, col)));
+}
 int64_t Fila::entero(int col) const { return sqlite3_column_int64(s_, col); }
 double Fila::real(int col) const { return sqlite3_column_double(s_, col); }
 bool Fila::logico(int col) const { return sqlite3_column_int64(s_, col) != 0; }

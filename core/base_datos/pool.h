@@ -79,6 +79,8 @@ class Valor {
 class Fila {
  public:
   std::string texto(int col) const;
+  // The same text without a copy; valid while the row is current.
+  std::string_view vista(int col) const;
   int64_t entero(int col) const;
   double real(int col) const;
   bool logico(int col) const;

@@ -14,7 +14,11 @@ std::unexpected<Error> argumentosInvalidos(std::string_view nombre, std::string_
 
 }  // namespace
 
-void RegistroOperaciones::registrar(std::string nombre, Manejador m) { ops_[std::move(nombre)] = std::move(m); }
+void RegistroOperaciones::registrar(std::string nombre, Manejador m) { ops_[std::move(nombre)] = {std::move(m), {}}; }
+
+void RegistroOperaciones::registrarTexto(std::string nombre, ManejadorTexto m) {
+  ops_[std::move(nombre)] = {{}, std::move(m)};
+}
 
 bool RegistroOperaciones::contiene(std::string_view nombre) const { return ops_.find(nombre) != ops_.end(); }
 
@@ -25,11 +29,12 @@ std::vector<std::string> RegistroOperaciones::nombres() const {
   return r;
 }
 
-Resultado<Json> RegistroOperaciones::llamar(std::string_view nombre, Json args) const {
+template <class T, class F>
+Resultado<T> RegistroOperaciones::ejecutar(std::string_view nombre, F&& cuerpo) const {
   auto it = ops_.find(nombre);
   if (it == ops_.end()) return fallo(std::string(nombre) + " no disponible", TipoError::NoEncontrado);
   try {
-    return it->second(args);
+    return cuerpo(it->second);
   } catch (const Json::exception&) {
     return argumentosInvalidos(nombre);
   } catch (const ArgumentoInvalido& e) {
@@ -39,6 +44,24 @@ Resultado<Json> RegistroOperaciones::llamar(std::string_view nombre, Json args) 
   } catch (...) {
     return fallo(std::string(nombre) + ": error interno");
   }
+}
+
+Resultado<Json> RegistroOperaciones::llamar(std::string_view nombre, Json args) const {
+  return ejecutar<Json>(nombre, [&](const Entrada& e) -> Resultado<Json> {
+    if (e.json) return e.json(args);
+    auto t = e.texto(args);
+    if (!t) return std::unexpected(t.error());
+    return Json::parse(*t);
+  });
+}
+
+Resultado<std::string> RegistroOperaciones::llamarTexto(std::string_view nombre, Json args) const {
+  return ejecutar<std::string>(nombre, [&](const Entrada& e) -> Resultado<std::string> {
+    if (e.texto) return e.texto(args);
+    auto r = e.json(args);
+    if (!r) return std::unexpected(r.error());
+    return r->dump(-1, ' ', false, Json::error_handler_t::replace);
+  });
 }
 
 }  // namespace tarvo::puente

@@ -27,6 +27,13 @@ using Json = nlohmann::json;
 // The arguments are the handler's to take apart (moved out, not copied).
 using Manejador = std::function<Resultado<Json>(Json& args)>;
 
+// An answer already written as JSON text (a large one, written row by row
+// instead of built as a document first).
+struct TextoJson {
+  std::string texto;
+};
+using ManejadorTexto = std::function<Resultado<std::string>(Json& args)>;
+
 // An argument of the wrong kind or out of its type's range.
 struct ArgumentoInvalido : std::invalid_argument {
   using std::invalid_argument::invalid_argument;
@@ -124,24 +131,34 @@ Resultado<Json> aJson(R&& r) {
   }
 }
 
+inline Resultado<std::string> aTexto(TextoJson&& r) { return std::move(r.texto); }
+inline Resultado<std::string> aTexto(Resultado<TextoJson>&& r) {
+  if (!r) return std::unexpected(r.error());
+  return std::move(r->texto);
+}
+
+template <class R>
+constexpr bool kEsTexto = std::is_same_v<std::decay_t<R>, TextoJson> || std::is_same_v<std::decay_t<R>, Resultado<TextoJson>>;
+
 template <class R, class... A, std::size_t... I>
-Resultado<Json> invocar(const std::function<R(A...)>& f, Json& args, std::index_sequence<I...>) {
+auto invocar(const std::function<R(A...)>& f, Json& args, std::index_sequence<I...>) {
   // A braced list converts left to right: the first bad argument is the one
   // named (a call's own arguments have no order).
   std::tuple<std::decay_t<A>...> valores{argumento<A>(args, I)...};
-  if constexpr (std::is_void_v<R>) {
+  if constexpr (kEsTexto<R>) {
+    return aTexto(f(std::forward<A>(std::get<I>(valores))...));
+  } else if constexpr (std::is_void_v<R>) {
     f(std::forward<A>(std::get<I>(valores))...);
-    return Json(nullptr);
+    return Resultado<Json>(Json(nullptr));
   } else {
     return aJson(f(std::forward<A>(std::get<I>(valores))...));
   }
 }
 
 template <class R, class... A>
-Manejador adaptar(std::function<R(A...)> f) {
-  return [f = std::move(f)](Json& args) -> Resultado<Json> {
-    return invocar(f, args, std::index_sequence_for<A...>{});
-  };
+auto adaptar(std::function<R(A...)> f) {
+  using Salida = std::conditional_t<kEsTexto<R>, ManejadorTexto, Manejador>;
+  return Salida([f = std::move(f)](Json& args) { return invocar(f, args, std::index_sequence_for<A...>{}); });
 }
 
 }  // namespace detalle
@@ -149,10 +166,13 @@ Manejador adaptar(std::function<R(A...)> f) {
 class RegistroOperaciones {
  public:
   // Registers a callable whose parameters are read from the arguments by
-  // position and whose result (a value, Resultado<T> or void) becomes JSON.
+  // position and whose result (a value, Resultado<T> or void) becomes JSON;
+  // a TextoJson (or Resultado<TextoJson>) is the answer's text as it is.
   template <class F>
   void agregar(std::string nombre, F fn) {
-    registrar(std::move(nombre), detalle::adaptar(std::function{std::move(fn)}));
+    auto m = detalle::adaptar(std::function{std::move(fn)});
+    if constexpr (std::is_same_v<decltype(m), ManejadorTexto>) registrarTexto(std::move(nombre), std::move(m));
+    else registrar(std::move(nombre), std::move(m));
   }
 
   // A free function whose first parameter is the context it is bound to
@@ -163,6 +183,7 @@ class RegistroOperaciones {
   }
 
   void registrar(std::string nombre, Manejador m);
+  void registrarTexto(std::string nombre, ManejadorTexto m);
 
   bool contiene(std::string_view nombre) const;
   std::vector<std::string> nombres() const;
@@ -170,9 +191,19 @@ class RegistroOperaciones {
   // Runs the operation; an exception it throws becomes an error text, so
   // none crosses into the bridge.
   Resultado<Json> llamar(std::string_view nombre, Json args) const;
+  // The same, as the text the bridge sends.
+  Resultado<std::string> llamarTexto(std::string_view nombre, Json args) const;
 
  private:
-  std::map<std::string, Manejador, std::less<>> ops_;
+  // One of the two is set.
+  struct Entrada {
+    Manejador json;
+    ManejadorTexto texto;
+  };
+  template <class T, class F>
+  Resultado<T> ejecutar(std::string_view nombre, F&& cuerpo) const;
+
+  std::map<std::string, Entrada, std::less<>> ops_;
 };
 
 }  // namespace tarvo::puente

@@ -313,9 +313,9 @@ Respuesta ejecutarLlamada(const Estado& e, const std::string& nombre, const std:
   auto args = leerArgumentos(cuerpo);
   if (!args) return {400, args.error().mensaje, kTexto};
   if (!e.ops.contiene(nombre)) return {404, nombre + " no disponible", kTexto};
-  auto r = e.ops.llamar(nombre, std::move(*args));
+  auto r = e.ops.llamarTexto(nombre, std::move(*args));
   if (!r) return {500, acotarTexto(std::move(r.error().mensaje), kMaxTextoError), kTexto};
-  return {200, r->dump(-1, ' ', false, Json::error_handler_t::replace), kJson};
+  return {200, std::move(*r), kJson};
 }
 
 std::string textoDemasiadoGrande(const Estado& e) {

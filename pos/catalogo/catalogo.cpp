@@ -1,17 +1,23 @@
 #include "pos/catalogo/catalogo.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
 #include "pos/base_datos_pos.h"
 #include "pos/catalogo/listas_precios.h"
+#include "platform/puente/escritor_json.h"
 #include "platform/registro.h"
 
 namespace tarvo::pos {
 
 namespace {
 
-constexpr std::string_view kContarProductos = "SELECT COUNT(*), IFNULL(SUM(activo = 1), 0) FROM Productos";
+// Stops at the first active row; the highest rowid bounds how many there are.
+constexpr std::string_view kHayActivos =
+    "SELECT EXISTS (SELECT 1 FROM Productos WHERE activo = 1), IFNULL(MAX(rowid), 0) FROM Productos";
+constexpr std::string_view kContarProductos = "SELECT COUNT(*) FROM Productos";
+constexpr int64_t kMaxReserva = 100000;
 constexpr std::string_view kReactivarTodos = "UPDATE Productos SET activo = 1";
 
 constexpr std::string_view kPreciosPorLista =
@@ -27,22 +33,35 @@ struct PreciosProducto {
   std::map<std::string, double> minimos;
 };
 
-// Returns how many products are active now.
+// Returns how many products to make room for (every row is counted only when
+// none is active).
 int64_t rescatarSiTodosInactivos(bd::Enlace& c) {
-  int64_t total = 0, activos = 0;
-  (void)c.consultarFila(kContarProductos, {}, [&](const bd::Fila& f) {
-    total = f.entero(0);
-    activos = f.entero(1);
+  bool hayActivos = false;
+  int64_t cota = 0;
+  (void)c.consultarFila(kHayActivos, {}, [&](const bd::Fila& f) {
+    hayActivos = f.logico(0);
+    cota = f.entero(1);
   });
-  if (total == 0 || activos > 0) return activos;
+  // Rowids freed by deletions are not reused: the bound is only a reserve size.
+  if (hayActivos) return std::min<int64_t>(cota, kMaxReserva);
+  int64_t total = 0;
+  (void)c.consultarFila(kContarProductos, {}, [&](const bd::Fila& f) { total = f.entero(0); });
+  if (total == 0) return 0;
   (void)c.ejecutar(kReactivarTodos);
   logf("[Catálogo] Rescate anti-caídas: {} productos locales reactivados automáticamente", total);
-  return total;
+  return std::min(total, kMaxReserva);
 }
 
+// Looked up by the row's own text, without a copy.
+struct HashTexto {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using PreciosPorProducto = std::unordered_map<std::string, PreciosProducto, HashTexto, std::equal_to<>>;
+
 // One pass over every price row, before the products are read.
-std::unordered_map<std::string, PreciosProducto> preciosPorProducto(bd::Enlace& c, int64_t productos) {
-  std::unordered_map<std::string, PreciosProducto> precios;
+PreciosPorProducto preciosPorProducto(bd::Enlace& c, int64_t productos) {
+  PreciosPorProducto precios;
   precios.reserve(static_cast<std::size_t>(productos));
   auto r = c.consultar(kPreciosPorLista, {}, [&](const bd::Fila& f) {
     if (f.esNulo(0) || f.esNulo(1)) return;
@@ -60,7 +79,7 @@ std::unordered_map<std::string, PreciosProducto> preciosPorProducto(bd::Enlace& 
 }
 
 // A JSON list of texts; anything else (plain text, null, other values) is none.
-std::vector<std::string> notasPreparacion(const std::string& texto) {
+std::vector<std::string> notasPreparacion(std::string_view texto) {
   if (texto.empty() || texto == "[]") return {};
   auto j = nlohmann::json::parse(texto, nullptr, false);
   std::vector<std::string> notas;
@@ -72,9 +91,10 @@ std::vector<std::string> notasPreparacion(const std::string& texto) {
   return notas;
 }
 
-}  // namespace
-
-Resultado<std::vector<ProductoPOS>> ObtenerCatalogo(App& app) {
+// `alEmpezar` with how many products to make room for, then `porProducto` with
+// every active product row (never one without id) and its list prices, or null.
+template <class A, class F>
+Resultado<void> recorrerCatalogo(App& app, A alEmpezar, F porProducto) {
   auto db = baseDatos(app);
   if (!db) return fallo(db.error());
   auto c = (*db)->prestar();
@@ -82,11 +102,74 @@ Resultado<std::vector<ProductoPOS>> ObtenerCatalogo(App& app) {
 
   const int64_t activos = rescatarSiTodosInactivos(*c);
   auto precios = preciosPorProducto(*c, activos);
-
-  std::vector<ProductoPOS> productos;
-  productos.reserve(static_cast<std::size_t>(activos));
+  alEmpezar(activos);
   auto r = c->consultar(kProductosActivos, {}, [&](const bd::Fila& f) {
     if (f.esNulo(0)) return;
+    auto it = precios.find(f.vista(0));
+    porProducto(f, it == precios.end() ? nullptr : &it->second);
+  });
+  if (!r) return fallo(r.error().envolver("error consultando productos"));
+  return {};
+}
+
+// Members in a document's order (by key); the two maps only when not empty.
+void escribirProducto(puente::EscritorJson& w, const bd::Fila& f, const PreciosProducto* precios) {
+  auto porLista = [&](std::string_view k, const std::map<std::string, double>& m) {
+    if (m.empty()) return;
+    w.clave(k);
+    w.abrirObjeto();
+    for (const auto& [lista, valor] : m) {
+      w.clave(lista);
+      w.numero(valor);
+    }
+    w.cerrarObjeto();
+  };
+  w.abrirObjeto();
+  w.clave("aplica_listas_precios");
+  w.logico(f.logico(5));
+  w.clave("codigo_barras");
+  w.texto(f.vista(2));
+  w.clave("grupo_similar");
+  w.texto(f.vista(8));
+  w.clave("nombre");
+  w.texto(f.vista(1));
+  w.clave("notas_preparacion");
+  w.textos(notasPreparacion(f.vista(6)));
+  w.clave("precio_modificable");
+  w.logico(f.logico(4));
+  w.clave("precio_venta");
+  w.numero(f.real(3));
+  if (precios) {
+    porLista("precios_listas", precios->listas);
+    porLista("precios_minimos", precios->minimos);
+  }
+  w.clave("producto_id");
+  w.texto(f.vista(0));
+  w.clave("stock");
+  w.nulo();
+  w.cerrarObjeto();
+}
+
+}  // namespace
+
+Resultado<puente::TextoJson> ObtenerCatalogoTexto(App& app) {
+  puente::TextoJson r;
+  puente::EscritorJson w(r.texto);
+  w.abrirLista();
+  // About what a product with two list prices takes.
+  auto reservar = [&](int64_t activos) { r.texto.reserve(static_cast<std::size_t>(activos) * 320); };
+  auto hecho = recorrerCatalogo(app, reservar, [&](const bd::Fila& f, const PreciosProducto* precios) {
+    escribirProducto(w, f, precios);
+  });
+  if (!hecho) return fallo(hecho.error());
+  w.cerrarLista();
+  return r;
+}
+
+Resultado<std::vector<ProductoPOS>> ObtenerCatalogo(App& app) {
+  std::vector<ProductoPOS> productos;
+  auto reservar = [&](int64_t activos) { productos.reserve(static_cast<std::size_t>(activos)); };
+  auto hecho = recorrerCatalogo(app, reservar, [&](const bd::Fila& f, PreciosProducto* precios) {
     ProductoPOS p;
     p.producto_id = f.texto(0);
     p.nombre = f.texto(1);
@@ -96,13 +179,13 @@ Resultado<std::vector<ProductoPOS>> ObtenerCatalogo(App& app) {
     p.aplica_listas_precios = f.logico(5);
     p.notas_preparacion = notasPreparacion(f.texto(6));
     p.grupo_similar = f.texto(8);
-    if (auto it = precios.find(p.producto_id); it != precios.end()) {
-      p.precios_listas = std::move(it->second.listas);
-      p.precios_minimos = std::move(it->second.minimos);
+    if (precios) {
+      p.precios_listas = std::move(precios->listas);
+      p.precios_minimos = std::move(precios->minimos);
     }
     productos.push_back(std::move(p));
   });
-  if (!r) return fallo(r.error().envolver("error consultando productos"));
+  if (!hecho) return fallo(hecho.error());
   return productos;
 }
 

@@ -105,6 +105,38 @@ TEST_F(Catalogo, LeeLosActivosEnElOrdenGuardadoConSusValores) {
   EXPECT_TRUE((*r)[1].aplica_listas_precios);
 }
 
+// The answer the bridge sends is written row by row; it must be the text the
+// list of products gave as a document, byte for byte.
+TEST_F(Catalogo, ElTextoDeLaRespuestaEsElDelDocumento) {
+  auto comparar = [&] {
+    auto lista = ObtenerCatalogo(app);
+    auto texto = ObtenerCatalogoTexto(app);
+    ASSERT_EQ(lista.has_value(), texto.has_value());
+    if (!lista) {
+      EXPECT_EQ(texto.error().mensaje, lista.error().mensaje);
+      return;
+    }
+    EXPECT_EQ(texto->texto, Json(*lista).dump(-1, ' ', false, Json::error_handler_t::replace));
+  };
+  comparar();  // empty
+  producto("a", "Arepa \"rellena\" \\ 1/2");
+  producto("b", std::string("mal \xff UTF-8 y control \x01\n"));
+  producto("c", "Ñame 🍠", false);
+  producto("d", "Sin precios");
+  sql("UPDATE Productos SET precio_venta = 0.1, codigo_barras = '759', notas_preparacion = '[\"Sin sal\",\"Tibio\"]', "
+      "precio_modificable = 1, aplica_listas_precios = 0, grupo_similar = 'g' WHERE id = 'a'");
+  sql("UPDATE Productos SET precio_venta = 1e21, notas_preparacion = 'texto', aplica_listas_precios = NULL WHERE id = 'b'");
+  sql("UPDATE Productos SET precio_venta = '12.50' WHERE id = 'd'");
+  sql("INSERT INTO Productos_Precios (id, producto_id, lista_precio_id, precio, cantidad_minima) VALUES "
+      "('1', 'a', 'mayor', 4.25, 6), ('2', 'a', 'detal', 5, NULL), ('3', 'b', 'mayor', -0.0, 1), "
+      "('4', 'c', 'mayor', 3, 3), ('5', 'zz', 'mayor', 1, 2), ('6', 'a', 'Ñ', 7, 2)");
+  comparar();
+  sql("UPDATE Productos SET activo = 0");
+  comparar();  // the rescue: every product again
+  sql("DROP TABLE Productos");
+  comparar();  // the same error
+}
+
 TEST_F(Catalogo, SiTodosEstanInactivosLosReactivaYLoDiceEnElRegistro) {
   EXPECT_TRUE(ObtenerCatalogo(app)->empty());  // no products: nothing to rescue
   producto("a", "Arepa", false);

@@ -2,6 +2,7 @@
 // it is taken, and the first wrong one spoils the whole answer.
 #include <nlohmann/json.hpp>
 
+#include "sync/bajada/lista_sax.h"
 #include "sync/bajada/registros.h"
 
 namespace tarvo::bajada {
@@ -159,49 +160,50 @@ std::optional<std::vector<CategoriaNube>> decodificarCategorias(std::string_view
                                          [](Lector& l) { return CategoriaNube{l.texto("id"), l.texto("nombre")}; });
 }
 
+// The large answers: straight into their records, never a document.
 std::optional<std::vector<SupabaseProduct>> decodificarProductos(std::string_view cuerpo) {
-  return decodificarLista<SupabaseProduct>(cuerpo, [](Lector& l) {
-    SupabaseProduct p;
-    p.id = l.texto("id");
-    p.id_pos = l.textoONulo("id_pos");
-    p.categoria_id = l.textoONulo("categoria_id");
-    p.nombre = l.texto("nombre");
-    p.codigo_barras = l.textoONulo("codigo_barras");
-    p.precio_venta = l.numero("precio_venta");
-    p.costo = l.numero("costo");
-    p.precio_modificable = l.logico("precio_modificable");
-    p.aplica_listas_precios = l.logicoONulo("aplica_listas_precios");
-    p.estado_activo = l.logico("estado_activo");
-    p.archivado = l.logico("archivado");
-    p.notas_preparacion = l.textos("notas_preparacion");
-    p.grupo_similar = l.textoONulo("grupo_similar");
-    p.sede_id = l.textoONulo("sede_id");
-    p.sedes_ids = l.textos("sedes_ids");
-    return p;
-  });
+  using P = SupabaseProduct;
+  static constexpr std::array<CampoSax<P>, 15> kCampos{{
+      {"id", &P::id},
+      {"id_pos", &P::id_pos},
+      {"categoria_id", &P::categoria_id},
+      {"nombre", &P::nombre},
+      {"codigo_barras", &P::codigo_barras},
+      {"precio_venta", &P::precio_venta},
+      {"costo", &P::costo},
+      {"precio_modificable", &P::precio_modificable},
+      {"aplica_listas_precios", &P::aplica_listas_precios},
+      {"estado_activo", &P::estado_activo},
+      {"archivado", &P::archivado},
+      {"notas_preparacion", &P::notas_preparacion},
+      {"grupo_similar", &P::grupo_similar},
+      {"sede_id", &P::sede_id},
+      {"sedes_ids", &P::sedes_ids},
+  }};
+  return decodificarListaSax(cuerpo, kCampos);
 }
 
 std::optional<std::vector<ProductoSedeNube>> decodificarProductosSede(std::string_view cuerpo) {
-  return decodificarLista<ProductoSedeNube>(cuerpo, [](Lector& l) {
-    ProductoSedeNube p;
-    p.id = l.texto("id");
-    p.sede_id = l.textoONulo("sede_id");
-    p.sedes_ids = l.textos("sedes_ids");
-    return p;
-  });
+  using P = ProductoSedeNube;
+  static constexpr std::array<CampoSax<P>, 3> kCampos{{
+      {"id", &P::id},
+      {"sede_id", &P::sede_id},
+      {"sedes_ids", &P::sedes_ids},
+  }};
+  return decodificarListaSax(cuerpo, kCampos);
 }
 
 std::optional<std::vector<ClienteNube>> decodificarClientes(std::string_view cuerpo) {
-  return decodificarLista<ClienteNube>(cuerpo, [](Lector& l) {
-    ClienteNube c;
-    c.id = l.texto("id");
-    c.nombre = l.texto("nombre");
-    c.rif_cedula = l.textoONulo("rif_cedula");
-    c.telefono = l.textoONulo("telefono");
-    c.email = l.textoONulo("email");
-    c.lista_precio_id = l.textoONulo("lista_precio_id");
-    return c;
-  });
+  using C = ClienteNube;
+  static constexpr std::array<CampoSax<C>, 6> kCampos{{
+      {"id", &C::id},
+      {"nombre", &C::nombre},
+      {"rif_cedula", &C::rif_cedula},
+      {"telefono", &C::telefono},
+      {"email", &C::email},
+      {"lista_precio_id", &C::lista_precio_id},
+  }};
+  return decodificarListaSax(cuerpo, kCampos);
 }
 
 std::optional<std::vector<PerfilNube>> decodificarPerfiles(std::string_view cuerpo) {
@@ -238,16 +240,16 @@ std::optional<std::vector<SupabaseListaPrecio>> decodificarListas(std::string_vi
 }
 
 std::optional<std::vector<SupabaseProductoPrecio>> decodificarPrecios(std::string_view cuerpo) {
-  return decodificarLista<SupabaseProductoPrecio>(cuerpo, [](Lector& l) {
-    SupabaseProductoPrecio x;
-    x.id = l.texto("id");
-    x.producto_id = l.texto("producto_id");
-    x.lista_precio_id = l.texto("lista_precio_id");
-    x.precio = l.numero("precio");
-    x.cantidad_minima = l.numeroONulo("cantidad_minima");
-    x.fecha_actualizacion = l.textoONulo("fecha_actualizacion");
-    return x;
-  });
+  using X = SupabaseProductoPrecio;
+  static constexpr std::array<CampoSax<X>, 6> kCampos{{
+      {"id", &X::id},
+      {"producto_id", &X::producto_id},
+      {"lista_precio_id", &X::lista_precio_id},
+      {"precio", &X::precio},
+      {"cantidad_minima", &X::cantidad_minima},
+      {"fecha_actualizacion", &X::fecha_actualizacion},
+  }};
+  return decodificarListaSax(cuerpo, kCampos);
 }
 
 }  // namespace tarvo::bajada

@@ -45,6 +45,68 @@ TEST(DecodificarTest, NulosYFaltantes) {
   EXPECT_EQ(decodificarPerfiles("[]")->size(), 0u);
 }
 
+// The large answers are read as the parser goes; these are the places where
+// such a reader could part from a parsed document.
+TEST(DecodificarTest, LasRespuestasGrandesComoUnDocumento) {
+  const std::vector<std::pair<std::string, std::string>> noDecodifican = {
+      {"lista dentro de la lista", R"([[{"id":"p1"}]])"},
+      {"texto suelto en la lista", R"(["p1"])"},
+      {"basura tras la lista", R"([{"id":"p1"}] x)"},
+      {"número desbordado", R"([{"id":"p1","precio_venta":1e400}])"},
+      {"objeto donde va un texto", R"([{"id":{"v":"p1"}}])"},
+      {"lista donde va un número", R"([{"id":"p1","costo":[1]}])"},
+      {"nulo en una lista de textos", R"([{"id":"p1","sedes_ids":["s1",null]}])"},
+      {"lista dentro de una lista de textos", R"([{"id":"p1","notas_preparacion":["a",["b"]]}])"},
+      {"repetido: el último es el malo", R"([{"id":"p1","nombre":"A","nombre":3}])"},
+      {"el malo en el segundo registro", R"([{"id":"p1"},{"id":"p2","archivado":1}])"},
+  };
+  for (const auto& [nombre, cuerpo] : noDecodifican) EXPECT_FALSE(decodificarProductos(cuerpo).has_value()) << nombre;
+
+  auto r = decodificarProductos(R"([{"otro":[{"id":5,"nombre":[]}],"id":"p1","nombre":7,"nombre":"Último",
+    "precio_venta":3,"costo":18446744073709551615,"precio_modificable":true,"aplica_listas_precios":false,
+    "estado_activo":true,"archivado":false,"notas_preparacion":["x"],"notas_preparacion":[],"id_pos":"A1",
+    "categoria_id":"c1","codigo_barras":"759","grupo_similar":"g","sede_id":"s1","sedes_ids":["s1","s2"],
+    "sedes_ids":null,"extra":{"a":{"b":[1,{"c":null}]}}}])");
+  ASSERT_TRUE(r.has_value());
+  ASSERT_EQ(r->size(), 1u);
+  const auto& p = (*r)[0];
+  EXPECT_EQ(p.id, "p1");
+  EXPECT_EQ(p.nombre, "Último");
+  EXPECT_EQ(p.precio_venta, 3.0);
+  EXPECT_EQ(p.costo, 18446744073709551615.0);
+  EXPECT_TRUE(p.precio_modificable);
+  EXPECT_EQ(p.aplica_listas_precios, std::optional<bool>(false));
+  EXPECT_TRUE(p.estado_activo);
+  EXPECT_EQ(p.notas_preparacion, std::optional<std::vector<std::string>>(std::vector<std::string>{}));
+  EXPECT_EQ(p.id_pos, std::optional<std::string>("A1"));
+  EXPECT_EQ(p.categoria_id, std::optional<std::string>("c1"));
+  EXPECT_EQ(p.codigo_barras, std::optional<std::string>("759"));
+  EXPECT_EQ(p.grupo_similar, std::optional<std::string>("g"));
+  EXPECT_EQ(p.sede_id, std::optional<std::string>("s1"));
+  EXPECT_FALSE(p.sedes_ids.has_value());
+  EXPECT_EQ(decodificarProductos(" [ ] ")->size(), 0u);
+
+  auto clientes = decodificarClientes(R"([{"id":"c1","nombre":"Ana","rif_cedula":"V1","telefono":null,
+    "email":"a@b.c","lista_precio_id":"l1"}])");
+  ASSERT_TRUE(clientes.has_value());
+  EXPECT_EQ((*clientes)[0].rif_cedula, std::optional<std::string>("V1"));
+  EXPECT_FALSE((*clientes)[0].telefono.has_value());
+  EXPECT_EQ((*clientes)[0].lista_precio_id, std::optional<std::string>("l1"));
+  EXPECT_FALSE(decodificarClientes(R"([{"id":"c1","email":false}])").has_value());
+
+  auto precios = decodificarPrecios(R"([{"id":"x1","producto_id":"p1","lista_precio_id":"l1","precio":2.5,
+    "cantidad_minima":6,"fecha_actualizacion":"2026-01-01"}])");
+  ASSERT_TRUE(precios.has_value());
+  EXPECT_EQ((*precios)[0].precio, 2.5);
+  EXPECT_EQ((*precios)[0].cantidad_minima, std::optional<double>(6));
+  EXPECT_FALSE(decodificarPrecios(R"([{"id":"x1","precio":"2.5"}])").has_value());
+
+  auto sedes = decodificarProductosSede(R"([{"id":"p1","sede_id":null,"sedes_ids":["s1"]}])");
+  ASSERT_TRUE(sedes.has_value());
+  EXPECT_EQ((*sedes)[0].sedes_ids, std::optional<std::vector<std::string>>(std::vector<std::string>{"s1"}));
+  EXPECT_FALSE(decodificarProductosSede(R"([{"id":"p1","sede_id":["s1"]}])").has_value());
+}
+
 TEST(DecodificarTest, CatalogoConfigDeLaEmpresa) {
   struct Caso {
     const char* nombre;

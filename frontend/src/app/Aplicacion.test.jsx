@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import Aplicacion from './Aplicacion.jsx';
+import { LECTURAS_INICIALES } from '../core/sesion/lecturasIniciales.js';
 
 // The sale view shows what the face choice handed through the main screen.
 vi.mock('../pos/venta/PantallaVenta.jsx', () => ({
@@ -38,5 +39,22 @@ describe('la página entera', () => {
     expect(await screen.findByText(texto)).toBeInTheDocument();
     // One read of the settings serves the face choice and the main screen.
     expect(App.GetConfig).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('la primera pantalla', () => {
+  it('pide primero justo las lecturas que el puente adelanta, con los mismos argumentos', async () => {
+    const pedidas = [];
+    const registrar = (op, r) => vi.fn(async (...args) => { pedidas.push([op, args]); return r; });
+    window.tarvo = {
+      App: {
+        GetConfig: registrar('GetConfig', { master_key: 'tok', sede_id: 's1' }),
+        ObtenerListasPrecios: registrar('ObtenerListasPrecios', []),
+        LoginCajero: registrar('LoginCajero', ana),
+      },
+    };
+    render(<Aplicacion />);
+    await screen.findByPlaceholderText('Correo electrónico');
+    expect([...pedidas].sort()).toEqual([...LECTURAS_INICIALES].sort());
   });
 });

@@ -32,16 +32,46 @@ async function textoError(resp) {
   return t || `Error ${resp.status}`;
 }
 
+const pedir = (fetchFn, secreto, op, cuerpo) => fetchFn(`/api/${op}`, {
+  method: 'POST',
+  headers: { 'Content-Type': 'application/json', [CABECERA]: secreto },
+  body: cuerpo,
+});
+
+// The first screen's reads, sent beside the operation list instead of after
+// it. An answer serves the first identical call only, and only while no other
+// call has gone out (any other might have changed what it read); a read that
+// failed is simply asked again.
+export function adelantarLecturas(lecturas, fetchFn, secreto) {
+  const enCurso = new Map();
+  for (const [op, args = []] of lecturas) {
+    const cuerpo = JSON.stringify(args);
+    const resp = pedir(fetchFn, secreto, op, cuerpo).then((r) => (r.ok ? r : null), () => null);
+    enCurso.set(op, { cuerpo, resp });
+  }
+  return {
+    tomar(op, cuerpo) {
+      const a = enCurso.get(op);
+      if (!a || a.cuerpo !== cuerpo) {
+        enCurso.clear();
+        return null;
+      }
+      enCurso.delete(op);
+      return a.resp;
+    },
+  };
+}
+
 // `alCaer`: told when a call or the event stream cannot reach the back end.
-export function crearObjetoEnlazado(nombres, secreto, { fetchFn = fetch, EventSourceCtor = globalThis.EventSource, alCaer = () => {} } = {}) {
+// `adelantadas`: the reads started before the list came (adelantarLecturas).
+export function crearObjetoEnlazado(nombres, secreto, {
+  fetchFn = fetch, EventSourceCtor = globalThis.EventSource, alCaer = () => {}, adelantadas = null,
+} = {}) {
   const llamar = async (op, args) => {
-    let resp;
+    const enviado = JSON.stringify(args);
+    let resp = await adelantadas?.tomar(op, enviado);
     try {
-      resp = await fetchFn(`/api/${op}`, {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json', [CABECERA]: secreto },
-        body: JSON.stringify(args),
-      });
+      resp ??= await pedir(fetchFn, secreto, op, enviado);
     } catch {
       alCaer();
       throw new Error(TEXTO_SIN_CONEXION);
@@ -115,19 +145,21 @@ async function pedirOperaciones(fetchFn, secreto) {
 
 // Asks the back end for its operations until it answers, then installs
 // window.tarvo and watches the connection. Resolves null when the back end
-// refuses the secret (or after `intentos` tries).
+// refuses the secret (or after `intentos` tries). `adelantar`: reads
+// ([operation, arguments]) sent at once beside the first ask.
 export async function conectarPuente({
-  win = window, fetchFn = fetch, intentos = Infinity, esperaMs = 200, pausaReintentoMs = 1000,
+  win = window, fetchFn = fetch, intentos = Infinity, esperaMs = 200, pausaReintentoMs = 1000, adelantar = [],
 } = {}) {
   const secreto = leerSecreto(win);
   seguirDireccion(win, secreto);
   if (!secreto) return null;
   registrarCopiaPagina(win);
+  let adelantadas = adelantar.length ? adelantarLecturas(adelantar, fetchFn, secreto) : null;
   for (let i = 0; i < intentos; i++) {
     const r = await pedirOperaciones(fetchFn, secreto);
     if (r.nombres) {
       const enlace = crearObjetoEnlazado(r.nombres, secreto, {
-        fetchFn, EventSourceCtor: win.EventSource, alCaer: () => vigilar.caer(),
+        fetchFn, EventSourceCtor: win.EventSource, alCaer: () => vigilar.caer(), adelantadas,
       });
       const vigilar = vigilancia({ win, fetchFn, secreto, enlace, pausaMs: pausaReintentoMs });
       win.tarvo = enlace.enlazado;
@@ -143,6 +175,8 @@ export async function conectarPuente({
       else marcarRechazo(win);
       return null;
     }
+    // Sent while the back end did not answer: they failed, or are stale.
+    adelantadas = null;
     // A page shown from its kept copy while the back end is stopped.
     if (i > 0) marcarConexion(win, false);
     await esperar(i < 25 ? esperaMs : pausaReintentoMs);

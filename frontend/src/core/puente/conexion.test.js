@@ -187,3 +187,90 @@ describe('cuando el terminal deja de responder', () => {
     expect([tecla('F5'), tecla('r', true), tecla('x', true)]).toEqual([1, 1, 0]);
   });
 });
+
+// A back end whose /api/operaciones answers only when `soltar` is called;
+// every other call answers at once, by operation: {op: [status, body]}.
+function terminalLento(respuestas) {
+  let soltar;
+  const lista = new Promise((r) => { soltar = r; });
+  const fetchFn = vi.fn(async (url) => {
+    if (url === '/api/operaciones') { await lista; return respuesta(200, Object.keys(respuestas)); }
+    const r = respuestas[url.slice(5)];
+    if (r === 'caido') throw new TypeError('Failed to fetch');
+    return respuesta(...r);
+  });
+  const llamadas = (op) => fetchFn.mock.calls.filter(([u]) => u === `/api/${op}`).map(([, init]) => init.body);
+  return { fetchFn, soltar, llamadas };
+}
+
+describe('las lecturas de la primera pantalla', () => {
+  const adelantar = [['GetConfig', []], ['ObtenerListasPrecios', []]];
+
+  it('salen junto a la lista de operaciones y la primera llamada igual toma su respuesta', async () => {
+    const t = terminalLento({ GetConfig: [200, { sede_id: 's1' }], ObtenerListasPrecios: [200, [{ id: 'l1' }]] });
+    const conectando = conectarPuente({ win: ventana(), fetchFn: t.fetchFn, adelantar });
+    await vi.waitFor(() => expect(t.llamadas('ObtenerListasPrecios')).toEqual(['[]']));
+    expect(t.llamadas('GetConfig')).toEqual(['[]']);
+    t.soltar();
+    const { App } = await conectando;
+    await expect(App.GetConfig()).resolves.toEqual({ sede_id: 's1' });
+    await expect(App.ObtenerListasPrecios()).resolves.toEqual([{ id: 'l1' }]);
+    expect(t.llamadas('GetConfig')).toHaveLength(1);
+    expect(t.llamadas('ObtenerListasPrecios')).toHaveLength(1);
+    // Taken once: the next read asks again.
+    await App.GetConfig();
+    expect(t.llamadas('GetConfig')).toHaveLength(2);
+  });
+
+  it.each([
+    ['otros argumentos', (App) => App.GetConfig('otra')],
+    ['otra operación antes (pudo escribir)', (App) => App.GuardarAlgo()],
+  ])('no sirven tras %s: se vuelven a pedir', async (_, antes) => {
+    const t = terminalLento({
+      GetConfig: [200, { v: 1 }], ObtenerListasPrecios: [200, []], GuardarAlgo: [200, ''],
+    });
+    const conectando = conectarPuente({ win: ventana(), fetchFn: t.fetchFn, adelantar });
+    t.soltar();
+    const { App } = await conectando;
+    await antes(App);
+    await App.GetConfig();
+    await App.ObtenerListasPrecios();
+    expect(t.llamadas('GetConfig').filter((b) => b === '[]')).toHaveLength(2);
+    expect(t.llamadas('ObtenerListasPrecios')).toHaveLength(2);
+  });
+
+  it.each([
+    ['un error del terminal', [500, 'fallo pasajero']],
+    ['una red caída', 'caido'],
+  ])('tras %s la llamada real se hace de nuevo y no cuenta como caída', async (_, fallo) => {
+    const respuestas = { GetConfig: fallo, ObtenerListasPrecios: [200, []] };
+    const t = terminalLento(respuestas);
+    const win = ventana();
+    const conectando = conectarPuente({ win, fetchFn: t.fetchFn, adelantar });
+    await vi.waitFor(() => expect(t.llamadas('GetConfig')).toHaveLength(1));
+    respuestas.GetConfig = [200, { v: 2 }];
+    t.soltar();
+    const { App } = await conectando;
+    await expect(App.GetConfig()).resolves.toEqual({ v: 2 });
+    expect(t.llamadas('GetConfig')).toHaveLength(2);
+    expect(sinConexion(win)).toBe(false);
+  });
+
+  it('enviadas mientras el terminal no respondía, se descartan', async () => {
+    const respuestas = { GetConfig: [200, { v: 'viejo' }], ObtenerListasPrecios: [200, []] };
+    let intento = 0;
+    const fetchFn = vi.fn(async (url) => {
+      if (url === '/api/operaciones') {
+        intento += 1;
+        if (intento === 1) throw new TypeError('arrancando');
+        return respuesta(200, Object.keys(respuestas));
+      }
+      return respuesta(...respuestas[url.slice(5)]);
+    });
+    const conectando = conectarPuente({ win: ventana(), fetchFn, esperaMs: 1, adelantar });
+    await vi.waitFor(() => expect(intento).toBe(1));
+    respuestas.GetConfig = [200, { v: 'nuevo' }];
+    const { App } = await conectando;
+    await expect(App.GetConfig()).resolves.toEqual({ v: 'nuevo' });
+  });
+});

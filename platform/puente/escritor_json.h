@@ -1,0 +1,43 @@
+#pragma once
+// Writes a JSON answer straight into its text, with the bytes the bridge's
+// own dump gives for the same document (no spaces; strings through the same
+// escaper, invalid UTF-8 replaced; numbers in the same shortest form; a
+// number that is not finite as null). The caller gives an object's members
+// in the order a document would hold them: sorted by key.
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvo::puente {
+
+class EscritorJson {
+ public:
+  explicit EscritorJson(std::string& salida);
+
+  void abrirObjeto();
+  void cerrarObjeto();
+  void abrirLista();
+  void cerrarLista();
+  // An object's member name; its value comes next.
+  void clave(std::string_view k);
+
+  void texto(std::string_view s);
+  void numero(double d);
+  void logico(bool b);
+  void nulo();
+  void textos(const std::vector<std::string>& lista);
+
+ private:
+  // A comma before every value but a container's first.
+  void separar();
+
+  std::string& salida_;
+  nlohmann::detail::serializer<nlohmann::json> serializador_;
+  nlohmann::json cadena_;  // one string reused for every text written
+  bool primero_ = true;
+  bool trasClave_ = false;
+};
+
+}  // namespace tarvo::puente
