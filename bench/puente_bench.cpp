@@ -276,6 +276,24 @@ std::string cuerpoConfig() {
   return pc.cuerpo;
 }
 
+// The bridge giving back the same settings from a tree built once: what
+// the bridge itself costs for this body, without GetConfig.
+void BM_EcoPuenteCuerpoConfig(benchmark::State& state) {
+  const std::string cuerpo = cuerpoConfig();
+  if (cuerpo.empty()) return state.SkipWithError("no se pudo obtener la configuración");
+  const auto arbol = tarvo::puente::Json::parse(cuerpo);
+  tarvo::puente::RegistroOperaciones ops;
+  ops.agregar("GetConfig", [&arbol] { return arbol; });
+  Puente p(ops);
+  if (!p.puerto) return state.SkipWithError("no se pudo iniciar el puente");
+  idaYVuelta(state, p.puerto, "GetConfig", p.srv->secreto(), [] {});
+}
+BENCHMARK(BM_EcoPuenteCuerpoConfig)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 void ecoConfigUnCliente(benchmark::State& state, bool conTrabajador) {
   const std::string cuerpo = cuerpoConfig();
   if (cuerpo.empty()) return state.SkipWithError("no se pudo obtener la configuración");
