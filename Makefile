@@ -26,6 +26,7 @@ bench:
 	export HOME="$$casa" XDG_CONFIG_HOME="$$casa/.config" XDG_DATA_HOME="$$casa/.local/share"; \
 	unset DBUS_SESSION_BUS_ADDRESS; \
 	build/release/bench/tarvo_bench && \
+	{ build/release/bench/memoria_residente || echo "memoria_residente: la memoria creció más de 1,3 veces"; } && \
 	node bench/mostrador_chromium.mjs && \
 	node bench/busqueda_chromium.mjs && \
 	node bench/estandar_chromium.mjs && \

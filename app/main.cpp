@@ -15,6 +15,7 @@
 #include "platform/carpetas.h"
 #include "platform/http/cliente.h"
 #include "platform/impresion/cola.h"
+#include "platform/memoria.h"
 #include "platform/mensaje.h"
 #include "platform/pagina_embebida.h"
 #include "platform/puente/operaciones.h"
@@ -42,7 +43,9 @@ std::uint16_t puertoDeEntorno(const char* variable, std::uint16_t defecto) {
 
 int main(int argc, char** argv) {
   using namespace tarvo;
-  // libcurl's global set-up is not thread-safe: before any thread starts.
+  // Both before any thread starts: libcurl's global set-up is not
+  // thread-safe, and arenas are made by the first threads that allocate.
+  memoria::limitarArenas(memoria::kArenas);
   http::inicializarGlobal();
 
   bool saltarBloqueo = false;

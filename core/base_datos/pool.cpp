@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <shared_mutex>
 
 #include "core/base_datos/conexion.h"
 #include "platform/registro.h"
@@ -24,8 +25,15 @@ struct Nucleo {
   int abiertas = 0;  // idle and leased
   bool cerrado = false;
 
+  // Opened on first use and closed with the pool, so it never keeps the
+  // file (and its WAL) open after `cerrar`.
+  std::shared_mutex mVigia;
+  std::unique_ptr<Vigia> vigia;
+  bool sinVigia = false;
+
   Resultado<std::unique_ptr<Conexion>> tomar();
   void devolver(std::unique_ptr<Conexion> c);
+  void cerrarVigia();
 };
 
 namespace {
@@ -86,6 +94,12 @@ void Nucleo::devolver(std::unique_ptr<Conexion> c) {
     }
     cv.notify_all();
   }
+}
+
+void Nucleo::cerrarVigia() {
+  std::unique_lock lk(mVigia);
+  vigia.reset();
+  sinVigia = true;
 }
 
 }  // namespace detalle
@@ -219,6 +233,7 @@ Pool::~Pool() {
     ociosas.swap(n_->ociosas);
     n_->abiertas -= static_cast<int>(ociosas.size());
   }
+  n_->cerrarVigia();
 }
 
 void Pool::cerrar() {
@@ -230,6 +245,7 @@ void Pool::cerrar() {
     n_->abiertas -= static_cast<int>(ociosas.size());
     n_->cv.notify_all();
   }
+  n_->cerrarVigia();
   ociosas.clear();  // closes them outside the lock
   std::unique_lock lk(n_->m);
   if (!n_->cv.wait_for(lk, detalle::kEsperaCierre, [&] { return n_->abiertas == 0; }))
@@ -239,6 +255,21 @@ void Pool::cerrar() {
 bool Pool::cerrada() const {
   std::lock_guard lk(n_->m);
   return n_->cerrado;
+}
+
+std::optional<MarcaCambios> Pool::marcaCambios() const {
+  if (n_->memoria) return std::nullopt;
+  {
+    std::shared_lock lk(n_->mVigia);
+    if (n_->vigia) return n_->vigia->marca();
+    if (n_->sinVigia) return std::nullopt;
+  }
+  std::unique_lock lk(n_->mVigia);
+  if (!n_->vigia && !n_->sinVigia) {
+    n_->vigia = detalle::Vigia::abrir(n_->dsn);
+    n_->sinVigia = !n_->vigia;
+  }
+  return n_->vigia ? n_->vigia->marca() : std::nullopt;
 }
 
 const std::string& Pool::dsn() const { return n_->dsn; }

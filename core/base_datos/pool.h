@@ -34,6 +34,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/base_datos/vigia.h"
 #include "platform/resultado.h"
 
 struct sqlite3_stmt;
@@ -191,6 +192,12 @@ class Pool {
   // leased ones. Safe to call more than once and from any task.
   void cerrar();
   bool cerrada() const;
+
+  // Changes whenever a commit reaches the file, from any connection or
+  // process; cheap enough to ask on every call, so that a value read from the
+  // file can be kept until it changes. Nullopt in memory or once closed
+  // (then nothing may be kept).
+  std::optional<MarcaCambios> marcaCambios() const;
 
   const std::string& dsn() const;
   bool enMemoria() const;

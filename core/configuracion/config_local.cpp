@@ -3,6 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
+#include <optional>
 
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
@@ -139,13 +142,14 @@ nlohmann::ordered_json aJsonOrdenado(const ConfigLocal& c) { return comoJson<nlo
 
 void to_json(nlohmann::json& j, const ConfigLocal& c) { j = comoJson<nlohmann::json>(c); }
 
-Resultado<ConfigLocal> GetConfig(App& app) {
-  auto db = app.db();
-  ConfigLocal c;
-  if (!db) return fallo(sinBaseDatos());
+namespace {
 
+// Row 1 as read, without the session token (which lives in the credential
+// store): nullopt when the row is missing.
+Resultado<std::optional<ConfigLocal>> leerFila(bd::Pool& db) {
+  ConfigLocal c;
   bool nulo = false;
-  auto leida = db->consultarFila(kLeerConfig, {}, [&](const bd::Fila& f) {
+  auto leida = db.consultarFila(kLeerConfig, {}, [&](const bd::Fila& f) {
     if (f.esNulo(0) || f.esNulo(2) || f.esNulo(3)) {
       nulo = true;
       return;
@@ -188,7 +192,6 @@ Resultado<ConfigLocal> GetConfig(App& app) {
   });
 
   if (leida && *leida && !nulo) {
-    c.master_key = GetMasterKey(app);
     siVacio(c.zona_horaria, "America/Caracas");
     siVacio(c.moneda_principal, "usd");
     siVacio(c.modo_operacion, "restaurante");
@@ -197,19 +200,15 @@ Resultado<ConfigLocal> GetConfig(App& app) {
     siVacio(c.diseno, "visual");
     if (c.nombre_empresa.empty() && !c.nombre_local.empty()) c.nombre_empresa = c.nombre_local;
     c.modo_cierre = modoCierre(c.modo_cierre);
-    return c;
+    return std::optional<ConfigLocal>(std::move(c));
   }
-
-  if (leida && !*leida) {
-    (void)sembrarFilaConfig(app);
-    return configSembrada();
-  }
+  if (leida && !*leida) return std::optional<ConfigLocal>();
 
   Error primero = leida ? Error{"error leyendo configuración: valor nulo en la tasa o los puntos", TipoError::BaseDatos}
                         : leida.error();
   ConfigLocal antigua;
   bool nuloAntiguo = false;
-  auto r = db->consultarFila(kLeerConfigAntigua, {}, [&](const bd::Fila& f) {
+  auto r = db.consultarFila(kLeerConfigAntigua, {}, [&](const bd::Fila& f) {
     for (int i = 0; i < 4; ++i) nuloAntiguo = nuloAntiguo || f.esNulo(i);
     antigua.sede_id = f.texto(0);
     antigua.empresa_id = f.texto(1);
@@ -219,12 +218,76 @@ Resultado<ConfigLocal> GetConfig(App& app) {
     antigua.modulo_mesero_activo = f.logico(5);
   });
   if (!r || !*r || nuloAntiguo) return fallo(primero);
-  antigua.master_key = GetMasterKey(app);
   siVacio(antigua.zona_horaria, "America/Caracas");
   antigua.columnas_cuadricula = 3;
   antigua.zoom = 100;
   antigua.modo_cierre = "TURNOS";
-  return antigua;
+  return std::optional<ConfigLocal>(std::move(antigua));
+}
+
+// The settings as last read from a pool, kept until the file changes: the
+// page asks for them on every screen, and they change a few times a day.
+struct FotoConfig {
+  std::weak_ptr<bd::Pool> pool;
+  bd::MarcaCambios marca{};
+  ConfigLocal c;
+  std::string claveLegada;  // the row's former token column
+};
+
+struct FotosConfig {
+  std::mutex m;
+  std::shared_ptr<const FotoConfig> foto;
+};
+
+bool delPool(const FotoConfig& f, const std::shared_ptr<bd::Pool>& db) {
+  return !f.pool.owner_before(db) && !db.owner_before(f.pool);
+}
+
+}  // namespace
+
+Resultado<ConfigLocal> GetConfig(App& app) {
+  auto db = app.db();
+  if (!db) return fallo(sinBaseDatos());
+
+  // Taken before the read: a commit in between makes the next call read again.
+  const auto marca = db->marcaCambios();
+  auto& fotos = app.estado<FotosConfig>();
+  if (marca) {
+    std::shared_ptr<const FotoConfig> f;
+    {
+      std::lock_guard lk(fotos.m);
+      f = fotos.foto;
+    }
+    if (f && f->marca == *marca && delPool(*f, db)) {
+      ConfigLocal c = f->c;
+      c.master_key = masterKeyConLegada(app, f->claveLegada);
+      return c;
+    }
+  }
+
+  auto fila = leerFila(*db);
+  if (!fila) return fallo(fila.error());
+  if (!*fila) {
+    (void)sembrarFilaConfig(app);
+    return configSembrada();
+  }
+  if (!marca) {
+    ConfigLocal c = std::move(**fila);
+    c.master_key = GetMasterKey(app);
+    return c;
+  }
+  auto f = std::make_shared<FotoConfig>();
+  f->pool = db;
+  f->marca = *marca;
+  f->c = std::move(**fila);
+  (void)db->consultarFila(kLeerMasterKeyLegada, {}, [&](const bd::Fila& r) { f->claveLegada = r.texto(0); });
+  {
+    std::lock_guard lk(fotos.m);
+    fotos.foto = f;
+  }
+  ConfigLocal c = f->c;
+  c.master_key = masterKeyConLegada(app, f->claveLegada);
+  return c;
 }
 
 Resultado<void> SaveConfigBasica(App& app, const std::string& nombre_empresa, const std::string& nombre_local,

@@ -1,6 +1,7 @@
 #include "core/configuracion/credenciales_nube.h"
 
 #include <mutex>
+#include <optional>
 
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
@@ -25,7 +26,7 @@ struct Secreto {
   const char* logErrorBorrando;
 };
 
-const Secreto kMasterKey{kObjetivoMasterKey, "SELECT master_key FROM Configuracion_Local WHERE id = 1",
+const Secreto kMasterKey{kObjetivoMasterKey, kLeerMasterKeyLegada,
                          "UPDATE Configuracion_Local SET master_key = '' WHERE id = 1",
                          "[Security] Master key migrated to Windows Credential Manager",
                          "[Security] Error migrating master key: {}",
@@ -61,22 +62,36 @@ Resultado<void> escribir(App& app, const Secreto& s, const std::string& token) {
   return {};
 }
 
-std::string leer(App& app, const Secreto& s) {
-  // A stored credential wins, even an empty one.
+// A stored credential wins, even an empty one.
+std::optional<std::string> guardado(App& app, const Secreto& s) {
   if (auto v = almacenCredenciales(app).leer(s.objetivo); v && *v) return **v;
-  auto db = app.db();
-  if (!db) return {};
-  std::string legado;
-  if (!db->consultarFila(s.leerColumna, {}, [&](const bd::Fila& f) { legado = f.texto(0); })) return {};
+  return std::nullopt;
+}
+
+// A value an older version left in the row moves to the store.
+std::string adoptar(App& app, const Secreto& s, const std::string& legado) {
   if (legado.empty()) return {};
   if (auto r = escribir(app, s, legado); r) logf("{}", s.logMigrado);
   else logf(fmt::runtime(s.logErrorMigrando), r.error().mensaje);
   return legado;
 }
 
+std::string leer(App& app, const Secreto& s) {
+  if (auto v = guardado(app, s)) return std::move(*v);
+  auto db = app.db();
+  if (!db) return {};
+  std::string legado;
+  if (!db->consultarFila(s.leerColumna, {}, [&](const bd::Fila& f) { legado = f.texto(0); })) return {};
+  return adoptar(app, s, legado);
+}
+
 }  // namespace
 
 std::string GetMasterKey(App& app) { return leer(app, kMasterKey); }
+std::string masterKeyConLegada(App& app, const std::string& legada) {
+  if (auto v = guardado(app, kMasterKey)) return std::move(*v);
+  return app.db() ? adoptar(app, kMasterKey, legada) : std::string();
+}
 Resultado<void> SetMasterKey(App& app, const std::string& token) { return escribir(app, kMasterKey, token); }
 
 Resultado<void> ClearMasterKey(App& app) {

@@ -24,6 +24,10 @@ inline constexpr const char* kObjetivoRefreshToken = "TarvoPOS_Supabase_RefreshT
 
 // "" when there is none; never an error.
 std::string GetMasterKey(App& app);
+// The same, with the settings row's former key column already read (what
+// `kLeerMasterKeyLegada` gives): a reader that keeps the row saves the query.
+std::string masterKeyConLegada(App& app, const std::string& legada);
+inline constexpr const char* kLeerMasterKeyLegada = "SELECT master_key FROM Configuracion_Local WHERE id = 1";
 // The store's refusal is the only error.
 Resultado<void> SetMasterKey(App& app, const std::string& token);
 Resultado<void> ClearMasterKey(App& app);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <functional>
 #include <latch>
 #include <thread>
 #include <vector>
@@ -15,6 +17,7 @@ namespace tarvo::bd {
 namespace {
 
 using pruebas::abrir;
+using pruebas::escribirDeFuera;
 
 int64_t contar(Enlace& e, const std::string& sql) {
   int64_t n = -1;
@@ -285,6 +288,71 @@ TEST(PoolBaseDatos, NuncaMasDeOchoAbiertasNiCuatroOciosas) {
   for (auto& p : prestamos)
     if (!p.ejecutar("CREATE TEMP TABLE marca (x)")) ++reusadas;
   EXPECT_EQ(reusadas, 4);
+}
+
+TEST(PoolBaseDatos, LaMarcaDeCambiosVeCadaConfirmacionYSoloEsas) {
+  pruebas::CarpetaTemporal dir;
+  const std::string ruta = dir / "tarvo_pos.db";
+  auto db = abrir(ruta);
+  ASSERT_TRUE(db);
+  auto antes = db->marcaCambios();
+  ASSERT_TRUE(antes);
+
+  // Reads, and a transaction rolled back, change nothing.
+  ASSERT_TRUE(db->consultar("SELECT * FROM Categorias", {}, [](const Fila&) {}));
+  {
+    auto tx = db->transaccion();
+    ASSERT_TRUE(tx);
+    ASSERT_TRUE(tx->ejecutar("INSERT INTO Categorias (id, nombre) VALUES ('r', 'R')"));
+  }
+  EXPECT_EQ(db->marcaCambios(), antes);
+
+  struct Caso {
+    const char* nombre;
+    std::function<void()> escribir;
+  };
+  const Caso casos[] = {
+      {"una escritura del pool", [&] { ASSERT_TRUE(db->ejecutar("INSERT INTO Categorias (id, nombre) VALUES ('a', 'A')")); }},
+      {"una transacción del pool", [&] {
+         auto tx = db->transaccion();
+         ASSERT_TRUE(tx);
+         ASSERT_TRUE(tx->ejecutar("UPDATE Categorias SET nombre = 'B' WHERE id = 'a'"));
+         ASSERT_TRUE(tx->confirmar());
+       }},
+      {"otro programa", [&] { escribirDeFuera(ruta, "UPDATE Categorias SET nombre = 'C' WHERE id = 'a'"); }},
+      {"otro programa tras un checkpoint que vacía el WAL", [&] {
+         escribirDeFuera(ruta, "PRAGMA wal_checkpoint(TRUNCATE)");
+         escribirDeFuera(ruta, "UPDATE Categorias SET nombre = 'D' WHERE id = 'a'");
+       }},
+      {"un cambio de esquema", [&] { escribirDeFuera(ruta, "CREATE TABLE Extra (x)"); }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const auto previa = db->marcaCambios();
+    c.escribir();
+    const auto nueva = db->marcaCambios();
+    ASSERT_TRUE(nueva);
+    EXPECT_NE(nueva, previa);
+    EXPECT_EQ(db->marcaCambios(), nueva);
+  }
+}
+
+TEST(PoolBaseDatos, LaMarcaNoExisteEnMemoriaNiTrasCerrarYNoRetieneElArchivo) {
+  auto memoria = abrir(":memory:");
+  ASSERT_TRUE(memoria);
+  EXPECT_FALSE(memoria->marcaCambios());
+
+  pruebas::CarpetaTemporal dir;
+  const std::string ruta = dir / "tarvo_pos.db";
+  auto db = abrir(ruta);
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(db->marcaCambios());
+  ASSERT_TRUE(db->ejecutar("INSERT INTO Categorias (id, nombre) VALUES ('a', 'A')"));
+  db->cerrar();
+  EXPECT_FALSE(db->marcaCambios());
+  // The last connection gone, SQLite folds the WAL back into the file: a
+  // watcher left open would keep it.
+  EXPECT_FALSE(std::filesystem::exists(ruta + "-wal"));
 }
 
 }  // namespace

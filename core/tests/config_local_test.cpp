@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <regex>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/base_datos/base_datos.h"
 #include "core/configuracion/config_local.h"
 #include "core/configuracion/credenciales_nube.h"
+#include "core/tests/base_datos_entorno.h"
 #include "platform/credenciales/credenciales.h"
 #include "tests_comun/carpeta_temporal.h"
 
@@ -154,6 +156,88 @@ TEST(ConfigLocal, UpdateConfigNoBorraLaCredencialConUnTextoVacio) {
   auto mala = UpdateConfig(e.app, 1.0, "", "", "mala");
   ASSERT_FALSE(mala);
   EXPECT_NE(mala.error().mensaje.find("sede rechazada"), std::string::npos);
+}
+
+// On a file the settings are kept between calls; every change, whoever makes
+// it, must show in the next call exactly as a first read would give it.
+TEST(ConfigLocal, EnUnArchivoCadaCambioSeVeEnLaLlamadaSiguiente) {
+  pruebas::CarpetaTemporal dir;
+  const std::string ruta = dir / "tarvo_pos.db";
+  App app{nullptr, nullptr};
+  fijarAlmacenCredenciales(app, credenciales::almacenArchivo(dir / "credenciales.json"));
+  app.fijarDb(pruebas::abrir(ruta));
+  ASSERT_TRUE(app.db());
+  ASSERT_TRUE(SetMasterKey(app, "token-guardado"));
+  // What a terminal that never read the row before answers.
+  auto leidaDeNuevo = [&] {
+    App otra{nullptr, nullptr};
+    fijarAlmacenCredenciales(otra, credenciales::almacenArchivo(dir / "credenciales.json"));
+    otra.fijarDb(pruebas::abrir(app.dbPath().empty() ? ruta : app.dbPath()));
+    auto c = GetConfig(otra);
+    otra.db()->cerrar();
+    return c ? aJsonOrdenado(*c).dump() : "error: " + c.error().mensaje;
+  };
+  ASSERT_TRUE(GetConfig(app));
+
+  struct Caso {
+    const char* nombre;
+    std::function<void()> cambiar;
+    const char* campo;
+    nlohmann::json esperado;
+  };
+  const Caso casos[] = {
+      {"otro programa cambia el local",
+       [&] { pruebas::escribirDeFuera(ruta, "UPDATE Configuracion_Local SET nombre_local = 'Centro', nombre_empresa = ''"); },
+       "nombre_empresa", "Centro"},
+      {"el terminal guarda la apariencia",
+       [&] { ASSERT_TRUE(SaveConfigApariencia(app, "en", "claro", "estandar", 4, 6, true, 120)); }, "zoom", 120},
+      {"el terminal guarda el enlace", [&] { ASSERT_TRUE(UpdateConfig(app, 2.5, "", "", "sede-9")); }, "sede_id",
+       "sede-9"},
+      {"otro programa borra la fila", [&] { pruebas::escribirDeFuera(ruta, "DELETE FROM Configuracion_Local"); },
+       "sede_id", "sede-default"},
+      {"otro programa deja una credencial antigua en la fila",
+       [&] {
+         ASSERT_TRUE(ClearMasterKey(app));
+         pruebas::escribirDeFuera(ruta, "UPDATE Configuracion_Local SET master_key = 'legado' WHERE id = 1");
+       },
+       "master_key", "legado"},
+      {"la credencial ya movida al almacén", [] {}, "master_key", "legado"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    c.cambiar();
+    auto cfg = GetConfig(app);
+    ASSERT_TRUE(cfg) << cfg.error().mensaje;
+    EXPECT_EQ(aJsonOrdenado(*cfg)[c.campo], c.esperado);
+    // The second call is the one answered from what was kept.
+    auto otraVez = GetConfig(app);
+    ASSERT_TRUE(otraVez);
+    EXPECT_EQ(aJsonOrdenado(*otraVez).dump(), leidaDeNuevo());
+  }
+  EXPECT_EQ(pruebas::texto(*app.db(), "SELECT master_key FROM Configuracion_Local WHERE id = 1"), "");
+
+  // A row another program broke is an error, never the settings kept from before.
+  pruebas::escribirDeFuera(ruta, "UPDATE Configuracion_Local SET tasa_bcv_nube = NULL");
+  EXPECT_FALSE(GetConfig(app));
+  pruebas::escribirDeFuera(ruta, "UPDATE Configuracion_Local SET tasa_bcv_nube = 40");
+  ASSERT_TRUE(GetConfig(app));
+  EXPECT_DOUBLE_EQ(GetConfig(app)->tasa_bcv_nube, 40);
+
+  // Another file in its place (a restore) is read, and a closed one is not answered from memory.
+  const std::string otraRuta = dir / "otra.db";
+  {
+    auto otra = pruebas::abrir(otraRuta);
+    ASSERT_TRUE(otra->ejecutar("UPDATE Configuracion_Local SET sede_id = 'sede-restaurada'"));
+    otra->cerrar();
+  }
+  app.db()->cerrar();
+  EXPECT_FALSE(GetConfig(app));
+  app.fijarDb(pruebas::abrir(otraRuta));
+  app.fijarDbPath(otraRuta);
+  auto restaurada = GetConfig(app);
+  ASSERT_TRUE(restaurada);
+  EXPECT_EQ(restaurada->sede_id, "sede-restaurada");
+  EXPECT_EQ(aJsonOrdenado(*restaurada).dump(), leidaDeNuevo());
 }
 
 }  // namespace

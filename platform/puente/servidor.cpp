@@ -23,6 +23,7 @@
 #include "platform/puente/conexiones.h"
 #include "platform/puente/eventos.h"
 #include "platform/puente/trabajadores.h"
+#include "platform/memoria.h"
 #include "platform/registro.h"
 
 namespace tarvo::puente {
@@ -386,7 +387,10 @@ MHD_Result atender(void* cls, MHD_Connection* c, const char* url, const char* me
   MHD_suspend_connection(c);
   const bool encargado = e.trabajadores->encargar([&e, p] {
     p->respuesta = ejecutarLlamada(e, p->operacion, p->cuerpo);
+    const std::size_t bytes = p->respuesta->cuerpo.size();
     MHD_resume_connection(p->mhd);
+    // `p` may be gone from here on: the answer is on its way.
+    if (e.opciones.devolverMemoriaDesde && bytes >= e.opciones.devolverMemoriaDesde) memoria::devolverLibre();
   });
   if (!encargado) {
     p->respuesta = Respuesta{503, "el terminal se está cerrando", kTexto};

@@ -31,6 +31,9 @@ struct OpcionesServidor {
   std::string secreto;            // at least 32 hex digits
   int hilos = 24;                 // workers for operations; sockets never hold one
   std::size_t maxCuerpo = 64 * 1024 * 1024;
+  // After an answer this large the worker gives the heap's free pages back
+  // (0: never); what building it freed would otherwise stay mapped.
+  std::size_t devolverMemoriaDesde = 1024 * 1024;
   // From a connection (or its last answer) to a request's complete headers.
   std::chrono::milliseconds plazoCabeceras{2000};
 };

@@ -8,6 +8,7 @@
 #include "core/base_datos/migraciones.h"
 #include "core/nube/destino.h"
 #include "core/nube/sesion.h"
+#include "platform/memoria.h"
 #include "platform/registro.h"
 #include "sync/bajada/catalogo.h"
 #include "sync/bajada/empresa_metodos.h"
@@ -66,8 +67,10 @@ ConteosBajada escribirBajada(bd::Enlace& tx, const LecturasBajada& l, const std:
 
 }  // namespace bajada
 
-Resultado<std::string> sincronizarConToken(App& app, http::Cliente& cliente, const std::string& empresaId,
-                                           const std::string& sedeId, std::string& token, bool completa) {
+namespace {
+
+Resultado<std::string> bajar(App& app, http::Cliente& cliente, const std::string& empresaId, const std::string& sedeId,
+                             std::string& token, bool completa) {
   using namespace bajada;
   const std::string inicio = marcaUTC(std::chrono::system_clock::now());
   auto db = app.db();
@@ -128,6 +131,16 @@ Resultado<std::string> sincronizarConToken(App& app, http::Cliente& cliente, con
   logf("[Sync REST] Completado exitosamente: {}", resumen);
   app.emitir("datos_sincronizados", resumen);
   return resumen;
+}
+
+}  // namespace
+
+Resultado<std::string> sincronizarConToken(App& app, http::Cliente& cliente, const std::string& empresaId,
+                                           const std::string& sedeId, std::string& token, bool completa) {
+  auto r = bajar(app, cliente, empresaId, sedeId, token, completa);
+  // The answers read and decoded are freed by now: tens of MB on a large company.
+  memoria::devolverLibre();
+  return r;
 }
 
 }  // namespace tarvo
