@@ -34,7 +34,7 @@ const FilaArqueo = memo(function FilaArqueo({ fila, n, guias, bloqueada, tasa, l
   });
   const enBs = fila.moneda === 'VES' && texto(fila.monto).trim() !== '';
   return (
-    <tr className="border-t border-borde align-top">
+    <tr data-fila-id={fila.id} className="border-t border-borde align-top">
       <td className="py-1 pr-2 pt-3 text-sm text-suave tabular-nums">{n}</td>
       <td className="py-1 pr-2">
         <div className="flex gap-1">
