@@ -14,7 +14,7 @@ import { iniciarNube, sesionDemo } from '../frontend/e2e/nube.mjs';
 import { entrarAlMarco } from '../frontend/e2e/pruebas/sesion.mjs';
 import { abrirPaginaMinima, mediana, SIN_TOPE_DE_CUADROS } from './pagina_minima.mjs';
 
-const FILAS = 2000;
+const FILAS = Number(process.env.TARVO_BENCH_FILAS) || 2000;
 const VUELTAS = 11;
 const METODOS = ['Efectivo USD', 'Pago Móvil', 'Zelle', 'Punto de Venta', 'Efectivo Bs', 'PayPal', 'Biopago', 'Binance Pay (USDT)'];
 
@@ -41,6 +41,7 @@ async function abrirCaja(nube, token, contexto) {
   const terminal = await iniciarTerminal({ entorno: { SUPABASE_URL: nube.SUPABASE_URL, SUPABASE_KEY: nube.SUPABASE_KEY } });
   const pagina = await contexto.newPage();
   pagina.setDefaultTimeout(120000);
+  if (process.env.TARVO_BENCH_PASOS) pagina.on('console', (m) => console.error(`[página ${terminal.origen}] ${m.text().slice(0, 200)}`));
   await entrarAlMarco(pagina, terminal);
   await pagina.evaluate(async ([t, s]) => { await window.tarvo.App.UpdateConfig(0, '', t, s); }, [token, SEDE]);
   await pagina.getByRole('button', { name: 'Menú Principal' }).click();
@@ -51,20 +52,26 @@ async function abrirCaja(nube, token, contexto) {
   return { terminal, pagina };
 }
 
-// In till B: the wall-clock time the Zelle card shows `texto`, once painted.
-const esperarFisico = (texto) => new Promise((fin) => {
+// The Zelle card's "Físico:" figure.
+const FISICO = () => [...document.querySelectorAll('section[aria-label="Zelle"] span')].find((e) => e.textContent.startsWith('Físico: '))?.textContent;
+
+// In till B: the wall-clock time the Zelle card's figure leaves `antes`,
+// once painted, and the figure.
+const esperarFisico = ([antes, leer]) => new Promise((fin) => {
+  const fisico = new Function(`return (${leer})()`);
   const mirar = () => {
-    const s = document.querySelector('section[aria-label="Zelle"]');
-    const hecho = s && [...s.querySelectorAll('span')].some((e) => e.textContent === texto);
-    if (!hecho) { requestAnimationFrame(mirar); return; }
-    window.__trasPintar(() => fin(performance.timeOrigin + performance.now()));
+    const ahora = fisico();
+    if (ahora === antes) { requestAnimationFrame(mirar); return; }
+    window.__trasPintar(() => fin([performance.timeOrigin + performance.now(), ahora]));
   };
   mirar();
 });
 
-// In till A: types `valor` into the first Zelle amount; the wall-clock start.
+// In till A: types `valor` into the amount of the seeded Zelle row "R2"
+// (its own customer rows are not the other till's); the wall-clock start.
 const teclear = (valor) => {
-  const campo = document.querySelector('section[aria-label="Zelle"] input[aria-label="Monto de la fila 1"]');
+  const ref = [...document.querySelectorAll('section[aria-label="Zelle"] input[aria-label^="Referencia de la fila"]')].find((i) => i.value === 'R2');
+  const campo = ref.closest('tr').querySelector('input[aria-label^="Monto de la fila"]');
   const poner = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
   const t0 = performance.timeOrigin + performance.now();
   poner.call(campo, valor);
@@ -107,24 +114,29 @@ async function main() {
   const nav = await abrirNavegador({ ancho: 1024, alto: 768, argumentos: SIN_TOPE_DE_CUADROS });
   const cajas = [];
   try {
+    const paso = (t) => process.env.TARVO_BENCH_PASOS && console.error(`[bench] ${t}`);
     const a = await abrirCaja(nube, token, nav.contexto);
+    paso('caja A en el cuadre');
     cajas.push(a);
     // Each terminal has its own port, so its page its own storage.
     const b = await abrirCaja(nube, token, nav.contexto);
     cajas.push(b);
+    paso('caja B en el cuadre');
     for (const c of cajas) await c.pagina.getByText('2 en línea (Colaborativo)').waitFor();
+    paso('las dos en línea');
     await a.pagina.getByRole('region', { name: 'Zelle', exact: true }).getByRole('button', { expanded: false }).first().click();
-    await a.pagina.locator('section[aria-label="Zelle"] input[aria-label="Monto de la fila 1"]').waitFor();
-    const zelle = filas().filter((f) => f.metodo === 'Zelle');
-    const resto = zelle.slice(1).reduce((s, f) => s + Number(f.monto), 0);
-    const dinero = (n) => n.toLocaleString('es-VE', { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+    await a.pagina.locator('section[aria-label="Zelle"] input[aria-label^="Monto de la fila"]').first().waitFor();
 
     const real = [];
     for (let i = 0; i < VUELTAS; i++) {
-      const valor = 100 + i;
-      const fin = b.pagina.evaluate(esperarFisico, `Físico: $${dinero(resto + valor)}`);
-      const t0 = await a.pagina.evaluate(teclear, String(valor));
-      real.push((await fin) - t0);
+      const antes = await b.pagina.evaluate(FISICO);
+      const fin = b.pagina.evaluate(esperarFisico, [antes, FISICO.toString()]);
+      fin.catch(() => {});  // an error at A is the one to show
+      const t0 = await a.pagina.evaluate(teclear, String(100 + i));
+      const [t1, visto] = await fin;
+      const enA = await a.pagina.evaluate(FISICO);
+      if (visto !== enA) throw new Error(`la caja B muestra ${visto}, la A ${enA}`);
+      real.push(t1 - t0);
       // The next edit comes after the cloud save of this one.
       await a.pagina.waitForTimeout(600);
     }
