@@ -4,7 +4,8 @@
 // "Físico:". Beside it, two bare pages in the same browser joined to the same
 // private topic of the stand-in: one sends the same message (the 2,000 rows),
 // the other applies it to a plain list of 2,000 elements and paints, the
-// floor the stand-in and the browser set.
+// floor the stand-in and the browser set. Each till, and each bare page,
+// has a browser of its own: a page in the background would not paint.
 // Run: node bench/cuadre_colaborativo_pagina.mjs (after `make build
 // PRESET=release`; PRESET picks the build).
 import { readFileSync } from 'node:fs';
@@ -112,14 +113,16 @@ async function main() {
   const token = (await sesionDemo(nube)).access_token;
   await sembrarBorrador(nube, token);
   const nav = await abrirNavegador({ ancho: 1024, alto: 768, argumentos: SIN_TOPE_DE_CUADROS });
+  const navB = await abrirNavegador({ ancho: 1024, alto: 768, argumentos: SIN_TOPE_DE_CUADROS });
   const cajas = [];
   try {
     const paso = (t) => process.env.TARVO_BENCH_PASOS && console.error(`[bench] ${t}`);
     const a = await abrirCaja(nube, token, nav.contexto);
     paso('caja A en el cuadre');
     cajas.push(a);
-    // Each terminal has its own port, so its page its own storage.
-    const b = await abrirCaja(nube, token, nav.contexto);
+    // Till B in a browser of its own, as at another machine: a page in the
+    // background of the same browser would not paint.
+    const b = await abrirCaja(nube, token, navB.contexto);
     cajas.push(b);
     paso('caja B en el cuadre');
     for (const c of cajas) await c.pagina.getByText('2 en línea (Colaborativo)').waitFor();
@@ -127,6 +130,12 @@ async function main() {
     await a.pagina.getByRole('region', { name: 'Zelle', exact: true }).getByRole('button', { expanded: false }).first().click();
     await a.pagina.locator('section[aria-label="Zelle"] input[aria-label^="Monto de la fila"]').first().waitFor();
 
+    if (process.env.TARVO_BENCH_PASOS) {
+      await b.pagina.getByRole('region', { name: 'Zelle', exact: true }).getByRole('button', { expanded: false }).first().click();
+      for (const [n, p] of [['A', a.pagina], ['B', b.pagina]]) {
+        paso(`${n}: ${await p.evaluate(FISICO)} ${JSON.stringify(await p.evaluate(() => [...document.querySelectorAll('section[aria-label="Zelle"] input[aria-label^="Referencia"]')].map((i) => i.value)))}`);
+      }
+    }
     const real = [];
     for (let i = 0; i < VUELTAS; i++) {
       const antes = await b.pagina.evaluate(FISICO);
@@ -142,7 +151,7 @@ async function main() {
     }
 
     const uno = await abrirPaginaMinima(nav.contexto, cajas[0].terminal, LISTA);
-    const dos = await abrirPaginaMinima(nav.contexto, cajas[1].terminal, LISTA);
+    const dos = await abrirPaginaMinima(navB.contexto, cajas[1].terminal, LISTA);
     const datos = { url: nube.SUPABASE_URL, clave: nube.SUPABASE_KEY, token, tema: `caja-sync-${SEDE}` };
     for (const p of [uno, dos]) {
       const r = await p.evaluate((d) => window.__unir(d), datos);
@@ -165,6 +174,7 @@ async function main() {
   } finally {
     for (const c of cajas) await c.terminal.cerrar();
     await nav.cerrar();
+    await navB.cerrar();
     nube.cerrar();
   }
 }
