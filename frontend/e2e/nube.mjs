@@ -30,14 +30,21 @@ export async function iniciarNube({ claves = [], fallas = [] } = {}) {
   return { ...datos, cerrar: () => hijo.kill('SIGTERM'), cortarTiempoReal: () => hijo.kill('SIGUSR1') };
 }
 
-// Links the terminal to `sede` as the setup wizard's second step does, with
-// the demo admin's session; setup starts the outbox worker.
-export async function vincularCajaDemo(llamar, nube, sede) {
-  const entrada = await fetch(`${nube.SUPABASE_URL}/auth/v1/token?grant_type=password`, {
+// The demo admin's sign-in with the stand-in: its session's tokens.
+export async function sesionDemo(nube) {
+  const r = await fetch(`${nube.SUPABASE_URL}/auth/v1/token?grant_type=password`, {
     method: 'POST',
     headers: { apikey: nube.SUPABASE_KEY, 'Content-Type': 'application/json' },
     body: JSON.stringify({ email: nube.DEMO_CORREO, password: nube.DEMO_CONTRASENA }),
-  }).then((r) => r.json());
+  });
+  if (r.status !== 200) throw new Error(`la cuenta de demostración no inicia sesión (${r.status})`);
+  return r.json();
+}
+
+// Links the terminal to `sede` as the setup wizard's second step does, with
+// the demo admin's session; setup starts the outbox worker.
+export async function vincularCajaDemo(llamar, nube, sede) {
+  const entrada = await sesionDemo(nube);
   await llamar('SetupPaso2', entrada.access_token, entrada.refresh_token, sede, 0);
 }
 

@@ -88,8 +88,10 @@ export async function iniciarTerminal({ entorno = {}, programa = null, conf: con
 }
 
 // `argumentos`: further Chromium switches (the benchmarks lift the frame cap).
-export async function abrirNavegador({ ancho = 1280, alto = 800, argumentos = [] } = {}) {
-  const perfil = mkdtempSync(path.join(tmpdir(), 'tarvo-chromium-'));
+// `perfil`: a folder of the caller's for the browser's data, kept on closing
+// (the window's web data under the terminal's configuration folder).
+export async function abrirNavegador({ ancho = 1280, alto = 800, argumentos = [], perfil: perfilDado = null } = {}) {
+  const perfil = perfilDado ?? mkdtempSync(path.join(tmpdir(), 'tarvo-chromium-'));
   const contexto = await chromium.launchPersistentContext(perfil, {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
@@ -99,7 +101,7 @@ export async function abrirNavegador({ ancho = 1280, alto = 800, argumentos = []
   });
   const cerrar = async () => {
     await contexto.close();
-    rmSync(perfil, { recursive: true, force: true });
+    if (!perfilDado) rmSync(perfil, { recursive: true, force: true });
   };
   return { contexto, pagina: contexto.pages()[0] ?? await contexto.newPage(), cerrar };
 }

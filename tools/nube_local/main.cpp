@@ -29,6 +29,7 @@
 #include "tools/nube_local/rpc_propinas.h"
 #include "tools/nube_local/rpc_meseros.h"
 #include "tools/nube_local/semilla.h"
+#include "tools/nube_local/tablas_cuadre.h"
 #include "tools/nube_local/tablas_mesero.h"
 #include "tools/nube_local/tiempo_real.h"
 
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
 
   NubeLocal nube(clave);
   crearTablasMesero(nube);
+  crearTablasCuadre(nube);
   auto anuncio = cargarArchivoSemilla(nube, semilla);
   if (!anuncio) {
     std::fprintf(stderr, "tarvo-nube-local: %s\n", anuncio.error().mensaje.c_str());

@@ -1,8 +1,9 @@
 // The cash count in the real terminal against the cloud stand-in's demo
 // seed: this till's sales beside the branch's other tills and its expense,
-// a new sale reaching its card within one refresh, the count saved and its
-// closing in the history beside the branch's other closings, and this
-// till's own figures once the cloud is gone.
+// a new sale reaching its card within one refresh, an invoice written into
+// the cloud reaching it live, the count saved and its closing in the
+// history beside the branch's other closings, and this till's own figures
+// once the cloud is gone.
 import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -136,6 +137,24 @@ export default function ({ prueba }) {
       await vender([{ tipo_pago: 'Efectivo USD', monto: 25 }]);
       local['Efectivo USD'] += 25;
       await sistema(pagina, 'Efectivo USD').filter({ hasText: `Sistema: $${dinero(esperado('Efectivo USD'))}` }).waitFor({ timeout: 12000 });
+
+      // An invoice of the branch written straight into the cloud reaches its
+      // card through the branch's realtime channel: the 8-second refresh
+      // reads only this till's figures.
+      const escribir = (tabla, fila) => fetch(`${nube.SUPABASE_URL}/rest/v1/${tabla}`, {
+        method: 'POST',
+        headers: { apikey: nube.SUPABASE_KEY, Authorization: `Bearer ${sesion.access_token}`, 'Content-Type': 'application/json' },
+        body: JSON.stringify(fila),
+      }).then((r) => assert.ok(r.ok, `${tabla}: ${r.status}`));
+      const factura = `e2e-rt-${Date.now()}`;
+      const zelle = esperado('Zelle');
+      await escribir('ventas_pagos', { id: `${factura}-p0`, factura_id: factura, tipo_pago: 'Zelle', monto: 12.5, tasa_cambio: 1 });
+      await escribir('ventas_facturas', {
+        id: factura, id_pos: '', empresa_id: demo.empresas[0].id, sede_id: sede, numero_documento: 'F-RT-1',
+        fecha_venta: new Date().toISOString(), cliente_nombre: '', total: 12.5, descuento: 0, propina: 0, estado_activo: true,
+      });
+      porMetodo.Zelle = (porMetodo.Zelle ?? 0) + 12.5;
+      await sistema(pagina, 'Zelle').filter({ hasText: `Sistema: $${dinero(zelle + 12.5)}` }).waitFor({ timeout: 15000 });
 
       await pagina.getByRole('button', { name: 'Crear Nuevo Metodo de Pago' }).click();
       await pagina.getByRole('form', { name: 'Nuevo Metodo Dinámico' }).scrollIntoViewIfNeeded();

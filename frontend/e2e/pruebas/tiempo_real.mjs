@@ -5,20 +5,12 @@
 // key alone.
 import assert from 'node:assert/strict';
 import { abrirNavegador } from '../terminal.mjs';
-import { iniciarNube } from '../nube.mjs';
+import { iniciarNube, sesionDemo } from '../nube.mjs';
 import { servirPaginaPrueba } from '../paginas.mjs';
 import { omitir } from '../omitir.mjs';
 
 
-async function iniciarSesion(nube) {
-  const r = await fetch(`${nube.SUPABASE_URL}/auth/v1/token?grant_type=password`, {
-    method: 'POST',
-    headers: { apikey: nube.SUPABASE_KEY, 'Content-Type': 'application/json' },
-    body: JSON.stringify({ email: nube.DEMO_CORREO, password: nube.DEMO_CONTRASENA }),
-  });
-  assert.equal(r.status, 200, 'la cuenta de demostración no inicia sesión');
-  return (await r.json()).access_token;
-}
+const iniciarSesion = async (nube) => (await sesionDemo(nube)).access_token;
 
 async function rest(nube, token, metodo, ruta, cuerpo) {
   const r = await fetch(`${nube.SUPABASE_URL}/rest/v1/${ruta}`, {

@@ -1,6 +1,7 @@
 // "Cierre de Caja": the methods to count and what the system expects in
 // each, from this till and, on a linked branch that is online, from the
-// branch's cloud; kept current every 8 s and on the cloud's changes.
+// branch's cloud; kept current every 8 s and on the cloud's changes. The
+// rows are kept as a draft and shared live with the branch's other tills.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Plus, RefreshCw } from 'lucide-react';
 import { usePuenteApp } from '../core/puente/usePuenteApp.js';
@@ -20,7 +21,6 @@ import { conModos, kitArqueo, useConteoArqueo } from './cuadre/useConteoArqueo.j
 import TablaFilas from './cuadre/TablaFilas.jsx';
 import PieVerificacion from './cuadre/PieVerificacion.jsx';
 import { entradasDeMetodo, fisicoMetodo, totalDeclarado } from './cuadre/filas.js';
-import { limpiarBorradores } from './cuadre/borrador.js';
 import { useGuardarCuadre } from './cuadre/useGuardarCuadre.js';
 import BotonGuardar from './cuadre/BotonGuardar.jsx';
 import BannerCierreGeneral from './cuadre/BannerCierreGeneral.jsx';
@@ -28,6 +28,10 @@ import PestanasCuadre from './historial/PestanasCuadre.jsx';
 import HistorialCierres from './historial/HistorialCierres.jsx';
 import { useHistorialCierres } from './historial/useHistorialCierres.js';
 import { filasPorMetodo } from './cuadre/porMetodo.js';
+import { conMetodosQueFaltan, useBorradorArqueo, useMismoContenido } from './cuadre/useBorradorArqueo.js';
+import { useCajaSync } from './cuadre/useCajaSync.js';
+import BannerBorrador from './cuadre/BannerBorrador.jsx';
+import InsigniaColaboracion from './cuadre/InsigniaColaboracion.jsx';
 
 const deAjustes = (c) => ({
   tasa: numero(c?.tasa_bcv_nube) > 0 ? numero(c.tasa_bcv_nube) : 1,
@@ -64,6 +68,45 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
   // What the refresh and the channel read: the state as it is now.
   const vigente = useRef(estado);
   vigente.current = estado;
+  const metodosEstables = useMismoContenido(estado.metodos);
+  const ponerMetodos = useCallback((cambiar) => setEstado((prev) => {
+    const metodos = cambiar(prev.metodos);
+    return metodos === prev.metodos ? prev : { ...prev, metodos };
+  }), []);
+  const borrador = useBorradorArqueo({
+    puente,
+    leerAjustes: actuales,
+    obtenerCliente,
+    sede: estado.sede,
+    fecha: estado.fecha,
+    filas: conteo.filas,
+    metodos: metodosEstables,
+    listo: !cargando,
+    urgente: conteo.urgente,
+    editadoEn: conteo.editadoEn,
+    setFilas: conteo.setFilas,
+    setMetodos: ponerMetodos,
+  });
+  const { cargar: cargarBorrador } = borrador;
+  // The collaboration channel needs the client itself, not its promise.
+  const [clienteSync, setClienteSync] = useState(null);
+  const conSede = sedeReal(estado.sede);
+  useEffect(() => {
+    if (!conSede) return undefined;
+    let vivo = true;
+    Promise.resolve(obtenerCliente()).then((c) => { if (vivo) setClienteSync(c ?? null); }, () => {});
+    return () => { vivo = false; };
+  }, [obtenerCliente, conSede]);
+  // Joined only once the rows are laid out, so nothing merges into a count
+  // about to be replaced by the draft.
+  const sync = useCajaSync({
+    sede: cargando ? '' : estado.sede,
+    cliente: clienteSync,
+    filas: conteo.filas,
+    setFilas: conteo.setFilas,
+    metodos: metodosEstables,
+    setMetodos: ponerMetodos,
+  });
 
   const cargar = useCallback(async (fecha) => {
     const mio = ++turno.current;
@@ -104,13 +147,19 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
       nube: nube ? deNube(nube) : { esperados: {}, clientes: {}, gastos: 0 },
       cierreExistente: nube?.cierreExistente ?? cierreLocal,
     };
-    const siguiente = recalcular(vigente.current, cambios);
+    let siguiente = recalcular(vigente.current, cambios);
     setEstado(siguiente);
-    await conteo.alCargar(siguiente);
+    const guardado = await cargarBorrador(siguiente, () => clientePara(config));
+    if (mio !== turno.current) return;
+    if (guardado.metodos) {
+      siguiente = { ...siguiente, metodos: conMetodosQueFaltan(siguiente.metodos, guardado.metodos) };
+      setEstado((prev) => ({ ...prev, metodos: conMetodosQueFaltan(prev.metodos, guardado.metodos) }));
+    }
+    await conteo.alCargar(siguiente, guardado);
     if (mio !== turno.current) return;
     historial.cargar();
     setCargando(false);
-  }, [actuales, ajustes, puente, clientePara, conteo, historial.cargar]);
+  }, [actuales, ajustes, puente, clientePara, conteo, cargarBorrador, historial.cargar]);
 
   const fecha = estado.fecha;
   useEffect(() => {
@@ -169,7 +218,7 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
     clientePara,
     alGuardar: async () => {
       const e = vigente.current;
-      await limpiarBorradores({ sede: e.sede, almacen: globalThis.localStorage, llamar: (op, ...a) => puente[op](...a) });
+      await borrador.limpiar();
       conteo.vaciar();
       if (e.modo === 'GENERAL') setEstado((prev) => ({ ...prev, cierreExistente: { id: 'local', turno: 'Cierre General' } }));
       verHistorial();
@@ -196,7 +245,10 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
         fecha={estado.fecha}
         fechaMaxima={fechaOperativaZona(estado.zona)}
         onFecha={(f) => setEstado((prev) => ({ ...prev, fecha: f }))}
-      />
+      >
+        <InsigniaColaboracion estado={sync.estado} presentes={sync.presentes} />
+      </CabeceraCuadre>
+      {pestana === 'arqueo' && borrador.vivas > 0 && <BannerBorrador vivas={borrador.vivas} onLimpiar={borrador.limpiar} />}
       <div className="flex flex-wrap gap-2">
         <PestanasCuadre pestana={pestana} cuantos={historial.lista.length}
           onPestana={(p) => (p === 'historial' ? verHistorial() : setPestana(p))} />

@@ -15,6 +15,8 @@ import { METODOS_BASE } from './cuadre/metodosArqueo.js';
 import { REFRESCO_MS } from './cuadre/useRefrescoLocal.js';
 import { nubeFalsa } from './cuadre/nubeFalsa.js';
 import { soltarClienteNube } from './nube/clienteNube.js';
+import { fechaOperativaZona } from '../core/fechas/zonaEmpresa.js';
+import { EVENTO_CONFIRMAR } from '../core/dialogos/confirmar.js';
 
 const nube = vi.hoisted(() => ({ tablas: {}, clientes: [] }));
 vi.mock('@supabase/supabase-js', () => ({
@@ -34,6 +36,7 @@ let config;
 let App;
 beforeEach(() => {
   soltarClienteNube();
+  localStorage.clear();
   nube.clientes.length = 0;
   nube.tablas = { sedes: [{ modo_cierre: 'TURNOS', empresas: { metodos_pago: [], catalogo_config: {} } }] };
   config = { ...AJUSTES };
@@ -373,5 +376,76 @@ describe('TarjetaMetodo', () => {
     montarTarjeta('Zelle', 0, [], false);
     expect(screen.queryByText('Cuadrado')).not.toBeInTheDocument();
     expect(screen.getByText('Físico: $0,00')).toBeInTheDocument();
+  });
+});
+
+describe('CierreCaja: el borrador del conteo', () => {
+  const hoy = () => fechaOperativaZona('America/Caracas');
+  const fila = (cambios = {}) => ({ id: 'r1', metodo: 'Zelle', monto: '15', moneda: 'USD', referencia: '4821', banco: '', cliente: '', updated_at: Date.now(), ...cambios });
+  const documento = (filas, cambios = {}) => ({ transacciones: filas, metodos_custom: [], fecha_cierre: hoy(), updated_at: new Date().toISOString(), ...cambios });
+  const fisico = (id) => within(tarjeta(id)).getByText(/^Físico: /).textContent;
+  const banner = () => screen.queryByText('Borrador de Físico Declarado Protegido');
+
+  it.each([
+    ['del navegador', (d) => localStorage.setItem(`tarvo_draft_cierre_${SEDE}`, JSON.stringify(d))],
+    ['de la base local', (d) => { App.ObtenerDraftCierreSQLite = vi.fn(async () => JSON.stringify(d)); }],
+    ['de la nube', (d) => { nube.tablas.caja_drafts = [{ sede_id: SEDE, ...d }]; }],
+  ])('un borrador de hoy %s da las filas y el aviso de borrador protegido', async (_, poner) => {
+    poner(documento([fila(), fila({ id: 'r2', monto: '3', _deleted: true })]));
+    montar();
+    await cargado();
+    expect(fisico('Zelle')).toBe('Físico: $15,00');
+    expect(banner()).toBeInTheDocument();
+    expect(screen.getByText(/^1 transacción\(es\) respaldadas/)).toBeInTheDocument();
+  });
+
+  it('un borrador de otro día no da filas; uno con un método propio lo vuelve a listar', async () => {
+    localStorage.setItem(`tarvo_draft_cierre_${SEDE}`, JSON.stringify(documento([fila()], { fecha_cierre: '2020-01-01' })));
+    nube.tablas.caja_drafts = [{ sede_id: SEDE, ...documento([fila({ metodo: 'Zinli', monto: '7' })], { metodos_custom: [{ id: 'Zinli', isCustom: true }] }) }];
+    montar();
+    await cargado();
+    expect(fisico('Zinli')).toBe('Físico: $7,00');
+    expect(fisico('Zelle')).toBe('Físico: $0,00');
+    expect(localStorage.getItem(`tarvo_draft_cierre_${SEDE}`)).not.toContain('2020-01-01');
+  });
+
+  it('cada cambio se guarda en el navegador y en la base local, y en la nube unido con su fila', async () => {
+    App.GuardarDraftCierreSQLite = vi.fn(async () => undefined);
+    nube.tablas.caja_drafts = [{ sede_id: SEDE, ...documento([fila({ id: 'otra', metodo: 'Pago Móvil', monto: '800', moneda: 'VES' })]) }];
+    montar();
+    await cargado();
+    await userEvent.click(within(tarjeta('Zelle')).getByRole('button', { expanded: false }));
+    await userEvent.click(screen.getByRole('button', { name: 'Agregar Transacción en Zelle' }));
+    await userEvent.type(within(tarjeta('Zelle')).getByLabelText('Monto de la fila 1'), '42');
+    const guardado = JSON.parse(localStorage.getItem(`tarvo_draft_cierre_${SEDE}`));
+    expect(guardado.fecha_cierre).toBe(hoy());
+    expect(guardado.transacciones.find((f) => f.metodo === 'Zelle').monto).toBe('42');
+    expect(App.GuardarDraftCierreSQLite).toHaveBeenLastCalledWith(SEDE, expect.stringContaining('"monto":"42"'));
+    await waitFor(() => {
+      const subida = nube.clientes.at(-1).escritas('caja_drafts').at(-1);
+      expect(subida.onConflict).toBe('sede_id');
+      expect(subida.fila.transacciones.map((f) => [f.metodo, f.monto])).toEqual(expect.arrayContaining([['Pago Móvil', '800'], ['Zelle', '42']]));
+    });
+  });
+
+  it('"Limpiar Borrador" confirmado borra en los tres lugares y deja el conteo vacío', async () => {
+    App.LimpiarDraftCierreSQLite = vi.fn(async () => undefined);
+    localStorage.setItem(`tarvo_draft_cierre_${SEDE}`, JSON.stringify(documento([fila()])));
+    localStorage.setItem('tarvo_draft_cierre', '{}');
+    const confirmar = (e) => e.detail.resolver(true);
+    window.addEventListener(EVENTO_CONFIRMAR, confirmar);
+    try {
+      montar();
+      await cargado();
+      await userEvent.click(screen.getByRole('button', { name: 'Limpiar Borrador' }));
+      await waitFor(() => expect(banner()).not.toBeInTheDocument());
+    } finally {
+      window.removeEventListener(EVENTO_CONFIRMAR, confirmar);
+    }
+    expect(fisico('Zelle')).toBe('Físico: $0,00');
+    expect(localStorage.getItem(`tarvo_draft_cierre_${SEDE}`)).toBeNull();
+    expect(localStorage.getItem('tarvo_draft_cierre')).toBeNull();
+    expect(App.LimpiarDraftCierreSQLite).toHaveBeenCalledWith(SEDE);
+    expect(nube.clientes.at(-1).consultas.some((q) => q.tabla === 'caja_drafts' && q.borrar && q.filtros.some(([op, c, v]) => op === 'eq' && c === 'sede_id' && v === SEDE))).toBe(true);
   });
 });

@@ -46,5 +46,9 @@ export default {
     ObtenerDetalleDeudaClienteSede: [valor(() => []), ['', '']],
     RegistrarPagoDeuda: [noDisponible('RegistrarPagoDeuda')],
     RegistrarAbonoGlobalSede: [noDisponible('RegistrarAbonoGlobalSede')],
+    // The count's draft kept in the local database.
+    GuardarDraftCierreSQLite: [nada],
+    ObtenerDraftCierreSQLite: [valor('')],
+    LimpiarDraftCierreSQLite: [nada],
   },
 };

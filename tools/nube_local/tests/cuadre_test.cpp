@@ -8,6 +8,7 @@
 
 #include "tools/nube_local/nube_local.h"
 #include "tools/nube_local/semilla.h"
+#include "tools/nube_local/tablas_cuadre.h"
 
 namespace tarvo::nube_local {
 namespace {
@@ -109,6 +110,33 @@ TEST_F(CuadreNubeTest, TokensDeSesionConTresPartes) {
   EXPECT_EQ(std::count(s.access_token.begin(), s.access_token.end(), '.'), 2) << s.access_token;
   EXPECT_TRUE(nube.credencialValida(s.access_token));
   EXPECT_FALSE(nube.credencialValida(s.access_token + "x"));
+}
+
+TEST_F(CuadreNubeTest, BorradorDeCajaUnaFilaPorSede) {
+  crearTablasCuadre(nube);
+  const Sesion s = nube.emitirSesion("u1");
+  const httplib::Headers escritura{{"apikey", nube.clave()},
+                                   {"Authorization", "Bearer " + s.access_token},
+                                   {"Prefer", "resolution=merge-duplicates"}};
+  auto subir = [&](const std::string& ruta, const Json& fila) {
+    auto r = cli->Post(ruta, escritura, fila.dump(), "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 201) << r->body;
+  };
+  const Json uno = {{"sede_id", "s1"}, {"transacciones", Json::array({{{"id", "a"}}})}, {"fecha_cierre", "2026-12-16"}};
+  subir("/rest/v1/caja_drafts?on_conflict=sede_id", uno);
+  subir("/rest/v1/caja_drafts?on_conflict=sede_id",
+        {{"sede_id", "s1"}, {"transacciones", Json::array({{{"id", "a"}}, {{"id", "b"}}})}, {"fecha_cierre", "2026-12-16"}});
+  // Without on_conflict the branch is still the key.
+  subir("/rest/v1/caja_drafts", {{"sede_id", "s2"}, {"transacciones", Json::array()}});
+  subir("/rest/v1/caja_drafts", {{"sede_id", "s2"}, {"transacciones", Json::array({{{"id", "c"}}})}});
+  const Json filas = leer("/rest/v1/caja_drafts?select=sede_id,transacciones&order=sede_id.asc");
+  EXPECT_EQ(filas, Json::parse(R"([{"sede_id":"s1","transacciones":[{"id":"a"},{"id":"b"}]},
+                                  {"sede_id":"s2","transacciones":[{"id":"c"}]}])"));
+  auto borrado = cli->Delete("/rest/v1/caja_drafts?sede_id=eq.s1", escritura);
+  ASSERT_TRUE(borrado);
+  EXPECT_LT(borrado->status, 300);
+  EXPECT_EQ(leer("/rest/v1/caja_drafts?select=sede_id"), Json::parse(R"([{"sede_id":"s2"}])"));
 }
 
 TEST(SemillaFechasRelativas, LaJornadaEsElDiaOperativoDeCaracas) {

@@ -1,7 +1,8 @@
-// The count's header: title, closing mode, rate and date.
+// The count's header: title, closing mode, rate, date and what the screen
+// adds (the collaboration badge).
 import { formatoBs } from '../../core/texto/bolivares.js';
 
-export default function CabeceraCuadre({ modo, tasa, fecha, fechaMaxima, onFecha }) {
+export default function CabeceraCuadre({ modo, tasa, fecha, fechaMaxima, onFecha, children }) {
   return (
     <header className="flex flex-wrap items-center gap-3">
       <h2 className="text-xl font-bold">Cierre de Caja</h2>
@@ -22,6 +23,7 @@ export default function CabeceraCuadre({ modo, tasa, fecha, fechaMaxima, onFecha
           }}
         />
       </label>
+      {children}
     </header>
   );
 }

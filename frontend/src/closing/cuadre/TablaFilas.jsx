@@ -41,7 +41,7 @@ const FilaArqueo = memo(function FilaArqueo({ fila, n, guias, bloqueada, tasa, l
   });
   const enBs = fila.moneda === 'VES' && texto(fila.monto).trim() !== '';
   return (
-    <div role="row" className={`${COLUMNAS} items-start border-t border-borde py-1`}>
+    <div role="row" data-fila-id={fila.id} className={`${COLUMNAS} items-start border-t border-borde py-1`}>
       <div role="cell" className="pt-3 text-sm text-suave tabular-nums">{n}</div>
       <div role="cell" className="min-w-0">
         <div className="flex gap-1">

@@ -163,7 +163,7 @@ export function metodosQueFaltan(propios, extra) {
 
 // The branch's cloud row, for the settings' branch (else the one given).
 async function leerNube({ sede, obtenerCliente, leerAjustes, enLinea }) {
-  const cliente = obtenerCliente?.();
+  const cliente = await obtenerCliente?.();
   if (!cliente || !enLinea()) return null;
   const ajustes = (await leerAjustes?.()) ?? {};
   const sedeNube = texto(ajustes.sede_id) || sede;
@@ -395,9 +395,10 @@ export async function limpiarBorradores({ sede, almacen, llamar, obtenerCliente,
   } catch {
     // nothing to do
   }
-  const cliente = obtenerCliente?.();
-  if (!cliente || !enLinea()) return;
+  if (!enLinea()) return;
   try {
+    const cliente = await obtenerCliente?.();
+    if (!cliente) return;
     await cliente.from(TABLA).delete().eq('sede_id', sede);
   } catch {
     // nothing to do

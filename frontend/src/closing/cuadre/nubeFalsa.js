@@ -11,6 +11,13 @@ export function nubeFalsa(tablas = {}) {
       consultas.push(q);
       const b = {
         select(c) { q.select = c; return b; },
+        // An upsert replaces the row of the same key; a delete is recorded.
+        upsert(fila, { onConflict = 'id' } = {}) {
+          q.upsert = { fila, onConflict };
+          tablas[tabla] = [...(tablas[tabla] ?? []).filter((f) => f[onConflict] !== fila[onConflict]), fila];
+          return b;
+        },
+        delete() { q.borrar = true; return b; },
         then(ok, mal) {
           const t = tablas[tabla];
           const r = t instanceof Error ? { data: null, error: { message: t.message } } : { data: t ?? [], error: null };
@@ -34,6 +41,7 @@ export function nubeFalsa(tablas = {}) {
     },
     removeChannel(k) { k.c.quitado = true; return Promise.resolve('ok'); },
     leidas: (tabla) => consultas.filter((q) => q.tabla === tabla).length,
+    escritas: (tabla) => consultas.filter((q) => q.tabla === tabla && q.upsert).map((q) => q.upsert),
   };
   return cliente;
 }

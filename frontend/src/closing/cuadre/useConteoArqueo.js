@@ -1,6 +1,6 @@
 // The count rows: laid out from the day's customer payments on loading, kept
 // in step with them on every change of the figures, and edited by the
-// cashier. The draft is not kept yet; every load starts from the payments.
+// cashier. A draft read on loading gives the rows instead.
 import { useCallback, useMemo, useRef, useState } from 'react';
 import { kitArqueo } from './kitArqueo.js';
 import { reconciliarClientes } from './reconciliar.js';
@@ -35,8 +35,10 @@ export function useConteoArqueo({ mostrarAviso = SIN_AVISO } = {}) {
   const actuales = useRef(filas);
   actuales.current = filas;
   const ultimo = useRef(null);
-  // Read by the draft poll (later): when the cashier last touched the rows.
+  // Read by the draft poll: when the cashier last touched the rows.
   const editadoEn = useRef(0);
+  // The next draft save goes to the cloud at once.
+  const urgente = useRef(false);
 
   const aplicar = useCallback((op) => {
     setFilas((prev) => {
@@ -46,11 +48,12 @@ export function useConteoArqueo({ mostrarAviso = SIN_AVISO } = {}) {
     });
   }, []);
 
-  const alCargar = useCallback(async (estado) => {
+  // `borrador`: what the draft gave, when it gave rows.
+  const alCargar = useCallback(async (estado, borrador = null) => {
     ultimo.current = estado;
     setModos({});
     modosVivos.current = {};
-    setFilas(reconciliarCon([], estado, {}).filas);
+    setFilas(borrador?.aplicado ? borrador.filas : reconciliarCon([], estado, {}).filas);
   }, []);
 
   const alCambiarCifras = useCallback((estado) => {
@@ -69,7 +72,10 @@ export function useConteoArqueo({ mostrarAviso = SIN_AVISO } = {}) {
       return;
     }
     const r = reconciliarCon(actuales.current, e, modosVivos.current);
-    if (r.cambio) setFilas(r.filas);
+    if (r.cambio) {
+      urgente.current = true;
+      setFilas(r.filas);
+    }
     mostrarAviso(true, r.cambio ? AVISO_CORREGIDOS : AVISO_AL_DIA);
   }, [mostrarAviso]);
 
@@ -82,7 +88,10 @@ export function useConteoArqueo({ mostrarAviso = SIN_AVISO } = {}) {
 
   const agregar = useCallback((metodo) => aplicar((prev) => agregarFila(prev, metodo)), [aplicar]);
   const editar = useCallback((id, campo, valor) => aplicar((prev) => editarFila(prev, id, campo, valor)), [aplicar]);
-  const quitar = useCallback((id) => aplicar((prev) => quitarFila(prev, id)), [aplicar]);
+  const quitar = useCallback((id) => {
+    urgente.current = true;
+    aplicar((prev) => quitarFila(prev, id));
+  }, [aplicar]);
 
   const alternarModo = useCallback((metodo) => {
     const e = ultimo.current;
@@ -103,7 +112,7 @@ export function useConteoArqueo({ mostrarAviso = SIN_AVISO } = {}) {
   }, [aplicar]);
 
   return useMemo(() => ({
-    filas, modos, editadoEn, alCargar, alCambiarCifras, sincronizar,
+    filas, setFilas, modos, editadoEn, urgente, alCargar, alCambiarCifras, sincronizar,
     agregar, editar, quitar, alternarModo, autollenar, vaciar,
   }), [filas, modos, alCargar, alCambiarCifras, sincronizar, agregar, editar, quitar, alternarModo, autollenar, vaciar]);
 }

@@ -1,0 +1,143 @@
+// The count's draft on the screen: read once the figures are known, kept
+// after every change of the rows, the custom methods or the branch, merged
+// with the branch's cloud row every 20 s, and thrown away on request.
+import { useCallback, useEffect, useMemo, useRef } from 'react';
+import { construirMetodosArqueo } from './metodosArqueo.js';
+import { kitArqueo } from './kitArqueo.js';
+import { viva } from './filas.js';
+import {
+  aplicarSondeo, cargarBorrador, crearGuardadoBorrador, filaEnFoco, guardarAlSalir, iniciarSondeo, limpiarBorradores,
+  metodosCustom, metodosCustomDifieren, metodosQueFaltan, sedeReal,
+} from './borrador.js';
+import { enLinea } from './lecturasNube.js';
+
+const almacenLocal = () => {
+  try {
+    return globalThis.localStorage ?? null;
+  } catch {
+    return null;
+  }
+};
+
+// The same list back while its content is the same, so a refresh that
+// rebuilds the methods with nothing new does not count as a change.
+export function useMismoContenido(valor) {
+  const ultimo = useRef({ valor, json: JSON.stringify(valor) });
+  const json = JSON.stringify(valor);
+  if (json !== ultimo.current.json) ultimo.current = { valor, json };
+  return ultimo.current.valor;
+}
+
+// Methods of `extra` this list lacks, appended; the same list when none.
+export function conMetodosQueFaltan(metodos, extra) {
+  const faltan = metodosQueFaltan(metodos, extra ?? []);
+  return faltan.length === 0 ? metodos : [...metodos, ...faltan];
+}
+
+// `urgente` (a ref) asks the next save to reach the cloud at once; the rows'
+// own hook sets it on a removal and after a synchronisation that changed
+// something.
+export function useBorradorArqueo({
+  puente, leerAjustes, obtenerCliente, sede, fecha, filas, metodos, listo, urgente, editadoEn, setFilas, setMetodos,
+}) {
+  const llamar = useCallback((op, ...a) => puente[op](...a), [puente]);
+  const vivos = useRef({});
+  vivos.current = { sede, fecha, filas, metodos, leerAjustes, obtenerCliente };
+  const guardado = useMemo(() => crearGuardadoBorrador({
+    almacen: almacenLocal(),
+    llamar,
+    obtenerCliente: () => vivos.current.obtenerCliente(),
+    leerAjustes: () => vivos.current.leerAjustes(),
+    fecha: () => vivos.current.fecha,
+    enLinea,
+    kit: kitArqueo,
+  }), [llamar]);
+  const guardarYa = useRef(false);
+  // While the drafts are being thrown away nothing may write them again.
+  const limpiando = useRef(false);
+
+  // The draft read as the screen loads: the rows and the methods to use.
+  // `cliente` gives the client of the settings the load just read.
+  const cargar = useCallback(async (estado, cliente = () => vivos.current.obtenerCliente()) => {
+    const r = await cargarBorrador({
+      sede: estado.sede,
+      fecha: estado.fecha,
+      almacen: almacenLocal(),
+      llamar,
+      obtenerCliente: cliente,
+      leerAjustes: () => vivos.current.leerAjustes(),
+      enLinea,
+      construirMetodos: (custom) => construirMetodosArqueo([], [], {}, {}, [...estado.metodos, ...custom]),
+      autovalidados: estado.autoValidados,
+      tasa: estado.tasa,
+      kit: kitArqueo,
+    });
+    if (r.guardarYa) guardarYa.current = true;
+    return r;
+  }, [llamar]);
+
+  const custom = JSON.stringify(metodosCustom(metodos, kitArqueo));
+  useEffect(() => {
+    if (!listo || limpiando.current) return;
+    const inmediato = guardarYa.current || urgente.current;
+    guardarYa.current = false;
+    urgente.current = false;
+    guardado.guardar(sede, filas, vivos.current.metodos, { inmediato });
+    // The methods count only through their custom part.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [listo, filas, custom, sede, guardado]);
+
+  useEffect(() => {
+    if (!listo) return undefined;
+    const ahora = () => {
+      if (limpiando.current) return;
+      const v = vivos.current;
+      guardado.guardar(v.sede, v.filas, v.metodos, { inmediato: true });
+    };
+    const quitar = guardarAlSalir(ahora);
+    return () => {
+      quitar();
+      guardado.enviarPendiente();
+    };
+  }, [listo, guardado]);
+
+  useEffect(() => {
+    if (!listo || !sedeReal(sede)) return undefined;
+    return iniciarSondeo({
+      sede,
+      fecha,
+      obtenerCliente: () => vivos.current.obtenerCliente(),
+      leerAjustes: () => vivos.current.leerAjustes(),
+      enLinea,
+      ultimaEdicion: () => editadoEn.current,
+      documento: globalThis.document,
+    }, (datos) => {
+      const enFoco = filaEnFoco();
+      setFilas((previas) => aplicarSondeo(previas, datos, enFoco));
+      if (metodosCustomDifieren(vivos.current.metodos, datos.metodos_custom, kitArqueo)) {
+        setMetodos((previos) => conMetodosQueFaltan(previos, datos.metodos_custom));
+      }
+    });
+  }, [listo, sede, fecha, editadoEn, setFilas, setMetodos]);
+
+  const limpiar = useCallback(async () => {
+    limpiando.current = true;
+    try {
+      await limpiarBorradores({
+        sede: vivos.current.sede,
+        almacen: almacenLocal(),
+        llamar,
+        obtenerCliente: () => vivos.current.obtenerCliente(),
+        enLinea,
+        guardado,
+      });
+    } finally {
+      setFilas([]);
+      limpiando.current = false;
+    }
+  }, [llamar, guardado, setFilas]);
+
+  // The banner's count: rows kept in a draft (none for "local").
+  const vivas = sedeReal(sede) ? filas.filter(viva).length : 0;
+  return { cargar, limpiar, vivas };
+}
