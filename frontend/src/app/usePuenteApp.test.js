@@ -51,6 +51,7 @@ const ESPERADO = {
   // The count's save and reprint tell the screen they are missing.
   GuardarCuadreDetallado: ['valor', SIN_OPERACION], ImprimirTicketCierreTurno: ['valor', SIN_OPERACION],
   SincronizarCierresTurnoNube: ['valor', 0], LimpiarDraftCierreSQLite: ['valor', undefined],
+  GuardarDraftCierreSQLite: ['valor', undefined], ObtenerDraftCierreSQLite: ['valor', ''],
   ToggleModuloMesero: ['valor', undefined], EstaEnReposo: ['valor', false], StartMeseroSyncWorker: ['valor', undefined],
   GenerarCodigoTerminal: ['valor', ''], RegenerarCodigoTerminal: ['valor', ''], ObtenerCodigoTerminal: ['valor', ''],
   ObtenerAlertasPago: ['valor', []], DismissAlertaPago: ['valor', undefined], GetAlertasPagoCount: ['valor', 0],

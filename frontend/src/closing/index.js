@@ -49,6 +49,5 @@ export default {
     // The count's draft kept in the local database.
     GuardarDraftCierreSQLite: [nada],
     ObtenerDraftCierreSQLite: [valor('')],
-    LimpiarDraftCierreSQLite: [nada],
   },
 };

@@ -107,9 +107,12 @@ describe('Guardar Verificación en la pantalla', () => {
     localStorage.setItem(claveBorrador(SEDE), '{}');
     montar({ mostrarAviso });
     await cargado();
+    // The screen keeps its count as a draft as soon as it has loaded.
+    const borrador = localStorage.getItem(claveBorrador(SEDE));
+    expect(borrador).not.toBeNull();
     await userEvent.click(guardar());
     await waitFor(() => expect(mostrarAviso).toHaveBeenCalledWith(false, aviso));
-    expect(localStorage.getItem(claveBorrador(SEDE))).toBe('{}');
+    expect(localStorage.getItem(claveBorrador(SEDE))).toBe(borrador);
     expect(App.LimpiarDraftCierreSQLite).not.toHaveBeenCalled();
     expect(screen.getByRole('tab', { name: 'Arqueo Actual' })).toHaveAttribute('aria-selected', 'true');
     expect(guardar()).toBeEnabled();
