@@ -147,14 +147,14 @@ export default function ({ prueba }) {
         body: JSON.stringify(fila),
       }).then((r) => assert.ok(r.ok, `${tabla}: ${r.status}`));
       const factura = `e2e-rt-${Date.now()}`;
-      const zelle = esperado('Zelle');
+      const zelleAntes = esperado('Zelle');
       await escribir('ventas_pagos', { id: `${factura}-p0`, factura_id: factura, tipo_pago: 'Zelle', monto: 12.5, tasa_cambio: 1 });
       await escribir('ventas_facturas', {
         id: factura, id_pos: '', empresa_id: demo.empresas[0].id, sede_id: sede, numero_documento: 'F-RT-1',
         fecha_venta: new Date().toISOString(), cliente_nombre: '', total: 12.5, descuento: 0, propina: 0, estado_activo: true,
       });
       porMetodo.Zelle = (porMetodo.Zelle ?? 0) + 12.5;
-      await sistema(pagina, 'Zelle').filter({ hasText: `Sistema: $${dinero(zelle + 12.5)}` }).waitFor({ timeout: 15000 });
+      await sistema(pagina, 'Zelle').filter({ hasText: `Sistema: $${dinero(zelleAntes + 12.5)}` }).waitFor({ timeout: 15000 });
 
       await pagina.getByRole('button', { name: 'Crear Nuevo Metodo de Pago' }).click();
       await pagina.getByRole('form', { name: 'Nuevo Metodo Dinámico' }).scrollIntoViewIfNeeded();
