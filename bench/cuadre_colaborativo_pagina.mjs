@@ -72,7 +72,7 @@ const esperarFisico = ([antes, leer]) => new Promise((fin) => {
 // (its own customer rows are not the other till's); the wall-clock start.
 const teclear = (valor) => {
   const ref = [...document.querySelectorAll('section[aria-label="Zelle"] input[aria-label^="Referencia de la fila"]')].find((i) => i.value === 'R2');
-  const campo = ref.closest('tr').querySelector('input[aria-label^="Monto de la fila"]');
+  const campo = ref.closest('[role="row"]').querySelector('input[aria-label^="Monto de la fila"]');
   const poner = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
   const t0 = performance.timeOrigin + performance.now();
   poner.call(campo, valor);

@@ -241,6 +241,24 @@ TEST_F(TrabajadorSalidaTest, UnSegundoArranqueSeNiegaYLaParadaTerminaElLoteAntes
   EXPECT_EQ(salida::estadoSalida(app).trabajador.load(), 0);
 }
 
+// Nothing due: the worker sits in its pause until the stop ends it (an hour's
+// pause would hang the test if the stop waited for it).
+TEST_F(TrabajadorSalidaTest, LaParadaDuranteLaPausaLoTermina) {
+  salida::AjustesTrabajador a;
+  a.pausa = std::chrono::hours(1);
+  a.esperaReconciliacion = 0s;
+  testing::internal::CaptureStderr();
+  std::thread trabajador([&] { salida::StartSyncWorker(app, nube.url(), nube.clave(), a); });
+  while (salida::estadoSalida(app).trabajador.load() == 0) std::this_thread::sleep_for(1ms);
+  std::this_thread::sleep_for(20ms);
+  parada->disparar();
+  trabajador.join();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[SyncWorker] Deteniendo worker por cierre de aplicación."), std::string::npos) << log;
+  EXPECT_EQ(salida::estadoSalida(app).trabajador.load(), 0);
+  EXPECT_TRUE(enviadosHastaAhora().empty());
+}
+
 TEST(DespachoTest, LaPrimeraReglaQueCoincideElige) {
   using salida::Regla;
   struct Caso {
