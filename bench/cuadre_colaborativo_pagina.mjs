@@ -13,7 +13,7 @@ import path from 'node:path';
 import { abrirNavegador, iniciarTerminal, RAIZ_PROYECTO } from '../frontend/e2e/terminal.mjs';
 import { iniciarNube, sesionDemo } from '../frontend/e2e/nube.mjs';
 import { entrarAlMarco } from '../frontend/e2e/pruebas/sesion.mjs';
-import { abrirPaginaMinima, mediana, SIN_TOPE_DE_CUADROS } from './pagina_minima.mjs';
+import { abrirPaginaMinima, MEDIDOR, mediana, SIN_TOPE_DE_CUADROS } from './pagina_minima.mjs';
 
 const FILAS = Number(process.env.TARVO_BENCH_FILAS) || 2000;
 const VUELTAS = 11;
@@ -50,6 +50,8 @@ async function abrirCaja(nube, token, contexto) {
   await pagina.getByRole('heading', { name: 'Cierre de Caja' }).waitFor();
   const invitacion = pagina.getByRole('button', { name: 'Ya sé operar' });
   if (await invitacion.isVisible().catch(() => false)) await invitacion.click();
+  // The frame-painted probe the measure waits on, as on the bare pages.
+  await pagina.evaluate(MEDIDOR);
   return { terminal, pagina };
 }
 
