@@ -32,7 +32,7 @@ void enviarACocina(App& app, const std::string& pedidoId, std::vector<ItemCarrit
                    const std::string& mesero) {
   app.tareas().lanzar("cocina de venta",
                       [&app, pedidoId, lineas = std::move(lineas), mesa, mesero](const SenalParada&) {
-                        despacharCocina(app, pedidoId, lineas, mesa, mesero, true);
+                        despacharCocina(app, pedidoId, lineas, mesa, mesero);
                       });
 }
 
@@ -51,13 +51,10 @@ void enviarAPantallasCocina(App& app, const std::string& pedidoId, std::vector<I
 }
 
 void despacharCocina(App& app, const std::string& pedidoId, const std::vector<ItemCarrito>& lineas,
-                     const std::string& mesa, const std::string& mesero, bool imprime) {
-  if (imprime) {
-    if (auto r = serviciosPos(app).imprimirComandaRawRondaCopiasInterna(app, pedidoId, lineas, mesa, 0, mesero, 0,
-                                                                        false);
-        !r)
-      logf("[Cocina] Error imprimiendo comanda del pedido {}: {}", pedidoId, r.error().mensaje);
-  }
+                     const std::string& mesa, const std::string& mesero) {
+  if (auto r = serviciosPos(app).imprimirComandaRawRondaCopiasInterna(app, pedidoId, lineas, mesa, 0, mesero, 0, false);
+      !r)
+    logf("[Cocina] Error imprimiendo comanda del pedido {}: {}", pedidoId, r.error().mensaje);
   if (auto db = app.db()) {
     if (auto r = db->ejecutar(kMarcarEnviadas, {pedidoId}); !r)
       logf("[Cocina] No se pudieron marcar enviadas las líneas del pedido {}: {}", pedidoId, r.error().mensaje);

@@ -30,8 +30,8 @@ void enviarACocina(App& app, const std::string& pedidoId, std::vector<ItemCarrit
 void enviarAPantallasCocina(App& app, const std::string& pedidoId, std::vector<ItemCarrito> lineas,
                             const std::string& mesa, const std::string& mesero);
 
-// The same steps on the caller's task (the print only when `imprime`).
+// The same steps on the caller's task.
 void despacharCocina(App& app, const std::string& pedidoId, const std::vector<ItemCarrito>& lineas,
-                     const std::string& mesa, const std::string& mesero, bool imprime);
+                     const std::string& mesa, const std::string& mesero);
 
 }  // namespace tarvo::pos
