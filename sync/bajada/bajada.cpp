@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 
 #include "core/app/app.h"
 #include "core/base_datos/migraciones.h"
@@ -42,6 +44,31 @@ std::string lecturasConMarcaFallidas(const LecturasBajada& l) {
   return r;
 }
 
+// A complete pull writes tens of MB in one transaction. With SQLite's
+// default cache (2 MB) the pager spills dirty pages into the WAL long before
+// the commit and writes the same pages again each time they change (over a
+// million writes for a large company); a larger cache for this transaction
+// only writes each page once, at the commit. The connection's own size is
+// put back afterwards, which frees the extra pages.
+constexpr const char* kCacheTransaccion = "PRAGMA cache_size = -65536";
+
+class CacheAmplia {
+ public:
+  explicit CacheAmplia(bd::Enlace& tx) : tx_(tx) {
+    (void)tx_.consultarFila("PRAGMA cache_size", {}, [&](const bd::Fila& f) { previo_ = f.entero(0); });
+    if (previo_) (void)tx_.ejecutar(kCacheTransaccion);
+  }
+  ~CacheAmplia() {
+    if (previo_) (void)tx_.ejecutar(fmt::format("PRAGMA cache_size = {}", *previo_));
+  }
+  CacheAmplia(const CacheAmplia&) = delete;
+  CacheAmplia& operator=(const CacheAmplia&) = delete;
+
+ private:
+  bd::Enlace& tx_;
+  std::optional<int64_t> previo_;
+};
+
 constexpr const char* kSinNube =
     "Nube no disponible temporalmente. Tarvo POS continúa operando con su catálogo local anti-caídas.";
 
@@ -53,6 +80,7 @@ ConteosBajada escribirBajada(bd::Enlace& tx, const LecturasBajada& l, const std:
                              const std::string& empresaId, const std::string& sedeInicial, const std::string& sedeId,
                              bool completa) {
   ConteosBajada c;
+  CacheAmplia cache(tx);
   (void)tx.ejecutar(kGuardarEmpresa, {empresaId, sedeInicial});
   escribirListasYPrecios(tx, l);
   escribirModoCierre(tx, l.sedes);

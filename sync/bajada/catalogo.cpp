@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string_view>
 #include <unordered_set>
 
 #include "core/nube/destino.h"
@@ -64,15 +65,16 @@ std::string notas(const std::optional<std::vector<std::string>>& n) {
 }
 
 void reconciliar(bd::Enlace& tx, const std::vector<ProductoSedeNube>& deSede, const std::string& sede) {
-  std::unordered_set<std::string> validos;
+  // Views of the answer's ids, which outlive this call: no copy per product.
+  std::unordered_set<std::string_view> validos;
   validos.reserve(deSede.size());
   for (const auto& p : deSede)
     if (perteneceASede(p.sedes_ids, p.sede_id, sede)) validos.insert(p.id);
   if (validos.empty()) return;
   std::vector<std::string> apagar;
   (void)tx.consultar(kProductosActivos, {}, [&](const bd::Fila& f) {
-    std::string id = f.texto(0);
-    if (!validos.contains(id)) apagar.push_back(std::move(id));
+    const std::string_view id = f.vista(0);
+    if (!validos.contains(id)) apagar.emplace_back(id);
   });
   int n = 0;
   for (const auto& id : apagar)
