@@ -349,10 +349,47 @@ void BM_RefUpsertsProductosCApi(benchmark::State& state) {
   }
 }
 
+// The users' rows as the pull stores them: a PIN is kept only as its bcrypt
+// hash, so the bare writer makes the same hashes, at the same cost, over the
+// machine's cores, before its transaction.
+std::vector<std::string> hashesPines() {
+  std::vector<std::string> r(kPerfiles);
+  std::atomic<int> siguiente{0};
+  std::vector<std::jthread> hilos;
+  for (unsigned k = 0; k < std::max(1u, std::thread::hardware_concurrency()); ++k)
+    hilos.emplace_back([&] {
+      for (int i = siguiente++; i < kPerfiles; i = siguiente++)
+        r[i] = tarvo::bcrypt::generarHash(std::to_string(1000 + i)).value_or(std::string());
+    });
+  hilos.clear();
+  return r;
+}
+
+void upsertUsuarios(sqlite3* c, const std::vector<std::string>& hashes) {
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(c,
+                     "INSERT INTO Usuarios (id, nombre, pin_hash, rol, sede_id) VALUES (?, ?, ?, ?, ?) "
+                     "ON CONFLICT(id) DO UPDATE SET nombre = excluded.nombre, pin_hash = excluded.pin_hash, "
+                     "rol = excluded.rol, sede_id = excluded.sede_id",
+                     -1, &s, nullptr);
+  for (int i = 0; i < kPerfiles; ++i) {
+    const std::string u = id("pf", i), nombre = "Perfil " + std::to_string(i);
+    sqlite3_bind_text(s, 1, u.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 2, nombre.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(s, 3, hashes[i].c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(s, 4, "CAJERO", -1, SQLITE_STATIC);
+    sqlite3_bind_text(s, 5, kSede, -1, SQLITE_STATIC);
+    paso(s);
+  }
+  sqlite3_finalize(s);
+}
+
 // The complete pull's floor: curl fetching the same ten answers the pull
 // reads (nothing decoded), then the same rows upserted through the bare C
-// API in one transaction.
-void BM_RefBajadaCurlYUpserts(benchmark::State& state) {
+// API in one transaction. `conUsuarios` adds what the rows above leave out
+// and the till's rows hold: the users with their PIN hashes, and the two
+// product indexes every product row also writes.
+void refBajada(benchmark::State& state, bool conUsuarios) {
   if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
   const FilasCrudas filas;
   const std::string rest = nube().nube.url() + "/rest/v1/";
@@ -374,6 +411,12 @@ void BM_RefBajadaCurlYUpserts(benchmark::State& state) {
     state.PauseTiming();
     tarvo::pruebas::CarpetaTemporal dir;
     sqlite3* c = abrirBaseCruda(dir / "crudo.db");
+    if (conUsuarios)
+      sqlite3_exec(c, "CREATE INDEX idx_productos_id_pos ON Productos(id_pos);"
+                      "CREATE INDEX idx_productos_codigo_barras ON Productos(codigo_barras);"
+                      "CREATE TABLE Usuarios (id TEXT PRIMARY KEY, nombre TEXT NOT NULL, pin_hash TEXT, "
+                      "rol TEXT NOT NULL DEFAULT 'cajero', email TEXT, password_hash TEXT, sede_id TEXT);",
+                   nullptr, nullptr, nullptr);
     state.ResumeTiming();
     std::size_t bytes = 0;
     for (const auto& l : lecturas) {
@@ -382,10 +425,12 @@ void BM_RefBajadaCurlYUpserts(benchmark::State& state) {
         return state.SkipWithError("lectura fallida");
       bytes += cuerpo.size();
     }
+    const std::vector<std::string> hashes = conUsuarios ? hashesPines() : std::vector<std::string>{};
     sqlite3_exec(c, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     upsertCategorias(c, filas);
     upsertProductos(c, filas);
     upsertClientesYPrecios(c, filas);
+    if (conUsuarios) upsertUsuarios(c, hashes);
     sqlite3_exec(c, "COMMIT", nullptr, nullptr, nullptr);
     state.PauseTiming();
     sqlite3_close(c);
@@ -394,6 +439,8 @@ void BM_RefBajadaCurlYUpserts(benchmark::State& state) {
   }
   state.counters["MB"] = mb;
 }
+void BM_RefBajadaCurlYUpserts(benchmark::State& state) { refBajada(state, false); }
+void BM_RefBajadaCurlPinesYUpserts(benchmark::State& state) { refBajada(state, true); }
 
 // The stand-in's own work for the product read, without the transport:
 // the rows written straight into the answer, beside copying them into a
@@ -426,6 +473,7 @@ TARVO_BAJADA(BM_DecodificarProductos);
 TARVO_BAJADA(BM_RefBcryptEnHilos);
 TARVO_BAJADA(BM_RefUpsertsProductosCApi);
 TARVO_BAJADA(BM_RefBajadaCurlYUpserts);
+TARVO_BAJADA(BM_RefBajadaCurlPinesYUpserts);
 TARVO_BAJADA(BM_NubeLocalProductosSinCopia);
 TARVO_BAJADA(BM_RefNubeLocalProductosCopiando);
 
