@@ -306,6 +306,21 @@ TEST_F(BajadaTest, UnaTransaccionQueNoEmpiezaONoSeGuardaNoDejaNada) {
   sql("INSERT INTO Auditoria_Local (id, usuario_id, accion) VALUES ('a1', 'sistema', 'prueba')");
 }
 
+// The pull's writes enlarge their connection's cache; the pooled connection
+// must come back with its own size, or every lease would keep the pages.
+TEST_F(BajadaTest, LaEscrituraDejaLaCacheDeSuConexionComoEstaba) {
+  enTransaccion([&](bd::Enlace& tx) {
+    auto cache = [&] {
+      std::string v;
+      (void)tx.consultarFila("PRAGMA cache_size", {}, [&](const bd::Fila& f) { v = f.texto(0); });
+      return v;
+    };
+    ASSERT_TRUE(tx.ejecutar("PRAGMA cache_size = -3000").has_value());
+    (void)bajada::escribirBajada(tx, {}, {}, kEmpresa, kSede, kSede, true);
+    EXPECT_EQ(cache(), "-3000");
+  });
+}
+
 // A settings save or an unlinking made while the pull runs wins over it.
 TEST_F(BajadaTest, UnCambioDeSedeDuranteLaBajadaNoSeRevierte) {
   sembrar();
