@@ -4,14 +4,14 @@ import { Search } from 'lucide-react';
 import { dos, filtrarDeudores } from './calculos.js';
 
 // One card; choosing another debtor repaints only the two cards whose
-// state changed, not thousands. No `content-visibility` here: its watch over
-// thousands of cards costs every frame more than the layout it saves.
+// state changed, not thousands, and cards scrolled out of sight are not laid
+// out while the debts beside them change.
 const TarjetaDeudor = memo(function TarjetaDeudor({ d, activo, tasa, onElegir }) {
   const n = Number(d.total_facturas) || 0;
   return (
     <button
       type="button" onClick={() => onElegir(d)} aria-pressed={activo}
-      className={`block min-h-11 w-full rounded-lg border p-3 text-left ${activo ? 'border-blue-500 bg-blue-500/15' : 'border-borde bg-panel'}`}
+      className={`block min-h-11 w-full rounded-lg border p-3 text-left [contain-intrinsic-size:auto_88px] [content-visibility:auto] ${activo ? 'border-blue-500 bg-blue-500/15' : 'border-borde bg-panel'}`}
     >
       <span className="block truncate text-sm font-bold uppercase">{d.nombre_cliente}</span>
       <span className="block text-xs text-slate-500">
