@@ -5,10 +5,12 @@
 // libcurl (the stand-in's own answer time).
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <string>
+#include <unistd.h>
 
 #include "closing/propinas/fuentes.h"
 #include "closing/propinas/propinas.h"
@@ -54,10 +56,38 @@ bool poblar(tarvo::App& app, const std::string& ruta) {
   return tx->confirmar().has_value();
 }
 
+// The month's database both sides read, built once per run. Its connections
+// are closed once it is filled, so the file is whole and its WAL gone, and
+// it is flushed to disk; each side then reads it once before timing. Both measure the same warm file,
+// not the first read after 150,000 fresh inserts (a new file per repetition
+// made the figures of either side swing by half).
+const std::string* rutaMes() {
+  static tarvo::pruebas::CarpetaTemporal dir;
+  static const std::string ruta = dir / "tarvo_pos.db";
+  static const bool lista = [] {
+    {
+      tarvo::App app(nullptr, nullptr);
+      if (!poblar(app, ruta)) return false;
+    }
+    // Written out now, not by the kernel while the first side is timed.
+    const int fd = ::open(ruta.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    ::fsync(fd);
+    ::close(fd);
+    return true;
+  }();
+  return lista ? &ruta : nullptr;
+}
+
 void BM_PropinasLocalMes(benchmark::State& state) {
-  tarvo::pruebas::CarpetaTemporal dir;
+  const std::string* ruta = rutaMes();
+  if (!ruta) return state.SkipWithError("no se pudo poblar la base");
   tarvo::App app(nullptr, nullptr);
-  if (!poblar(app, dir / "tarvo_pos.db")) return state.SkipWithError("no se pudo poblar la base");
+  auto db = tarvo::bd::InitDB(*ruta);
+  if (!db) return state.SkipWithError("no se pudo abrir la base");
+  app.fijarDb(*db);
+  if (auto r = tarvo::closing::ObtenerPropinasCaja(app, "local", kDesde, kHasta); !r || r->cantidad_facturas != kPedidos)
+    return state.SkipWithError("el informe no dio 50.000 ventas");
   for (auto _ : state) {
     auto r = tarvo::closing::ObtenerPropinasCaja(app, "local", kDesde, kHasta);
     if (!r || r->cantidad_facturas != kPedidos) return state.SkipWithError("el informe no dio 50.000 ventas");
@@ -79,10 +109,9 @@ std::size_t pasar(sqlite3_stmt* s) {
 }
 
 void BM_PropinasLocalMesCApi(benchmark::State& state) {
-  tarvo::pruebas::CarpetaTemporal dir;
-  tarvo::App app(nullptr, nullptr);
-  const std::string ruta = dir / "tarvo_pos.db";
-  if (!poblar(app, ruta)) return state.SkipWithError("no se pudo poblar la base");
+  const std::string* rutaDada = rutaMes();
+  if (!rutaDada) return state.SkipWithError("no se pudo poblar la base");
+  const std::string& ruta = *rutaDada;
   sqlite3* c = nullptr;
   sqlite3_stmt* pagos = nullptr;
   sqlite3_stmt* pedidos = nullptr;
@@ -94,13 +123,15 @@ void BM_PropinasLocalMesCApi(benchmark::State& state) {
     sqlite3_close(c);
     return state.SkipWithError("no se pudo preparar la lectura");
   }
-  for (auto _ : state) {
+  const auto leer = [&] {
     for (auto* s : {pagos, pedidos}) {
       sqlite3_bind_text(s, 1, kDesde, -1, SQLITE_STATIC);
       sqlite3_bind_text(s, 2, kHasta, -1, SQLITE_STATIC);
     }
-    benchmark::DoNotOptimize(pasar(pagos) + pasar(pedidos));
-  }
+    return pasar(pagos) + pasar(pedidos);
+  };
+  leer();
+  for (auto _ : state) benchmark::DoNotOptimize(leer());
   sqlite3_finalize(pagos);
   sqlite3_finalize(pedidos);
   sqlite3_close(c);

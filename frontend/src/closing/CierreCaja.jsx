@@ -2,7 +2,7 @@
 // each, from this till and, on a linked branch that is online, from the
 // branch's cloud; kept current every 8 s and on the cloud's changes. The
 // rows are kept as a draft and shared live with the branch's other tills.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Plus, RefreshCw } from 'lucide-react';
 import { usePuenteApp } from '../core/puente/usePuenteApp.js';
 import { useAjustes } from '../core/ajustes/ProveedorAjustes.jsx';
@@ -52,6 +52,35 @@ async function metodosConfigurados(puente) {
 const deNube = (r) => ({ esperados: r.esperados, clientes: r.clientes, gastos: r.gastos });
 
 const SIN_AVISO = () => {};
+const SIN_FILAS = [];
+
+// One method's card with its rows, drawn again only when its own rows,
+// figures or state change: a key typed in one card leaves the others alone.
+const MetodoContado = memo(function MetodoContado({ metodo, sistema, filas, entradas, tasa, abierta, setAbierta, conteo }) {
+  return (
+    <TarjetaMetodo
+      metodo={metodo}
+      sistema={sistema}
+      filas={filas}
+      tasa={tasa}
+      abierta={abierta}
+      onAlternar={() => setAbierta((a) => (a === metodo.id ? null : metodo.id))}
+    >
+      <TablaFilas
+        metodo={metodo}
+        filas={filas}
+        entradas={entradas}
+        tasa={tasa}
+        faltante={figurasTarjeta(sistema, fisicoMetodo(filas, metodo.id, tasa, kitArqueo)).estado === 'faltan'}
+        onAgregar={conteo.agregar}
+        onEditar={conteo.editar}
+        onQuitar={conteo.quitar}
+        onAlternarModo={conteo.alternarModo}
+        onAutollenar={conteo.autollenar}
+      />
+    </TarjetaMetodo>
+  );
+});
 
 export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
   const puente = usePuenteApp();
@@ -224,6 +253,11 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
       verHistorial();
     },
   });
+  const { agregar, editar, quitar, alternarModo, autollenar } = conteo;
+  const acciones = useMemo(
+    () => ({ agregar, editar, quitar, alternarModo, autollenar }),
+    [agregar, editar, quitar, alternarModo, autollenar],
+  );
   const cerradoHoy = estado.modo === 'GENERAL' && estado.cierreExistente;
   const metodos = useMemo(() => conModos(estado.metodos, conteo.modos), [estado.metodos, conteo.modos]);
   const grupos = useRef(new Map());
@@ -280,34 +314,19 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
             )}
           </section>
           <div className="flex flex-col gap-2">
-            {metodos.map((m) => {
-              const sistema = esperadoDe(estado.esperados, m.id);
-              const filas = grupos.current.get(m.id) ?? [];
-              return (
-                <TarjetaMetodo
-                  key={m.id}
-                  metodo={m}
-                  sistema={sistema}
-                  filas={filas}
-                  tasa={estado.tasa}
-                  abierta={abierta === m.id}
-                  onAlternar={() => setAbierta((a) => (a === m.id ? null : m.id))}
-                >
-                  <TablaFilas
-                    metodo={m}
-                    filas={filas}
-                    entradas={entradas.get(m.id)}
-                    tasa={estado.tasa}
-                    faltante={figurasTarjeta(sistema, fisicoMetodo(filas, m.id, estado.tasa, kitArqueo)).estado === 'faltan'}
-                    onAgregar={conteo.agregar}
-                    onEditar={conteo.editar}
-                    onQuitar={conteo.quitar}
-                    onAlternarModo={conteo.alternarModo}
-                    onAutollenar={conteo.autollenar}
-                  />
-                </TarjetaMetodo>
-              );
-            })}
+            {metodos.map((m) => (
+              <MetodoContado
+                key={m.id}
+                metodo={m}
+                sistema={esperadoDe(estado.esperados, m.id)}
+                filas={grupos.current.get(m.id) ?? SIN_FILAS}
+                entradas={entradas.get(m.id)}
+                tasa={estado.tasa}
+                abierta={abierta === m.id}
+                setAbierta={setAbierta}
+                conteo={acciones}
+              />
+            ))}
           </div>
           <button type="button" aria-expanded={conFormulario} onClick={() => setConFormulario((v) => !v)}
             className="inline-flex h-11 items-center gap-1.5 self-start rounded-lg border border-dashed border-borde px-4 text-sm font-semibold">

@@ -32,8 +32,9 @@ export function idBase36(largo = 9, azar = globalThis.crypto) {
   return id;
 }
 
+// `filas`: the count's rows, or the Set of their ids when the caller keeps one.
 export function nuevoId(filas, azar) {
-  const usados = new Set(filas.map((f) => f.id));
+  const usados = filas instanceof Set ? filas : new Set(filas.map((f) => f.id));
   let id;
   do id = idBase36(9, azar); while (usados.has(id));
   return id;

@@ -55,9 +55,16 @@ export function reconciliarClientes(filas, clientes, metodos, autovalidados, esp
   const usadas = new Set();
   const auto = (nombre) => esAutoValidado(nombre, autovalidados, kit);
   const listadoDe = (nombre) => lista.find((m) => m.id === nombre) ?? lista.find((m) => kit.mismoMetodo(m.id, nombre));
+  // Asked for every row: answered once per method text.
+  const loteDe = new Map();
   const porLote = (nombre) => {
-    const m = listadoDe(nombre);
-    return m ? enModoLote(m, kit) : kit.esMetodoLote(nombre) || kit.esMetodoEfectivo(nombre);
+    let r = loteDe.get(nombre);
+    if (r === undefined) {
+      const m = listadoDe(nombre);
+      r = m ? enModoLote(m, kit) : kit.esMetodoLote(nombre) || kit.esMetodoEfectivo(nombre);
+      loteDe.set(nombre, r);
+    }
+    return r;
   };
   const enMoneda = (usd, moneda) => kit.montoEnMoneda(usd, moneda, tasa);
   let cambio = false;
@@ -189,59 +196,103 @@ export function reconciliarClientes(filas, clientes, metodos, autovalidados, esp
     };
   }
 
-  // Step 3: each listed method.
+  // Step 3: each listed method. New rows draw their ids against a set kept
+  // here, not one rebuilt from every row for each of them.
+  const ids = new Set(resultado.map((f) => f.id));
+  const anadir = (f) => {
+    resultado.push(f);
+    ids.add(f.id);
+    cambio = true;
+  };
   for (const m of lista) {
-    const delMetodo = (f) => kit.mismoMetodo(f.metodo, m.id);
+    const vistos = new Map();
+    const delMetodo = (f) => {
+      let r = vistos.get(f.metodo);
+      if (r === undefined) {
+        r = kit.mismoMetodo(f.metodo, m.id);
+        vistos.set(f.metodo, r);
+      }
+      return r;
+    };
     const vivas = resultado.filter((f) => viva(f) && delMetodo(f));
     if (enModoLote(m, kit)) {
-      if (vivas.length === 0) {
-        resultado.push(filaDeLote(resultado, m, kit, ahora));
-        cambio = true;
-      }
+      if (vivas.length === 0) anadir(filaDeLote(ids, m, kit, ahora));
       continue;
     }
     const entradas = entradasDeMetodo(clientes, m.id, kit).filter((v) => v && typeof v === 'object');
     const ctx = { kit, tasa, ahora, tipo: tipoPorCanon(m.id, kit), auto: auto(m.id) };
     if (entradas.length === 0) {
       const esperado = esperadoDe(esperados, m.id, kit);
-      if (ctx.auto && esperado > 0 && vivas.length === 0) {
-        resultado.push(filaVentasTurno(resultado, m, esperado, ctx));
-        cambio = true;
-      }
+      if (ctx.auto && esperado > 0 && vivas.length === 0) anadir(filaVentasTurno(ids, m, esperado, ctx));
       continue;
     }
-    const quitadas = resultado.filter((f) => !viva(f) && delMetodo(f));
+    const archivo = archivar(vivas);
+    const quitadas = archivar(resultado.filter((f) => !viva(f) && delMetodo(f)));
     const reclamadas = new Set();
+    const libre = (i) => !reclamadas.has(vivas[i]);
     for (const v of entradas) {
       const pago = texto(v.pagoId);
       const choca = (f) => pago !== '' && texto(f.pagoId) !== '' && f.pagoId !== pago;
-      const libres = vivas.filter((f) => !reclamadas.has(f));
-      const cubre = (pago !== '' ? libres.find((f) => f.pagoId === pago) : undefined)
-        ?? libres.find((f) => !choca(f) && identifica(v, f) && tieneVenta(f) && Math.abs(f.ventaCliente - (v.ventaMonto ?? 0)) <= 0.01)
-        ?? libres.find((f) => !choca(f) && identifica(v, f) && !tieneVenta(f) && texto(f.pagoId) === '');
+      // The first free row in the count's order, by payment, else among the
+      // rows the payment designates: with its sale's amount, then blank.
+      const porPago = pago !== '' ? (archivo.porPago.get(pago) ?? []).find(libre) : undefined;
+      let cubre = porPago === undefined ? undefined : vivas[porPago];
+      if (!cubre) {
+        const designadas = designa(archivo, v).filter(libre).map((i) => vivas[i]).filter((f) => !choca(f));
+        cubre = designadas.find((f) => tieneVenta(f) && Math.abs(f.ventaCliente - (v.ventaMonto ?? 0)) <= 0.01)
+          ?? designadas.find((f) => !tieneVenta(f) && texto(f.pagoId) === '');
+      }
       if (cubre) {
         reclamadas.add(cubre);
         continue;
       }
-      if (quitadas.some((f) => (pago !== '' && f.pagoId === pago) || identifica(v, f))) continue;
-      resultado.push(filaCliente(resultado, v, m, ctx));
-      cambio = true;
+      if ((pago !== '' && quitadas.porPago.has(pago)) || designa(quitadas, v).length > 0) continue;
+      anadir(filaCliente(ids, v, m, ctx));
     }
   }
 
   return cambio ? { filas: resultado, cambio } : { filas, cambio };
 }
 
-// Whether a customer payment designates a row: by invoice or document, else
-// by the customer's name when one side has neither.
-function identifica(v, f) {
+// Rows filed by what a customer payment designates them by: the payment,
+// the invoice or document, the customer's name (also apart for rows with
+// neither invoice nor document). Each list holds positions, in order.
+function archivar(filas) {
+  const porPago = new Map();
+  const porClave = new Map();
+  const porNombre = new Map();
+  const porNombreSinDoc = new Map();
+  const poner = (mapa, clave, i) => {
+    const l = mapa.get(clave);
+    if (l) l.push(i);
+    else mapa.set(clave, [i]);
+  };
+  filas.forEach((f, i) => {
+    if (typeof f.pagoId === 'string' && f.pagoId !== '') poner(porPago, f.pagoId, i);
+    const factura = texto(f.facturaId).trim();
+    const doc = texto(f.numeroDocumento).trim();
+    if (factura) poner(porClave, factura, i);
+    if (doc && doc !== factura) poner(porClave, doc, i);
+    const nombre = bajo(f.cliente);
+    if (nombre) {
+      poner(porNombre, nombre, i);
+      if (!factura && !doc) poner(porNombreSinDoc, nombre, i);
+    }
+  });
+  return { porPago, porClave, porNombre, porNombreSinDoc };
+}
+
+// The positions of the rows a customer payment designates, in order: by
+// invoice or document, else by the customer's name when one side has neither.
+function designa(archivo, v) {
   const factura = texto(v.facturaId).trim();
   const doc = texto(v.numeroDocumento).trim();
-  const fFactura = texto(f.facturaId).trim();
-  const fDoc = texto(f.numeroDocumento).trim();
-  if (factura && (factura === fFactura || factura === fDoc)) return true;
-  if (doc && (doc === fDoc || doc === fFactura)) return true;
   const nombre = bajo(v.cliente);
-  const mismoNombre = nombre !== '' && nombre === bajo(f.cliente);
-  return mismoNombre && ((!factura && !doc) || (!fFactura && !fDoc));
+  const listas = [];
+  if (factura) listas.push(archivo.porClave.get(factura));
+  if (doc && doc !== factura) listas.push(archivo.porClave.get(doc));
+  if (nombre) listas.push((!factura && !doc ? archivo.porNombre : archivo.porNombreSinDoc).get(nombre));
+  const presentes = listas.filter(Boolean);
+  if (presentes.length <= 1) return presentes[0] ?? [];
+  return [...new Set(presentes.flat())].sort((a, b) => a - b);
 }

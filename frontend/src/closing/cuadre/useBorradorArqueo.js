@@ -11,6 +11,18 @@ import {
 } from './borrador.js';
 import { enLinea } from './lecturasNube.js';
 
+// Each change is kept in storage and the database as soon as the browser has
+// painted it: writing the whole count inside the key's own task would slow
+// every key with thousands of rows. Keys typed before that moment share one
+// save of the latest rows.
+const despues = (fn) => {
+  if (typeof globalThis.scheduler?.postTask === 'function') {
+    globalThis.scheduler.postTask(fn, { priority: 'background' }).catch(() => {});
+  } else {
+    setTimeout(fn, 0);
+  }
+};
+
 const almacenLocal = () => {
   try {
     return globalThis.localStorage ?? null;
@@ -76,13 +88,41 @@ export function useBorradorArqueo({
     return r;
   }, [llamar]);
 
+  // The save waiting for the browser, which takes the latest rows.
+  const enEspera = useRef(null);
+  const soltarEspera = useCallback(() => {
+    const habia = enEspera.current !== null;
+    enEspera.current = null;
+    return habia;
+  }, []);
+  const guardarVivo = useCallback((opciones) => {
+    if (limpiando.current) return;
+    const v = vivos.current;
+    guardado.guardar(v.sede, v.filas, v.metodos, opciones);
+  }, [guardado]);
+
   const custom = JSON.stringify(metodosCustom(metodos, kitArqueo));
+  // The count as loaded is kept at once; later changes wait for the paint.
+  const cargadas = useRef(false);
   useEffect(() => {
+    const antes = cargadas.current;
+    cargadas.current = listo;
     if (!listo || limpiando.current) return;
     const inmediato = guardarYa.current || urgente.current;
     guardarYa.current = false;
     urgente.current = false;
-    guardado.guardar(sede, filas, vivos.current.metodos, { inmediato });
+    soltarEspera();
+    if (inmediato || !antes) {
+      guardado.guardar(sede, filas, vivos.current.metodos, { inmediato });
+      return;
+    }
+    const turno = {};
+    enEspera.current = turno;
+    despues(() => {
+      if (enEspera.current !== turno) return;
+      enEspera.current = null;
+      guardarVivo();
+    });
     // The methods count only through their custom part.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [listo, filas, custom, sede, guardado]);
@@ -90,16 +130,16 @@ export function useBorradorArqueo({
   useEffect(() => {
     if (!listo) return undefined;
     const ahora = () => {
-      if (limpiando.current) return;
-      const v = vivos.current;
-      guardado.guardar(v.sede, v.filas, v.metodos, { inmediato: true });
+      soltarEspera();
+      guardarVivo({ inmediato: true });
     };
     const quitar = guardarAlSalir(ahora);
     return () => {
       quitar();
-      guardado.enviarPendiente();
+      if (soltarEspera()) guardarVivo({ inmediato: true });
+      else guardado.enviarPendiente();
     };
-  }, [listo, guardado]);
+  }, [listo, guardado, guardarVivo, soltarEspera]);
 
   useEffect(() => {
     if (!listo || !sedeReal(sede)) return undefined;
@@ -122,6 +162,7 @@ export function useBorradorArqueo({
 
   const limpiar = useCallback(async () => {
     limpiando.current = true;
+    soltarEspera();
     try {
       await limpiarBorradores({
         sede: vivos.current.sede,
@@ -135,7 +176,7 @@ export function useBorradorArqueo({
       setFilas([]);
       limpiando.current = false;
     }
-  }, [llamar, guardado, setFilas]);
+  }, [llamar, guardado, setFilas, soltarEspera]);
 
   // The banner's count: rows kept in a draft (none for "local").
   const vivas = sedeReal(sede) ? filas.filter(viva).length : 0;

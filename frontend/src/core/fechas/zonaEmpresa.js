@@ -20,17 +20,29 @@ function textoFechaLocal(fecha) {
 
 // Wall-clock fields of the instant in the zone; throws RangeError for a zone
 // the browser does not accept.
+// A formatter per zone, built once: building one is far dearer than using
+// it, and a screen asks for its operating day on every render.
+const formatosZona = new Map();
+function formatoZona(zona) {
+  let f = formatosZona.get(zona);
+  if (!f) {
+    f = new Intl.DateTimeFormat('en-US', {
+      timeZone: zona,
+      hour12: false,
+      year: 'numeric',
+      month: '2-digit',
+      day: '2-digit',
+      hour: '2-digit',
+      minute: '2-digit',
+      second: '2-digit',
+    });
+    formatosZona.set(zona, f);
+  }
+  return f;
+}
+
 function camposEnZona(instante, zona) {
-  const formato = new Intl.DateTimeFormat('en-US', {
-    timeZone: zona,
-    hour12: false,
-    year: 'numeric',
-    month: '2-digit',
-    day: '2-digit',
-    hour: '2-digit',
-    minute: '2-digit',
-    second: '2-digit',
-  });
+  const formato = formatoZona(zona);
   const campos = {};
   for (const p of formato.formatToParts(instante)) {
     if (p.type !== 'literal') campos[p.type] = Number(p.value);
