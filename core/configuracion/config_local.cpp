@@ -243,9 +243,7 @@ bool delPool(const FotoConfig& f, const std::shared_ptr<bd::Pool>& db) {
   return !f.pool.owner_before(db) && !db.owner_before(f.pool);
 }
 
-}  // namespace
-
-Resultado<ConfigLocal> GetConfig(App& app) {
+Resultado<ConfigLocal> leerConfig(App& app, bool conClave) {
   auto db = app.db();
   if (!db) return fallo(sinBaseDatos());
 
@@ -260,7 +258,7 @@ Resultado<ConfigLocal> GetConfig(App& app) {
     }
     if (f && f->marca == *marca && delPool(*f, db)) {
       ConfigLocal c = f->c;
-      c.master_key = masterKeyConLegada(app, f->claveLegada);
+      if (conClave) c.master_key = masterKeyConLegada(app, f->claveLegada);
       return c;
     }
   }
@@ -273,7 +271,7 @@ Resultado<ConfigLocal> GetConfig(App& app) {
   }
   if (!marca) {
     ConfigLocal c = std::move(**fila);
-    c.master_key = GetMasterKey(app);
+    if (conClave) c.master_key = GetMasterKey(app);
     return c;
   }
   auto f = std::make_shared<FotoConfig>();
@@ -286,9 +284,14 @@ Resultado<ConfigLocal> GetConfig(App& app) {
     fotos.foto = f;
   }
   ConfigLocal c = f->c;
-  c.master_key = masterKeyConLegada(app, f->claveLegada);
+  if (conClave) c.master_key = masterKeyConLegada(app, f->claveLegada);
   return c;
 }
+
+}  // namespace
+
+Resultado<ConfigLocal> GetConfig(App& app) { return leerConfig(app, true); }
+Resultado<ConfigLocal> GetConfigSinClave(App& app) { return leerConfig(app, false); }
 
 Resultado<void> SaveConfigBasica(App& app, const std::string& nombre_empresa, const std::string& nombre_local,
                                  const std::string& rif_empresa, const std::string& telefono_empresa,

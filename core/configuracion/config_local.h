@@ -58,6 +58,9 @@ void to_json(nlohmann::json& j, const ConfigLocal& c);
 // Never fails on a missing row (it is recreated); fails only when the row can
 // be read neither in the current nor in the older form.
 Resultado<ConfigLocal> GetConfig(App& app);
+// The same with `master_key` left empty: no read of the credential store,
+// for callers that never speak to the cloud with it.
+Resultado<ConfigLocal> GetConfigSinClave(App& app);
 
 // Creates row 1 with its seed values when it is missing; a row already
 // there is left as it is.

@@ -213,6 +213,12 @@ TEST(ConfigLocal, EnUnArchivoCadaCambioSeVeEnLaLlamadaSiguiente) {
     auto otraVez = GetConfig(app);
     ASSERT_TRUE(otraVez);
     EXPECT_EQ(aJsonOrdenado(*otraVez).dump(), leidaDeNuevo());
+    // Without the key: the same record, its key left empty.
+    auto sinClave = GetConfigSinClave(app);
+    ASSERT_TRUE(sinClave);
+    auto conClaveVacia = aJsonOrdenado(*otraVez);
+    conClaveVacia["master_key"] = "";
+    EXPECT_EQ(aJsonOrdenado(*sinClave).dump(), conClaveVacia.dump());
   }
   EXPECT_EQ(pruebas::texto(*app.db(), "SELECT master_key FROM Configuracion_Local WHERE id = 1"), "");
 

@@ -112,6 +112,26 @@ TEST_F(LecturaCuentas, LineasComoCarritoPorIdOPrefijo) {
   EXPECT_EQ(r->size(), 3u);
 }
 
+// A whole id still brings the lines of every order whose id begins with it,
+// in any case.
+TEST_F(LecturaCuentas, LineasDeUnIdEnteroYDeLosQueEmpiezanPorEl) {
+  for (const char* id : {"mesa-7", "mesa-70", "MESA-7b"}) pedido(id, "");
+  sql("INSERT INTO Detalles_Pedido (id, pedido_id, producto_id, nombre_producto, cantidad, precio_unitario) VALUES "
+      "('l1', 'mesa-7', 'A', 'Arepa', 1, 1), ('l2', 'mesa-70', 'A', 'Arepa', 1, 1), "
+      "('l3', 'MESA-7b', 'A', 'Arepa', 1, 1), ('l5', 'mesa-7', 'A', 'Arepa', 1, 1)");
+  const struct {
+    const char* id;
+    std::vector<std::string> lineas;
+  } casos[] = {{"mesa-7", {"l1", "l2", "l3", "l5"}}, {"mesa-70", {"l2"}}, {"MESA-70", {"l2"}},
+               {"mesa-7b", {"l3"}}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.id);
+    std::vector<std::string> ids;
+    for (const auto& l : ObtenerDetallesPedido(app, c.id)) ids.push_back(l.id);
+    EXPECT_EQ(ids, c.lineas);
+  }
+}
+
 TEST_F(LecturaCuentas, UnIdDesconocidoPasaUnaVezPorLaNube) {
   conNube();
   nube.limpiarSolicitudes();

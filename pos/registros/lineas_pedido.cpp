@@ -12,21 +12,29 @@ namespace {
 // or "_" never reaches another order's lines. It folds ASCII case as LIKE
 // does, but a LIKE on a bound pattern makes SQLite plan the statement anew
 // at every call; the range keeps the NOCASE index on Pedidos(id) in use.
-constexpr std::string_view kLineasPedido = R"(SELECT d.id, d.producto_id,
-  COALESCE(NULLIF(TRIM(IFNULL(d.nombre_producto, '')), ''),
-           (SELECT NULLIF(TRIM(IFNULL(p.nombre, '')), '') FROM Productos p WHERE p.id = d.producto_id),
-           (SELECT p.nombre FROM Productos p
-             WHERE (IFNULL(p.id_pos, '') != '' AND p.id_pos = d.producto_id)
-                OR (IFNULL(p.codigo_barras, '') != '' AND p.codigo_barras = d.producto_id)
-             ORDER BY p.rowid LIMIT 1),
-           d.producto_id),
-  d.cantidad, d.precio_unitario, IFNULL(d.descuento, 0), IFNULL(d.impreso_cocina, 0), IFNULL(d.notas, '')
-FROM Detalles_Pedido d
-WHERE d.pedido_id = ?1
+#define TARVO_LINEAS_PEDIDO                                                                                 \
+  "SELECT d.id, d.producto_id, COALESCE(NULLIF(TRIM(IFNULL(d.nombre_producto, '')), ''), "                  \
+  "(SELECT NULLIF(TRIM(IFNULL(p.nombre, '')), '') FROM Productos p WHERE p.id = d.producto_id), "           \
+  "(SELECT p.nombre FROM Productos p WHERE (IFNULL(p.id_pos, '') != '' AND p.id_pos = d.producto_id) "      \
+  "OR (IFNULL(p.codigo_barras, '') != '' AND p.codigo_barras = d.producto_id) ORDER BY p.rowid LIMIT 1), " \
+  "d.producto_id), d.cantidad, d.precio_unitario, IFNULL(d.descuento, 0), IFNULL(d.impreso_cocina, 0), "   \
+  "IFNULL(d.notas, '') FROM Detalles_Pedido d "
+
+constexpr std::string_view kLineasPedido = TARVO_LINEAS_PEDIDO R"(WHERE d.pedido_id = ?1
    OR d.pedido_id IN (SELECT o.id FROM Pedidos o WHERE o.id = ?1
         OR (o.id COLLATE NOCASE >= ?1 AND o.id COLLATE NOCASE < ?2
             AND substr(o.id, 1, length(?1)) = ?1 COLLATE NOCASE))
 ORDER BY d.rowid)";
+
+// The usual case, a whole id that no other order's id begins with: the
+// index on pedido_id gives its lines once and in order, without the
+// prefix's second pass over the same lines and its sort.
+constexpr std::string_view kLineasDelId = TARVO_LINEAS_PEDIDO "WHERE d.pedido_id = ?1 ORDER BY d.rowid";
+constexpr std::string_view kOtroConElPrefijo = R"(SELECT 1 FROM Pedidos o
+WHERE o.id COLLATE NOCASE >= ?1 AND o.id COLLATE NOCASE < ?2
+  AND substr(o.id, 1, length(?1)) = ?1 COLLATE NOCASE AND o.id <> ?1 LIMIT 1)";
+
+#undef TARVO_LINEAS_PEDIDO
 
 // Above every text that begins with `id`: no byte of UTF-8 text is 0xFF.
 std::string finDelPrefijo(std::string_view id) {
@@ -42,7 +50,9 @@ std::vector<ItemCarrito> leerLineasPedidoLocal(App& app, const std::string& idDa
   std::vector<ItemCarrito> lineas;
   auto db = app.db();
   if (id.empty() || !db) return lineas;
-  auto r = db->consultar(kLineasPedido, {id, finDelPrefijo(id)}, [&](const bd::Fila& f) {
+  const std::string fin = finDelPrefijo(id);
+  const auto otro = db->consultarFila(kOtroConElPrefijo, {id, fin}, [](const bd::Fila&) {});
+  const auto leer = [&](const bd::Fila& f) {
     if (f.esNulo(0) || f.esNulo(3) || f.esNulo(4)) return;
     ItemCarrito i;
     i.id = f.texto(0);
@@ -55,7 +65,8 @@ std::vector<ItemCarrito> leerLineasPedidoLocal(App& app, const std::string& idDa
     i.impreso_cocina = i.ronda > 0;
     i.comentario = f.texto(7);
     lineas.push_back(std::move(i));
-  });
+  };
+  auto r = otro && !*otro ? db->consultar(kLineasDelId, {id}, leer) : db->consultar(kLineasPedido, {id, fin}, leer);
   if (!r) return {};
   return lineas;
 }

@@ -27,8 +27,8 @@ struct Cancelados {
   std::string resumen;
 };
 
-// Each statement on its own: one line that cannot change leaves the others
-// to go on.
+// A statement that fails is undone alone: one line that cannot change
+// leaves the others to go on.
 Cancelados cancelarLineas(bd::Enlace& con, const std::string& pedidoId, const ComandaRemota& c,
                           const std::vector<ItemComandaExterna>& items, const std::string& motivo) {
   Cancelados r;
@@ -100,7 +100,9 @@ void manejarCancelacion(App& app, const ComandaRemota& c, const std::vector<Item
   bool anotada = false;
   asegurarColumnaManejado(app);
   {
-    auto con = db->prestar();
+    // One commit for the whole request: the lines, their total, the audit
+    // row, the ticket's job and the handled mark stand or fall together.
+    auto con = db->transaccion();
     if (!con) return;
     hechos = cancelarLineas(*con, cuenta->id, c, items, motivo);
     (void)con->ejecutar(orders::kTotalTrasCancelar, {cuenta->id, cuenta->id});
@@ -113,6 +115,10 @@ void manejarCancelacion(App& app, const ComandaRemota& c, const std::vector<Item
     anotada = !hechos.lineas.empty() && anotarCancelacion(*con, cuenta->id, c, hechos.lineas);
     // Before the tasks start, so it never waits behind the kitchen runner's writes.
     anotarComandaManejada(*con, c.id);
+    if (auto r = con->confirmar(); !r) {
+      logf("[MeseroSync] Error guardando cancelación de mesa {}: {}", c.mesa_identificador, r.error().mensaje);
+      return;
+    }
   }
   if (anotada)
     orders::lanzarTrabajosCocina(app);

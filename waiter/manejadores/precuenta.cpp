@@ -104,7 +104,7 @@ void imprimirPrecuentaMesero(App& app, const ComandaRemota& c) {
   const std::string solicitante = solicitanteDePrecuenta(c);
   p.extras = {solicitante};
 
-  if (auto cfg = GetConfig(app)) {
+  if (auto cfg = GetConfigSinClave(app)) {
     p.tasa = tasaDePrecuenta(cfg->tasa_bcv_nube, cfg->puntos_ajuste);
     if (auto r = pos::serviciosPos(app).ImprimirPrecuentaRaw(app, p, *cfg); !r)
       logf("[MeseroSync] Error imprimiendo precuenta de mesa {}: {}", c.mesa_identificador, r.error().mensaje);

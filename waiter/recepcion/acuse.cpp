@@ -26,6 +26,8 @@ struct ColumnaManejado {
 constexpr std::string_view kMarcarManejado =
     "UPDATE Comandas_Externas SET manejado_en = datetime('now') WHERE id = ? AND IFNULL(manejado_en, '') = ''";
 constexpr std::string_view kMarcarRecibido = "UPDATE Comandas_Externas SET estado = 'recibido' WHERE id = ?";
+constexpr std::string_view kDestinoAcuse =
+    "SELECT IFNULL(supabase_url, ''), IFNULL(supabase_key, '') FROM Configuracion_Local WHERE id = 1";
 constexpr std::string_view kCondicionAlertas = "FROM Comandas_Externas WHERE tipo = 'alerta_pago' AND estado = 'pendiente'";
 
 }  // namespace
@@ -51,8 +53,16 @@ void marcarComandaRecibida(App& app, const std::string& id) {
 
 void acusarComandaEnNube(App& app, const std::string& id) {
   auto db = app.db();
-  const ConfigLocal cfg = GetConfig(app).value_or(ConfigLocal{});
+  // Two columns tell whether there is a cloud at all: the handler's own
+  // commit has just made any kept copy of the settings stale.
+  std::string url, clave;
+  const bool leido = db && db->consultarFila(kDestinoAcuse, {}, [&](const bd::Fila& f) {
+                             url = f.texto(0);
+                             clave = f.texto(1);
+                           }).value_or(false);
   const std::string codigo = ObtenerCodigoTerminal(app).value_or("");
+  if (leido && !nube::destinoNube(url, clave).configurado()) return;
+  const ConfigLocal cfg = GetConfig(app).value_or(ConfigLocal{});
   const auto d = nube::destinoNube(cfg.supabase_url, cfg.supabase_key);
   if (!d.configurado()) return;
   const std::string sesion = recortar(cfg.master_key);
