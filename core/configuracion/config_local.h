@@ -11,6 +11,9 @@
 namespace tarvo {
 
 class App;
+namespace puente {
+struct TextoJson;
+}
 
 // Members are named as their columns, which are also the JSON keys.
 struct ConfigLocal {
@@ -58,6 +61,9 @@ void to_json(nlohmann::json& j, const ConfigLocal& c);
 // Never fails on a missing row (it is recreated); fails only when the row can
 // be read neither in the current nor in the older form.
 Resultado<ConfigLocal> GetConfig(App& app);
+// The same settings as the bridge's answer text, byte for byte what the
+// record would be written as; written once per change of the file.
+Resultado<puente::TextoJson> GetConfigTexto(App& app);
 
 // Creates row 1 with its seed values when it is missing; a row already
 // there is left as it is.
