@@ -134,7 +134,7 @@ struct PuenteConfig {
     if (!db) return;
     app.fijarDb(*db);
     (void)(*db)->ejecutar("UPDATE Configuracion_Local SET sede_id = 'sede-1', empresa_id = 'emp-1'");
-    ops.agregar("GetConfig", [this] { return tarvo::GetConfig(app); });
+    ops.agregar("GetConfig", app, &tarvo::GetConfigTexto);
     p = std::make_unique<Puente>(ops);
     if (!p->puerto) return;
     auto cli = clienteVivo(p->puerto);

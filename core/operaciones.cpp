@@ -32,7 +32,7 @@ void registrarOperacionesPrueba(puente::RegistroOperaciones& ops, App& app) {
 
 void registrarOperacionesCore(puente::RegistroOperaciones& ops, App& app) {
   // Settings and the cloud link.
-  ops.agregar("GetConfig", app, &GetConfig);
+  ops.agregar("GetConfig", app, &GetConfigTexto);
   ops.agregar("SaveConfigBasica", app, &SaveConfigBasica);
   ops.agregar("SaveConfigApariencia", app, &SaveConfigApariencia);
   ops.agregar("UpdateConfig", app, &UpdateConfig);

@@ -294,6 +294,9 @@ const Paso kPasos[] = {
     {"CREATE INDEX IF NOT EXISTS idx_pedidos_fecha_cierre ON Pedidos(fecha_cierre)"},
     {"CREATE INDEX IF NOT EXISTS idx_pedidos_fecha_sin_formato ON Pedidos(fecha_creacion) WHERE "
      "COALESCE(NULLIF(fecha_cierre, ''), fecha_creacion) NOT GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'"},
+    // 58: a kitchen line that carries only a name finds its products by the
+    // name trimmed and with ASCII letters in lower case.
+    {"CREATE INDEX IF NOT EXISTS idx_productos_nombre_ruta ON Productos(lower(trim(nombre, char(32, 9, 10, 13, 11, 12))))"},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
@@ -13,6 +14,7 @@
 #include "core/servicios/servicios.h"
 #include "core/texto/limites.h"
 #include "platform/aleatorio.h"
+#include "platform/puente/operaciones.h"
 #include "platform/registro.h"
 #include "platform/texto.h"
 
@@ -232,6 +234,10 @@ struct FotoConfig {
   bd::MarcaCambios marca{};
   ConfigLocal c;
   std::string claveLegada;  // the row's former token column
+  // The bridge's answer around the token's value, written on first demand:
+  // most changes to the file are sales, read by no one as text.
+  mutable std::once_flag escrito;
+  mutable std::string antesClave, trasClave;
 };
 
 struct FotosConfig {
@@ -243,6 +249,21 @@ bool delPool(const FotoConfig& f, const std::shared_ptr<bd::Pool>& db) {
   return !f.pool.owner_before(db) && !db.owner_before(f.pool);
 }
 
+// The kept settings while the file is as they were read from it.
+std::shared_ptr<const FotoConfig> fotoVigente(App& app, const std::shared_ptr<bd::Pool>& db,
+                                              const std::optional<bd::MarcaCambios>& marca) {
+  if (!marca) return nullptr;
+  auto& fotos = app.estado<FotosConfig>();
+  std::shared_ptr<const FotoConfig> f;
+  {
+    std::lock_guard lk(fotos.m);
+    f = fotos.foto;
+  }
+  return f && f->marca == *marca && delPool(*f, db) ? f : nullptr;
+}
+
+std::string comoTextoPuente(const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+
 Resultado<ConfigLocal> leerConfig(App& app, bool conClave) {
   auto db = app.db();
   if (!db) return fallo(sinBaseDatos());
@@ -250,17 +271,10 @@ Resultado<ConfigLocal> leerConfig(App& app, bool conClave) {
   // Taken before the read: a commit in between makes the next call read again.
   const auto marca = db->marcaCambios();
   auto& fotos = app.estado<FotosConfig>();
-  if (marca) {
-    std::shared_ptr<const FotoConfig> f;
-    {
-      std::lock_guard lk(fotos.m);
-      f = fotos.foto;
-    }
-    if (f && f->marca == *marca && delPool(*f, db)) {
-      ConfigLocal c = f->c;
-      if (conClave) c.master_key = masterKeyConLegada(app, f->claveLegada);
-      return c;
-    }
+  if (auto f = fotoVigente(app, db, marca)) {
+    ConfigLocal c = f->c;
+    if (conClave) c.master_key = masterKeyConLegada(app, f->claveLegada);
+    return c;
   }
 
   auto fila = leerFila(*db);
@@ -292,6 +306,31 @@ Resultado<ConfigLocal> leerConfig(App& app, bool conClave) {
 
 Resultado<ConfigLocal> GetConfig(App& app) { return leerConfig(app, true); }
 Resultado<ConfigLocal> GetConfigSinClave(App& app) { return leerConfig(app, false); }
+
+Resultado<puente::TextoJson> GetConfigTexto(App& app) {
+  auto db = app.db();
+  if (!db) return fallo(sinBaseDatos());
+  if (auto f = fotoVigente(app, db, db->marcaCambios())) {
+    std::call_once(f->escrito, [&f = *f] {
+      ConfigLocal sinClave = f.c;
+      sinClave.master_key.clear();
+      std::string t = comoTextoPuente(sinClave);
+      // Keys are escaped and values cannot hold a bare quote: this is the key.
+      constexpr std::string_view kClave = R"("master_key":)";
+      const auto i = t.find(std::string(kClave) + R"("")");
+      f.antesClave = t.substr(0, i + kClave.size());
+      f.trasClave = t.substr(i + kClave.size() + 2);
+    });
+    const std::string clave = comoTextoPuente(masterKeyConLegada(app, f->claveLegada));
+    puente::TextoJson r;
+    r.texto.reserve(f->antesClave.size() + clave.size() + f->trasClave.size());
+    r.texto.append(f->antesClave).append(clave).append(f->trasClave);
+    return r;
+  }
+  auto c = GetConfig(app);
+  if (!c) return fallo(c.error());
+  return puente::TextoJson{comoTextoPuente(*c)};
+}
 
 Resultado<void> SaveConfigBasica(App& app, const std::string& nombre_empresa, const std::string& nombre_local,
                                  const std::string& rif_empresa, const std::string& telefono_empresa,

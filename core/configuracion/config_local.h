@@ -11,6 +11,9 @@
 namespace tarvo {
 
 class App;
+namespace puente {
+struct TextoJson;
+}
 
 // Members are named as their columns, which are also the JSON keys.
 struct ConfigLocal {
@@ -61,6 +64,9 @@ Resultado<ConfigLocal> GetConfig(App& app);
 // The same with `master_key` left empty: no read of the credential store,
 // for callers that never speak to the cloud with it.
 Resultado<ConfigLocal> GetConfigSinClave(App& app);
+// The same settings as the bridge's answer text, byte for byte what the
+// record would be written as; written once per change of the file.
+Resultado<puente::TextoJson> GetConfigTexto(App& app);
 
 // Creates row 1 with its seed values when it is missing; a row already
 // there is left as it is.

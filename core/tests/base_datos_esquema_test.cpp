@@ -69,19 +69,22 @@ ORDER BY id, seq)",
     for (const auto& ix : lista) {
       if (ix.origen == "pk") continue;
       std::string cols;
+      bool conExpresion = false;
       EXPECT_TRUE(db.consultar("SELECT name, \"desc\" FROM pragma_index_xinfo(?) WHERE key = 1 ORDER BY seqno",
                                {ix.nombre}, [&](const Fila& f) {
                                  if (!cols.empty()) cols += ", ";
-                                 cols += f.texto(0) + (f.logico(1) ? " DESC" : "");
+                                 conExpresion = conExpresion || f.esNulo(0);
+                                 cols += (f.esNulo(0) ? "<expr>" : f.texto(0)) + (f.logico(1) ? " DESC" : "");
                                }));
       std::string linea = ix.origen == "u" ? "UNIQUE ON " + t + " (" + cols + ")"
                                            : "INDEX " + ix.nombre + " ON " + t + " (" + cols + ")";
-      if (ix.parcial) {
-        std::string sql;
+      std::string sql;
+      if (conExpresion || ix.parcial)
         (void)db.consultarFila("SELECT sql FROM sqlite_master WHERE name = ?", {ix.nombre},
                                [&](const Fila& f) { sql = f.texto(0); });
-        linea += sql.substr(sql.rfind(" WHERE "));
-      }
+      // An expression's text is only in the statement that made the index.
+      if (conExpresion) linea += " = " + sql.substr(sql.find(" ON ") + 4);
+      if (ix.parcial) linea += sql.substr(sql.rfind(" WHERE "));
       indices.push_back(linea);
     }
     std::sort(indices.begin(), indices.end());

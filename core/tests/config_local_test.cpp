@@ -13,6 +13,7 @@
 #include "core/configuracion/credenciales_nube.h"
 #include "core/tests/base_datos_entorno.h"
 #include "platform/credenciales/credenciales.h"
+#include "platform/puente/operaciones.h"
 #include "tests_comun/carpeta_temporal.h"
 
 namespace tarvo {
@@ -158,14 +159,24 @@ TEST(ConfigLocal, UpdateConfigNoBorraLaCredencialConUnTextoVacio) {
   EXPECT_NE(mala.error().mensaje.find("sede rechazada"), std::string::npos);
 }
 
+// A terminal on a file of its own, whose settings can be kept between calls.
+struct TerminalEnArchivo {
+  TerminalEnArchivo() {
+    fijarAlmacenCredenciales(app, credenciales::almacenArchivo(dir / "credenciales.json"));
+    app.fijarDb(pruebas::abrir(ruta));
+  }
+  pruebas::CarpetaTemporal dir;
+  std::string ruta = dir / "tarvo_pos.db";
+  App app{nullptr, nullptr};
+};
+
 // On a file the settings are kept between calls; every change, whoever makes
 // it, must show in the next call exactly as a first read would give it.
 TEST(ConfigLocal, EnUnArchivoCadaCambioSeVeEnLaLlamadaSiguiente) {
-  pruebas::CarpetaTemporal dir;
-  const std::string ruta = dir / "tarvo_pos.db";
-  App app{nullptr, nullptr};
-  fijarAlmacenCredenciales(app, credenciales::almacenArchivo(dir / "credenciales.json"));
-  app.fijarDb(pruebas::abrir(ruta));
+  TerminalEnArchivo t;
+  auto& dir = t.dir;
+  const std::string& ruta = t.ruta;
+  App& app = t.app;
   ASSERT_TRUE(app.db());
   ASSERT_TRUE(SetMasterKey(app, "token-guardado"));
   // What a terminal that never read the row before answers.
@@ -244,6 +255,63 @@ TEST(ConfigLocal, EnUnArchivoCadaCambioSeVeEnLaLlamadaSiguiente) {
   ASSERT_TRUE(restaurada);
   EXPECT_EQ(restaurada->sede_id, "sede-restaurada");
   EXPECT_EQ(aJsonOrdenado(*restaurada).dump(), leidaDeNuevo());
+}
+
+// The bridge's answer is the record as it would be written, whether it comes
+// from the kept text or from a fresh read, for any token and any change.
+TEST(ConfigLocal, ElTextoDelPuenteEsElRegistroEscrito) {
+  TerminalEnArchivo t;
+  const std::string& ruta = t.ruta;
+  App& app = t.app;
+  ASSERT_TRUE(app.db());
+  auto comparar = [](App& a) {
+    auto texto = GetConfigTexto(a);
+    auto cfg = GetConfig(a);
+    ASSERT_TRUE(texto && cfg);
+    EXPECT_EQ(texto->texto, nlohmann::json(*cfg).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  };
+
+  struct Caso {
+    const char* nombre;
+    std::function<void()> cambiar;
+    bool recreaLaFila = false;  // the first answer is the seed record, the next ones the row as recreated
+  };
+  const Caso casos[] = {
+      {"sin credencial", [] {}},
+      {"credencial con comillas, barras y acentos", [&] { ASSERT_TRUE(SetMasterKey(app, "a\"b\\c\u00f1\n\"master_key\":\"\"")); }},
+      {"un texto que no es UTF-8",
+       [&] { pruebas::escribirDeFuera(ruta, "UPDATE Configuracion_Local SET direccion_empresa = CAST(X'43ff61' AS TEXT)"); }},
+      {"valores con comillas y la clave dentro de un texto",
+       [&] {
+         pruebas::escribirDeFuera(ruta, "UPDATE Configuracion_Local SET pie_recibo = '\"master_key\":\"\"', "
+                                        "nombre_local = 'Caf\u00e9 \"El Sol\"', nombre_empresa = ''");
+       }},
+      {"credencial borrada", [&] { ASSERT_TRUE(ClearMasterKey(app)); }},
+      {"credencial antigua en la fila",
+       [&] { pruebas::escribirDeFuera(ruta, "UPDATE Configuracion_Local SET master_key = 'legado' WHERE id = 1"); }},
+      {"fila borrada", [&] { pruebas::escribirDeFuera(ruta, "DELETE FROM Configuracion_Local"); }, true},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    c.cambiar();
+    if (c.recreaLaFila) {
+      auto sembrada = GetConfigTexto(app);
+      ASSERT_TRUE(sembrada);
+      EXPECT_NE(sembrada->texto.find(R"("sede_id":"sede-default")"), std::string::npos);
+    }
+    comparar(app);  // the first call after a change reads the row
+    comparar(app);  // this one is answered from the kept text
+  }
+  app.db()->cerrar();
+  EXPECT_FALSE(GetConfigTexto(app));
+
+  // A database in memory has no kept settings: every call reads.
+  EntornoConfig e;
+  ASSERT_TRUE(SetMasterKey(e.app, "token-guardado"));
+  comparar(e.app);
+  e.sql("UPDATE Configuracion_Local SET zoom = 130");
+  comparar(e.app);
+  EXPECT_NE(GetConfigTexto(e.app)->texto.find(R"("zoom":130)"), std::string::npos);
 }
 
 }  // namespace

@@ -78,4 +78,27 @@ std::string minusculasUnicode(std::string_view s) {
   return r;
 }
 
+std::vector<std::string> formasQuePliegan(std::string_view plegado, std::size_t maximo) {
+  std::vector<std::string> r{std::string()};
+  for (std::size_t i = 0; i < plegado.size();) {
+    char32_t c = 0;
+    const int n = leer(plegado, i, c);
+    std::vector<std::string> piezas{std::string(plegado.substr(i, n == 0 ? 1 : n))};
+    i += n == 0 ? 1 : n;
+    // The capitals that fold to it; an ASCII one is lower case already in SQL,
+    // and of the others only İ folds to an ASCII letter.
+    if (n == 1 && c == U'i') escribir(piezas.emplace_back(), 0x130);
+    if (n > 1)
+      for (char32_t m = 0xC0; m < 0x430; ++m)
+        if (m != c && minuscula(m) == c) escribir(piezas.emplace_back(), m);
+    if (r.size() * piezas.size() > maximo) return {};
+    std::vector<std::string> siguientes;
+    siguientes.reserve(r.size() * piezas.size());
+    for (const auto& a : r)
+      for (const auto& p : piezas) siguientes.push_back(a + p);
+    r = std::move(siguientes);
+  }
+  return r;
+}
+
 }  // namespace tarvo

@@ -30,6 +30,9 @@ struct TablasRuta {
 // finds "café".
 std::string claveNombreRuta(std::string_view nombre) { return minusculasUnicode(recortarEspacios(nombre)); }
 
+// Past this many forms of one name the catalogue is read whole instead.
+constexpr std::size_t kMaxFormasNombre = 64;
+
 struct CategoriaRuta {
   std::string id, nombre, estacion;
   bool separa = false;
@@ -84,11 +87,36 @@ Resultado<TablasRuta> leerTablasRuta(bd::Enlace& c, const std::vector<pos::ItemC
     if ((l.producto_id.empty() || !t.porCodigo.contains(l.producto_id)) && !l.nombre.empty())
       if (std::string n = claveNombreRuta(l.nombre); !n.empty()) nombres.insert(std::move(n));
   if (nombres.empty()) return t;
-  r = c.consultar(kNombresRuta, {}, [&](const bd::Fila& f) {
-    if (std::string n = claveNombreRuta(f.texto(0)); nombres.contains(n))
+  std::vector<std::string> formas;
+  for (const auto& n : nombres) {
+    auto f = formasQuePliegan(n, kMaxFormasNombre);
+    if (f.empty()) {
+      formas.clear();
+      break;
+    }
+    formas.insert(formas.end(), std::make_move_iterator(f.begin()), std::make_move_iterator(f.end()));
+  }
+  if (formas.empty()) {
+    r = c.consultar(kNombresRuta, {}, [&](const bd::Fila& f) {
+      if (std::string n = claveNombreRuta(f.texto(0)); nombres.contains(n))
+        t.porNombre.insert_or_assign(std::move(n), cats.ruta(f.texto(1), textoONulo(f, 2)));
+    });
+    if (!r) return fallo(r.error());
+    return t;
+  }
+  // The last row of the catalogue with that name wins, as in the whole read.
+  std::unordered_map<std::string, int64_t> ultima;
+  for (const auto& forma : formas) {
+    r = c.consultar(kNombreRuta, {forma}, [&](const bd::Fila& f) {
+      std::string n = claveNombreRuta(f.texto(0));
+      if (!nombres.contains(n)) return;
+      const int64_t fila = f.entero(3);
+      if (auto it = ultima.find(n); it != ultima.end() && it->second > fila) return;
+      ultima.insert_or_assign(n, fila);
       t.porNombre.insert_or_assign(std::move(n), cats.ruta(f.texto(1), textoONulo(f, 2)));
-  });
-  if (!r) return fallo(r.error());
+    });
+    if (!r) return fallo(r.error());
+  }
   return t;
 }
 

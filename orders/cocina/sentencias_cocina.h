@@ -14,7 +14,14 @@ inline constexpr std::string_view kProductoRuta =
     "SELECT rowid FROM Productos WHERE codigo_barras = ?1 AND ?1 != '') AND id IS NOT NULL "
     "ORDER BY rowid DESC LIMIT 1";
 
-// Read only for lines no code found: names fold in C++, which no index serves.
+// Lines no code found: the names whose ASCII-folded, trimmed form is one the
+// line's name may come from (served by idx_productos_nombre_ruta); C++ folds
+// the few rows found to decide.
+inline constexpr std::string_view kNombreRuta =
+    "SELECT IFNULL(nombre, ''), IFNULL(estacion_id, ''), categoria_id, rowid FROM Productos "
+    "WHERE lower(trim(nombre, char(32, 9, 10, 13, 11, 12))) = ? AND id IS NOT NULL";
+
+// The same when a name has too many forms to probe: every name, folded in C++.
 inline constexpr std::string_view kNombresRuta =
     "SELECT IFNULL(nombre, ''), IFNULL(estacion_id, ''), categoria_id FROM Productos WHERE id IS NOT NULL "
     "ORDER BY rowid";

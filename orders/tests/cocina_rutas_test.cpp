@@ -196,6 +196,32 @@ TEST_F(RutasComanda, ClavesCompartidasLasResuelveLaUltimaFila) {
   EXPECT_EQ(rutear({linea("", "GEMELO")}, estaciones), "est_barra/: GEMELO [] {}");
 }
 
+// A line that carries only its name finds the product whatever the case,
+// accents, alphabet or surrounding blanks, the later row first; a name with
+// too many forms to look up one by one is still found.
+TEST_F(RutasComanda, UnaLineaConSoloNombreLaEncuentraEnCualquierForma) {
+  producto("a1", " CAFÉ CON LECHE\t", "", "est_patio");
+  producto("a2", "café con leche", "", "est_barra");
+  producto("b1", "İNDIO", "", "est_patio");
+  producto("c1", "ΚΑΦΕ", "", "est_barra");
+  producto("d1", "ЧАЙ", "", "est_patio");
+  producto("e1", "DIVINIDAD INFINITA ÑAME", "", "est_barra");
+  producto("f1", "Tarta", "", "est_patio");
+  producto("f2", "TARTA ", "", "est_barra");
+  const ListaEstaciones estaciones{est("est_cocina", "Cocina", "cocina", true), est("est_barra", "Barra", "barra"),
+                                   est("est_patio", "Patio", "patio")};
+  const std::pair<const char*, const char*> casos[] = {
+      {"Café con leche", "est_barra"}, {"  CAFÉ CON LECHE", "est_barra"}, {"indio", "est_patio"},
+      {"Indio", "est_patio"},          {"καφε", "est_barra"},             {"Καφε", "est_barra"},
+      {"чай", "est_patio"},            {"Чай", "est_patio"},              {"divinidad infinita ñame", "est_barra"},
+      {"tarta", "est_barra"},          {"Té frío", "est_cocina"},
+  };
+  for (const auto& [nombre, estacion] : casos) {
+    SCOPED_TRACE(nombre);
+    EXPECT_EQ(rutear({linea("", nombre)}, estaciones), std::string(estacion) + "/: " + nombre + " [] {}");
+  }
+}
+
 TEST_F(RutasComanda, SinCatalogoTodoALaPrincipal) {
   categoria("cb", "Bebidas", "est_barra", false);
   producto("p1", "Cerveza", "cb");

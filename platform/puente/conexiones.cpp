@@ -2,6 +2,8 @@
 
 #include <sys/socket.h>
 
+#include <utility>
+
 namespace tarvo::puente {
 
 struct Conexiones::Conexion {
@@ -62,9 +64,9 @@ void Conexiones::cuerpoRecibido(Conexion* c) {
   mover(c, ocupadas_, c->inicio);
 }
 
-void Conexiones::marcarConfiable(Conexion* c) {
+bool Conexiones::marcarConfiable(Conexion* c) {
   std::lock_guard lk(m_);
-  c->confiable = true;
+  return !std::exchange(c->confiable, true);
 }
 
 bool Conexiones::confiable(const Conexion* c) const {

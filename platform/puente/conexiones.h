@@ -36,7 +36,8 @@ class Conexiones {
   void cabecerasRecibidas(Conexion* c, Reloj::time_point ahora);
   // Body in (or none): the operation or the answer has no deadline here.
   void cuerpoRecibido(Conexion* c);
-  void marcarConfiable(Conexion* c);
+  // True the first time, when the connection was not trusted yet.
+  bool marcarConfiable(Conexion* c);
   bool confiable(const Conexion* c) const;
   // Answer sent: the page's connections rest; a stranger's must send its next
   // request within the headers' deadline.

@@ -33,8 +33,13 @@ template <class T, class F>
 Resultado<T> RegistroOperaciones::ejecutar(std::string_view nombre, F&& cuerpo) const {
   auto it = ops_.find(nombre);
   if (it == ops_.end()) return fallo(std::string(nombre) + " no disponible", TipoError::NoEncontrado);
+  return ejecutar<T>(it->second, nombre, std::forward<F>(cuerpo));
+}
+
+template <class T, class F>
+Resultado<T> RegistroOperaciones::ejecutar(const Entrada& e, std::string_view nombre, F&& cuerpo) const {
   try {
-    return cuerpo(it->second);
+    return cuerpo(e);
   } catch (const Json::exception&) {
     return argumentosInvalidos(nombre);
   } catch (const ArgumentoInvalido& e) {
@@ -55,13 +60,22 @@ Resultado<Json> RegistroOperaciones::llamar(std::string_view nombre, Json args) 
   });
 }
 
+Resultado<std::string> RegistroOperaciones::comoTexto(const Entrada& e, Json& args) {
+  if (e.texto) return e.texto(args);
+  auto r = e.json(args);
+  if (!r) return std::unexpected(r.error());
+  return r->dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 Resultado<std::string> RegistroOperaciones::llamarTexto(std::string_view nombre, Json args) const {
-  return ejecutar<std::string>(nombre, [&](const Entrada& e) -> Resultado<std::string> {
-    if (e.texto) return e.texto(args);
-    auto r = e.json(args);
-    if (!r) return std::unexpected(r.error());
-    return r->dump(-1, ' ', false, Json::error_handler_t::replace);
-  });
+  return ejecutar<std::string>(nombre, [&](const Entrada& e) { return comoTexto(e, args); });
+}
+
+std::optional<Resultado<std::string>> RegistroOperaciones::llamarTextoSiExiste(std::string_view nombre,
+                                                                              Json args) const {
+  auto it = ops_.find(nombre);
+  if (it == ops_.end()) return std::nullopt;
+  return ejecutar<std::string>(it->second, nombre, [&](const Entrada& e) { return comoTexto(e, args); });
 }
 
 }  // namespace tarvo::puente

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -193,6 +194,8 @@ class RegistroOperaciones {
   Resultado<Json> llamar(std::string_view nombre, Json args) const;
   // The same, as the text the bridge sends.
   Resultado<std::string> llamarTexto(std::string_view nombre, Json args) const;
+  // The same with one lookup: nullopt when there is no such operation.
+  std::optional<Resultado<std::string>> llamarTextoSiExiste(std::string_view nombre, Json args) const;
 
  private:
   // One of the two is set.
@@ -202,6 +205,9 @@ class RegistroOperaciones {
   };
   template <class T, class F>
   Resultado<T> ejecutar(std::string_view nombre, F&& cuerpo) const;
+  template <class T, class F>
+  Resultado<T> ejecutar(const Entrada& e, std::string_view nombre, F&& cuerpo) const;
+  static Resultado<std::string> comoTexto(const Entrada& e, Json& args);
 
   std::map<std::string, Entrada, std::less<>> ops_;
 };

@@ -134,6 +134,17 @@ struct ServidorPuente::Estado {
 
   std::string origen() const { return "http://" + opciones.host + ":" + std::to_string(puerto); }
 
+  // What Host and Origin may say, written once the port is known.
+  std::string hostPropio, hostLocal, origenPropio, origenLocal;
+  void fijarPuerto(std::uint16_t p) {
+    puerto = p;
+    const std::string n = std::to_string(p);
+    hostPropio = opciones.host + ":" + n;
+    hostLocal = "localhost:" + n;
+    origenPropio = "http://" + hostPropio;
+    origenLocal = "http://" + hostLocal;
+  }
+
   void despertarFlujos(bool latido) {
     std::lock_guard lk(mFlujos);
     for (Flujo* f : flujos) {
@@ -198,23 +209,20 @@ Conexiones::Conexion* conexionDe(MHD_Connection* c) {
 // Host and Origin first: DNS rebinding and cross-site requests stop here,
 // for the page's files too. Then the secret for /api.
 std::optional<MHD_Result> comprobarAcceso(Estado& e, MHD_Connection* c, std::string_view url) {
-  const std::string puerto = std::to_string(e.puerto);
   const char* h = cabecera(c, MHD_HTTP_HEADER_HOST);
-  const std::string host = h ? h : "";
-  if (host != e.opciones.host + ":" + puerto && host != "localhost:" + puerto)
-    return rechazar(c, 421, "Host no permitido");
+  const std::string_view host = h ? h : "";
+  if (host != e.hostPropio && host != e.hostLocal) return rechazar(c, 421, "Host no permitido");
   if (const char* o = cabecera(c, MHD_HTTP_HEADER_ORIGIN)) {
     const std::string_view origen = o;
-    if (origen != e.origen() && origen != "http://localhost:" + puerto) return rechazar(c, 403, "Origen no permitido");
+    if (origen != e.origenPropio && origen != e.origenLocal) return rechazar(c, 403, "Origen no permitido");
   }
   if (url.starts_with("/api/")) {
     const char* dado = cabecera(c, kCabeceraSecreto);
     if ((!dado || !*dado) && url == "/api/eventos") dado = MHD_lookup_connection_value(c, MHD_GET_ARGUMENT_KIND, "secreto");
     if (!secretosIguales(dado ? dado : "", e.opciones.secreto)) return rechazar(c, 403, "Acceso denegado");
-    if (auto* cx = conexionDe(c)) {
-      e.conexiones->marcarConfiable(cx);
+    // The longer rest is set once per connection; MHD keeps it.
+    if (auto* cx = conexionDe(c); cx && e.conexiones->marcarConfiable(cx))
       MHD_set_connection_option(c, MHD_CONNECTION_OPTION_TIMEOUT, kReposoPaginaSeg);
-    }
   }
   return std::nullopt;
 }
@@ -313,10 +321,10 @@ MHD_Result abrirFlujo(Estado& e, MHD_Connection* c) {
 Respuesta ejecutarLlamada(const Estado& e, const std::string& nombre, const std::string& cuerpo) {
   auto args = leerArgumentos(cuerpo);
   if (!args) return {400, args.error().mensaje, kTexto};
-  if (!e.ops.contiene(nombre)) return {404, nombre + " no disponible", kTexto};
-  auto r = e.ops.llamarTexto(nombre, std::move(*args));
-  if (!r) return {500, acotarTexto(std::move(r.error().mensaje), kMaxTextoError), kTexto};
-  return {200, std::move(*r), kJson};
+  auto r = e.ops.llamarTextoSiExiste(nombre, std::move(*args));
+  if (!r) return {404, nombre + " no disponible", kTexto};
+  if (!*r) return {500, acotarTexto(std::move(r->error().mensaje), kMaxTextoError), kTexto};
+  return {200, std::move(**r), kJson};
 }
 
 std::string textoDemasiadoGrande(const Estado& e) {
@@ -461,7 +469,7 @@ Resultado<std::uint16_t> ServidorPuente::iniciar() {
   }
   socklen_t largo = sizeof dir;
   ::getsockname(s, reinterpret_cast<sockaddr*>(&dir), &largo);
-  e.puerto = ntohs(dir.sin_port);
+  e.fijarPuerto(ntohs(dir.sin_port));
 
   // A peer gone mid-write must be an error, not the end of the process: for
   // every socket of the process, as the former server library had it.
