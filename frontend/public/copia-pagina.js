@@ -10,13 +10,13 @@ async function guardarPagina() {
   if (resp.ok) await guardarDocumento(resp);
 }
 
-// Where the browser can route without waking this worker: the bridge goes
-// straight to the back end, and an asset (its name carries a hash of its
-// content, so the copy is never stale) comes from the copy, or from the back
-// end when the copy lacks it.
+// Where the browser can route past this worker: the bridge goes straight to
+// the back end; an asset goes to the browser's own cache and the back end at
+// once with this worker, and the first answer wins (so the copy still serves
+// when the back end is stopped and the browser's cache lacks the asset).
 const RUTAS = [
   { condition: { urlPattern: { pathname: '/api/*' } }, source: 'network' },
-  { condition: { urlPattern: { pathname: '/assets/*' } }, source: { cacheName: CACHE } },
+  { condition: { urlPattern: { pathname: '/assets/*' } }, source: 'race-network-and-fetch-handler' },
 ];
 
 self.addEventListener('install', (e) => {
@@ -31,7 +31,7 @@ self.addEventListener('activate', (e) => e.waitUntil(Promise.all([
 ])));
 
 // Assets the new document no longer names are dropped with it; those it names
-// and the copy lacks are kept now (routed assets never reach this worker).
+// and the copy lacks are kept now.
 async function guardarDocumento(resp) {
   const cache = await caches.open(CACHE);
   const html = await resp.clone().text();
@@ -55,6 +55,9 @@ self.addEventListener('fetch', (e) => {
   if (req.method !== 'GET' || url.origin !== self.location.origin || url.pathname.startsWith('/api/')) return;
   const documento = req.mode === 'navigate';
   e.respondWith((async () => {
+    // An asset's name carries a hash of its content: the copy is never stale.
+    const guardado = !documento && url.pathname.startsWith('/assets/') && await caches.match(req, { cacheName: CACHE });
+    if (guardado) return guardado;
     try {
       const resp = (documento && await e.preloadResponse) || await fetch(req);
       if (resp.ok) e.waitUntil(documento ? guardarDocumento(resp.clone()) : guardarArchivo(req, resp.clone()));
