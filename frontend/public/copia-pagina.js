@@ -1,6 +1,7 @@
 // The page's document, always asked of the back end first; the last copy
-// answers only when the back end does not. The bridge (/api/) never passes
-// through here.
+// answers only when the back end does not. The hashed assets come from the
+// copy (from the back end when it lacks them). The bridge (/api/) never
+// passes through here.
 const CACHE = 'tarvo-pagina';
 const DOCUMENTO = '/';
 
@@ -10,14 +11,9 @@ async function guardarPagina() {
   if (resp.ok) await guardarDocumento(resp);
 }
 
-// Where the browser can route past this worker: the bridge goes straight to
-// the back end; an asset goes to the browser's own cache and the back end at
-// once with this worker, and the first answer wins (so the copy still serves
-// when the back end is stopped and the browser's cache lacks the asset).
-const RUTAS = [
-  { condition: { urlPattern: { pathname: '/api/*' } }, source: 'network' },
-  { condition: { urlPattern: { pathname: '/assets/*' } }, source: 'race-network-and-fetch-handler' },
-];
+// The bridge goes straight to the back end, without waking this worker,
+// where the browser can route so.
+const RUTAS = [{ condition: { urlPattern: { pathname: '/api/*' } }, source: 'network' }];
 
 self.addEventListener('install', (e) => {
   self.skipWaiting();
@@ -49,23 +45,34 @@ async function guardarArchivo(req, resp) {
   await cache.put(req, resp);
 }
 
+async function documento(e) {
+  try {
+    const resp = (await e.preloadResponse) || await fetch(e.request);
+    if (resp.ok) e.waitUntil(guardarDocumento(resp.clone()));
+    return resp;
+  } catch (err) {
+    const copia = await caches.match(DOCUMENTO, { cacheName: CACHE });
+    if (!copia) throw err;
+    return copia;
+  }
+}
+
+// An asset's name carries a hash of its content: the copy is never stale, and
+// answering from it (kept there once, not again at every load) lets the
+// browser reuse the script's compiled code.
+async function archivo(e) {
+  const req = e.request;
+  const copia = await caches.match(req, { cacheName: CACHE });
+  if (copia) return copia;
+  const resp = await fetch(req);
+  if (resp.ok) e.waitUntil(guardarArchivo(req, resp.clone()));
+  return resp;
+}
+
 self.addEventListener('fetch', (e) => {
   const req = e.request;
   const url = new URL(req.url);
   if (req.method !== 'GET' || url.origin !== self.location.origin || url.pathname.startsWith('/api/')) return;
-  const documento = req.mode === 'navigate';
-  e.respondWith((async () => {
-    // An asset's name carries a hash of its content: the copy is never stale.
-    const guardado = !documento && url.pathname.startsWith('/assets/') && await caches.match(req, { cacheName: CACHE });
-    if (guardado) return guardado;
-    try {
-      const resp = (documento && await e.preloadResponse) || await fetch(req);
-      if (resp.ok) e.waitUntil(documento ? guardarDocumento(resp.clone()) : guardarArchivo(req, resp.clone()));
-      return resp;
-    } catch (err) {
-      const copia = await caches.match(documento ? DOCUMENTO : req, { cacheName: CACHE });
-      if (copia) return copia;
-      throw err;
-    }
-  })());
+  if (req.mode === 'navigate') e.respondWith(documento(e));
+  else if (url.pathname.startsWith('/assets/')) e.respondWith(archivo(e));
 });
