@@ -2,7 +2,8 @@
 // with the pre-compressed files beside the same page served uncompressed;
 // navigation to the lock screen painted beside the same built files from a
 // plain static server (there the page has no back end, so it paints its
-// first frame and waits), cold and warm; and 1,000 calls from the page
+// first frame and waits), cold, warm, and warm once the page's copy has
+// settled; and 1,000 calls from the page
 // beside the same loop against a bare server of the bridge's library
 // (bench/minimo). Run: node bench/pagina_chromium.mjs
 // (after `make build PRESET=release`; PRESET picks the build).
@@ -59,15 +60,23 @@ const PANTALLA_BLOQUEO = 'input[placeholder="Correo electrónico"]';
 const PRIMER_CUADRO = '#root > *';
 
 // Cold: a fresh profile per round. Warm: the same browser, which keeps the
-// hashed assets, navigating again from a blank page.
+// hashed assets, navigating again from a blank page at once; settled: once
+// more, after the page's copy (if it has one) is ready and a pause, as a
+// reload later in the day finds it.
+const PAUSA_ASENTADO_MS = 2000;
 async function hastaPintar(url, selector, vueltas = 3) {
   const frio = [];
   const tibio = [];
+  const asentado = [];
   for (let i = 0; i < vueltas; i++) {
     const nav = await abrirNavegador();
     try {
       await nav.contexto.addInitScript(MARCAR_PINTADO, selector);
-      for (const lista of [frio, tibio]) {
+      for (const lista of [frio, tibio, asentado]) {
+        if (lista === asentado) {
+          await nav.pagina.evaluate(async () => { if (await navigator.serviceWorker?.getRegistration()) await navigator.serviceWorker.ready; });
+          await new Promise((r) => { setTimeout(r, PAUSA_ASENTADO_MS); });
+        }
         await nav.pagina.goto('about:blank');
         await nav.pagina.goto(url);
         lista.push(await (await nav.pagina.waitForFunction(() => window.__pintado)).jsonValue());
@@ -76,7 +85,7 @@ async function hastaPintar(url, selector, vueltas = 3) {
       await nav.cerrar();
     }
   }
-  return { frio: mediana(frio), tibio: mediana(tibio) };
+  return { frio: mediana(frio), tibio: mediana(tibio), asentado: mediana(asentado) };
 }
 
 // The built files as they are on disk, their brotli form when the browser
@@ -161,23 +170,23 @@ try {
   const comprimida = await primeraPantalla(terminal.url, {});
   const plana = await primeraPantalla(terminal.url, { 'Accept-Encoding': 'identity' });
   // Alternated, so both see the same load on the machine.
-  const bloqueo = { frio: [], tibio: [] };
-  const archivos = { frio: [], tibio: [] };
+  const bloqueo = { frio: [], tibio: [], asentado: [] };
+  const archivos = { frio: [], tibio: [], asentado: [] };
   for (let i = 0; i < 5; i++) {
     for (const [destino, url, selector] of [[bloqueo, terminal.url, PANTALLA_BLOQUEO], [archivos, estatico.origen + '/', PRIMER_CUADRO]]) {
       const r = await hastaPintar(url, selector);
-      destino.frio.push(r.frio);
-      destino.tibio.push(r.tibio);
+      for (const modo of Object.keys(destino)) destino[modo].push(r[modo]);
     }
   }
   const puente = await llamadas(terminal.url, 'GetConfig', terminal.secreto);
   const base = await llamadas(minimo.origen + '/', 'Eco', '');
   console.log(`primera pantalla: ${comprimida.ms.toFixed(0)} ms (${comprimida.codificacion}) frente a ` +
     `${plana.ms.toFixed(0)} ms sin comprimir (${plana.codificacion}): ${(comprimida.ms / plana.ms).toFixed(2)}`);
-  for (const modo of ['frio', 'tibio']) {
+  const MODOS = { frio: 'en frío', tibio: 'en caliente', asentado: 'en caliente, con la copia de la página asentada' };
+  for (const modo of Object.keys(MODOS)) {
     const p = mediana(bloqueo[modo]);
     const r = mediana(archivos[modo]);
-    console.log(`pantalla de bloqueo pintada (${modo === 'frio' ? 'en frío' : 'en caliente'}): ${p.toFixed(0)} ms frente a ` +
+    console.log(`pantalla de bloqueo pintada (${MODOS[modo]}): ${p.toFixed(0)} ms frente a ` +
       `${r.toFixed(0)} ms del primer cuadro con los mismos archivos de un servidor estático: ${(p / r).toFixed(2)}`);
   }
   console.log(`${LLAMADAS} llamadas GetConfig desde la página: ${puente.toFixed(0)} ms frente a ` +

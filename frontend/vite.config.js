@@ -3,11 +3,31 @@ import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { definicionesVersion } from './versionPrograma.js';
 
-// One script and one style sheet for the first screen, their names hashed: the back
-// end embeds them and lets the browser cache them for good. The cloud's web library
-// is a chunk of its own, fetched the first time a screen makes a cloud client.
+// A small entry, the page's own chunk and one style sheet for the first screen, their
+// names hashed: the back end embeds them and lets the browser cache them for good.
+// The cloud's web library is a chunk of its own, fetched the first time a screen
+// makes a cloud client.
+const PAGINA = '/src/app/pintarPagina.jsx';
+
+// The entry loads the page's chunk only after it has sent the first reads; the
+// document names the chunk too, so that both download at once.
+function precargarPagina() {
+  return {
+    name: 'precargar-pagina',
+    apply: 'build',
+    transformIndexHtml: {
+      order: 'post',
+      handler(html, { bundle }) {
+        const pagina = Object.values(bundle ?? {}).find((c) => c.type === 'chunk' && c.facadeModuleId?.endsWith(PAGINA));
+        if (!pagina) throw new Error(`sin el trozo de ${PAGINA}`);
+        return [{ tag: 'link', attrs: { rel: 'modulepreload', crossorigin: true, href: `/${pagina.fileName}` }, injectTo: 'head' }];
+      },
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), precargarPagina()],
   define: definicionesVersion(),
   base: '/',
   build: {

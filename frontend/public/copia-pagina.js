@@ -1,27 +1,33 @@
-// The page's own files, always asked of the back end first; the last copy
-// answers only when the back end does not. The bridge (/api/) never passes
-// through here.
+// The page's document, always asked of the back end first; the last copy
+// answers only when the back end does not. The hashed assets come from the
+// copy (from the back end when it lacks them). The bridge (/api/) never
+// passes through here.
 const CACHE = 'tarvo-pagina';
 const DOCUMENTO = '/';
 
 // The page that registers this is already loaded: keep its copy at once.
 async function guardarPagina() {
   const resp = await fetch(DOCUMENTO);
-  if (!resp.ok) return;
-  const html = await resp.clone().text();
-  await guardarDocumento(resp);
-  const cache = await caches.open(CACHE);
-  const archivos = [...new Set(html.match(/\/assets\/[^"'\s>]+/g) ?? [])];
-  await Promise.all(archivos.map((a) => cache.add(a).catch(() => {})));
+  if (resp.ok) await guardarDocumento(resp);
 }
+
+// The bridge goes straight to the back end, without waking this worker,
+// where the browser can route so.
+const RUTAS = [{ condition: { urlPattern: { pathname: '/api/*' } }, source: 'network' }];
 
 self.addEventListener('install', (e) => {
   self.skipWaiting();
+  if (e.addRoutes) e.waitUntil(e.addRoutes(RUTAS).catch(() => {}));
   e.waitUntil(guardarPagina().catch(() => {}));
 });
-self.addEventListener('activate', (e) => e.waitUntil(self.clients.claim()));
+// The document is asked of the back end while this worker starts.
+self.addEventListener('activate', (e) => e.waitUntil(Promise.all([
+  self.clients.claim(),
+  self.registration.navigationPreload?.enable().catch(() => {}),
+])));
 
-// Assets the new document no longer names are dropped with it.
+// Assets the new document no longer names are dropped with it; those it names
+// and the copy lacks are kept now.
 async function guardarDocumento(resp) {
   const cache = await caches.open(CACHE);
   const html = await resp.clone().text();
@@ -30,6 +36,8 @@ async function guardarDocumento(resp) {
     const ruta = new URL(k.url).pathname;
     if (ruta !== DOCUMENTO && !html.includes(ruta)) await cache.delete(k);
   }
+  const nombrados = [...new Set(html.match(/\/assets\/[^"'\s>]+/g) ?? [])];
+  await Promise.all(nombrados.map(async (a) => { if (!(await cache.match(a))) await cache.add(a).catch(() => {}); }));
 }
 
 async function guardarArchivo(req, resp) {
@@ -37,20 +45,34 @@ async function guardarArchivo(req, resp) {
   await cache.put(req, resp);
 }
 
+async function documento(e) {
+  try {
+    const resp = (await e.preloadResponse) || await fetch(e.request);
+    if (resp.ok) e.waitUntil(guardarDocumento(resp.clone()));
+    return resp;
+  } catch (err) {
+    const copia = await caches.match(DOCUMENTO, { cacheName: CACHE });
+    if (!copia) throw err;
+    return copia;
+  }
+}
+
+// An asset's name carries a hash of its content: the copy is never stale, and
+// answering from it (kept there once, not again at every load) lets the
+// browser reuse the script's compiled code.
+async function archivo(e) {
+  const req = e.request;
+  const copia = await caches.match(req, { cacheName: CACHE });
+  if (copia) return copia;
+  const resp = await fetch(req);
+  if (resp.ok) e.waitUntil(guardarArchivo(req, resp.clone()));
+  return resp;
+}
+
 self.addEventListener('fetch', (e) => {
   const req = e.request;
   const url = new URL(req.url);
   if (req.method !== 'GET' || url.origin !== self.location.origin || url.pathname.startsWith('/api/')) return;
-  const documento = req.mode === 'navigate';
-  e.respondWith((async () => {
-    try {
-      const resp = await fetch(req);
-      if (resp.ok) e.waitUntil(documento ? guardarDocumento(resp.clone()) : guardarArchivo(req, resp.clone()));
-      return resp;
-    } catch (err) {
-      const copia = await caches.match(documento ? DOCUMENTO : req, { cacheName: CACHE });
-      if (copia) return copia;
-      throw err;
-    }
-  })());
+  if (req.mode === 'navigate') e.respondWith(documento(e));
+  else if (url.pathname.startsWith('/assets/')) e.respondWith(archivo(e));
 });

@@ -1,18 +1,14 @@
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
+// The page's entry, kept small: it connects to the back end and sends the
+// first screen's reads, then loads the page itself (preloaded beside this
+// file), so the reads answer while the page's script is still loading.
 import '../index.css';
 import { instalarGuardas, reemplazarAlerta } from '../core/raiz/guardas.js';
 import { conectarPuente } from '../core/puente/conexion.js';
 import { avisoSistema } from '../core/dialogos/confirmar.js';
 import { LECTURAS_INICIALES } from '../core/sesion/lecturasIniciales.js';
-import Aplicacion from './Aplicacion.jsx';
 
 instalarGuardas();
 reemplazarAlerta(avisoSistema);
 conectarPuente({ adelantar: LECTURAS_INICIALES });
 
-createRoot(document.getElementById('root')).render(
-  <StrictMode>
-    <Aplicacion />
-  </StrictMode>,
-);
+import('./pintarPagina.jsx');

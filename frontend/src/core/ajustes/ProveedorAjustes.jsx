@@ -4,7 +4,7 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState } from 'react';
 import { usePuenteApp } from '../puente/usePuenteApp.js';
 import { usePuenteListo } from '../puente/usePuenteListo.js';
-import { trasOperacion } from '../puente/puente.js';
+import { puenteDe, trasOperacion } from '../puente/puente.js';
 
 export const ESCRIBE_AJUSTES = (op) => op.startsWith('Save') || op === 'UpdateConfig';
 
@@ -13,8 +13,14 @@ const AjustesContexto = createContext(null);
 export function ProveedorAjustes({ children }) {
   const puente = usePuenteApp();
   const listo = usePuenteListo();
-  const [estado, setEstado] = useState({ ajustes: null, leidos: false, error: null });
+  // The first read may have answered before the page's script ran: then the
+  // first frame already has the settings, and no read waits for the back end.
+  const [estado, setEstado] = useState(() => {
+    const leida = puenteDe(window).yaLeida('GetConfig');
+    return leida ? { ajustes: leida.valor ?? null, leidos: true, error: null } : { ajustes: null, leidos: false, error: null };
+  });
   const actual = useRef({ puente, estado, cola: null });
+  const leidosAlMontar = useRef(estado.leidos);
   actual.current.puente = puente;
   actual.current.estado = estado;
 
@@ -50,7 +56,7 @@ export function ProveedorAjustes({ children }) {
   }, [recargar]);
 
   useEffect(() => {
-    if (listo) recargar().catch(() => {});
+    if (listo && !leidosAlMontar.current) recargar().catch(() => {});
   }, [listo, recargar]);
 
   useEffect(() => trasOperacion((op) => {

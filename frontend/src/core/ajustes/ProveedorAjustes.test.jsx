@@ -47,6 +47,17 @@ afterEach(() => {
 });
 
 describe('ajustes compartidos', () => {
+  it('con la primera lectura ya contestada, el primer cuadro la muestra y no se vuelve a pedir', async () => {
+    const app = backEnd();
+    window.tarvo = { App: app, yaLeida: vi.fn((op) => (op === 'GetConfig' ? { valor: { esquema_colores: 'claro', master_key: 'k0' } } : null)) };
+    montar(<Lector nombre="a" />);
+    expect(screen.getByTestId('a')).toHaveTextContent('claro/k0');
+    act(() => { window.dispatchEvent(new Event(EVENTO_LISTO)); });
+    await act(async () => {});
+    expect(app.GetConfig).not.toHaveBeenCalled();
+    expect(window.tarvo.yaLeida).toHaveBeenCalledWith('GetConfig', []);
+  });
+
   it('espera al back end, lee una sola vez y lo comparte', async () => {
     montar(<><Lector nombre="a" /><Lector nombre="b" /></>);
     expect(screen.getByTestId('a')).toHaveTextContent('sin leer');

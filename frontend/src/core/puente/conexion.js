@@ -42,12 +42,21 @@ const pedir = (fetchFn, secreto, op, cuerpo) => fetchFn(`/api/${op}`, {
 // it. An answer serves the first identical call only, and only while no other
 // call has gone out (any other might have changed what it read); a read that
 // failed is simply asked again.
+// The body is read as it arrives, so that a screen drawn after it can take
+// it at once (tomarLeida) and paint with it in its first frame.
 export function adelantarLecturas(lecturas, fetchFn, secreto) {
   const enCurso = new Map();
   for (const [op, args = []] of lecturas) {
-    const cuerpo = JSON.stringify(args);
-    const resp = pedir(fetchFn, secreto, op, cuerpo).then((r) => (r.ok ? r : null), () => null);
-    enCurso.set(op, { cuerpo, resp });
+    const a = { cuerpo: JSON.stringify(args), texto: undefined };
+    a.resp = pedir(fetchFn, secreto, op, a.cuerpo).then((r) => (r.ok ? r.text() : null)).then(
+      (texto) => {
+        if (texto == null) return null;
+        a.texto = texto;
+        return { ok: true, status: 200, text: async () => texto };
+      },
+      () => null,
+    );
+    enCurso.set(op, a);
   }
   return {
     tomar(op, cuerpo) {
@@ -58,6 +67,20 @@ export function adelantarLecturas(lecturas, fetchFn, secreto) {
       }
       enCurso.delete(op);
       return a.resp;
+    },
+    // {valor} when the identical read has already answered; nothing is sent,
+    // so a read still under way stays for the call that will come.
+    tomarLeida(op, cuerpo) {
+      const a = enCurso.get(op);
+      if (!a || a.cuerpo !== cuerpo || a.texto === undefined) return null;
+      let valor;
+      try {
+        valor = a.texto === '' ? null : JSON.parse(a.texto);
+      } catch {
+        return null;
+      }
+      enCurso.delete(op);
+      return { valor };
     },
   };
 }
@@ -116,7 +139,11 @@ export function crearObjetoEnlazado(nombres, secreto, {
       return () => oyentes.get(nombre)?.delete(fn);
     },
   };
-  return { enlazado: { App, eventos }, fijarOperaciones, abrirFlujo, cerrarFlujo };
+  const enlazado = { App, eventos };
+  Object.defineProperty(enlazado, 'yaLeida', {
+    value: (op, args = []) => adelantadas?.tomarLeida(op, JSON.stringify(args)) ?? null,
+  });
+  return { enlazado, fijarOperaciones, abrirFlujo, cerrarFlujo };
 }
 
 // A tab given another `#secreto=` (the address pasted over the old one

@@ -256,6 +256,30 @@ describe('las lecturas de la primera pantalla', () => {
     expect(sinConexion(win)).toBe(false);
   });
 
+  it('ya contestadas, la primera pantalla las toma sin esperar, una vez; las que no contestaron quedan para su llamada', async () => {
+    let soltarPrecios;
+    const precios = new Promise((r) => { soltarPrecios = r; });
+    const t = terminalLento({ GetConfig: [200, { sede_id: 's1' }], ObtenerListasPrecios: [200, [{ id: 'l1' }]] });
+    const lento = t.fetchFn.getMockImplementation();
+    t.fetchFn.mockImplementation(async (url, init) => {
+      if (url === '/api/ObtenerListasPrecios') await precios;
+      return lento(url, init);
+    });
+    const conectando = conectarPuente({ win: ventana(), fetchFn: t.fetchFn, adelantar });
+    t.soltar();
+    const enlazado = await conectando;
+    await vi.waitFor(() => expect(enlazado.yaLeida('GetConfig', [])).toEqual({ valor: { sede_id: 's1' } }));
+    expect(enlazado.yaLeida('GetConfig', [])).toBeNull();
+    // Not answered yet, or asked with other arguments: nothing taken, nothing dropped.
+    expect(enlazado.yaLeida('ObtenerListasPrecios', [])).toBeNull();
+    expect(enlazado.yaLeida('ObtenerListasPrecios', ['otra'])).toBeNull();
+    soltarPrecios();
+    await expect(enlazado.App.ObtenerListasPrecios()).resolves.toEqual([{ id: 'l1' }]);
+    await expect(enlazado.App.GetConfig()).resolves.toEqual({ sede_id: 's1' });
+    expect(t.llamadas('GetConfig')).toHaveLength(2);
+    expect(t.llamadas('ObtenerListasPrecios')).toHaveLength(1);
+  });
+
   it('enviadas mientras el terminal no respondía, se descartan', async () => {
     const respuestas = { GetConfig: [200, { v: 'viejo' }], ObtenerListasPrecios: [200, []] };
     let intento = 0;

@@ -85,10 +85,18 @@ export function puenteDe(win) {
     return r;
   };
 
+  // An early read's answer already in hand ({valor}), taken without waiting
+  // so the first screen paints with it; null when there is none. Reads only:
+  // nothing follows it (trasOperacion), and it may run while React renders.
+  const yaLeida = (op, ...args) => {
+    if (secretoRechazado(win) || sinConexion(win)) return null;
+    return win?.tarvo?.yaLeida?.(op, args) ?? null;
+  };
+
   // Follows one back-end event; null while the back end is not connected.
   const escuchar = (nombre, fn) => win?.tarvo?.eventos?.on(nombre, fn) ?? null;
 
-  return { conectado, ofrece, llamar, operaciones, escuchar, sinConexion: () => sinConexion(win), win };
+  return { conectado, ofrece, llamar, yaLeida, operaciones, escuchar, sinConexion: () => sinConexion(win), win };
 }
 
 const propio = puenteDe(globalThis.window);
