@@ -81,6 +81,9 @@ try {
   for (let i = 0; i <= VUELTAS; i++) {
     await menu.click();
     await lateral.getByRole('button', { name: 'Finalizar Día' }).waitFor();
+    // A cashier presses the entry on the menu as it stands once open: its
+    // slide and backdrop are the menu's own cost, not the screen's.
+    await pagina.evaluate(() => Promise.all(document.getAnimations().map((a) => a.finished)));
     const ms = await pagina.evaluate(abrirMidiendo, FILAS);
     if (typeof ms === 'string') throw new Error(ms);
     if (i > 0) tiempos.push(ms); // the first loads the screen's code
