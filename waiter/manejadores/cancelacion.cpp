@@ -103,7 +103,10 @@ void manejarCancelacion(App& app, const ComandaRemota& c, const std::vector<Item
     // One commit for the whole request: the lines, their total, the audit
     // row, the ticket's job and the handled mark stand or fall together.
     auto con = db->transaccion();
-    if (!con) return;
+    if (!con) {
+      logf("[MeseroSync] Error guardando cancelación de mesa {}: {}", c.mesa_identificador, con.error().mensaje);
+      return;
+    }
     hechos = cancelarLineas(*con, cuenta->id, c, items, motivo);
     (void)con->ejecutar(orders::kTotalTrasCancelar, {cuenta->id, cuenta->id});
     const std::string detalle = "Cancelación de Producto por Mesero\nMesa: " + c.mesa_identificador +

@@ -168,6 +168,47 @@ TEST_F(CancelacionMesero, UnaCancelacionEntregadaDosVecesCancelaUnaVez) {
   EXPECT_EQ(contar("SELECT COUNT(*) FROM Auditoria_Local"), 1);
 }
 
+// A commit that fails leaves the request for a later run: nothing of it is
+// kept, the cloud is not told, and the next run does it all once.
+TEST_F(CancelacionMesero, UnaEscrituraFallidaQuedaParaLaSiguienteVuelta) {
+  // A deferred key the audit row breaks: every statement runs, the COMMIT fails.
+  sql("CREATE TABLE Obstaculo (padre TEXT REFERENCES Pedidos(id) DEFERRABLE INITIALLY DEFERRED)");
+  sql("CREATE TRIGGER obstaculo_auditoria AFTER INSERT ON Auditoria_Local "
+      "BEGIN INSERT INTO Obstaculo VALUES ('no-existe'); END");
+  cuenta({{"A", "Arepa", 3}, {"C", "Cachapa", 1, 8}});
+  cancelar("c1", Json::array({itemMesero("Arepa", 1, 0, "A"), itemMesero("Cachapa", 1, 0, "C")}));
+  const auto estadoEnNube = [this] { return nube.filas("comandas_mesero").at(0).value("estado", ""); };
+
+  const std::string log = procesar();
+  EXPECT_THAT(log, HasSubstr("[MeseroSync] Error guardando cancelación de mesa Mesa 4: "));
+  EXPECT_THAT(log, HasSubstr("FOREIGN KEY constraint failed"));
+  EXPECT_THAT(log, testing::Not(HasSubstr("Cancelación procesada con éxito")));
+  EXPECT_EQ(lineasDe("P4"), (std::vector<std::string>{"Arepa x3 -0.00 r1", "Cachapa x1 -0.00 r1"}));
+  EXPECT_EQ(texto("SELECT total FROM Pedidos"), "99.0");
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM Auditoria_Local"), 0);
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM Trabajos_Cocina"), 0);
+  EXPECT_EQ(estadoSolicitud("c1"), "pendiente||");
+  EXPECT_TRUE(nube.solicitudes("POST", kRutaAcuseMesero).empty());
+  EXPECT_EQ(estadoEnNube(), "pendiente");
+  EXPECT_TRUE(tickets().empty());
+  EXPECT_TRUE(eventos("mesas_actualizadas").empty());
+
+  sql("DROP TRIGGER obstaculo_auditoria");
+  EXPECT_THAT(procesar(), HasSubstr("[MeseroSync] Cancelación procesada con éxito: mesa Mesa 4, pedido P4"));
+  EXPECT_EQ(lineasDe("P4"), std::vector<std::string>{"Arepa x2 -0.00 r1"});
+  EXPECT_EQ(texto("SELECT total FROM Pedidos"), "6.0");
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM Auditoria_Local"), 1);
+  EXPECT_EQ(tickets().size(), 1u);
+  EXPECT_EQ(estadoSolicitud("c1"), "recibido||marcada");
+  EXPECT_EQ(nube.solicitudes("POST", kRutaAcuseMesero).size(), 1u);
+  EXPECT_EQ(estadoEnNube(), "recibido");
+
+  // Acknowledged, it is not handed over again.
+  procesar();
+  EXPECT_EQ(lineasDe("P4"), std::vector<std::string>{"Arepa x2 -0.00 r1"});
+  EXPECT_EQ(nube.solicitudes("POST", kRutaAcuseMesero).size(), 1u);
+}
+
 TEST(MotivoCancelacion, ElComentarioSinSusMarcas) {
   struct Caso {
     std::string comentario, motivo;
