@@ -78,20 +78,42 @@ std::string minusculasUnicode(std::string_view s) {
   return r;
 }
 
+namespace {
+
+// The capitals (beyond ASCII) that fold to each lower-case letter, read off
+// the table once so that long names cost one look per letter.
+const std::vector<char32_t>& mayusculasDe(char32_t c) {
+  static const auto tabla = [] {
+    std::vector<std::vector<char32_t>> t(0x460);  // past the highest lower-case letter
+    for (char32_t m = 0xC0; m < 0x430; ++m)
+      if (const char32_t l = minuscula(m); l != m && l < t.size()) t[l].push_back(m);
+    return t;
+  }();
+  static const std::vector<char32_t> ninguna;
+  return c < tabla.size() ? tabla[c] : ninguna;
+}
+
+}  // namespace
+
 std::vector<std::string> formasQuePliegan(std::string_view plegado, std::size_t maximo) {
   std::vector<std::string> r{std::string()};
+  std::vector<std::string> piezas;
   for (std::size_t i = 0; i < plegado.size();) {
     char32_t c = 0;
     const int n = leer(plegado, i, c);
-    std::vector<std::string> piezas{std::string(plegado.substr(i, n == 0 ? 1 : n))};
+    piezas.assign(1, std::string(plegado.substr(i, n == 0 ? 1 : n)));
     i += n == 0 ? 1 : n;
     // The capitals that fold to it; an ASCII one is lower case already in SQL,
     // and of the others only İ folds to an ASCII letter.
     if (n == 1 && c == U'i') escribir(piezas.emplace_back(), 0x130);
     if (n > 1)
-      for (char32_t m = 0xC0; m < 0x430; ++m)
-        if (m != c && minuscula(m) == c) escribir(piezas.emplace_back(), m);
+      for (const char32_t m : mayusculasDe(c)) escribir(piezas.emplace_back(), m);
     if (r.size() * piezas.size() > maximo) return {};
+    if (piezas.size() == 1) {
+      // Most letters have one form: grow every text in place.
+      for (auto& a : r) a += piezas[0];
+      continue;
+    }
     std::vector<std::string> siguientes;
     siguientes.reserve(r.size() * piezas.size());
     for (const auto& a : r)
