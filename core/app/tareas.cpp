@@ -6,29 +6,68 @@
 
 namespace tarvo {
 
-Tareas::Tareas(std::shared_ptr<SenalParada> parada)
-    : parada_(parada ? std::move(parada) : std::make_shared<SenalParada>()) {}
+namespace {
+// Idle threads kept for the next launches; a burst beyond this ends its extra threads.
+constexpr std::size_t kMaxOciosos = 4;
+}  // namespace
+
+Tareas::Tareas(std::shared_ptr<SenalParada> parada, std::chrono::milliseconds ocio)
+    : parada_(parada ? std::move(parada) : std::make_shared<SenalParada>()), ocio_(ocio) {}
 
 Tareas::~Tareas() {
   detener(std::chrono::milliseconds(0));
-  std::list<Tarea> resto;
+  std::list<Obrero> resto;
   {
     std::lock_guard lk(m_);
-    resto.swap(tareas_);
+    resto.swap(obreros_);  // the nodes stay where they are: running loops keep theirs
   }
-  for (auto& t : resto) t.hilo.join();
+  for (auto& o : resto) o.hilo.join();
 }
 
-void Tareas::recogerTerminadas(std::unique_lock<std::mutex>& lk) {
-  std::list<Tarea> hechas;
-  for (auto it = tareas_.begin(); it != tareas_.end();) {
+void Tareas::recogerSalidos(std::unique_lock<std::mutex>& lk) {
+  std::list<Obrero> hechos;
+  for (auto it = obreros_.begin(); it != obreros_.end();) {
     auto sig = std::next(it);
-    if (it->terminada) hechas.splice(hechas.end(), tareas_, it);
+    if (it->salio) hechos.splice(hechos.end(), obreros_, it);
     it = sig;
   }
   lk.unlock();
-  for (auto& t : hechas) t.hilo.join();  // already returned: does not block
+  for (auto& o : hechos) o.hilo.join();  // already leaving: does not block
   lk.lock();
+}
+
+void Tareas::bucle(std::list<Obrero>::iterator it) {
+  std::unique_lock lk(m_);
+  for (;;) {
+    if (!it->trabajo) {
+      it->despertar.wait_for(lk, ocio_, [&] { return it->trabajo || cerrada_; });
+      if (!it->trabajo) {
+        it->salio = true;
+        return;
+      }
+    }
+    auto f = std::move(it->trabajo);
+    it->trabajo = nullptr;
+    lk.unlock();
+    try {
+      f(*parada_);
+    } catch (const std::exception& e) {
+      logf("[Tareas] {} terminó con un error: {}", it->nombre, e.what());
+    } catch (...) {
+      logf("[Tareas] {} terminó con un error", it->nombre);
+    }
+    f = nullptr;  // what the task holds goes with it, not with the next one
+    lk.lock();
+    it->ocupado = false;
+    cv_.notify_all();
+    const auto ociosos = std::count_if(obreros_.begin(), obreros_.end(), [](const Obrero& o) {
+      return !o.ocupado && !o.salio;
+    });
+    if (cerrada_ || static_cast<std::size_t>(ociosos) > kMaxOciosos) {
+      it->salio = true;
+      return;
+    }
+  }
 }
 
 bool Tareas::lanzar(std::string nombre, std::function<void(const SenalParada&)> f) {
@@ -37,30 +76,24 @@ bool Tareas::lanzar(std::string nombre, std::function<void(const SenalParada&)> 
     logf("[Tareas] {} no se inicia: el programa se está cerrando", nombre);
     return false;
   }
-  recogerTerminadas(lk);
-  auto& t = tareas_.emplace_back();
-  t.nombre = std::move(nombre);
-  auto it = std::prev(tareas_.end());
-  t.hilo = std::thread([this, it, f = std::move(f)] {
-    struct AlTerminar {
-      Tareas* self;
-      std::list<Tarea>::iterator it;
-      ~AlTerminar() {
-        {
-          std::lock_guard lk(self->m_);
-          it->terminada = true;
-        }
-        self->cv_.notify_all();
-      }
-    } fin{this, it};
-    try {
-      f(*parada_);
-    } catch (const std::exception& e) {
-      logf("[Tareas] {} terminó con un error: {}", it->nombre, e.what());
-    } catch (...) {
-      logf("[Tareas] {} terminó con un error", it->nombre);
-    }
-  });
+  recogerSalidos(lk);
+  auto libre = std::find_if(obreros_.begin(), obreros_.end(),
+                            [](const Obrero& o) { return !o.ocupado && !o.salio; });
+  const bool nuevo = libre == obreros_.end();
+  if (nuevo) libre = obreros_.emplace(obreros_.end());
+  libre->nombre = std::move(nombre);
+  libre->trabajo = std::move(f);
+  libre->ocupado = true;
+  if (!nuevo) {
+    libre->despertar.notify_one();
+    return true;
+  }
+  try {
+    libre->hilo = std::thread([this, libre] { bucle(libre); });
+  } catch (...) {
+    obreros_.erase(libre);  // no thread: nothing would ever end it
+    throw;
+  }
   return true;
 }
 
@@ -68,27 +101,28 @@ bool Tareas::detener(std::chrono::milliseconds limite) {
   parada_->disparar();
   std::unique_lock lk(m_);
   cerrada_ = true;
+  for (auto& o : obreros_) o.despertar.notify_one();
   const auto propio = std::this_thread::get_id();
   auto pendientes = [&] {
-    return std::any_of(tareas_.begin(), tareas_.end(),
-                       [&](const Tarea& t) { return !t.terminada && t.hilo.get_id() != propio; });
+    return std::any_of(obreros_.begin(), obreros_.end(),
+                       [&](const Obrero& o) { return o.ocupado && o.hilo.get_id() != propio; });
   };
   cv_.wait_for(lk, limite, [&] { return !pendientes(); });
   bool todas = true;
-  for (const auto& t : tareas_) {
-    if (t.terminada || t.hilo.get_id() == propio) continue;
+  for (const auto& o : obreros_) {
+    if (!o.ocupado || o.hilo.get_id() == propio) continue;
     todas = false;
-    if (limite.count() > 0) logf("[Tareas] {} sigue en ejecución al cerrar", t.nombre);
+    if (limite.count() > 0) logf("[Tareas] {} sigue en ejecución al cerrar", o.nombre);
   }
-  recogerTerminadas(lk);
+  recogerSalidos(lk);
   return todas;
 }
 
 std::vector<std::string> Tareas::enCurso() const {
   std::lock_guard lk(m_);
   std::vector<std::string> r;
-  for (const auto& t : tareas_)
-    if (!t.terminada) r.push_back(t.nombre);
+  for (const auto& o : obreros_)
+    if (o.ocupado) r.push_back(o.nombre);
   return r;
 }
 
