@@ -25,7 +25,7 @@ export const MEDIDOR = () => {
 // A bare page with `window.__leer(op, args)` (the bridge's POST) and
 // `window.__trasPintar`; `cuerpo` is its own markup and script.
 export async function abrirPaginaMinima(contexto, terminal, cuerpo) {
-  const direccion = `${terminal.origen}/__pagina_minima`;
+  const direccion = `${terminal.origen}/copia-pagina.js`;
   const html = `<!doctype html><meta charset="utf-8"><script>
   window.__leer = (op, args) => fetch('/api/' + op, {
     method: 'POST', headers: { 'Content-Type': 'application/json', 'X-Tarvo-Secreto': ${JSON.stringify(terminal.secreto)} },
@@ -33,9 +33,12 @@ export async function abrirPaginaMinima(contexto, terminal, cuerpo) {
   }).then((r) => r.text()).then((t) => (t === '' ? null : JSON.parse(t)));
   (${MEDIDOR.toString()})();
 </script>${cuerpo}`;
-  await contexto.route(direccion, (r) => r.fulfill({ contentType: 'text/html', body: html }));
+  // The page's own copy (a service worker) answers navigations before any
+  // route could: open a plain file of the terminal's origin, then write the
+  // bare page into it, so it speaks to the bridge as the screen does.
   const pagina = await contexto.newPage();
   await pagina.goto(direccion);
+  await pagina.setContent(html);
   return pagina;
 }
 
