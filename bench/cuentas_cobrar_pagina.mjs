@@ -11,7 +11,7 @@ import { abrirPaginaMinima, arrancarTerminal, MEDIDOR, mediana } from './pagina_
 
 const DEUDORES = 2000;
 const DEUDAS = 200;
-const VUELTAS = 11;
+const VUELTAS = 15;
 
 // One small debt per debtor; the big customer owes less in all than the
 // first debtor, so the screen does not open on it.
@@ -90,21 +90,22 @@ try {
   await pagina.getByText(`Clientes con Deuda (${DEUDORES})`).waitFor();
   await pagina.getByRole('heading', { name: 'Cliente 1', exact: true }).waitFor();
 
-  const tiempos = [];
-  for (let i = 0; i <= VUELTAS; i++) {
-    const ms = await pagina.evaluate(elegirMidiendo, ['Cliente Grande', DEUDAS]);
-    if (i > 0) tiempos.push(ms); // the first warms the code up
-    await pagina.evaluate(elegirMidiendo, ['Cliente 1', 1]);
-  }
+  // The number of elements the bare page paints: the screen's table once shown.
   await pagina.evaluate(elegirMidiendo, ['Cliente Grande', DEUDAS]);
   const elementos = await pagina.evaluate(() =>
     document.querySelector('section[aria-label="Facturas del cliente"] table').querySelectorAll('*').length);
-
+  await pagina.evaluate(elegirMidiendo, ['Cliente 1', 1]);
   const minima = await abrirPaginaMinima(contexto, terminal, PAGINA_MINIMA);
+
+  // A round of each in turn, so that the machine's load, which drifts on a
+  // shared machine, weighs on both medians alike.
+  const tiempos = [];
   const base = [];
   for (let i = 0; i <= VUELTAS; i++) {
-    const ms = await minima.evaluate((n) => window.__pintar(['bench-grande', 'Cliente Grande'], n), elementos);
-    if (i > 0) base.push(ms);
+    const ms = await pagina.evaluate(elegirMidiendo, ['Cliente Grande', DEUDAS]);
+    await pagina.evaluate(elegirMidiendo, ['Cliente 1', 1]);
+    const piso = await minima.evaluate((n) => window.__pintar(['bench-grande', 'Cliente Grande'], n), elementos);
+    if (i > 0) { tiempos.push(ms); base.push(piso); } // the first warms the code up
   }
 
   const pantalla = mediana(tiempos);
