@@ -4,14 +4,13 @@ import { Search } from 'lucide-react';
 import { dos, filtrarDeudores } from './calculos.js';
 
 // One card; choosing another debtor repaints only the two cards whose
-// state changed, not thousands, and cards scrolled out of sight are not laid
-// out while the debts beside them change.
+// state changed, not thousands.
 const TarjetaDeudor = memo(function TarjetaDeudor({ d, activo, tasa, onElegir }) {
   const n = Number(d.total_facturas) || 0;
   return (
     <button
       type="button" onClick={() => onElegir(d)} aria-pressed={activo}
-      className={`block min-h-11 w-full rounded-lg border p-3 text-left [contain-intrinsic-size:auto_88px] [content-visibility:auto] ${activo ? 'border-blue-500 bg-blue-500/15' : 'border-borde bg-panel'}`}
+      className={`block min-h-11 w-full rounded-lg border p-3 text-left ${activo ? 'border-blue-500 bg-blue-500/15' : 'border-borde bg-panel'}`}
     >
       <span className="block truncate text-sm font-bold uppercase">{d.nombre_cliente}</span>
       <span className="block text-xs text-slate-500">
@@ -25,9 +24,33 @@ const TarjetaDeudor = memo(function TarjetaDeudor({ d, activo, tasa, onElegir })
   );
 });
 
+// Cards go in groups, each skipped by the browser while out of sight: the
+// watch for what comes into view then follows a few dozen groups on every
+// frame instead of thousands of cards, and hit tests pass over the hidden ones.
+const POR_GRUPO = 50;
+const ALTO_TARJETA = 94; // a card and the gap after it
+
+const GrupoDeudores = memo(function GrupoDeudores({ deudores, activo, tasa, onElegir }) {
+  return (
+    <div className="space-y-2 [content-visibility:auto]" style={{ containIntrinsicSize: `auto ${deudores.length * ALTO_TARJETA - 8}px` }}>
+      {deudores.map((d) => (
+        <TarjetaDeudor key={d.cliente_id} d={d} activo={activo === d.cliente_id} tasa={tasa} onElegir={onElegir} />
+      ))}
+    </div>
+  );
+});
+
+function enGrupos(lista) {
+  const grupos = [];
+  for (let i = 0; i < lista.length; i += POR_GRUPO) grupos.push(lista.slice(i, i + POR_GRUPO));
+  return grupos;
+}
+
 // Kept as it is while only the chosen debtor's debts change.
 export default memo(function PanelDeudores({ deudores, busqueda, onBuscar, cargando, seleccionado, onElegir, tasa }) {
   const lista = useMemo(() => filtrarDeudores(deudores, busqueda), [deudores, busqueda]);
+  const grupos = useMemo(() => enGrupos(lista), [lista]);
+  const elegido = seleccionado?.cliente_id;
   return (
     <section aria-label="Clientes con deuda" className="flex min-h-0 w-80 shrink-0 flex-col rounded-xl border border-borde bg-panel">
       <h3 className="px-4 pt-3 text-sm font-bold">Clientes con Deuda ({lista.length})</h3>
@@ -44,8 +67,9 @@ export default memo(function PanelDeudores({ deudores, busqueda, onBuscar, carga
         {!(cargando && deudores.length === 0) && lista.length === 0 && (
           <p className="text-sm text-slate-500">No se encontraron clientes con deuda en esta sede.</p>
         )}
-        {lista.map((d) => (
-          <TarjetaDeudor key={d.cliente_id} d={d} activo={seleccionado?.cliente_id === d.cliente_id} tasa={tasa} onElegir={onElegir} />
+        {grupos.map((g, i) => (
+          // Only the group that holds the chosen card is told which it is, so the others stay as they are.
+          <GrupoDeudores key={i} deudores={g} activo={g.some((d) => d.cliente_id === elegido) ? elegido : null} tasa={tasa} onElegir={onElegir} />
         ))}
       </div>
     </section>
