@@ -26,7 +26,7 @@ function Productos({ productos }) {
 export default function TablaDeudas({ deudas, tasa, onCobrar }) {
   return (
     <table role="table" className="block w-full text-left text-sm">
-      <thead role="rowgroup" className="sticky top-0 block bg-elevado text-xs uppercase text-slate-500">
+      <thead role="rowgroup" className="sticky top-0 z-10 block bg-elevado text-xs uppercase text-slate-500">
         <tr role="row" className={`${FILA} items-center`}>
           {COLUMNAS.map((c) => <th key={c} role="columnheader" className={CELDA}>{c}</th>)}
         </tr>
