@@ -20,7 +20,7 @@ import { useRefrescoLocal } from './cuadre/useRefrescoLocal.js';
 import { conModos, kitArqueo, useConteoArqueo } from './cuadre/useConteoArqueo.js';
 import TablaFilas from './cuadre/TablaFilas.jsx';
 import PieVerificacion from './cuadre/PieVerificacion.jsx';
-import { entradasDeMetodo, fisicoMetodo, totalDeclarado } from './cuadre/filas.js';
+import { entradasDeMetodo, totalDeclarado } from './cuadre/filas.js';
 import { useGuardarCuadre } from './cuadre/useGuardarCuadre.js';
 import BotonGuardar from './cuadre/BotonGuardar.jsx';
 import BannerCierreGeneral from './cuadre/BannerCierreGeneral.jsx';
@@ -56,6 +56,7 @@ const SIN_FILAS = [];
 
 // One method's card with its rows, drawn again only when its own rows,
 // figures or state change: a key typed in one card leaves the others alone.
+// `filas` are this method's live rows already, so they are summed as they are.
 const MetodoContado = memo(function MetodoContado({ metodo, sistema, filas, entradas, tasa, abierta, setAbierta, conteo }) {
   return (
     <TarjetaMetodo
@@ -71,7 +72,7 @@ const MetodoContado = memo(function MetodoContado({ metodo, sistema, filas, entr
         filas={filas}
         entradas={entradas}
         tasa={tasa}
-        faltante={figurasTarjeta(sistema, fisicoMetodo(filas, metodo.id, tasa, kitArqueo)).estado === 'faltan'}
+        faltante={figurasTarjeta(sistema, totalDeclarado(filas, tasa)).estado === 'faltan'}
         onAgregar={conteo.agregar}
         onEditar={conteo.editar}
         onQuitar={conteo.quitar}
