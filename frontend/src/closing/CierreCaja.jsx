@@ -20,14 +20,14 @@ import { useRefrescoLocal } from './cuadre/useRefrescoLocal.js';
 import { conModos, kitArqueo, useConteoArqueo } from './cuadre/useConteoArqueo.js';
 import TablaFilas from './cuadre/TablaFilas.jsx';
 import PieVerificacion from './cuadre/PieVerificacion.jsx';
-import { entradasDeMetodo, fisicoMetodo, totalDeclarado } from './cuadre/filas.js';
+import { entradasDeMetodo, totalDeclarado } from './cuadre/filas.js';
 import { useGuardarCuadre } from './cuadre/useGuardarCuadre.js';
 import BotonGuardar from './cuadre/BotonGuardar.jsx';
 import BannerCierreGeneral from './cuadre/BannerCierreGeneral.jsx';
 import PestanasCuadre from './historial/PestanasCuadre.jsx';
 import HistorialCierres from './historial/HistorialCierres.jsx';
 import { useHistorialCierres } from './historial/useHistorialCierres.js';
-import { filasPorMetodo } from './cuadre/porMetodo.js';
+import { agruparPorMetodo } from './cuadre/porMetodo.js';
 import { conMetodosQueFaltan, useBorradorArqueo, useMismoContenido } from './cuadre/useBorradorArqueo.js';
 import { useCajaSync } from './cuadre/useCajaSync.js';
 import BannerBorrador from './cuadre/BannerBorrador.jsx';
@@ -56,6 +56,7 @@ const SIN_FILAS = [];
 
 // One method's card with its rows, drawn again only when its own rows,
 // figures or state change: a key typed in one card leaves the others alone.
+// `filas` are this method's live rows already, so they are summed as they are.
 const MetodoContado = memo(function MetodoContado({ metodo, sistema, filas, entradas, tasa, abierta, setAbierta, conteo }) {
   return (
     <TarjetaMetodo
@@ -71,7 +72,7 @@ const MetodoContado = memo(function MetodoContado({ metodo, sistema, filas, entr
         filas={filas}
         entradas={entradas}
         tasa={tasa}
-        faltante={figurasTarjeta(sistema, fisicoMetodo(filas, metodo.id, tasa, kitArqueo)).estado === 'faltan'}
+        faltante={figurasTarjeta(sistema, totalDeclarado(filas, tasa)).estado === 'faltan'}
         onAgregar={conteo.agregar}
         onEditar={conteo.editar}
         onQuitar={conteo.quitar}
@@ -235,10 +236,11 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [cargando, estado.clientes, estado.metodos, estado.esperados, estado.tasa, estado.autoValidados, alCambiarCifras]);
 
-  const verHistorial = () => {
+  const { cargar: cargarHistorial } = historial;
+  const verHistorial = useCallback(() => {
     setPestana('historial');
-    historial.cargar();
-  };
+    cargarHistorial();
+  }, [cargarHistorial]);
   const guardado = useGuardarCuadre({
     estado,
     filas: conteo.filas,
@@ -260,12 +262,53 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
   );
   const cerradoHoy = estado.modo === 'GENERAL' && estado.cierreExistente;
   const metodos = useMemo(() => conModos(estado.metodos, conteo.modos), [estado.metodos, conteo.modos]);
-  const grupos = useRef(new Map());
-  grupos.current = useMemo(() => filasPorMetodo(conteo.filas, metodos, kitArqueo, grupos.current), [conteo.filas, metodos]);
+  const agrupadas = useRef(null);
+  agrupadas.current = useMemo(() => agruparPorMetodo(conteo.filas, metodos, kitArqueo, agrupadas.current), [conteo.filas, metodos]);
+  const grupos = agrupadas.current.grupos;
   const entradas = useMemo(
     () => new Map(metodos.map((m) => [m.id, entradasDeMetodo(estado.clientes, m.id, kitArqueo)])),
     [estado.clientes, metodos],
   );
+  // What a key typed in a row leaves as it is is not drawn again.
+  const onFecha = useCallback((f) => setEstado((prev) => ({ ...prev, fecha: f })), []);
+  const fechaMaxima = fechaOperativaZona(estado.zona);
+  const cabecera = useMemo(() => (
+    <CabeceraCuadre modo={estado.modo} tasa={estado.tasa} fecha={estado.fecha} fechaMaxima={fechaMaxima} onFecha={onFecha}>
+      <InsigniaColaboracion estado={sync.estado} presentes={sync.presentes} />
+    </CabeceraCuadre>
+  ), [estado.modo, estado.tasa, estado.fecha, fechaMaxima, onFecha, sync.estado, sync.presentes]);
+  const cuantos = historial.lista.length;
+  const { sincronizar } = conteo;
+  const pestanas = useMemo(() => (
+    <div className="flex flex-wrap gap-2">
+      <PestanasCuadre pestana={pestana} cuantos={cuantos}
+        onPestana={(p) => (p === 'historial' ? verHistorial() : setPestana(p))} />
+      <button
+        type="button"
+        disabled={!sincronizar}
+        onClick={sincronizar}
+        className="ml-auto inline-flex h-11 items-center gap-1.5 rounded-lg border border-borde px-3 text-sm font-semibold disabled:cursor-not-allowed disabled:opacity-40"
+      >
+        <RefreshCw size={16} aria-hidden="true" /> Sincronizar clientes del día
+      </button>
+    </div>
+  ), [pestana, cuantos, verHistorial, sincronizar]);
+  const { netoEsperado, gastos, ventasBrutas } = estado;
+  const neto = useMemo(() => (
+    <section aria-label="Neto Esperado Sistema" className="rounded-xl border border-borde bg-panel p-3">
+      <h3 className="text-xs font-semibold uppercase text-suave">Neto Esperado Sistema</h3>
+      <p className="text-2xl font-bold tabular-nums">${dinero(netoEsperado)}</p>
+      {gastos > 0 && (
+        <p className="text-sm text-suave tabular-nums">Ventas ${dinero(ventasBrutas)} - Gastos ${dinero(gastos)}</p>
+      )}
+    </section>
+  ), [netoEsperado, gastos, ventasBrutas]);
+  const crear = useMemo(() => (
+    <button type="button" aria-expanded={conFormulario} onClick={() => setConFormulario((v) => !v)}
+      className="inline-flex h-11 items-center gap-1.5 self-start rounded-lg border border-dashed border-borde px-4 text-sm font-semibold">
+      <Plus size={16} aria-hidden="true" /> Crear Nuevo Metodo de Pago
+    </button>
+  ), [conFormulario]);
 
   if (cargando) {
     return <p className="p-6 text-center text-suave">Cargando datos del cierre...</p>;
@@ -273,28 +316,9 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
 
   return (
     <div className="flex flex-col gap-4 p-3">
-      <CabeceraCuadre
-        modo={estado.modo}
-        tasa={estado.tasa}
-        fecha={estado.fecha}
-        fechaMaxima={fechaOperativaZona(estado.zona)}
-        onFecha={(f) => setEstado((prev) => ({ ...prev, fecha: f }))}
-      >
-        <InsigniaColaboracion estado={sync.estado} presentes={sync.presentes} />
-      </CabeceraCuadre>
+      {cabecera}
       {pestana === 'arqueo' && borrador.vivas > 0 && <BannerBorrador vivas={borrador.vivas} onLimpiar={borrador.limpiar} />}
-      <div className="flex flex-wrap gap-2">
-        <PestanasCuadre pestana={pestana} cuantos={historial.lista.length}
-          onPestana={(p) => (p === 'historial' ? verHistorial() : setPestana(p))} />
-        <button
-          type="button"
-          disabled={!conteo.sincronizar}
-          onClick={conteo.sincronizar}
-          className="ml-auto inline-flex h-11 items-center gap-1.5 rounded-lg border border-borde px-3 text-sm font-semibold disabled:cursor-not-allowed disabled:opacity-40"
-        >
-          <RefreshCw size={16} aria-hidden="true" /> Sincronizar clientes del día
-        </button>
-      </div>
+      {pestanas}
       {pestana === 'historial' ? (
         <HistorialCierres
           lista={historial.lista}
@@ -306,20 +330,14 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
       ) : (
         <>
           {cerradoHoy && <BannerCierreGeneral cierre={estado.cierreExistente} fecha={estado.fecha} onVerHistorial={verHistorial} />}
-          <section aria-label="Neto Esperado Sistema" className="rounded-xl border border-borde bg-panel p-3">
-            <h3 className="text-xs font-semibold uppercase text-suave">Neto Esperado Sistema</h3>
-            <p className="text-2xl font-bold tabular-nums">${dinero(estado.netoEsperado)}</p>
-            {estado.gastos > 0 && (
-              <p className="text-sm text-suave tabular-nums">Ventas ${dinero(estado.ventasBrutas)} - Gastos ${dinero(estado.gastos)}</p>
-            )}
-          </section>
+          {neto}
           <div className="flex flex-col gap-2">
             {metodos.map((m) => (
               <MetodoContado
                 key={m.id}
                 metodo={m}
                 sistema={esperadoDe(estado.esperados, m.id)}
-                filas={grupos.current.get(m.id) ?? SIN_FILAS}
+                filas={grupos.get(m.id) ?? SIN_FILAS}
                 entradas={entradas.get(m.id)}
                 tasa={estado.tasa}
                 abierta={abierta === m.id}
@@ -328,10 +346,7 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
               />
             ))}
           </div>
-          <button type="button" aria-expanded={conFormulario} onClick={() => setConFormulario((v) => !v)}
-            className="inline-flex h-11 items-center gap-1.5 self-start rounded-lg border border-dashed border-borde px-4 text-sm font-semibold">
-            <Plus size={16} aria-hidden="true" /> Crear Nuevo Metodo de Pago
-          </button>
+          {crear}
           <PieVerificacion total={totalDeclarado(conteo.filas, estado.tasa)} neto={estado.netoEsperado}>
             <BotonGuardar onGuardar={guardado.guardar} guardando={guardado.guardando} bloqueado={Boolean(cerradoHoy)} />
           </PieVerificacion>

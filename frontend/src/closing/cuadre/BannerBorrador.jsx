@@ -1,9 +1,10 @@
 // Shown while a draft with rows is kept: the count is safe from a cleared
 // cache, and the cashier may throw it away after a confirmation.
+import { memo } from 'react';
 import { ShieldCheck, Trash2 } from 'lucide-react';
 import { confirmarAccion } from '../../core/dialogos/confirmar.js';
 
-export default function BannerBorrador({ vivas, onLimpiar, confirmar = confirmarAccion }) {
+function BannerBorrador({ vivas, onLimpiar, confirmar = confirmarAccion }) {
   const limpiar = async () => {
     const si = await confirmar({
       titulo: 'Borrar Borrador de Arqueo',
@@ -28,3 +29,5 @@ export default function BannerBorrador({ vivas, onLimpiar, confirmar = confirmar
     </div>
   );
 }
+
+export default memo(BannerBorrador);

@@ -1,7 +1,8 @@
 // The count's save button; its short label fits a narrow screen.
+import { memo } from 'react';
 import { Loader2, Save } from 'lucide-react';
 
-export default function BotonGuardar({ onGuardar, guardando, bloqueado }) {
+function BotonGuardar({ onGuardar, guardando, bloqueado }) {
   return (
     <button type="button" aria-label="Guardar Verificación" onClick={onGuardar} disabled={guardando || bloqueado}
       className="ml-auto inline-flex h-12 items-center gap-2 rounded-lg bg-emerald-600 px-5 text-sm font-bold text-white disabled:cursor-not-allowed disabled:opacity-50">
@@ -11,3 +12,5 @@ export default function BotonGuardar({ onGuardar, guardando, bloqueado }) {
     </button>
   );
 }
+
+export default memo(BotonGuardar);

@@ -1,6 +1,6 @@
 // The rows of an open card: the counting mode, one line per row as typed,
 // and the button that adds one. Every control is a finger wide.
-import { memo, useMemo, useState } from 'react';
+import { memo, useMemo, useRef, useState } from 'react';
 import { Plus, Trash2 } from 'lucide-react';
 import { cuentaPorLote } from './metodosArqueo.js';
 import { dinero } from './figuras.js';
@@ -15,6 +15,8 @@ export const PISTA_BLOQUEADA = 'Moneda definida históricamente para este métod
 // must not touch the rest.
 const COLUMNAS = 'grid grid-cols-[2rem_26%_1fr_1fr_1fr_2.75rem] gap-x-2';
 const POR_BLOQUE = 8;
+const MAS = <Plus size={16} aria-hidden="true" />;
+const PAPELERA = <Trash2 size={18} aria-hidden="true" />;
 const FUERA_DE_VISTA = { contentVisibility: 'auto', containIntrinsicSize: `auto ${POR_BLOQUE * 3.25}rem` };
 
 // Placeholders by the method's mode and name.
@@ -80,7 +82,7 @@ const FilaArqueo = memo(function FilaArqueo({ fila, n, guias, bloqueada, tasa, l
       <div role="cell">
         <button type="button" aria-label={`Eliminar la fila ${n}`} onClick={() => onQuitar(fila.id)}
           className="inline-flex h-11 w-11 items-center justify-center rounded-lg border border-borde text-red-600">
-          <Trash2 size={18} aria-hidden="true" />
+          {PAPELERA}
         </button>
       </div>
     </div>
@@ -96,10 +98,30 @@ const BloqueFilas = memo(function BloqueFilas({ filas, desde, ...resto }) {
 }, (a, b) => a.desde === b.desde && a.guias === b.guias && a.bloqueada === b.bloqueada && a.tasa === b.tasa
   && a.listaBancos === b.listaBancos && a.onEditar === b.onEditar && a.onQuitar === b.onQuitar && mismos(a.filas, b.filas));
 
-function bloques(filas) {
+// Each block whose rows are the same as before is kept as it was, so its
+// comparison is one identity and no new slice is made per key.
+function bloques(filas, antes = []) {
   const r = [];
-  for (let i = 0; i < filas.length; i += POR_BLOQUE) r.push(filas.slice(i, i + POR_BLOQUE));
+  for (let i = 0, k = 0; i < filas.length; i += POR_BLOQUE, k += 1) {
+    const previo = antes[k];
+    const n = Math.min(POR_BLOQUE, filas.length - i);
+    let igual = previo?.length === n;
+    for (let j = 0; igual && j < n; j += 1) igual = previo[j] === filas[i + j];
+    r.push(igual ? previo : filas.slice(i, i + POR_BLOQUE));
+  }
   return r;
+}
+
+// The bank suggestions change only when a bank does.
+const mismosBancos = (a, b) => a.length === b.length && a.every((f, i) => f === b[i] || f.banco === b[i].banco);
+function useSugerenciasBanco(filas) {
+  const previo = useRef(null);
+  if (!previo.current || !mismosBancos(previo.current.filas, filas)) {
+    previo.current = { filas, bancos: sugerenciasBanco(filas) };
+  } else {
+    previo.current.filas = filas;
+  }
+  return previo.current.bancos;
 }
 
 function AuditoriaLote({ metodo, entradas }) {
@@ -132,7 +154,9 @@ function TablaFilas({ metodo, filas, entradas = [], tasa, faltante = false, onAg
   // The method list is rebuilt on every refresh: the rows must not follow.
   // eslint-disable-next-line react-hooks/exhaustive-deps
   const guias = useMemo(() => guiasDe(metodo), [metodo.id, lote]);
-  const bancos = useMemo(() => sugerenciasBanco(filas), [filas]);
+  const bancos = useSugerenciasBanco(filas);
+  const enBloques = useRef([]);
+  enBloques.current = useMemo(() => bloques(filas, enBloques.current), [filas]);
   const listaBancos = `bancos-${metodo.id}`;
   const bloqueada = metodo.monedaBloqueada === true;
   return (
@@ -161,7 +185,7 @@ function TablaFilas({ metodo, filas, entradas = [], tasa, faltante = false, onAg
             </div>
           </div>
           <div role="rowgroup">
-            {bloques(filas).map((b, k) => (
+            {enBloques.current.map((b, k) => (
               // eslint-disable-next-line react/no-array-index-key
               <BloqueFilas key={k} filas={b} desde={k * POR_BLOQUE} guias={guias} bloqueada={bloqueada} tasa={tasa}
                 listaBancos={listaBancos} onEditar={onEditar} onQuitar={onQuitar} />
@@ -173,14 +197,14 @@ function TablaFilas({ metodo, filas, entradas = [], tasa, faltante = false, onAg
         {bancos.map((b) => <option key={b} value={b} />)}
       </datalist>
       <button type="button" className={`${BOTON} self-start border-dashed`} onClick={() => onAgregar(metodo)}>
-        <Plus size={16} aria-hidden="true" />
+        {MAS}
         {lote ? 'Agregar Cierre de Terminal / Lote en ' : 'Agregar Transacción en '}{metodo.id}
       </button>
     </div>
   );
 }
 
-const mismos = (a = [], b = []) => a.length === b.length && a.every((x, i) => x === b[i]);
+const mismos = (a = [], b = []) => a === b || (a.length === b.length && a.every((x, i) => x === b[i]));
 const firmaEntrada = (e) => `${texto(e.pagoId)}|${texto(e.cliente)}|${texto(e.numeroDocumento)}|${texto(e.facturaId)}|${e.ventaMonto}`;
 const mismasEntradas = (a = [], b = []) => a.length === b.length && a.every((e, i) => firmaEntrada(e) === firmaEntrada(b[i]));
 const mismoMetodoVisto = (a, b) => a.id === b.id && a.modoArqueo === b.modoArqueo && a.monedaBloqueada === b.monedaBloqueada;

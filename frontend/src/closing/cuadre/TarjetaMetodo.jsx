@@ -1,6 +1,7 @@
 // One method's card: what the system expects against what was counted, and
 // opened, the totals, the status line and the rows per receiving bank. The
 // rows themselves are drawn by `children`.
+import { useMemo } from 'react';
 import { ChevronDown, CreditCard, DollarSign, GripHorizontal, Layers, Smartphone, Users, Wallet } from 'lucide-react';
 import { cuentaPorLote, esMetodoEfectivo } from './metodosArqueo.js';
 import { dinero, figurasTarjeta, fisicoEnDolares, resumenPorBanco, textoEstado, textoInsignia } from './figuras.js';
@@ -9,10 +10,15 @@ const ICONOS = { Smartphone, CreditCard, DollarSign, Wallet, GripHorizontal, Lay
 
 const COLOR_ESTADO = { cuadrado: 'bg-emerald-600 text-white', faltan: 'bg-red-600 text-white', sobran: 'bg-sky-600 text-white' };
 
+// Drawn once: a key typed in the card leaves its icons alone.
+const FLECHA = <ChevronDown size={18} aria-hidden="true" className="" />;
+const FLECHA_ABIERTA = <ChevronDown size={18} aria-hidden="true" className="rotate-180" />;
+
 const conMonto = (f) => String(f?.monto ?? '').trim() !== '';
 
 export default function TarjetaMetodo({ metodo, sistema, filas = [], tasa, abierta, onAlternar, children }) {
   const Icono = ICONOS[metodo.iconKey] ?? GripHorizontal;
+  const icono = useMemo(() => <Icono size={20} aria-hidden="true" className={metodo.color} />, [Icono, metodo.color]);
   const fig = figurasTarjeta(sistema, fisicoEnDolares(filas, tasa));
   const aCiegas = esMetodoEfectivo(metodo.id) && !filas.some(conMonto);
   const bancos = resumenPorBanco(filas);
@@ -25,7 +31,7 @@ export default function TarjetaMetodo({ metodo, sistema, filas = [], tasa, abier
         onClick={onAlternar}
         className="flex min-h-14 w-full flex-wrap items-center gap-x-3 gap-y-1 px-3 py-2 text-left"
       >
-        <Icono size={20} aria-hidden="true" className={metodo.color} />
+        {icono}
         <span className="font-semibold">{metodo.id}</span>
         {etiqueta && <span className="rounded bg-fondo px-1.5 py-0.5 text-xs text-suave">{etiqueta}</span>}
         {cuentaPorLote(metodo) && <span className="rounded bg-fondo px-1.5 py-0.5 text-xs text-suave">Lote / Terminal</span>}
@@ -38,7 +44,7 @@ export default function TarjetaMetodo({ metodo, sistema, filas = [], tasa, abier
               {textoInsignia(fig)}
             </span>
           )}
-          <ChevronDown size={18} aria-hidden="true" className={abierta ? 'rotate-180' : ''} />
+          {abierta ? FLECHA_ABIERTA : FLECHA}
         </span>
       </button>
       {abierta && (

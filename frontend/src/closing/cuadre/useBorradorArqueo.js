@@ -179,6 +179,10 @@ export function useBorradorArqueo({
   }, [llamar, guardado, setFilas, soltarEspera]);
 
   // The banner's count: rows kept in a draft (none for "local").
-  const vivas = sedeReal(sede) ? filas.filter(viva).length : 0;
+  const vivas = useMemo(() => {
+    let n = 0;
+    if (sedeReal(sede)) for (const f of filas) if (viva(f)) n += 1;
+    return n;
+  }, [sede, filas]);
   return { cargar, limpiar, vivas };
 }
