@@ -396,7 +396,8 @@ describe('CierreCaja: el borrador del conteo', () => {
     await cargado();
     expect(fisico('Zelle')).toBe('Físico: $15,00');
     expect(banner()).toBeInTheDocument();
-    expect(screen.getByText(/^1 transacción\(es\) respaldadas/)).toBeInTheDocument();
+    // The draft's live row, then the drawer rows the reconciliation adds once the day's figures are in.
+    expect(await screen.findByText(/^5 transacción\(es\) respaldadas/)).toBeInTheDocument();
   });
 
   it('un borrador de otro día no da filas; uno con un método propio lo vuelve a listar', async () => {
