@@ -7,5 +7,36 @@ export function registrarCopiaPagina(win = window) {
   const sw = win.navigator?.serviceWorker;
   // The development server's modules change at every edit: no copy there.
   if (!sw?.register || !import.meta.env?.PROD) return;
+  sw.addEventListener?.('controllerchange', () => trasCargar(win, () => compilarBajoCopia(win.document)), { once: true });
   sw.register(RUTA_COPIA).catch((e) => console.warn('[Puente] Sin copia local de la página:', e?.message ?? e));
+}
+
+// Once the load has ended and the page is idle, so the first screen never
+// waits for this.
+function trasCargar(win, fn) {
+  const ocioso = () => (win.requestIdleCallback ? win.requestIdleCallback(() => fn(), { timeout: 2000 }) : win.setTimeout(fn, 0));
+  if (win.document.readyState === 'complete') ocioso();
+  else win.addEventListener('load', ocioso, { once: true });
+}
+
+// The browser keeps the files a page loads through its copy apart from those
+// it loaded before the copy took it, so the next load would compile the
+// page's scripts again. A hidden frame (taken by the same copy) loads them
+// once more, compiled but not run, so that the next load finds them ready.
+export function compilarBajoCopia(doc) {
+  const scripts = [...doc.querySelectorAll('script[type="module"][src], link[rel="modulepreload"]')].map((e) => e.src || e.href);
+  const estilos = [...doc.querySelectorAll('link[rel="stylesheet"]')].map((e) => e.href);
+  if (!scripts.length) return null;
+  const marco = doc.createElement('iframe');
+  marco.hidden = true;
+  marco.setAttribute('aria-hidden', 'true');
+  marco.tabIndex = -1;
+  const attr = (s) => s.replace(/&/g, '&amp;').replace(/"/g, '&quot;');
+  marco.srcdoc = '<!doctype html>'
+    + scripts.map((s) => `<link rel="modulepreload" crossorigin href="${attr(s)}">`).join('')
+    + estilos.map((s) => `<link rel="stylesheet" crossorigin href="${attr(s)}">`).join('');
+  // Kept a moment after its load, so the compiled scripts are not lost with it at once.
+  marco.addEventListener('load', () => setTimeout(() => marco.remove(), 1000), { once: true });
+  doc.body.append(marco);
+  return marco;
 }
