@@ -3,20 +3,26 @@
 // waits for the back end, instead of the browser's own error page.
 export const RUTA_COPIA = '/copia-pagina.js';
 
+// The copy's install fetches the page again and the browser then compiles its
+// scripts again under the copy: that waits until the first screen has settled.
+export const PAUSA_COPIA_MS = 5000;
+
 export function registrarCopiaPagina(win = window) {
   const sw = win.navigator?.serviceWorker;
   // The development server's modules change at every edit: no copy there.
   if (!sw?.register || !import.meta.env?.PROD) return;
-  sw.addEventListener?.('controllerchange', () => trasCargar(win, () => compilarBajoCopia(win.document)), { once: true });
-  sw.register(RUTA_COPIA).catch((e) => console.warn('[Puente] Sin copia local de la página:', e?.message ?? e));
+  sw.addEventListener?.('controllerchange', () => trasCargar(win, 0, () => compilarBajoCopia(win.document)), { once: true });
+  trasCargar(win, PAUSA_COPIA_MS, () => {
+    sw.register(RUTA_COPIA).catch((e) => console.warn('[Puente] Sin copia local de la página:', e?.message ?? e));
+  });
 }
 
-// Once the load has ended and the page is idle, so the first screen never
-// waits for this.
-function trasCargar(win, fn) {
-  const ocioso = () => (win.requestIdleCallback ? win.requestIdleCallback(() => fn(), { timeout: 2000 }) : win.setTimeout(fn, 0));
-  if (win.document.readyState === 'complete') ocioso();
-  else win.addEventListener('load', ocioso, { once: true });
+// `pausaMs` after the load has ended, once the page is idle.
+function trasCargar(win, pausaMs, fn) {
+  const ocioso = () => (win.requestIdleCallback ? win.requestIdleCallback(() => fn(), { timeout: 2000 }) : fn());
+  const pausa = () => win.setTimeout(ocioso, pausaMs);
+  if (win.document.readyState === 'complete') pausa();
+  else win.addEventListener('load', pausa, { once: true });
 }
 
 // The browser keeps the files a page loads through its copy apart from those

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { compilarBajoCopia, registrarCopiaPagina, RUTA_COPIA } from './copiaPagina.js';
+import { compilarBajoCopia, PAUSA_COPIA_MS, registrarCopiaPagina, RUTA_COPIA } from './copiaPagina.js';
 
 function documentoConstruido() {
   document.head.innerHTML = `
@@ -43,11 +43,12 @@ describe('la copia de la página', () => {
     expect(document.querySelector('iframe')).toBeNull();
   });
 
-  it('el marco se hace una vez, cuando la copia toma la página y la página está ociosa', () => {
+  it('la copia se registra con la página asentada; el marco se hace una vez, cuando la copia toma la página', () => {
     vi.stubEnv('PROD', true);
     documentoConstruido();
     const oyentes = {};
     const ociosas = [];
+    const pausas = [];
     const win = {
       document,
       navigator: {
@@ -57,16 +58,23 @@ describe('la copia de la página', () => {
         },
       },
       requestIdleCallback: (fn) => ociosas.push(fn),
+      setTimeout: (fn, ms) => pausas.push({ fn, ms }),
       addEventListener: vi.fn(),
     };
+    const correr = (lista) => lista.splice(0).forEach((x) => (x.fn ?? x)());
     registrarCopiaPagina(win);
+    expect(pausas.map((p) => p.ms)).toEqual([PAUSA_COPIA_MS]);
+    correr(pausas);
+    expect(win.navigator.serviceWorker.register).not.toHaveBeenCalled();
+    correr(ociosas);
     expect(win.navigator.serviceWorker.register).toHaveBeenCalledWith(RUTA_COPIA);
     expect(document.querySelector('iframe')).toBeNull();
     expect(oyentes.controllerchange.opciones).toEqual({ once: true });
 
     oyentes.controllerchange.fn();
+    correr(pausas);
     expect(document.querySelector('iframe')).toBeNull();
-    ociosas.forEach((fn) => fn());
+    correr(ociosas);
     expect(document.querySelectorAll('iframe')).toHaveLength(1);
   });
 });
