@@ -11,19 +11,13 @@ async function guardarPagina() {
   if (resp.ok) await guardarDocumento(resp);
 }
 
-// Where the browser can route so: the bridge goes straight to the back end,
-// without waking this worker, and a navigation races the back end with this
-// worker, so the document comes from the back end without waiting for the
-// worker to start, and from the copy when the back end does not answer. Each
-// route on its own: a browser that lacks one keeps the others.
-const RUTAS = [
-  { condition: { urlPattern: { pathname: '/api/*' } }, source: 'network' },
-  { condition: { requestMode: 'navigate' }, source: 'race-network-and-fetch-handler' },
-];
+// The bridge goes straight to the back end, without waking this worker,
+// where the browser can route so.
+const RUTAS = [{ condition: { urlPattern: { pathname: '/api/*' } }, source: 'network' }];
 
 self.addEventListener('install', (e) => {
   self.skipWaiting();
-  if (e.addRoutes) for (const ruta of RUTAS) e.waitUntil(e.addRoutes(ruta).catch(() => {}));
+  if (e.addRoutes) e.waitUntil(e.addRoutes(RUTAS).catch(() => {}));
   e.waitUntil(guardarPagina().catch(() => {}));
 });
 // The document is asked of the back end while this worker starts.
