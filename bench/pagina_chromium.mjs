@@ -61,10 +61,10 @@ const PRIMER_CUADRO = '#root > *';
 
 // Cold: a fresh profile per round. Warm: the same browser, which keeps the
 // hashed assets, navigating again from a blank page at once; settled: once
-// more, after the page's copy (if it has one) is ready and a pause, as a
-// reload later in the day finds it.
+// more, after the page's copy (where it has one) has taken the page and a
+// pause, as a reload later in the day finds it.
 const PAUSA_ASENTADO_MS = 2000;
-async function hastaPintar(url, selector, vueltas = 3) {
+async function hastaPintar(url, selector, { conCopia = false, vueltas = 3 } = {}) {
   const frio = [];
   const tibio = [];
   const asentado = [];
@@ -74,7 +74,7 @@ async function hastaPintar(url, selector, vueltas = 3) {
       await nav.contexto.addInitScript(MARCAR_PINTADO, selector);
       for (const lista of [frio, tibio, asentado]) {
         if (lista === asentado) {
-          await nav.pagina.evaluate(async () => { if (await navigator.serviceWorker?.getRegistration()) await navigator.serviceWorker.ready; });
+          if (conCopia) await nav.pagina.waitForFunction(() => navigator.serviceWorker.controller, null, { timeout: 60000 });
           await new Promise((r) => { setTimeout(r, PAUSA_ASENTADO_MS); });
         }
         await nav.pagina.goto('about:blank');
@@ -173,8 +173,8 @@ try {
   const bloqueo = { frio: [], tibio: [], asentado: [] };
   const archivos = { frio: [], tibio: [], asentado: [] };
   for (let i = 0; i < 5; i++) {
-    for (const [destino, url, selector] of [[bloqueo, terminal.url, PANTALLA_BLOQUEO], [archivos, estatico.origen + '/', PRIMER_CUADRO]]) {
-      const r = await hastaPintar(url, selector);
+    for (const [destino, url, selector, conCopia] of [[bloqueo, terminal.url, PANTALLA_BLOQUEO, true], [archivos, estatico.origen + '/', PRIMER_CUADRO, false]]) {
+      const r = await hastaPintar(url, selector, { conCopia });
       for (const modo of Object.keys(destino)) destino[modo].push(r[modo]);
     }
   }

@@ -9,6 +9,12 @@ import { LECTURAS_INICIALES } from '../core/sesion/lecturasIniciales.js';
 
 instalarGuardas();
 reemplazarAlerta(avisoSistema);
-conectarPuente({ adelantar: LECTURAS_INICIALES });
+// The first frame waits for the back end's first answer (a bounded wait), so
+// that it is the face that answer decides, not the start face for a moment.
+const ESPERA_PRIMER_CUADRO_MS = 500;
+const primeraRespuesta = new Promise((listo) => {
+  conectarPuente({ adelantar: LECTURAS_INICIALES, alPrimeraRespuesta: listo });
+  setTimeout(listo, ESPERA_PRIMER_CUADRO_MS);
+});
 
-import('./pintarPagina.jsx');
+Promise.all([import('./pintarPagina.jsx'), primeraRespuesta]).then(([{ pintarPagina }]) => pintarPagina());

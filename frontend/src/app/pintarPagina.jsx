@@ -3,8 +3,10 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import Aplicacion from './Aplicacion.jsx';
 
-createRoot(document.getElementById('root')).render(
-  <StrictMode>
-    <Aplicacion />
-  </StrictMode>,
-);
+export function pintarPagina() {
+  createRoot(document.getElementById('root')).render(
+    <StrictMode>
+      <Aplicacion />
+    </StrictMode>,
+  );
+}

@@ -59,6 +59,8 @@ export function adelantarLecturas(lecturas, fetchFn, secreto) {
     enCurso.set(op, a);
   }
   return {
+    // Settles once every read has answered or failed.
+    contestadas: Promise.all([...enCurso.values()].map((a) => a.resp)),
     tomar(op, cuerpo) {
       const a = enCurso.get(op);
       if (!a || a.cuerpo !== cuerpo) {
@@ -174,16 +176,24 @@ async function pedirOperaciones(fetchFn, secreto) {
 // window.tarvo and watches the connection. Resolves null when the back end
 // refuses the secret (or after `intentos` tries). `adelantar`: reads
 // ([operation, arguments]) sent at once beside the first ask.
+// `alPrimeraRespuesta`: called once, when the first ask has answered (with
+// window.tarvo installed and the early reads answered too) or failed, or at
+// once without a secret.
 export async function conectarPuente({
   win = window, fetchFn = fetch, intentos = Infinity, esperaMs = 200, pausaReintentoMs = 1000, adelantar = [],
+  alPrimeraRespuesta = () => {},
 } = {}) {
   const secreto = leerSecreto(win);
   seguirDireccion(win, secreto);
-  if (!secreto) return null;
+  if (!secreto) {
+    alPrimeraRespuesta();
+    return null;
+  }
   registrarCopiaPagina(win);
   let adelantadas = adelantar.length ? adelantarLecturas(adelantar, fetchFn, secreto) : null;
   for (let i = 0; i < intentos; i++) {
     const r = await pedirOperaciones(fetchFn, secreto);
+    if (i === 0) Promise.resolve(r.nombres ? adelantadas?.contestadas : null).then(() => alPrimeraRespuesta());
     if (r.nombres) {
       const enlace = crearObjetoEnlazado(r.nombres, secreto, {
         fetchFn, EventSourceCtor: win.EventSource, alCaer: () => vigilar.caer(), adelantadas,

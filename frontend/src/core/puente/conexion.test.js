@@ -280,6 +280,40 @@ describe('las lecturas de la primera pantalla', () => {
     expect(t.llamadas('ObtenerListasPrecios')).toHaveLength(1);
   });
 
+  it('la primera respuesta se avisa una vez: con la lista y las lecturas ya contestadas, o con el primer fallo', async () => {
+    let soltarPrecios;
+    const precios = new Promise((r) => { soltarPrecios = r; });
+    const t = terminalLento({ GetConfig: [200, { sede_id: 's1' }], ObtenerListasPrecios: [200, []] });
+    const lento = t.fetchFn.getMockImplementation();
+    t.fetchFn.mockImplementation(async (url, init) => {
+      if (url === '/api/ObtenerListasPrecios') await precios;
+      return lento(url, init);
+    });
+    const win = ventana();
+    const vistas = [];
+    const alPrimeraRespuesta = vi.fn(() => vistas.push(win.tarvo?.yaLeida('GetConfig', []) ?? null));
+    const conectando = conectarPuente({ win, fetchFn: t.fetchFn, adelantar, alPrimeraRespuesta });
+    t.soltar();
+    await conectando;
+    await Promise.resolve();
+    expect(alPrimeraRespuesta).not.toHaveBeenCalled();
+    soltarPrecios();
+    await vi.waitFor(() => expect(alPrimeraRespuesta).toHaveBeenCalledTimes(1));
+    expect(vistas).toEqual([{ valor: { sede_id: 's1' } }]);
+
+    // Without a back end: at the first failed ask, not at every retry.
+    const caido = vi.fn();
+    const sinTerminal = ventana();
+    await conectarPuente({ win: sinTerminal, fetchFn: terminal('caido'), esperaMs: 1, intentos: 3, adelantar, alPrimeraRespuesta: caido });
+    expect(caido).toHaveBeenCalledTimes(1);
+    expect(sinTerminal.tarvo).toBeUndefined();
+
+    // Without a secret: at once.
+    const sinSecreto = vi.fn();
+    await conectarPuente({ win: { location: { hash: '' }, sessionStorage: { getItem: () => null } }, alPrimeraRespuesta: sinSecreto });
+    expect(sinSecreto).toHaveBeenCalledTimes(1);
+  });
+
   it('enviadas mientras el terminal no respondía, se descartan', async () => {
     const respuestas = { GetConfig: [200, { v: 'viejo' }], ObtenerListasPrecios: [200, []] };
     let intento = 0;
