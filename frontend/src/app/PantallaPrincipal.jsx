@@ -207,7 +207,7 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
   const capaGuia = guiaAdmin ? { '--capa-guia': 'calc(var(--capa-dialogo) + 1)' } : undefined;
 
   return (
-    <div className="flex h-full flex-col bg-lienzo text-texto">
+    <div className={`flex h-full flex-col bg-lienzo text-texto${menuAbierto ? ' marco-tras-menu' : ''}`}>
       <Cabecera
         pestanas={pestanasCabecera(registro, contexto)}
         vista={vista}

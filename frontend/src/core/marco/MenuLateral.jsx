@@ -54,10 +54,8 @@ export default function MenuLateral({
 
   return (
     <div {...MARCA_CAPA} className="fixed inset-0 z-[var(--capa-menu)]">
-      <div data-testid="fondo-menu" className="absolute inset-0 bg-black/50" onClick={onCerrar}>
-        {/* Blurred where the panel leaves it visible, once the panel is in. */}
-        <div className="fondo-menu-desenfocado absolute inset-y-0 right-0 left-80" />
-      </div>
+      {/* Darkened here; the frame blurs what lies under it (`.marco-tras-menu`). */}
+      <div data-testid="fondo-menu" className="absolute inset-0 bg-black/50" onClick={onCerrar} />
       <nav ref={panel} aria-label="Menú Principal" className="menu-entrada absolute inset-y-0 left-0 flex w-80 flex-col border-r border-borde bg-panel shadow-2xl">
         <header className="flex items-center justify-between border-b border-borde px-5 py-4">
           <h2 className="text-lg font-bold">Menú Principal</h2>
