@@ -2,6 +2,9 @@
 // crash the pull.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "sync/bajada/lista_simd.h"
 #include "sync/bajada/registros.h"
 
 namespace tarvo::bajada {
@@ -134,6 +137,87 @@ TEST(DecodificarTest, CatalogoConfigDeLaEmpresa) {
     EXPECT_EQ(e.metodos_canales.size(), c.canales) << c.nombre;
   }
   EXPECT_FALSE(decodificarEmpresas(R"([{"metodos_pago":"Efectivo"}])").has_value());
+}
+
+// The fast reader and the SAX reader must give the same records, or both
+// none, for every text: where simdjson refuses a text the document reader
+// accepts, the SAX reader's verdict is the one that counts.
+struct Muestra {
+  std::string t;
+  std::optional<std::string> ot;
+  double n = 0;
+  std::optional<double> on;
+  bool b = false;
+  std::optional<bool> ob;
+  std::optional<std::vector<std::string>> l;
+  bool operator==(const Muestra&) const = default;
+};
+
+constexpr std::array<CampoSax<Muestra>, 7> kCamposMuestra{{
+    {"t", &Muestra::t},
+    {"ot", &Muestra::ot},
+    {"n", &Muestra::n},
+    {"on", &Muestra::on},
+    {"b", &Muestra::b},
+    {"ob", &Muestra::ob},
+    {"l", &Muestra::l},
+}};
+
+TEST(DecodificarTest, ElLectorRapidoYElSaxDanLoMismo) {
+  const std::string hondo = std::string(2000, '[') + std::string(2000, ']');
+  struct Caso {
+    const char* nombre;
+    std::string cuerpo;
+    bool decodifica;
+  };
+  const std::vector<Caso> casos = {
+      {"todos los tipos", R"([{"t":"a","ot":"b","n":1.5,"on":-2,"b":true,"ob":false,"l":["x","y"]}])", true},
+      {"nulos", R"([{"t":null,"ot":null,"n":null,"on":null,"b":null,"ob":null,"l":null}, {}])", true},
+      {"repetidos: cuenta el último", R"([{"t":1,"t":"ok","l":["a"],"l":["b","c"],"on":"x","on":null}])", true},
+      {"repetido: el último es el malo", R"([{"t":"ok","t":1}])", false},
+      {"desconocidos a cualquier hondura", R"([{"x":{"t":1,"y":[{"l":3}]},"t":"a","z":[[],{}]}])", true},
+      {"menos cero, subnormal, enteros grandes", R"([{"n":-0,"on":-0.0}, {"n":1e-400,"on":18446744073709551615}])",
+       true},
+      {"entero de más de 64 bits", R"([{"n":123456789012345678901234567890}])", true},
+      {"marca de orden de bytes al inicio", "\xEF\xBB\xBF[{\"t\":\"a\"}]", true},
+      {"NUL tras la lista", std::string("[{\"t\":\"a\"}]\0basura", 20), true},
+      {"desconocido muy hondo", "[{\"x\":" + hondo + ",\"t\":\"a\"}]", true},
+      {"escapes", R"([{"t":"\u00e9\ud83d\ude00\u0000\"\\\/\b\f\n\r\t"}])", true},
+      {"sustituto suelto", R"([{"t":"\ud800"}])", false},
+      {"control sin escapar", "[{\"t\":\"a\x01\"}]", false},
+      {"UTF-8 de un sustituto", "[{\"t\":\"\xED\xA0\x80\"}]", false},
+      {"UTF-8 demasiado largo", "[{\"t\":\"\xC0\x80\"}]", false},
+      {"número desbordado", R"([{"n":1e400}])", false},
+      {"número mal formado", R"([{"n":01}])", false},
+      {"coma de más", R"([{"t":"a"},])", false},
+      {"basura tras la lista", R"([{"t":"a"}] x)", false},
+      {"NUL dentro de la lista", std::string("[{\"t\":\"a\"}\0]", 12), false},
+      {"raíz que no es lista", R"({"t":"a"})", false},
+      {"elemento que no es objeto", R"([{"t":"a"},"b"])", false},
+      {"texto con número", R"([{"t":1}])", false},
+      {"número con lógico", R"([{"on":true}])", false},
+      {"lógico con número", R"([{"ob":0}])", false},
+      {"lista con objeto", R"([{"l":{}}])", false},
+      {"lista con no texto", R"([{"l":["a",null]}])", false},
+      {"lista dentro de la lista de textos", R"([{"l":["a",["b"]]}])", false},
+      {"objeto donde va un número", R"([{"n":{"v":1}}])", false},
+      {"vacío", "", false},
+      {"lista vacía entre espacios", " \n[ ]\t", true},
+  };
+  for (const auto& c : casos) {
+    const auto sax = decodificarListaSax(c.cuerpo, kCamposMuestra);
+    EXPECT_EQ(sax.has_value(), c.decodifica) << c.nombre;
+    EXPECT_EQ(decodificarListaRapida(std::string_view(c.cuerpo), kCamposMuestra), sax) << c.nombre;
+    // Parsed where it lies: what follows the text in its buffer is no part of it.
+    std::string enSitio = c.cuerpo + std::string(100, ']') + "\"x";
+    enSitio.resize(c.cuerpo.size());
+    ASSERT_GE(CuerpoLeido(enSitio).holgura, simdjson::SIMDJSON_PADDING);
+    EXPECT_EQ(decodificarListaRapida(enSitio, kCamposMuestra), sax) << c.nombre;
+  }
+  auto r = decodificarListaRapida(R"([{"n":-0,"on":-0.0}])", kCamposMuestra);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_FALSE(std::signbit((*r)[0].n));
+  EXPECT_TRUE(std::signbit(*(*r)[0].on));
 }
 
 }  // namespace
