@@ -19,10 +19,6 @@ struct Receptor {
   bool reservado = false;
 };
 
-// Room left past a body's end: a parser that reads whole blocks (64 bytes)
-// then parses the body where it lies instead of copying it.
-constexpr std::size_t kHolgura = 64;
-
 std::size_t recibir(char* datos, std::size_t tam, std::size_t n, void* usuario) {
   auto* r = static_cast<Receptor*>(usuario);
   std::size_t total = tam * n;
@@ -30,14 +26,15 @@ std::size_t recibir(char* datos, std::size_t tam, std::size_t n, void* usuario) 
     r->excedido = true;
     return 0;  // curl stops with CURLE_WRITE_ERROR
   }
-  // A large body announced by its length is received into one buffer of
-  // that size, not grown (and copied) by doubling.
+  // A body announced by its length is received into one buffer of that
+  // size, not grown by doubling: every copy touches fresh pages, and a page
+  // fault costs more than the copy.
   if (!r->reservado) {
     r->reservado = true;
     curl_off_t largo = -1;
     if (curl_easy_getinfo(r->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &largo) == CURLE_OK && largo > 0 &&
         static_cast<std::size_t>(largo) <= r->limite)
-      r->cuerpo->reserve(static_cast<std::size_t>(largo) + kHolgura);
+      r->cuerpo->reserve(static_cast<std::size_t>(largo));
   }
   r->cuerpo->append(datos, total);
   return total;

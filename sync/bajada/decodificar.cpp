@@ -2,7 +2,7 @@
 // it is taken, and the first wrong one spoils the whole answer.
 #include <nlohmann/json.hpp>
 
-#include "sync/bajada/lista_simd.h"
+#include "sync/bajada/lista_sax.h"
 #include "sync/bajada/registros.h"
 
 namespace tarvo::bajada {
@@ -161,7 +161,7 @@ std::optional<std::vector<CategoriaNube>> decodificarCategorias(std::string_view
 }
 
 // The large answers: straight into their records, never a document.
-std::optional<std::vector<SupabaseProduct>> decodificarProductos(CuerpoLeido cuerpo) {
+std::optional<std::vector<SupabaseProduct>> decodificarProductos(std::string_view cuerpo) {
   using P = SupabaseProduct;
   static constexpr std::array<CampoSax<P>, 15> kCampos{{
       {"id", &P::id},
@@ -180,20 +180,20 @@ std::optional<std::vector<SupabaseProduct>> decodificarProductos(CuerpoLeido cue
       {"sede_id", &P::sede_id},
       {"sedes_ids", &P::sedes_ids},
   }};
-  return decodificarListaRapida(cuerpo, kCampos);
+  return decodificarListaSax(cuerpo, kCampos);
 }
 
-std::optional<std::vector<ProductoSedeNube>> decodificarProductosSede(CuerpoLeido cuerpo) {
+std::optional<std::vector<ProductoSedeNube>> decodificarProductosSede(std::string_view cuerpo) {
   using P = ProductoSedeNube;
   static constexpr std::array<CampoSax<P>, 3> kCampos{{
       {"id", &P::id},
       {"sede_id", &P::sede_id},
       {"sedes_ids", &P::sedes_ids},
   }};
-  return decodificarListaRapida(cuerpo, kCampos);
+  return decodificarListaSax(cuerpo, kCampos);
 }
 
-std::optional<std::vector<ClienteNube>> decodificarClientes(CuerpoLeido cuerpo) {
+std::optional<std::vector<ClienteNube>> decodificarClientes(std::string_view cuerpo) {
   using C = ClienteNube;
   static constexpr std::array<CampoSax<C>, 6> kCampos{{
       {"id", &C::id},
@@ -203,7 +203,7 @@ std::optional<std::vector<ClienteNube>> decodificarClientes(CuerpoLeido cuerpo) 
       {"email", &C::email},
       {"lista_precio_id", &C::lista_precio_id},
   }};
-  return decodificarListaRapida(cuerpo, kCampos);
+  return decodificarListaSax(cuerpo, kCampos);
 }
 
 std::optional<std::vector<PerfilNube>> decodificarPerfiles(std::string_view cuerpo) {
@@ -239,7 +239,7 @@ std::optional<std::vector<SupabaseListaPrecio>> decodificarListas(std::string_vi
   });
 }
 
-std::optional<std::vector<SupabaseProductoPrecio>> decodificarPrecios(CuerpoLeido cuerpo) {
+std::optional<std::vector<SupabaseProductoPrecio>> decodificarPrecios(std::string_view cuerpo) {
   using X = SupabaseProductoPrecio;
   static constexpr std::array<CampoSax<X>, 6> kCampos{{
       {"id", &X::id},
@@ -249,7 +249,7 @@ std::optional<std::vector<SupabaseProductoPrecio>> decodificarPrecios(CuerpoLeid
       {"cantidad_minima", &X::cantidad_minima},
       {"fecha_actualizacion", &X::fecha_actualizacion},
   }};
-  return decodificarListaRapida(cuerpo, kCampos);
+  return decodificarListaSax(cuerpo, kCampos);
 }
 
 }  // namespace tarvo::bajada

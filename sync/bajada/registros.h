@@ -94,27 +94,17 @@ struct SupabaseProductoPrecio {
   std::optional<std::string> fecha_actualizacion;
 };
 
-// An answer's text, and how many bytes past its end may be read: a parser
-// that reads whole blocks then parses the text where it lies, without a copy.
-struct CuerpoLeido {
-  std::string_view texto;
-  std::size_t holgura = 0;
-  CuerpoLeido(std::string_view t) : texto(t) {}
-  CuerpoLeido(const char* t) : texto(t) {}
-  CuerpoLeido(const std::string& s) : texto(s), holgura(s.capacity() - s.size()) {}
-};
-
 // Each: the records of a whole answer, or nothing when it does not decode.
 std::optional<std::vector<EmpresaNube>> decodificarEmpresas(std::string_view cuerpo);
 std::optional<std::vector<SedeNube>> decodificarSedes(std::string_view cuerpo);
 std::optional<std::vector<CuentaBancariaNube>> decodificarCuentas(std::string_view cuerpo);
 std::optional<std::vector<CategoriaNube>> decodificarCategorias(std::string_view cuerpo);
-std::optional<std::vector<SupabaseProduct>> decodificarProductos(CuerpoLeido cuerpo);
-std::optional<std::vector<ProductoSedeNube>> decodificarProductosSede(CuerpoLeido cuerpo);
-std::optional<std::vector<ClienteNube>> decodificarClientes(CuerpoLeido cuerpo);
+std::optional<std::vector<SupabaseProduct>> decodificarProductos(std::string_view cuerpo);
+std::optional<std::vector<ProductoSedeNube>> decodificarProductosSede(std::string_view cuerpo);
+std::optional<std::vector<ClienteNube>> decodificarClientes(std::string_view cuerpo);
 std::optional<std::vector<PerfilNube>> decodificarPerfiles(std::string_view cuerpo);
 std::optional<std::vector<PerfilResponse>> decodificarPerfilesRespuesta(std::string_view cuerpo);
 std::optional<std::vector<SupabaseListaPrecio>> decodificarListas(std::string_view cuerpo);
-std::optional<std::vector<SupabaseProductoPrecio>> decodificarPrecios(CuerpoLeido cuerpo);
+std::optional<std::vector<SupabaseProductoPrecio>> decodificarPrecios(std::string_view cuerpo);
 
 }  // namespace tarvo::bajada

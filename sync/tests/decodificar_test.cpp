@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "sync/bajada/lista_simd.h"
+#include "sync/bajada/lista_sax.h"
 #include "sync/bajada/registros.h"
 
 namespace tarvo::bajada {
@@ -139,9 +139,8 @@ TEST(DecodificarTest, CatalogoConfigDeLaEmpresa) {
   EXPECT_FALSE(decodificarEmpresas(R"([{"metodos_pago":"Efectivo"}])").has_value());
 }
 
-// The fast reader and the SAX reader must give the same records, or both
-// none, for every text: where simdjson refuses a text the document reader
-// accepts, the SAX reader's verdict is the one that counts.
+// The corners where a reader that parses as it goes could part from the
+// parsed document: what decodes and what does not, over every member type.
 struct Muestra {
   std::string t;
   std::optional<std::string> ot;
@@ -163,7 +162,7 @@ constexpr std::array<CampoSax<Muestra>, 7> kCamposMuestra{{
     {"l", &Muestra::l},
 }};
 
-TEST(DecodificarTest, ElLectorRapidoYElSaxDanLoMismo) {
+TEST(DecodificarTest, ElLectorSaxEnLasEsquinasDelFormato) {
   const std::string hondo = std::string(2000, '[') + std::string(2000, ']');
   struct Caso {
     const char* nombre;
@@ -205,19 +204,20 @@ TEST(DecodificarTest, ElLectorRapidoYElSaxDanLoMismo) {
       {"lista vacía entre espacios", " \n[ ]\t", true},
   };
   for (const auto& c : casos) {
-    const auto sax = decodificarListaSax(c.cuerpo, kCamposMuestra);
-    EXPECT_EQ(sax.has_value(), c.decodifica) << c.nombre;
-    EXPECT_EQ(decodificarListaRapida(std::string_view(c.cuerpo), kCamposMuestra), sax) << c.nombre;
-    // Parsed where it lies: what follows the text in its buffer is no part of it.
-    std::string enSitio = c.cuerpo + std::string(100, ']') + "\"x";
-    enSitio.resize(c.cuerpo.size());
-    ASSERT_GE(CuerpoLeido(enSitio).holgura, simdjson::SIMDJSON_PADDING);
-    EXPECT_EQ(decodificarListaRapida(enSitio, kCamposMuestra), sax) << c.nombre;
+    const auto r = decodificarListaSax(c.cuerpo, kCamposMuestra);
+    EXPECT_EQ(r.has_value(), c.decodifica) << c.nombre;
   }
-  auto r = decodificarListaRapida(R"([{"n":-0,"on":-0.0}])", kCamposMuestra);
+  auto r = decodificarListaSax(R"([{"t":1,"t":"ok","l":["a"],"l":["b","c"],"on":"x","on":null,"n":-0},
+    {"x":{"t":1},"ob":true,"on":-0.0,"n":18446744073709551615}])", kCamposMuestra);
   ASSERT_TRUE(r.has_value());
+  ASSERT_EQ(r->size(), 2u);
+  EXPECT_EQ((*r)[0], (Muestra{"ok", {}, 0, {}, false, {}, std::vector<std::string>{"b", "c"}}));
   EXPECT_FALSE(std::signbit((*r)[0].n));
-  EXPECT_TRUE(std::signbit(*(*r)[0].on));
+  EXPECT_TRUE(std::signbit(*(*r)[1].on));
+  EXPECT_EQ((*r)[1], (Muestra{"", {}, 18446744073709551615.0, -0.0, false, true, {}}));
+  const auto escapes = decodificarListaSax(R"([{"t":"\u00e9\ud83d\ude00\u0000\"\\"}])", kCamposMuestra);
+  ASSERT_TRUE(escapes.has_value());
+  EXPECT_EQ((*escapes)[0].t, std::string("\xC3\xA9\xF0\x9F\x98\x80\0\"\\", 9));
 }
 
 }  // namespace
