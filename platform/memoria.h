@@ -17,9 +17,10 @@ inline constexpr int kArenas = 2;
 inline constexpr std::size_t kMapeoPropioDesde = 1024 * 1024;
 
 // Free memory the heap may keep for the next pull or large answer to reuse
-// without faulting its pages in again; beyond it, it is given back. A
-// complete pull of 50,000 products leaves about 60 MB.
-inline constexpr std::size_t kLibreRetenido = 96 * 1024 * 1024;
+// without faulting its pages in again; beyond it, it is given back. Above
+// the 60 MB a complete pull of 50,000 products leaves, and small beside the
+// till's resident size after one.
+inline constexpr std::size_t kLibreRetenido = 80 * 1024 * 1024;
 
 // At start-up, before other threads: arenas the heap may make (0 leaves the
 // library's own limit).
