@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   // Both before any thread starts: libcurl's global set-up is not
   // thread-safe, and arenas are made by the first threads that allocate.
   memoria::limitarArenas(memoria::kArenas);
+  memoria::mapearBloquesGrandes();
   http::inicializarGlobal();
 
   bool saltarBloqueo = false;

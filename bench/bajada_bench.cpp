@@ -5,6 +5,7 @@
 // the product upserts through the bare C API, the stand-in's answer alone.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +19,7 @@
 #include "core/configuracion/credenciales_nube.h"
 #include "platform/bcrypt/bcrypt.h"
 #include "platform/credenciales/credenciales.h"
+#include "platform/memoria.h"
 #include "sync/bajada/bajada.h"
 #include "tests_comun/carpeta_temporal.h"
 #include "tools/nube_local/filtros.h"
@@ -29,6 +31,14 @@ namespace {
 
 using namespace std::chrono;
 using namespace tarvo::bench;
+
+// Page faults of the calling thread so far: on this kind of machine a fault
+// costs more than copying its page, so they explain much of a figure.
+long fallosPagina() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_minflt;
+}
 
 // One of the company's tills that pulls in complete mode.
 struct Caja : tarvo::bench::Caja {
@@ -83,7 +93,9 @@ class Vecinos {
 
 void pullCompleto(benchmark::State& state, bool repetido) {
   if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
+  tarvo::memoria::mapearBloquesGrandes();  // the till's heap, as its start-up leaves it
   double peorConfig = 0, peorEscritura = 0;
+  long fallos = 0;
   std::unique_ptr<Caja> caja;
   for (auto _ : state) {
     state.PauseTiming();
@@ -96,7 +108,9 @@ void pullCompleto(benchmark::State& state, bool repetido) {
     {
       state.ResumeTiming();
       Vecinos vecinos(caja->app);
+      const long f0 = fallosPagina();
       auto r = caja->tirar();
+      fallos = fallosPagina() - f0;
       vecinos.parar();
       state.PauseTiming();
       if (!r || !r->starts_with("50000 productos")) return state.SkipWithError(r ? r->c_str() : r.error().mensaje.c_str());
@@ -105,6 +119,7 @@ void pullCompleto(benchmark::State& state, bool repetido) {
     }
     state.ResumeTiming();
   }
+  state.counters["fallos_pagina"] = static_cast<double>(fallos);
   state.counters["GetConfig_max_ms"] = peorConfig;
   state.counters["escritura_max_ms"] = peorEscritura;
 }
@@ -406,7 +421,9 @@ void refBajada(benchmark::State& state, bool conUsuarios) {
       "listas_precios?empresa_id=eq." + e + "&select=*",
       "productos_precios?select=*&lista_precio_id=in.(" + id("li", 0) + "," + id("li", 1) + ")",
   };
+  tarvo::memoria::mapearBloquesGrandes();
   double mb = 0;
+  long fallos = 0;
   for (auto _ : state) {
     state.PauseTiming();
     tarvo::pruebas::CarpetaTemporal dir;
@@ -418,6 +435,7 @@ void refBajada(benchmark::State& state, bool conUsuarios) {
                       "rol TEXT NOT NULL DEFAULT 'cajero', email TEXT, password_hash TEXT, sede_id TEXT);",
                    nullptr, nullptr, nullptr);
     state.ResumeTiming();
+    const long f0 = fallosPagina();
     std::size_t bytes = 0;
     for (const auto& l : lecturas) {
       std::string cuerpo;
@@ -432,12 +450,14 @@ void refBajada(benchmark::State& state, bool conUsuarios) {
     upsertClientesYPrecios(c, filas);
     if (conUsuarios) upsertUsuarios(c, hashes);
     sqlite3_exec(c, "COMMIT", nullptr, nullptr, nullptr);
+    fallos = fallosPagina() - f0;
     state.PauseTiming();
     sqlite3_close(c);
     mb = bytes / 1e6;
     state.ResumeTiming();
   }
   state.counters["MB"] = mb;
+  state.counters["fallos_pagina"] = static_cast<double>(fallos);
 }
 void BM_RefBajadaCurlYUpserts(benchmark::State& state) { refBajada(state, false); }
 void BM_RefBajadaCurlPinesYUpserts(benchmark::State& state) { refBajada(state, true); }
@@ -460,7 +480,7 @@ void BM_NubeLocalProductosSinCopia(benchmark::State& state) { respuestaNubeLocal
 void BM_RefNubeLocalProductosCopiando(benchmark::State& state) { respuestaNubeLocal(state, true); }
 
 #define TARVO_BAJADA(nombre) \
-  BENCHMARK(nombre)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
+  BENCHMARK(nombre)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true)
 
 TARVO_BAJADA(BM_BajadaCompletaBaseVacia);
 TARVO_BAJADA(BM_BajadaCompletaBaseLlena);

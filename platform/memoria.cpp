@@ -8,6 +8,14 @@ void limitarArenas(int arenas) {
   if (arenas > 0) ::mallopt(M_ARENA_MAX, arenas);
 }
 
-void devolverLibre() { ::malloc_trim(0); }
+void mapearBloquesGrandes() { ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMapeoPropioDesde)); }
+
+bool devolverLibre(std::size_t retenido) {
+  // Counting the free chunks is cheap; giving them back is not: every page
+  // given back faults in again when the next pull touches it.
+  if (::mallinfo2().fordblks <= retenido) return false;
+  ::malloc_trim(0);
+  return true;
+}
 
 }  // namespace tarvo::memoria

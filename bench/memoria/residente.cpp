@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
   }
   // As start-up does, before the till's threads.
   memoria::limitarArenas(arenas);
+  memoria::mapearBloquesGrandes();
   http::inicializarGlobal();
 
   pruebas::CarpetaTemporal dir;

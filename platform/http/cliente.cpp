@@ -14,7 +14,9 @@ namespace {
 struct Receptor {
   std::string* cuerpo;
   std::size_t limite;
+  CURL* curl = nullptr;
   bool excedido = false;
+  bool reservado = false;
 };
 
 std::size_t recibir(char* datos, std::size_t tam, std::size_t n, void* usuario) {
@@ -23,6 +25,16 @@ std::size_t recibir(char* datos, std::size_t tam, std::size_t n, void* usuario) 
   if (r->cuerpo->size() + total > r->limite) {
     r->excedido = true;
     return 0;  // curl stops with CURLE_WRITE_ERROR
+  }
+  // A body announced by its length is received into one buffer of that
+  // size, not grown by doubling: every copy touches fresh pages, and a page
+  // fault costs more than the copy.
+  if (!r->reservado) {
+    r->reservado = true;
+    curl_off_t largo = -1;
+    if (curl_easy_getinfo(r->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &largo) == CURLE_OK && largo > 0 &&
+        static_cast<std::size_t>(largo) <= r->limite)
+      r->cuerpo->reserve(static_cast<std::size_t>(largo));
   }
   r->cuerpo->append(datos, total);
   return total;
@@ -156,7 +168,7 @@ Resultado<Respuesta> Cliente::enviar(const Peticion& p) {
   curl_easy_reset(c);
 
   Respuesta respuesta;
-  Receptor receptor{&respuesta.cuerpo, limite_};
+  Receptor receptor{&respuesta.cuerpo, limite_, c};
   curl_easy_setopt(c, CURLOPT_URL, p.url.c_str());
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout_.count()));

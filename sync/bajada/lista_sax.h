@@ -6,6 +6,7 @@
 // given twice counts as its last value (as in a parsed document).
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <bitset>
 #include <optional>
@@ -166,7 +167,12 @@ class LectorLista final : public nlohmann::json_sax<Json> {
 // JSON, not UTF-8, not a list of objects, a known member of the wrong type).
 template <class R, std::size_t N>
 std::optional<std::vector<R>> decodificarListaSax(std::string_view cuerpo, const std::array<CampoSax<R>, N>& campos) {
+  // Every record opens with "{": their count bounds the records, so the
+  // vector is made once instead of grown (and its pages touched) by doubling.
+  // Braces inside texts could inflate it: never more than one record per 32
+  // bytes of answer (past that, the vector grows as usual).
   std::vector<R> r;
+  r.reserve(std::min(static_cast<std::size_t>(std::count(cuerpo.begin(), cuerpo.end(), '{')), cuerpo.size() / 32));
   detalle_sax::LectorLista<R, N> lector(campos, r);
   if (!nlohmann::json::sax_parse(cuerpo.begin(), cuerpo.end(), &lector)) return std::nullopt;
   return r;

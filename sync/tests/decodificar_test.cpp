@@ -2,6 +2,9 @@
 // crash the pull.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "sync/bajada/lista_sax.h"
 #include "sync/bajada/registros.h"
 
 namespace tarvo::bajada {
@@ -134,6 +137,87 @@ TEST(DecodificarTest, CatalogoConfigDeLaEmpresa) {
     EXPECT_EQ(e.metodos_canales.size(), c.canales) << c.nombre;
   }
   EXPECT_FALSE(decodificarEmpresas(R"([{"metodos_pago":"Efectivo"}])").has_value());
+}
+
+// The corners where a reader that parses as it goes could part from the
+// parsed document: what decodes and what does not, over every member type.
+struct Muestra {
+  std::string t;
+  std::optional<std::string> ot;
+  double n = 0;
+  std::optional<double> on;
+  bool b = false;
+  std::optional<bool> ob;
+  std::optional<std::vector<std::string>> l;
+  bool operator==(const Muestra&) const = default;
+};
+
+constexpr std::array<CampoSax<Muestra>, 7> kCamposMuestra{{
+    {"t", &Muestra::t},
+    {"ot", &Muestra::ot},
+    {"n", &Muestra::n},
+    {"on", &Muestra::on},
+    {"b", &Muestra::b},
+    {"ob", &Muestra::ob},
+    {"l", &Muestra::l},
+}};
+
+TEST(DecodificarTest, ElLectorSaxEnLasEsquinasDelFormato) {
+  const std::string hondo = std::string(2000, '[') + std::string(2000, ']');
+  struct Caso {
+    const char* nombre;
+    std::string cuerpo;
+    bool decodifica;
+  };
+  const std::vector<Caso> casos = {
+      {"todos los tipos", R"([{"t":"a","ot":"b","n":1.5,"on":-2,"b":true,"ob":false,"l":["x","y"]}])", true},
+      {"nulos", R"([{"t":null,"ot":null,"n":null,"on":null,"b":null,"ob":null,"l":null}, {}])", true},
+      {"repetidos: cuenta el último", R"([{"t":1,"t":"ok","l":["a"],"l":["b","c"],"on":"x","on":null}])", true},
+      {"repetido: el último es el malo", R"([{"t":"ok","t":1}])", false},
+      {"desconocidos a cualquier hondura", R"([{"x":{"t":1,"y":[{"l":3}]},"t":"a","z":[[],{}]}])", true},
+      {"menos cero, subnormal, enteros grandes", R"([{"n":-0,"on":-0.0}, {"n":1e-400,"on":18446744073709551615}])",
+       true},
+      {"entero de más de 64 bits", R"([{"n":123456789012345678901234567890}])", true},
+      {"marca de orden de bytes al inicio", "\xEF\xBB\xBF[{\"t\":\"a\"}]", true},
+      {"NUL tras la lista", std::string("[{\"t\":\"a\"}]\0basura", 20), true},
+      {"desconocido muy hondo", "[{\"x\":" + hondo + ",\"t\":\"a\"}]", true},
+      {"escapes", R"([{"t":"\u00e9\ud83d\ude00\u0000\"\\\/\b\f\n\r\t"}])", true},
+      {"sustituto suelto", R"([{"t":"\ud800"}])", false},
+      {"control sin escapar", "[{\"t\":\"a\x01\"}]", false},
+      {"UTF-8 de un sustituto", "[{\"t\":\"\xED\xA0\x80\"}]", false},
+      {"UTF-8 demasiado largo", "[{\"t\":\"\xC0\x80\"}]", false},
+      {"número desbordado", R"([{"n":1e400}])", false},
+      {"número mal formado", R"([{"n":01}])", false},
+      {"coma de más", R"([{"t":"a"},])", false},
+      {"basura tras la lista", R"([{"t":"a"}] x)", false},
+      {"NUL dentro de la lista", std::string("[{\"t\":\"a\"}\0]", 12), false},
+      {"raíz que no es lista", R"({"t":"a"})", false},
+      {"elemento que no es objeto", R"([{"t":"a"},"b"])", false},
+      {"texto con número", R"([{"t":1}])", false},
+      {"número con lógico", R"([{"on":true}])", false},
+      {"lógico con número", R"([{"ob":0}])", false},
+      {"lista con objeto", R"([{"l":{}}])", false},
+      {"lista con no texto", R"([{"l":["a",null]}])", false},
+      {"lista dentro de la lista de textos", R"([{"l":["a",["b"]]}])", false},
+      {"objeto donde va un número", R"([{"n":{"v":1}}])", false},
+      {"vacío", "", false},
+      {"lista vacía entre espacios", " \n[ ]\t", true},
+  };
+  for (const auto& c : casos) {
+    const auto r = decodificarListaSax(c.cuerpo, kCamposMuestra);
+    EXPECT_EQ(r.has_value(), c.decodifica) << c.nombre;
+  }
+  auto r = decodificarListaSax(R"([{"t":1,"t":"ok","l":["a"],"l":["b","c"],"on":"x","on":null,"n":-0},
+    {"x":{"t":1},"ob":true,"on":-0.0,"n":18446744073709551615}])", kCamposMuestra);
+  ASSERT_TRUE(r.has_value());
+  ASSERT_EQ(r->size(), 2u);
+  EXPECT_EQ((*r)[0], (Muestra{"ok", {}, 0, {}, false, {}, std::vector<std::string>{"b", "c"}}));
+  EXPECT_FALSE(std::signbit((*r)[0].n));
+  EXPECT_TRUE(std::signbit(*(*r)[1].on));
+  EXPECT_EQ((*r)[1], (Muestra{"", {}, 18446744073709551615.0, -0.0, false, true, {}}));
+  const auto escapes = decodificarListaSax(R"([{"t":"\u00e9\ud83d\ude00\u0000\"\\"}])", kCamposMuestra);
+  ASSERT_TRUE(escapes.has_value());
+  EXPECT_EQ((*escapes)[0].t, std::string("\xC3\xA9\xF0\x9F\x98\x80\0\"\\", 9));
 }
 
 }  // namespace
