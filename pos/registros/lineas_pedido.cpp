@@ -18,12 +18,13 @@ namespace {
   "(SELECT p.nombre FROM Productos p WHERE (IFNULL(p.id_pos, '') != '' AND p.id_pos = d.producto_id) "      \
   "OR (IFNULL(p.codigo_barras, '') != '' AND p.codigo_barras = d.producto_id) ORDER BY p.rowid LIMIT 1), " \
   "d.producto_id), d.cantidad, d.precio_unitario, IFNULL(d.descuento, 0), IFNULL(d.impreso_cocina, 0), "   \
-  "IFNULL(d.notas, '') FROM Detalles_Pedido d "
+  "IFNULL(d.notas, '') FROM Detalles_Pedido d "                                                           \
+  "WHERE d.id IS NOT NULL AND d.cantidad IS NOT NULL AND d.precio_unitario IS NOT NULL AND "
 
-constexpr std::string_view kLineasPedido = TARVO_LINEAS_PEDIDO R"(WHERE d.pedido_id = ?1
+constexpr std::string_view kLineasPedido = TARVO_LINEAS_PEDIDO R"((d.pedido_id = ?1
    OR d.pedido_id IN (SELECT o.id FROM Pedidos o WHERE o.id = ?1
         OR (o.id COLLATE NOCASE >= ?1 AND o.id COLLATE NOCASE < ?2
-            AND substr(o.id, 1, length(?1)) = ?1 COLLATE NOCASE))
+            AND substr(o.id, 1, length(?1)) = ?1 COLLATE NOCASE)))
 ORDER BY d.rowid)";
 
 // The usual case, a whole id that no other order's id begins with: the
@@ -31,7 +32,7 @@ ORDER BY d.rowid)";
 // prefix's second pass over the same lines and its sort. The check that no
 // other id begins with it runs once, in the same statement; no row means
 // either no lines or such an id, and then the prefix read decides.
-constexpr std::string_view kLineasDelId = TARVO_LINEAS_PEDIDO R"(WHERE d.pedido_id = ?1 AND NOT EXISTS (
+constexpr std::string_view kLineasDelId = TARVO_LINEAS_PEDIDO R"(d.pedido_id = ?1 AND NOT EXISTS (
   SELECT 1 FROM Pedidos o WHERE o.id COLLATE NOCASE >= ?1 AND o.id COLLATE NOCASE < ?2
     AND substr(o.id, 1, length(?1)) = ?1 COLLATE NOCASE AND o.id <> ?1)
 ORDER BY d.rowid)";
@@ -64,7 +65,6 @@ std::vector<ItemCarrito> leerLineasPedidoLocal(bd::Enlace& con, const std::strin
   // Room for a usual account; each line is built in place.
   lineas.reserve(16);
   const auto leer = [&](const bd::Fila& f) {
-    if (f.esNulo(0) || f.esNulo(3) || f.esNulo(4)) return;
     ItemCarrito& i = lineas.emplace_back();
     i.id = f.texto(0);
     i.producto_id = f.texto(1);
