@@ -62,8 +62,9 @@ std::vector<ItemCarrito> leerLineasPedidoLocal(bd::Enlace& con, const std::strin
   std::vector<ItemCarrito> lineas;
   if (id.empty()) return lineas;
   const std::string fin = finDelPrefijo(id);
-  // Room for a usual account; each line is built in place.
-  lineas.reserve(16);
+  // Room for all but the longest accounts, so the lines are not moved as
+  // they come; each is built in place.
+  lineas.reserve(64);
   const auto leer = [&](const bd::Fila& f) {
     ItemCarrito& i = lineas.emplace_back();
     i.id = f.texto(0);
