@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "bench/entorno_nube.h"
 #include "bench/sqlite_crudo.h"
@@ -58,6 +59,15 @@ struct MesaMesero : tarvo::bench::EntornoNube {
                 .has_value();
     return ok;
   }
+  // Whether a ticket in the spooler's folder holds `texto`.
+  bool impresoCon(std::string_view texto) {
+    for (const auto& f : std::filesystem::directory_iterator(dir / "cola")) {
+      std::ifstream in(f.path(), std::ios::binary);
+      const std::string datos((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (datos.find(texto) != std::string::npos) return true;
+    }
+    return false;
+  }
   // The spooler's folder emptied between batches, so it never grows.
   void vaciarCola() {
     for (const auto& e : std::filesystem::directory_iterator(dir / "cola")) std::filesystem::remove(e.path());
@@ -79,6 +89,10 @@ void BM_PrecuentaDeMesero50Lineas(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
+  // A handler that lost the account would print an empty pre-bill, faster.
+  e.vaciarCola();
+  tarvo::waiter::imprimirPrecuentaMesero(e.app, c);
+  if (!e.impresoCon("PRODUCTO N")) state.SkipWithError("la precuenta salió sin las líneas de la cuenta");
 }
 BENCHMARK(BM_PrecuentaDeMesero50Lineas)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 

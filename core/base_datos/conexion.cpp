@@ -74,7 +74,10 @@ class Conexion::Uso {
 
 Resultado<std::unique_ptr<Conexion>> Conexion::abrir(const std::string& dsn, bool memoria) {
   sqlite3* c = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_FULLMUTEX;
+  // A connection is used by its lease holder alone (the pool hands it to one
+  // task at a time), so SQLite's own per-call lock would only be paid, never
+  // needed: every column read of every row took and released it.
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(dsn.c_str(), &c, flags, nullptr);
   if (rc != SQLITE_OK) {
     std::string m = c ? sqlite3_errmsg(c) : sqlite3_errstr(rc);

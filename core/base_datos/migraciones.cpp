@@ -297,6 +297,10 @@ const Paso kPasos[] = {
     // 58: a kitchen line that carries only a name finds its products by the
     // name trimmed and with ASCII letters in lower case.
     {"CREATE INDEX IF NOT EXISTS idx_productos_nombre_ruta ON Productos(lower(trim(nombre, char(32, 9, 10, 13, 11, 12))))"},
+    // 59: a waiter's request looks for its table among the open accounts
+    // only, not through every sale ever made.
+    {"CREATE INDEX IF NOT EXISTS idx_pedidos_cuentas_abiertas ON Pedidos(fecha_creacion) "
+     "WHERE estado = 'abierto' OR estado_mesa = 'PAGADA_EN_MESA'"},
 };
 
 }  // namespace

@@ -10,6 +10,9 @@
 namespace tarvo {
 class App;
 }
+namespace tarvo::bd {
+class Enlace;
+}
 
 namespace tarvo::pos {
 
@@ -19,5 +22,7 @@ namespace tarvo::pos {
 // line's product id, else the product id. Never fails: an empty id, a
 // missing database or a failed query give no lines.
 std::vector<ItemCarrito> leerLineasPedidoLocal(App& app, const std::string& id);
+// The same on a connection the caller holds (its reads join the caller's).
+std::vector<ItemCarrito> leerLineasPedidoLocal(bd::Enlace& con, const std::string& id);
 
 }  // namespace tarvo::pos

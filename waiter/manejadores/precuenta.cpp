@@ -9,6 +9,7 @@
 #include "orders/cuentas/lectura_cuentas.h"
 #include "platform/registro.h"
 #include "platform/texto.h"
+#include "pos/registros/lineas_pedido.h"
 #include "pos/servicios_pos.h"
 #include "waiter/recepcion/acuse.h"
 #include "waiter/recepcion/busqueda_cuenta.h"
@@ -16,9 +17,6 @@
 namespace tarvo::waiter {
 
 namespace {
-
-constexpr std::string_view kNombresCuentaPrecuenta =
-    "SELECT IFNULL(nombre_eventual, ''), IFNULL(mesero_nombre, '') FROM Pedidos WHERE id = ?";
 
 // False when a present key holds another type than its field's.
 template <class T>
@@ -79,17 +77,25 @@ std::vector<pos::ItemCarrito> lineasDePrecuenta(std::string_view items) {
 }
 
 void imprimirPrecuentaMesero(App& app, const ComandaRemota& c) {
-  const auto cuenta = buscarCuentaDeComanda(app, c, ClaseSolicitud::precuenta);
-  std::string nombreCuenta, meseroCuenta;
+  std::optional<CuentaEncontrada> cuenta;
   pos::Precuenta p;
+  if (auto db = app.db()) {
+    if (auto con = db->prestar()) {
+      // The look-up and the lines from one snapshot: the file's read lock
+      // is taken once, not once a statement.
+      const bool unaLectura = con->ejecutar("BEGIN").has_value();
+      cuenta = buscarCuentaDeComanda(*con, c, ClaseSolicitud::precuenta);
+      if (cuenta) p.lineas = pos::leerLineasPedidoLocal(*con, cuenta->id);
+      if (unaLectura) (void)con->ejecutar("COMMIT");
+    }
+  }
+  std::string nombreCuenta, meseroCuenta;
   if (cuenta) {
     p.pedido_id = cuenta->id;
-    if (auto db = app.db())
-      (void)db->consultarFila(kNombresCuentaPrecuenta, {cuenta->id}, [&](const bd::Fila& f) {
-        nombreCuenta = f.texto(0);
-        meseroCuenta = f.texto(1);
-      });
-    p.lineas = orders::ObtenerDetallesPedido(app, cuenta->id);
+    nombreCuenta = cuenta->nombre_eventual;
+    meseroCuenta = cuenta->mesero_nombre;
+    // None stored here: the cloud's, as the account's reader would give.
+    if (p.lineas.empty()) p.lineas = orders::ObtenerDetallesPedido(app, cuenta->id);
   }
   if (p.lineas.empty() && !c.items.empty()) p.lineas = lineasDePrecuenta(c.items);
   // What the table is charged before any discount.

@@ -1,5 +1,7 @@
 #include "waiter/recepcion/busqueda_cuenta.h"
 
+#include <algorithm>
+
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
 #include "core/texto/minusculas.h"
@@ -10,30 +12,38 @@ namespace tarvo::waiter {
 
 namespace {
 
-// Open: 'abierto', or paid at the table and not yet closed.
+// Open: 'abierto', or paid at the table and not yet closed. The
+// candidates' condition is the one of the partial index on open accounts.
+#define TARVO_CUENTA                                                                                   \
+  "SELECT id, IFNULL(total, 0), IFNULL(propina, 0), IFNULL(total_pagado, 0), IFNULL(estado_mesa, 'ABIERTA'), " \
+  "IFNULL(nombre_eventual, ''), IFNULL(mesero_nombre, '')"
 constexpr std::string_view kPorIdSinVentana =
-    "SELECT id, IFNULL(total, 0), IFNULL(propina, 0), IFNULL(total_pagado, 0), IFNULL(estado_mesa, 'ABIERTA') "
-    "FROM Pedidos WHERE id = ? AND (estado = 'abierto' OR estado_mesa = 'PAGADA_EN_MESA') LIMIT 1";
-constexpr std::string_view kPorId24h =
-    "SELECT id, IFNULL(total, 0), IFNULL(propina, 0), IFNULL(total_pagado, 0), IFNULL(estado_mesa, 'ABIERTA') "
-    "FROM Pedidos WHERE id = ? AND (estado = 'abierto' OR estado_mesa = 'PAGADA_EN_MESA') "
+    TARVO_CUENTA " FROM Pedidos WHERE id = ? AND (estado = 'abierto' OR estado_mesa = 'PAGADA_EN_MESA') LIMIT 1";
+constexpr std::string_view kPorId24h = TARVO_CUENTA
+    " FROM Pedidos WHERE id = ? AND (estado = 'abierto' OR estado_mesa = 'PAGADA_EN_MESA') "
     "AND datetime(fecha_creacion) >= datetime('now', '-24 hours') LIMIT 1";
 constexpr std::string_view kCuentaDeSolicitud =
     "SELECT pedido_id FROM Comandas_Externas WHERE id = ? AND pedido_id IS NOT NULL AND pedido_id <> '' LIMIT 1";
-constexpr std::string_view kCandidatas =
-    "SELECT id, IFNULL(mesa_identificador, ''), IFNULL(nombre_eventual, '') FROM Pedidos "
+// The whole account with each candidate, so the chosen one needs no second
+// read. The few candidates are put newest first here: SQLite's sorter costs
+// more to set up than they take to sort.
+constexpr std::string_view kCandidatas = TARVO_CUENTA
+    ", IFNULL(mesa_identificador, ''), datetime(fecha_creacion) FROM Pedidos "
     "WHERE (estado = 'abierto' OR estado_mesa = 'PAGADA_EN_MESA') "
-    "AND datetime(fecha_creacion) >= datetime('now', '-18 hours') ORDER BY datetime(fecha_creacion) DESC";
+    "AND datetime(fecha_creacion) >= datetime('now', '-18 hours')";
+#undef TARVO_CUENTA
 
-std::optional<CuentaEncontrada> cuentaPorId(bd::Pool& db, std::string_view sql, const std::string& id) {
+CuentaEncontrada cuentaDeFila(const bd::Fila& f) {
+  return CuentaEncontrada{f.texto(0), f.real(1), f.real(2), f.real(3), f.texto(4), f.texto(5), f.texto(6)};
+}
+
+std::optional<CuentaEncontrada> cuentaPorId(bd::Enlace& db, std::string_view sql, const std::string& id) {
   std::optional<CuentaEncontrada> r;
-  (void)db.consultarFila(sql, {id}, [&](const bd::Fila& f) {
-    r = CuentaEncontrada{f.texto(0), f.real(1), f.real(2), f.real(3), f.texto(4)};
-  });
+  (void)db.consultarFila(sql, {id}, [&](const bd::Fila& f) { r = cuentaDeFila(f); });
   return r;
 }
 
-std::optional<CuentaEncontrada> porReferencia(bd::Pool& db, const std::string& ref, ClaseSolicitud clase) {
+std::optional<CuentaEncontrada> porReferencia(bd::Enlace& db, const std::string& ref, ClaseSolicitud clase) {
   if (clase == ClaseSolicitud::alerta) return cuentaPorId(db, kPorIdSinVentana, ref);
   if (auto c = cuentaPorId(db, kPorId24h, ref)) return c;
   if (clase == ClaseSolicitud::liberacion) return std::nullopt;
@@ -69,21 +79,35 @@ std::optional<std::size_t> elegirPorNombres(const std::vector<CandidataNombre>& 
 std::optional<CuentaEncontrada> buscarCuentaDeComanda(App& app, const ComandaRemota& c, ClaseSolicitud clase) {
   auto db = app.db();
   if (!db) return std::nullopt;
+  auto con = db->prestar();
+  if (!con) return std::nullopt;
+  return buscarCuentaDeComanda(*con, c, clase);
+}
+
+std::optional<CuentaEncontrada> buscarCuentaDeComanda(bd::Enlace& db, const ComandaRemota& c, ClaseSolicitud clase) {
   const MesaComanda mesa = mesaDeComanda(c);
   if (!mesa.referencia.empty()) {
-    if (auto cuenta = porReferencia(*db, mesa.referencia, clase)) {
+    if (auto cuenta = porReferencia(db, mesa.referencia, clase)) {
       if (clase == ClaseSolicitud::ronda || clase == ClaseSolicitud::cancelacion)
         logf("[MeseroSync] Comanda vinculada directamente a cuenta abierta por CUENTA_ID: {}", cuenta->id);
       return cuenta;
     }
   }
-  std::vector<CandidataNombre> candidatas;
-  (void)db->consultar(kCandidatas, {}, [&](const bd::Fila& f) {
-    candidatas.push_back({f.texto(0), f.texto(1), f.texto(2)});
+  struct Leida {
+    CuentaEncontrada cuenta;
+    std::string mesa, creada;  // creada: 'YYYY-MM-DD HH:MM:SS', so text order is time order
+  };
+  std::vector<Leida> leidas;
+  (void)db.consultar(kCandidatas, {}, [&](const bd::Fila& f) {
+    leidas.push_back({cuentaDeFila(f), f.texto(7), f.texto(8)});
   });
+  std::stable_sort(leidas.begin(), leidas.end(), [](const Leida& a, const Leida& b) { return a.creada > b.creada; });
+  std::vector<CandidataNombre> candidatas;
+  candidatas.reserve(leidas.size());
+  for (const auto& l : leidas) candidatas.push_back({l.cuenta.id, l.mesa, l.cuenta.nombre_eventual});
   auto i = elegirPorNombres(candidatas, mesa, clase);
   if (!i) return std::nullopt;
-  return cuentaPorId(*db, kPorIdSinVentana, candidatas[*i].id);
+  return std::move(leidas[*i].cuenta);
 }
 
 }  // namespace tarvo::waiter

@@ -12,6 +12,9 @@
 namespace tarvo {
 class App;
 }
+namespace tarvo::bd {
+class Enlace;
+}
 
 namespace tarvo::waiter {
 
@@ -21,6 +24,7 @@ struct CuentaEncontrada {
   std::string id;
   double total = 0, propina = 0, total_pagado = 0;
   std::string estado_mesa;
+  std::string nombre_eventual, mesero_nombre;  // '' when NULL
 };
 
 // One open account of the last 18 hours, as the name match reads it.
@@ -36,5 +40,7 @@ std::optional<std::size_t> elegirPorNombres(const std::vector<CandidataNombre>& 
 
 // None when no open account matches, or when the database cannot be read.
 std::optional<CuentaEncontrada> buscarCuentaDeComanda(App& app, const ComandaRemota& c, ClaseSolicitud clase);
+// The same on a connection the caller holds (its reads join the caller's).
+std::optional<CuentaEncontrada> buscarCuentaDeComanda(bd::Enlace& con, const ComandaRemota& c, ClaseSolicitud clase);
 
 }  // namespace tarvo::waiter

@@ -92,6 +92,32 @@ TEST_F(BusquedaCuenta, LaAlertaLeeLosImportesDeLaCuenta) {
   EXPECT_EQ(e->estado_mesa, "ABIERTA");
 }
 
+// The names come with the account on every road, '' where they are NULL.
+TEST_F(BusquedaCuenta, LaCuentaTraeSusNombres) {
+  pedido({.id = "P1", .mesa = "4", .nombre = "Ana Pérez", .fecha = "-1 hours", .mesero = "Rosa"});
+  pedido({.id = "P2", .mesa = "7", .fecha = "-1 hours"});
+  sql("UPDATE Pedidos SET nombre_eventual = NULL, mesero_nombre = NULL WHERE id = 'P2'");
+  struct Caso {
+    std::string referencia, mesa, id, nombre, mesero;
+  } casos[] = {
+      {"P1", "", "P1", "Ana Pérez", "Rosa"},
+      {"", "4", "P1", "Ana Pérez", "Rosa"},
+      {"P2", "", "P2", "", ""},
+      {"", "7", "P2", "", ""},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.referencia + "|" + c.mesa);
+    waiter::ComandaRemota r;
+    r.pos_cuenta_id = c.referencia;
+    r.mesa_identificador = c.mesa;
+    auto e = waiter::buscarCuentaDeComanda(app, r, ClaseSolicitud::precuenta);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->id, c.id);
+    EXPECT_EQ(e->nombre_eventual, c.nombre);
+    EXPECT_EQ(e->mesero_nombre, c.mesero);
+  }
+}
+
 // Among several matches the newest wins; the release's own id match beats
 // a newer name match.
 TEST_F(BusquedaCuenta, LaMasRecienteGanaSalvoElIdParaLiberar) {
