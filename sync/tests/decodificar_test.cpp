@@ -179,7 +179,7 @@ TEST(DecodificarTest, ElLectorSaxEnLasEsquinasDelFormato) {
        true},
       {"entero de más de 64 bits", R"([{"n":123456789012345678901234567890}])", true},
       {"marca de orden de bytes al inicio", "\xEF\xBB\xBF[{\"t\":\"a\"}]", true},
-      {"NUL tras la lista", std::string("[{\"t\":\"a\"}]\0basura", 20), true},
+      {"NUL tras la lista", std::string("[{\"t\":\"a\"}]\0basura", 18), true},
       {"desconocido muy hondo", "[{\"x\":" + hondo + ",\"t\":\"a\"}]", true},
       {"escapes", R"([{"t":"\u00e9\ud83d\ude00\u0000\"\\\/\b\f\n\r\t"}])", true},
       {"sustituto suelto", R"([{"t":"\ud800"}])", false},
