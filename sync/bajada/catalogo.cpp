@@ -34,7 +34,9 @@ constexpr const char* kGuardarCategoria =
 constexpr const char* kIdsCategorias = "SELECT id FROM Categorias ORDER BY id";
 constexpr const char* kBorrarCategoria = "DELETE FROM Categorias WHERE id = ?";
 
-// Never `estacion_id`: the till's own print routing.
+// Never `estacion_id`: the till's own print routing. A row the cloud sends
+// unchanged is left as it is: most of a repeated pull's products are, and
+// rewriting one writes the row and every index over it again.
 constexpr const char* kGuardarProducto = R"(INSERT INTO Productos
   (id, id_pos, categoria_id, nombre, codigo_barras, precio_venta, costo, precio_modificable,
    aplica_listas_precios, activo, notas_preparacion, grupo_similar)
@@ -43,7 +45,12 @@ ON CONFLICT(id) DO UPDATE SET id_pos = excluded.id_pos, categoria_id = excluded.
   nombre = excluded.nombre, codigo_barras = excluded.codigo_barras, precio_venta = excluded.precio_venta,
   costo = excluded.costo, precio_modificable = excluded.precio_modificable,
   aplica_listas_precios = excluded.aplica_listas_precios, activo = excluded.activo,
-  notas_preparacion = excluded.notas_preparacion, grupo_similar = excluded.grupo_similar)";
+  notas_preparacion = excluded.notas_preparacion, grupo_similar = excluded.grupo_similar
+WHERE id_pos IS NOT excluded.id_pos OR categoria_id IS NOT excluded.categoria_id OR nombre IS NOT excluded.nombre
+  OR codigo_barras IS NOT excluded.codigo_barras OR precio_venta IS NOT excluded.precio_venta
+  OR costo IS NOT excluded.costo OR precio_modificable IS NOT excluded.precio_modificable
+  OR aplica_listas_precios IS NOT excluded.aplica_listas_precios OR activo IS NOT excluded.activo
+  OR notas_preparacion IS NOT excluded.notas_preparacion OR grupo_similar IS NOT excluded.grupo_similar)";
 
 constexpr const char* kProductosActivos = "SELECT id FROM Productos WHERE activo = 1 ORDER BY id";
 constexpr const char* kApagarProducto = "UPDATE Productos SET activo = 0 WHERE id = ?";

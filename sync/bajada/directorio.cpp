@@ -22,10 +22,13 @@ ON CONFLICT(id) DO UPDATE SET alias = excluded.alias, canal = excluded.canal, ba
   correo_o_identificador = excluded.correo_o_identificador, titular = excluded.titular,
   sede_id = excluded.sede_id, activo = excluded.activo)";
 
+// An unchanged customer is left as it is, as a product is.
 constexpr const char* kGuardarCliente = R"(INSERT INTO Clientes (id, nombre, rif_cedula, telefono, email, lista_precio_id)
 VALUES (?, ?, ?, ?, ?, ?)
 ON CONFLICT(id) DO UPDATE SET nombre = excluded.nombre, rif_cedula = excluded.rif_cedula,
-  telefono = excluded.telefono, email = excluded.email, lista_precio_id = excluded.lista_precio_id)";
+  telefono = excluded.telefono, email = excluded.email, lista_precio_id = excluded.lista_precio_id
+WHERE nombre IS NOT excluded.nombre OR rif_cedula IS NOT excluded.rif_cedula OR telefono IS NOT excluded.telefono
+  OR email IS NOT excluded.email OR lista_precio_id IS NOT excluded.lista_precio_id)";
 
 constexpr const char* kGuardarUsuario = R"(INSERT INTO Usuarios (id, nombre, pin_hash, rol, sede_id)
 VALUES (?, ?, ?, ?, ?)

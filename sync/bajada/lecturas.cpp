@@ -1,5 +1,7 @@
 #include "sync/bajada/lecturas.h"
 
+#include <future>
+
 #include "core/nube/destino.h"
 
 namespace tarvo::bajada {
@@ -22,6 +24,18 @@ std::string entreComillas(const std::string& id) {
     r.push_back(c);
   }
   return r + "\"";
+}
+
+// A large answer is decoded on a thread of its own while the next reads go
+// out: the cloud writes those answers meanwhile. The body is freed as soon
+// as it is decoded. Without a thread to spare it is decoded when asked for.
+template <class Decodificar>
+auto decodificarAparte(std::string cuerpo, Decodificar decodificar) {
+  return std::async(std::launch::async | std::launch::deferred, [c = std::move(cuerpo), decodificar]() mutable {
+    auto r = decodificar(c);
+    std::string().swap(c);
+    return r;
+  });
 }
 
 }  // namespace
@@ -64,14 +78,19 @@ Resultado<LecturasBajada> leerBajada(http::Cliente& cliente, std::string& token,
 
   auto productos = leer("productos?empresa_id=eq." + e + filtroMarca);
   if (!productos) return fallo(productos.error());
-  l.productos = decodificarProductos(*productos);
-  productos->clear();
-  productos->shrink_to_fit();
+  auto productosAparte = decodificarAparte(std::move(*productos), decodificarProductos);
 
+  auto leerAparte = [&](const std::string& consulta, auto decodificar) {
+    auto r = leer(consulta);
+    return decodificarAparte(r ? std::move(*r) : std::string(), [ok = r.has_value(), decodificar](std::string_view c) {
+      return ok ? decodificar(c) : std::nullopt;
+    });
+  };
+  std::optional<decltype(leerAparte(std::string(), decodificarProductosSede))> sedeAparte;
   if (plan.marca.empty())
-    l.productosSede = leerY("productos?empresa_id=eq." + e + "&estado_activo=eq.true&archivado=eq.false&select=id,sede_id,sedes_ids",
+    sedeAparte = leerAparte("productos?empresa_id=eq." + e + "&estado_activo=eq.true&archivado=eq.false&select=id,sede_id,sedes_ids",
                             decodificarProductosSede);
-  l.clientes = leerY("clientes?empresa_id=eq." + e + filtroMarca, decodificarClientes);
+  auto clientesAparte = leerAparte("clientes?empresa_id=eq." + e + filtroMarca, decodificarClientes);
   l.perfiles = leerY("perfiles?empresa_id=eq." + e +
                          "&estado_activo=is.true&select=id,nombre_completo,rol,sede_id,pin_seguridad",
                      decodificarPerfiles);
@@ -88,6 +107,9 @@ Resultado<LecturasBajada> leerBajada(http::Cliente& cliente, std::string& token,
       l.preciosReemplazables = l.precios.has_value();
     }
   }
+  l.productos = productosAparte.get();
+  if (sedeAparte) l.productosSede = sedeAparte->get();
+  l.clientes = clientesAparte.get();
   return l;
 }
 

@@ -90,6 +90,45 @@ TEST_F(CatalogoTest, ColumnasDelProducto) {
   EXPECT_NE(log.find("[SyncInward] Error guardando producto Huérfano (p3): "), std::string::npos) << log;
 }
 
+// A repeated pull leaves unchanged rows alone; a change of any one column,
+// to a value or to null, is still written, and so is the way back.
+TEST_F(CatalogoTest, UnaColumnaQueCambiaSolaSeEscribe) {
+  sql("INSERT INTO Categorias (id, nombre) VALUES ('c2', 'Otra')");
+  const Json base = {{"id", "p1"}, {"nombre", "Jugo"}, {"categoria_id", "c1"}, {"precio_venta", 2.5}, {"costo", 1},
+                     {"precio_modificable", true}, {"aplica_listas_precios", true}, {"estado_activo", true},
+                     {"archivado", false}, {"notas_preparacion", {"Frío"}}, {"grupo_similar", "Jugos"},
+                     {"id_pos", "L-7"}, {"codigo_barras", "759"}};
+  const std::string filaBase = "p1|L-7|c1|Jugo|759|2.5|1.0|1|1|1|[\"Frío\"]|Jugos";
+  auto fila = [&] {
+    return filas("SELECT id, IFNULL(id_pos, '∅'), IFNULL(categoria_id, '∅'), nombre, IFNULL(codigo_barras, '∅'), "
+                 "precio_venta, costo, precio_modificable, aplica_listas_precios, activo, notas_preparacion, "
+                 "grupo_similar FROM Productos");
+  };
+  const std::vector<std::pair<Json, std::string>> casos = {
+      {Json::object(), filaBase},
+      {{{"id_pos", "L-8"}}, "p1|L-8|c1|Jugo|759|2.5|1.0|1|1|1|[\"Frío\"]|Jugos"},
+      {{{"id_pos", nullptr}}, "p1|∅|c1|Jugo|759|2.5|1.0|1|1|1|[\"Frío\"]|Jugos"},
+      {{{"categoria_id", "c2"}}, "p1|L-7|c2|Jugo|759|2.5|1.0|1|1|1|[\"Frío\"]|Jugos"},
+      {{{"nombre", "Jugo grande"}}, "p1|L-7|c1|Jugo grande|759|2.5|1.0|1|1|1|[\"Frío\"]|Jugos"},
+      {{{"codigo_barras", nullptr}}, "p1|L-7|c1|Jugo|∅|2.5|1.0|1|1|1|[\"Frío\"]|Jugos"},
+      {{{"precio_venta", 3}}, "p1|L-7|c1|Jugo|759|3.0|1.0|1|1|1|[\"Frío\"]|Jugos"},
+      {{{"costo", 1.25}}, "p1|L-7|c1|Jugo|759|2.5|1.25|1|1|1|[\"Frío\"]|Jugos"},
+      {{{"precio_modificable", false}}, "p1|L-7|c1|Jugo|759|2.5|1.0|0|1|1|[\"Frío\"]|Jugos"},
+      {{{"aplica_listas_precios", false}}, "p1|L-7|c1|Jugo|759|2.5|1.0|1|0|1|[\"Frío\"]|Jugos"},
+      {{{"estado_activo", false}}, "p1|L-7|c1|Jugo|759|2.5|1.0|1|1|0|[\"Frío\"]|Jugos"},
+      {{{"notas_preparacion", Json::array()}}, "p1|L-7|c1|Jugo|759|2.5|1.0|1|1|1|[]|Jugos"},
+      {{{"grupo_similar", "Batidos"}}, "p1|L-7|c1|Jugo|759|2.5|1.0|1|1|1|[\"Frío\"]|Batidos"},
+  };
+  for (const auto& [cambio, esperada] : casos) {
+    ASSERT_EQ(productos(Json::array({base}).dump()), 1);
+    EXPECT_EQ(fila(), std::vector<std::string>{filaBase}) << "vuelta de " << cambio.dump();
+    Json p = base;
+    p.update(cambio);
+    ASSERT_EQ(productos(Json::array({p}).dump()), 1);
+    EXPECT_EQ(fila(), std::vector<std::string>{esperada}) << cambio.dump();
+  }
+}
+
 TEST_F(CatalogoTest, ReconciliacionDeSede) {
   const std::string r5 = R"([{"id":"p1","nombre":"A","categoria_id":"c1","estado_activo":true},
                               {"id":"p2","nombre":"B","categoria_id":"c1","estado_activo":true,"sedes_ids":["b2"]}])";

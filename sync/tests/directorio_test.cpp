@@ -50,6 +50,33 @@ TEST_F(DirectorioTest, ClientesConSusNulos) {
             (std::vector<std::string>{"k1|Ana|V-1|∅|∅|", "k2|Luis|∅|∅|l@x|lm"}));
 }
 
+// As with products: each column changed alone, to a value or to null, and back.
+TEST_F(DirectorioTest, UnaColumnaDelClienteQueCambiaSolaSeEscribe) {
+  const pruebas::Json base = {{"id", "k1"},     {"nombre", "Ana"}, {"rif_cedula", "V-1"},
+                              {"telefono", "0412"}, {"email", "a@x"}, {"lista_precio_id", "lm"}};
+  const std::string filaBase = "k1|Ana|V-1|0412|a@x|lm";
+  auto escribir = [&](const pruebas::Json& cliente) {
+    enTransaccion([&](bd::Enlace& tx) {
+      EXPECT_EQ(escribirClientes(tx, decodificarClientes(pruebas::Json::array({cliente}).dump())), 1);
+    });
+    return filas("SELECT id, nombre, IFNULL(rif_cedula, '∅'), IFNULL(telefono, '∅'), IFNULL(email, '∅'), "
+                 "IFNULL(lista_precio_id, '∅') FROM Clientes");
+  };
+  const std::vector<std::pair<pruebas::Json, std::string>> casos = {
+      {{{"nombre", "Ana María"}}, "k1|Ana María|V-1|0412|a@x|lm"},
+      {{{"rif_cedula", nullptr}}, "k1|Ana|∅|0412|a@x|lm"},
+      {{{"telefono", "0414"}}, "k1|Ana|V-1|0414|a@x|lm"},
+      {{{"email", nullptr}}, "k1|Ana|V-1|0412|∅|lm"},
+      {{{"lista_precio_id", "l2"}}, "k1|Ana|V-1|0412|a@x|l2"},
+  };
+  for (const auto& [cambio, esperada] : casos) {
+    EXPECT_EQ(escribir(base), std::vector<std::string>{filaBase}) << "vuelta de " << cambio.dump();
+    pruebas::Json c = base;
+    c.update(cambio);
+    EXPECT_EQ(escribir(c), std::vector<std::string>{esperada}) << cambio.dump();
+  }
+}
+
 TEST_F(DirectorioTest, UsuariosConSuHashDePin) {
   sql("INSERT INTO Usuarios (id, nombre, pin_hash, rol, sede_id) VALUES ('u3', 'Eva', 'viejo', 'CAJERO', 's1')");
   EXPECT_EQ(usuarios(R"([
