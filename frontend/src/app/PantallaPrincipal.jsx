@@ -13,6 +13,7 @@ import { useAvisoPrincipal } from '../core/marco/useAvisoPrincipal.js';
 import { useDetectorInactividad } from '../core/marco/useDetectorInactividad.js';
 import { useAtajosTeclado } from '../core/marco/atajos.js';
 import { useCapaModalAbierta } from '../core/marco/capas.js';
+import { anchoBarra } from '../core/marco/barra.js';
 import { useArranque, useRetirarTutorialAntiguo, useZoomPagina } from '../core/marco/useArranque.js';
 import { ajustesDelMarco } from '../core/marco/cargaAjustes.js';
 import { solicitarAprobacionGerente } from '../core/aprobacion/solicitarAprobacionGerente.js';
@@ -195,6 +196,14 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
   const cerrarDialogo = useCallback(() => setDialogo(null), []);
   const propiasVenta = { venta, cajero, rubro, cuentasAbiertas, cuenta, abrirDialogo, abrirDescuento, mostrarAviso, showToast };
   const cerrarMenu = useCallback(() => setMenuAbierto(false), []);
+  // The view's scroller stands still under the open menu (.marco-tras-menu);
+  // one that shows its bar keeps the bar's room.
+  const desplazable = useRef(null);
+  const [reservarBarra, setReservarBarra] = useState(false);
+  const abrirMenu = () => {
+    setReservarBarra(anchoBarra(desplazable.current) > 2);
+    setMenuAbierto(true);
+  };
   const cerrarListaTemas = useCallback(() => setListaTemasAbierta(false), []);
   const contexto = { diseno, rubro, cuentasAbiertas: cuentasAbiertas.length };
   const completa = vistaAPantallaCompleta(registro, vista, contexto);
@@ -222,12 +231,12 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
         alertasPago={alertasPago.length}
         onAlertas={() => setDialogo('alertas')}
         cajero={cajero}
-        onMenu={() => setMenuAbierto(true)}
+        onMenu={abrirMenu}
         onCarrito={() => setDialogo('carrito')}
         conBarra={completa}
       />
       <main className={`min-h-0 flex-1 ${completa ? '' : 'px-3 pb-3 lg:px-4 lg:pb-4'}`}>
-        <div className={`h-full overflow-auto ${completa ? '' : 'panel-principal rounded-2xl border'}`}>
+        <div ref={desplazable} className={`h-full overflow-auto ${completa ? '' : 'panel-principal rounded-2xl border'}${menuAbierto && reservarBarra ? ' reserva-barra' : ''}`}>
           <ContenidoVista
             vista={vista}
             diseno={diseno}
