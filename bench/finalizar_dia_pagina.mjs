@@ -17,25 +17,32 @@ const VUELTAS = 11;
 // takes the cards), and "Crédito": 12 rows.
 const FILAS = 12;
 
-// From the menu entry's click to the frame after the methods card holds its rows.
+// From the menu entry's click to the frame painted with the methods card
+// holding its rows. The card is watched as the page changes, not polled once
+// a frame: a poll sees the rows only in the frame that paints them and then
+// waits for the frame after it, which no cashier waits for and which the bare
+// page, timing its own change, does not pay either.
 const abrirMidiendo = (filas) => new Promise((fin) => {
   const boton = [...document.querySelectorAll('nav[aria-label="Menú Principal"] button')]
     .find((b) => b.textContent.trim() === 'Finalizar Día');
-  const t0 = performance.now();
-  boton.click();
   const listo = () => {
     const lista = document.querySelector('ul[aria-label="Métodos de pago"]');
     return lista?.children.length === filas && lista.textContent.includes('Crédito');
   };
-  const mirar = () => {
-    if (performance.now() - t0 > 30000) {
-      fin(`sin resumen: ${document.querySelector('ul[aria-label="Métodos de pago"]')?.textContent ?? document.body.textContent.slice(0, 300)}`);
-      return;
-    }
-    if (!listo()) { requestAnimationFrame(mirar); return; }
+  let reloj = null;
+  const vigia = new MutationObserver(() => {
+    if (!listo()) return;
+    vigia.disconnect();
+    clearTimeout(reloj);
     window.__trasPintar(() => fin(performance.now() - t0));
-  };
-  mirar();
+  });
+  vigia.observe(document.body, { childList: true, subtree: true, characterData: true });
+  reloj = setTimeout(() => {
+    vigia.disconnect();
+    fin(`sin resumen: ${document.querySelector('ul[aria-label="Métodos de pago"]')?.textContent ?? document.body.textContent.slice(0, 300)}`);
+  }, 30000);
+  const t0 = performance.now();
+  boton.click();
 });
 
 // The bare page: the screen's two reads, and as many plain elements filled

@@ -12,7 +12,7 @@ import { tasaEfectiva } from '../core/marco/tasa.js';
 import { useAvisoPrincipal } from '../core/marco/useAvisoPrincipal.js';
 import { useDetectorInactividad } from '../core/marco/useDetectorInactividad.js';
 import { useAtajosTeclado } from '../core/marco/atajos.js';
-import { useCapaModalAbierta } from '../core/marco/capas.js';
+import { anchoBarra } from '../core/marco/barra.js';
 import { useArranque, useRetirarTutorialAntiguo, useZoomPagina } from '../core/marco/useArranque.js';
 import { ajustesDelMarco } from '../core/marco/cargaAjustes.js';
 import { solicitarAprobacionGerente } from '../core/aprobacion/solicitarAprobacionGerente.js';
@@ -27,7 +27,7 @@ import MenuLateral from '../core/marco/MenuLateral.jsx';
 import AvisoPrincipal from '../core/marco/AvisoPrincipal.jsx';
 import BannerActualizacion from '../core/actualizacion/BannerActualizacion.jsx';
 import DialogoActualizacion from '../core/actualizacion/DialogoActualizacion.jsx';
-import GuiaInteractiva from '../core/tour/GuiaInteractiva.jsx';
+import GuiaDelMarco from './GuiaDelMarco.jsx';
 import VentanaAdministracion from '../core/admin/VentanaAdministracion.jsx';
 import DialogosVentaCerrada from '../pos/dialogos/DialogosVentaCerrada.jsx';
 import ContenidoVista from './ContenidoVista.jsx';
@@ -195,16 +195,18 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
   const cerrarDialogo = useCallback(() => setDialogo(null), []);
   const propiasVenta = { venta, cajero, rubro, cuentasAbiertas, cuenta, abrirDialogo, abrirDescuento, mostrarAviso, showToast };
   const cerrarMenu = useCallback(() => setMenuAbierto(false), []);
+  // The view's scroller stands still under the open menu (.marco-tras-menu);
+  // one that shows its bar keeps the bar's room.
+  const desplazable = useRef(null);
+  const [reservarBarra, setReservarBarra] = useState(false);
+  const abrirMenu = () => {
+    setReservarBarra(anchoBarra(desplazable.current) > 2);
+    setMenuAbierto(true);
+  };
   const cerrarListaTemas = useCallback(() => setListaTemasAbierta(false), []);
   const contexto = { diseno, rubro, cuentasAbiertas: cuentasAbiertas.length };
   const completa = vistaAPantallaCompleta(registro, vista, contexto);
   const guiaAdmin = adminAbierta ? registro.pestanasAdmin.find((p) => p.id === pestanaAdmin)?.guia : null;
-  // The tour waits behind any open layer, except that it explains the
-  // administration window's tabs over that window.
-  const capaAbierta = useCapaModalAbierta(guiaAdmin != null);
-  // The invitation never shows over a window or dialog, that one included.
-  const ventanaAbierta = useCapaModalAbierta(false);
-  const capaGuia = guiaAdmin ? { '--capa-guia': 'calc(var(--capa-dialogo) + 1)' } : undefined;
 
   return (
     <div className={`flex h-full flex-col bg-lienzo text-texto${menuAbierto ? ' marco-tras-menu' : ''}`}>
@@ -222,12 +224,12 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
         alertasPago={alertasPago.length}
         onAlertas={() => setDialogo('alertas')}
         cajero={cajero}
-        onMenu={() => setMenuAbierto(true)}
+        onMenu={abrirMenu}
         onCarrito={() => setDialogo('carrito')}
         conBarra={completa}
       />
       <main className={`min-h-0 flex-1 ${completa ? '' : 'px-3 pb-3 lg:px-4 lg:pb-4'}`}>
-        <div className={`h-full overflow-auto ${completa ? '' : 'panel-principal rounded-2xl border'}`}>
+        <div ref={desplazable} className={`h-full overflow-auto ${completa ? '' : 'panel-principal rounded-2xl border'}${menuAbierto && reservarBarra ? ' reserva-barra' : ''}`}>
           <ContenidoVista
             vista={vista}
             diseno={diseno}
@@ -298,16 +300,13 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
         onGuardado={onVentaCorregida}
       />
       <DialogoActualizacion abierto={dialogoActualizacion && infoActualizacion != null} info={infoActualizacion} onCerrar={() => setDialogoActualizacion(false)} />
-      <div className="contents" style={capaGuia}>
-        <GuiaInteractiva
-          abierto={tourAbierto}
-          enEspera={capaAbierta}
-          sinInvitacion={ventanaAbierta}
-          onCerrar={() => setTourAbierto(false)}
-          modulos={registro.modulosGuia}
-          modulo={guiaAdmin ?? vista}
-        />
-      </div>
+      <GuiaDelMarco
+        guiaAdmin={guiaAdmin}
+        abierto={tourAbierto}
+        onCerrar={() => setTourAbierto(false)}
+        modulos={registro.modulosGuia}
+        modulo={vista}
+      />
     </div>
   );
 }

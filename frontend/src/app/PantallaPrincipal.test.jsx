@@ -99,6 +99,29 @@ describe('cabecera y vistas', () => {
     expect(screen.getByRole('button', { name: 'Venta' })).toBeInTheDocument();
   });
 
+  // The view's scroller under the open menu: blurred and still, keeping the
+  // room of a bar it draws (widths as a browser gives them: whole pixels,
+  // borders in fractions).
+  it.each([
+    ['dibuja su barra', { ancho: 992, interior: 984, borde: '1px' }, true],
+    ['la barra no ocupa sitio', { ancho: 992, interior: 990, borde: '1px' }, false],
+    ['bordes de 1,5 px redondeados', { ancho: 993, interior: 990, borde: '1.5px' }, false],
+    ['barra y bordes de 1,5 px', { ancho: 993, interior: 984, borde: '1.5px' }, true],
+  ])('bajo el menú abierto la vista no se desplaza: %s', async (_caso, { ancho, interior, borde }, reserva) => {
+    montar();
+    const vista = document.querySelector('main > div');
+    Object.defineProperty(vista, 'offsetWidth', { configurable: true, value: ancho });
+    Object.defineProperty(vista, 'clientWidth', { configurable: true, value: interior });
+    vista.style.borderLeftWidth = borde;
+    vista.style.borderRightWidth = borde;
+    await abrirMenu();
+    expect(document.querySelector('.marco-tras-menu > main > div')).toBe(vista);
+    expect(vista.classList.contains('reserva-barra')).toBe(reserva);
+    await userEvent.click(screen.getByTestId('fondo-menu'));
+    expect(document.querySelector('.marco-tras-menu')).toBeNull();
+    expect(vista.classList.contains('reserva-barra')).toBe(false);
+  });
+
   it('el menú lleva a cada vista, la marca y se cierra', async () => {
     montar();
     await abrirMenu();

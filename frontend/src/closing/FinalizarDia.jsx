@@ -1,7 +1,7 @@
 // "Finalizar Día": what the till took since the last Z report, the X reading
 // and the Z closing in dollars, bolívares or both, and the stored Z reports
 // with their reprint.
-import { useCallback, useEffect, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { RefreshCw, ShieldCheck } from 'lucide-react';
 import { usePuenteApp } from '../core/puente/usePuenteApp.js';
 import { useOperacion } from '../core/puente/useOperacion.js';
@@ -14,10 +14,18 @@ import { DETALLE_VACIO, MODOS, etiquetaModo, normalizarDetalle } from './finaliz
 
 const PESTANAS = [['finalizar', 'Cerrar Registro'], ['historial', 'Historial de Informes']];
 
+// Both reads at once: the printer settings (the mode) and the summary.
+const leerResumen = (puente) => Promise.allSettled([(async () => puente.GetPrinterConfig())(),
+  (async () => puente.ObtenerDetalleCierre())()]);
+
 export default function FinalizarDia({ mostrarAviso = () => {} }) {
   const puente = usePuenteApp();
+  // The first reads go out as the screen is first drawn, so that they travel
+  // while it mounts instead of after it.
+  const primeraLectura = useRef(undefined);
+  if (primeraLectura.current === undefined) primeraLectura.current = leerResumen(puente);
   const [detalle, setDetalle] = useState(DETALLE_VACIO);
-  const [cargando, setCargando] = useState(false);
+  const [cargando, setCargando] = useState(true);
   const [pestana, setPestana] = useState('finalizar');
   const [modo, setModo] = useState('ambos');
   const [accion, setAccion] = useState(null);
@@ -31,10 +39,11 @@ export default function FinalizarDia({ mostrarAviso = () => {} }) {
   const cargar = useCallback(async () => {
     setCargando(true);
     setDetalle(DETALLE_VACIO);
-    // Both reads at once, applied together: the summary never shows in a
-    // mode the printer settings are about to change.
-    const [pc, d] = await Promise.allSettled([(async () => puente.GetPrinterConfig())(),
-      (async () => puente.ObtenerDetalleCierre())()]);
+    const enCurso = primeraLectura.current;
+    primeraLectura.current = null;
+    // Applied together: the summary never shows in a mode the printer
+    // settings are about to change.
+    const [pc, d] = await (enCurso ?? leerResumen(puente));
     if (pc.status === 'fulfilled') {
       const m = String(pc.value?.recibo_moneda ?? '').toLowerCase();
       if (MODOS.includes(m)) setModo(m);
@@ -102,7 +111,7 @@ export default function FinalizarDia({ mostrarAviso = () => {} }) {
           </h2>
           <p className="text-sm text-slate-400">Arqueo de caja X y Z: todos los métodos de pago (incluyendo crédito), descuentos y devoluciones.</p>
         </div>
-        <button type="button" onClick={cargar} disabled={cargando} className="flex min-h-11 items-center gap-2 rounded-lg bg-slate-700 px-4 font-semibold">
+        <button type="button" onClick={() => cargar()} disabled={cargando} className="flex min-h-11 items-center gap-2 rounded-lg bg-slate-700 px-4 font-semibold">
           <RefreshCw size={16} className={cargando ? 'animate-spin' : ''} aria-hidden="true" /> Actualizar
         </button>
       </header>

@@ -94,7 +94,10 @@ export function crearObjetoEnlazado(nombres, secreto, {
 } = {}) {
   const llamar = async (op, args) => {
     const enviado = JSON.stringify(args);
-    let resp = await adelantadas?.tomar(op, enviado);
+    // Sent at once when no early read serves it: a screen's reads leave while
+    // it is still being drawn, not after.
+    const adelantada = adelantadas?.tomar(op, enviado);
+    let resp = adelantada ? await adelantada : null;
     try {
       resp ??= await pedir(fetchFn, secreto, op, enviado);
     } catch {
