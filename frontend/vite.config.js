@@ -3,14 +3,20 @@ import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { definicionesVersion } from './versionPrograma.js';
 
-// A small entry, the page's own chunk and one style sheet for the first screen, their
-// names hashed: the back end embeds them and lets the browser cache them for good.
+// A small entry, the page's own chunk and one style sheet for the first screen, and
+// the main screen's chunk after it, their names hashed: the back end embeds them and
+// lets the browser cache them for good.
 // The cloud's web library is a chunk of its own, fetched the first time a screen
 // makes a cloud client.
 const PAGINA = '/src/app/pintarPagina.jsx';
 
+const PRINCIPAL = '/src/app/PantallaPrincipal.jsx';
+
 // The entry loads the page's chunk only after it has sent the first reads; the
-// document names the chunk too, so that both download at once.
+// document names the chunk too, so that both download at once. The chunks the
+// first screen does not load (the main screen's, the cloud library's) are
+// named in a tag that loads nothing: the page's offline copy keeps every file
+// its document names.
 function precargarPagina() {
   return {
     name: 'precargar-pagina',
@@ -18,9 +24,18 @@ function precargarPagina() {
     transformIndexHtml: {
       order: 'post',
       handler(html, { bundle }) {
-        const pagina = Object.values(bundle ?? {}).find((c) => c.type === 'chunk' && c.facadeModuleId?.endsWith(PAGINA));
+        const trozos = Object.values(bundle ?? {});
+        const de = (modulo) => trozos.find((c) => c.type === 'chunk' && c.facadeModuleId?.endsWith(modulo));
+        const pagina = de(PAGINA);
         if (!pagina) throw new Error(`sin el trozo de ${PAGINA}`);
-        return [{ tag: 'link', attrs: { rel: 'modulepreload', crossorigin: true, href: `/${pagina.fileName}` }, injectTo: 'head' }];
+        if (!de(PRINCIPAL)) throw new Error(`sin el trozo de ${PRINCIPAL}`);
+        const tardios = trozos
+          .map((c) => `/${c.fileName}`)
+          .filter((ruta) => ruta !== `/${pagina.fileName}` && ruta.startsWith('/assets/') && !html.includes(ruta));
+        return [
+          { tag: 'link', attrs: { rel: 'modulepreload', crossorigin: true, href: `/${pagina.fileName}` }, injectTo: 'head' },
+          { tag: 'meta', attrs: { name: 'trozos-pagina', content: tardios.join(' ') }, injectTo: 'head' },
+        ];
       },
     },
   };
