@@ -8,6 +8,7 @@
 #include "printing/tests/dibujo_entorno.h"
 #include "waiter/manejadores/liberacion.h"
 #include "waiter/manejadores/precuenta.h"
+#include "waiter/recepcion/intake.h"
 #include "waiter/tests/entorno_mesa.h"
 
 namespace tarvo::pruebas {

@@ -7,6 +7,7 @@
 
 #include "core/reposo/modo_reposo.h"
 #include "tools/nube_local/rpc_meseros.h"
+#include "waiter/cuentas_vivo/espejo.h"
 #include "waiter/enlace/codigo.h"
 #include "waiter/enlace/trabajador.h"
 #include "waiter/recepcion/acuse.h"
