@@ -33,7 +33,8 @@ describe('la pantalla principal en su propio trozo', () => {
         LoginCajero: vi.fn().mockResolvedValue(ana),
       },
     };
-    const { container } = render(<Aplicacion />);
+    render(<Aplicacion />);
+    const raiz = document.body;
     const correo = await screen.findByPlaceholderText('Correo electrónico');
     await vi.waitFor(() => expect(carga.pedidas).toEqual(['bloqueo']));
 
@@ -42,10 +43,10 @@ describe('la pantalla principal en su propio trozo', () => {
     const visible = (e) => { for (let x = e; x; x = x.parentElement) if (x.style?.display === 'none') return false; return Boolean(e); };
     const vacios = [];
     const vigia = new MutationObserver(() => {
-      const bloqueo = visible(container.querySelector('input[placeholder="Correo electrónico"]'));
-      if (!bloqueo && !container.textContent.includes('Pantalla principal de Ana')) vacios.push(container.innerHTML);
+      const bloqueo = visible(raiz.querySelector('input[placeholder="Correo electrónico"]'));
+      if (!bloqueo && !raiz.textContent.includes('Pantalla principal de Ana')) vacios.push(raiz.innerHTML);
     });
-    vigia.observe(container, { childList: true, subtree: true, characterData: true, attributes: true });
+    vigia.observe(raiz, { childList: true, subtree: true, characterData: true, attributes: true });
 
     await userEvent.type(correo, 'ana@demo.com');
     await userEvent.type(screen.getByPlaceholderText('Contraseña'), 'clave{Enter}');
