@@ -2,6 +2,8 @@ import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { definicionesVersion } from './versionPrograma.js';
+import { adelantarDesdeDocumento } from './src/core/puente/adelantoDocumento.js';
+import { LECTURAS_INICIALES } from './src/core/sesion/lecturasIniciales.js';
 
 // A small entry, the page's own chunk and one style sheet for the first screen, and
 // the main screen's chunk after it, their names hashed: the back end embeds them and
@@ -32,10 +34,18 @@ function precargarPagina() {
         const tardios = trozos
           .map((c) => `/${c.fileName}`)
           .filter((ruta) => ruta !== `/${pagina.fileName}` && ruta.startsWith('/assets/') && !html.includes(ruta));
-        return [
-          { tag: 'link', attrs: { rel: 'modulepreload', crossorigin: true, href: `/${pagina.fileName}` }, injectTo: 'head' },
-          { tag: 'meta', attrs: { name: 'trozos-pagina', content: tardios.join(' ') }, injectTo: 'head' },
-        ];
+        // The bridge's first asks leave with the document, before the scripts
+        // are in; ahead of the style sheet, which an inline script would wait for.
+        const CHARSET = '<meta charset="UTF-8" />';
+        if (!html.includes(CHARSET)) throw new Error('sin la codificación en el documento');
+        const adelanto = `<script>(${adelantarDesdeDocumento})(window, ${JSON.stringify(LECTURAS_INICIALES)});</script>`;
+        return {
+          html: html.replace(CHARSET, `${CHARSET}\n    ${adelanto}`),
+          tags: [
+            { tag: 'link', attrs: { rel: 'modulepreload', crossorigin: true, href: `/${pagina.fileName}` }, injectTo: 'head' },
+            { tag: 'meta', attrs: { name: 'trozos-pagina', content: tardios.join(' ') }, injectTo: 'head' },
+          ],
+        };
       },
     },
   };
