@@ -2,6 +2,7 @@
 // itself while the page's scripts still load (the build writes this function
 // into the document as an inline script, so it uses nothing from outside).
 // conectarPuente takes the answers up, each once, instead of asking again.
+// The secret is looked for where leerSecreto (conexion.js) looks, in its order.
 export function adelantarDesdeDocumento(win, lecturas) {
   let secreto = win.__TARVO_PUENTE__?.secreto || new URLSearchParams((win.location.hash || '').replace(/^#/, '')).get('secreto');
   if (!secreto) {

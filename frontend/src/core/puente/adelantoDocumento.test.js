@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import { adelantarDesdeDocumento } from './adelantoDocumento.js';
-import { conectarPuente } from './conexion.js';
+import { conectarPuente, leerSecreto } from './conexion.js';
 
 const respuesta = (cuerpo) => ({ ok: true, status: 200, text: async () => JSON.stringify(cuerpo), json: async () => cuerpo });
 const LECTURAS = [['GetConfig', []], ['ObtenerListasPrecios', []]];
@@ -32,12 +32,14 @@ describe('las primeras llamadas que manda el documento', () => {
   it.each([
     ['el de la ventana', { __TARVO_PUENTE__: { secreto: 'v' }, location: { hash: '#secreto=h' } }, 'v'],
     ['el del enlace', { location: { hash: '#secreto=h' } }, 'h'],
-    ['el de esta pestaña', { location: { hash: '' }, sessionStorage: { getItem: () => 's' } }, 's'],
+    ['el de esta pestaña', { location: { hash: '' }, sessionStorage: { getItem: (k) => (k === 'tarvo_pos_puente_secreto' ? 's' : null) } }, 's'],
     ['ninguno', { location: { hash: '' }, sessionStorage: { getItem: () => null } }, null],
     ['ninguno, sin almacén de sesión', { location: { hash: '' }, sessionStorage: { getItem: () => { throw new Error('privado'); } } }, null],
   ])('con el secreto %s', (_, win, secreto) => {
     win.fetch = vi.fn(() => new Promise(() => {}));
     adelantarDesdeDocumento(win, LECTURAS);
+    // The same secret the bridge will read, or its answers would be thrown away.
+    expect(leerSecreto({ history: { replaceState() {} }, ...win }) || null).toBe(secreto);
     if (!secreto) {
       expect(win.fetch).not.toHaveBeenCalled();
       expect(win.__TARVO_ADELANTO__).toBeUndefined();
