@@ -36,7 +36,8 @@ describe('la pantalla principal en su propio trozo', () => {
     render(<Aplicacion />);
     const raiz = document.body;
     const correo = await screen.findByPlaceholderText('Correo electrónico');
-    await vi.waitFor(() => expect(carga.pedidas).toEqual(['bloqueo']));
+    // Asked a moment after the lock screen has painted.
+    await vi.waitFor(() => expect(carga.pedidas).toEqual(['bloqueo']), { timeout: 5000 });
 
     // From the lock screen on, every state of the page shows one face or the
     // other (a suspended tree is kept hidden, not removed).
@@ -50,7 +51,7 @@ describe('la pantalla principal en su propio trozo', () => {
 
     await userEvent.type(correo, 'ana@demo.com');
     await userEvent.type(screen.getByPlaceholderText('Contraseña'), 'clave{Enter}');
-    await vi.waitFor(() => expect(window.tarvo.App.LoginCajero).toHaveBeenCalledWith('ana@demo.com', 'clave'));
+    await vi.waitFor(() => expect(window.tarvo.App.LoginCajero).toHaveBeenCalledWith('ana@demo.com', 'clave'), { timeout: 5000 });
     await act(async () => { await new Promise((r) => { setTimeout(r, 50); }); });
     expect(screen.getByPlaceholderText('Correo electrónico')).toBeVisible();
     expect(screen.queryByText('Pantalla principal de Ana')).toBeNull();

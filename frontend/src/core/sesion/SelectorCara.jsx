@@ -16,6 +16,10 @@ import PantallaBloqueo from './PantallaBloqueo.jsx';
 import AsistenteConfiguracion from './AsistenteConfiguracion.jsx';
 import CaraArranque from './CaraArranque.jsx';
 
+// A reload moments after the first face (a key pressed twice) should not find
+// the browser still fetching and storing what `precargar` asked for.
+const PAUSA_PRECARGA_MS = 1000;
+
 export default function SelectorCara({ children, precargar }) {
   const puente = usePuenteApp();
   const listo = usePuenteListo();
@@ -82,7 +86,7 @@ export default function SelectorCara({ children, precargar }) {
   useEffect(() => {
     if (!precargar || precargado.current || !cara) return;
     precargado.current = true;
-    trasPintar(precargar);
+    trasPintar(precargar, { pausaMs: PAUSA_PRECARGA_MS });
   }, [cara, precargar]);
 
   switch (cara) {
