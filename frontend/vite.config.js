@@ -2,15 +2,23 @@ import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { definicionesVersion } from './versionPrograma.js';
+import { adelantarDesdeDocumento } from './src/core/puente/adelantoDocumento.js';
+import { LECTURAS_INICIALES } from './src/core/sesion/lecturasIniciales.js';
 
-// A small entry, the page's own chunk and one style sheet for the first screen, their
-// names hashed: the back end embeds them and lets the browser cache them for good.
+// A small entry, the page's own chunk and one style sheet for the first screen, and
+// the main screen's chunk after it, their names hashed: the back end embeds them and
+// lets the browser cache them for good.
 // The cloud's web library is a chunk of its own, fetched the first time a screen
 // makes a cloud client.
 const PAGINA = '/src/app/pintarPagina.jsx';
 
+const PRINCIPAL = '/src/app/PantallaPrincipal.jsx';
+
 // The entry loads the page's chunk only after it has sent the first reads; the
-// document names the chunk too, so that both download at once.
+// document names the chunk too, so that both download at once. The chunks the
+// first screen does not load (the main screen's, the cloud library's) are
+// named in a tag that loads nothing: the page's offline copy keeps every file
+// its document names.
 function precargarPagina() {
   return {
     name: 'precargar-pagina',
@@ -18,9 +26,26 @@ function precargarPagina() {
     transformIndexHtml: {
       order: 'post',
       handler(html, { bundle }) {
-        const pagina = Object.values(bundle ?? {}).find((c) => c.type === 'chunk' && c.facadeModuleId?.endsWith(PAGINA));
+        const trozos = Object.values(bundle ?? {});
+        const de = (modulo) => trozos.find((c) => c.type === 'chunk' && c.facadeModuleId?.endsWith(modulo));
+        const pagina = de(PAGINA);
         if (!pagina) throw new Error(`sin el trozo de ${PAGINA}`);
-        return [{ tag: 'link', attrs: { rel: 'modulepreload', crossorigin: true, href: `/${pagina.fileName}` }, injectTo: 'head' }];
+        if (!de(PRINCIPAL)) throw new Error(`sin el trozo de ${PRINCIPAL}`);
+        const tardios = trozos
+          .map((c) => `/${c.fileName}`)
+          .filter((ruta) => ruta !== `/${pagina.fileName}` && ruta.startsWith('/assets/') && !html.includes(ruta));
+        // The bridge's first asks leave with the document, before the scripts
+        // are in; ahead of the style sheet, which an inline script would wait for.
+        const CHARSET = '<meta charset="UTF-8" />';
+        if (!html.includes(CHARSET)) throw new Error('sin la codificación en el documento');
+        const adelanto = `<script>(${adelantarDesdeDocumento})(window, ${JSON.stringify(LECTURAS_INICIALES)});</script>`;
+        return {
+          html: html.replace(CHARSET, `${CHARSET}\n    ${adelanto}`),
+          tags: [
+            { tag: 'link', attrs: { rel: 'modulepreload', crossorigin: true, href: `/${pagina.fileName}` }, injectTo: 'head' },
+            { tag: 'meta', attrs: { name: 'trozos-pagina', content: tardios.join(' ') }, injectTo: 'head' },
+          ],
+        };
       },
     },
   };

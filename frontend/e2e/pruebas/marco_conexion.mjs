@@ -4,8 +4,9 @@
 // reload, and takes up the terminal started again.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { readdirSync } from 'node:fs';
 import path from 'node:path';
-import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, iniciarTerminal, puertoLibre } from '../terminal.mjs';
+import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, ejecutable, iniciarTerminal, puertoLibre } from '../terminal.mjs';
 
 const LINEA = 'Sin conexión con el terminal. Reintentando…';
 const GERENTE = { id: 'e2e-gerente', nombre: 'Gerente E2E', rol: 'GERENTE', pin: '2468' };
@@ -64,6 +65,12 @@ export default function ({ prueba }) {
       assert.equal(await pagina.title(), 'tarvo-pos');
       await linea.waitFor({ timeout: 5000 });
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-marco-sin-conexion-recarga.png') });
+      // Every file of the built page still answers, from the copy: the chunks
+      // the lock screen does not load too (the main screen's, the cloud library's).
+      const archivos = readdirSync(path.join(path.dirname(ejecutable()), '..', 'pagina', 'assets')).map((f) => `/assets/${f}`);
+      assert.ok(archivos.some((a) => a.includes('PantallaPrincipal')), 'sin el trozo de la pantalla principal');
+      const faltan = await pagina.evaluate((rutas) => Promise.all(rutas.map((r) => fetch(r).then((x) => (x.ok ? null : r), () => r))), archivos);
+      assert.deepEqual(faltan.filter(Boolean), []);
 
       // Started again on the same port with a new secret: the page reloads
       // itself with it, and the line goes.

@@ -1,8 +1,9 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import Aplicacion from './Aplicacion.jsx';
 import { LECTURAS_INICIALES } from '../core/sesion/lecturasIniciales.js';
+import { cargarPrincipal } from './principalDiferida.jsx';
 
 // The sale view shows what the face choice handed through the main screen.
 vi.mock('../pos/venta/PantallaVenta.jsx', () => ({
@@ -31,6 +32,10 @@ async function entrarCon(ajustes, listas) {
 }
 
 describe('la página entera', () => {
+  // As the page does once its first face has painted; on a loaded machine the
+  // main screen's modules take longer to prepare than a test's wait.
+  beforeAll(() => cargarPrincipal(), 120000);
+
   it.each([
     ['la zona de la empresa y sus listas', { zona_horaria: 'America/Bogota' }, vi.fn().mockResolvedValue([{ id: 'l1', nombre: 'Mayorista' }]), 'America/Bogota · Mayorista'],
     ['sin zona ni operación de listas, lo predeterminado', {}, undefined, 'America/Caracas · sin listas'],

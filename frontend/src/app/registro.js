@@ -9,6 +9,7 @@ import orders from '../orders/index.js';
 import closing from '../closing/index.js';
 import sync from '../sync/index.js';
 import waiter from '../waiter/index.js';
+import { unirOperaciones } from './operaciones.js';
 
 export const SUBSISTEMAS = [core, pos, printing, orders, closing, sync, waiter];
 
@@ -33,13 +34,6 @@ export function unirSubsistemas(subsistemas) {
   const pestanasAdmin = sinRepetir('La pestaña de administración', todos('pestanasAdmin')).sort(porOrden);
   const pestanas = sinRepetir('La pestaña', todos('pestanas'), (p) => `${p.pantalla}/${p.id}`).sort(porOrden);
   const modulosGuia = sinRepetir('El módulo de la guía', todos('modulosGuia'));
-  const operaciones = {};
-  for (const s of subsistemas) {
-    for (const [op, envoltura] of Object.entries(s.operaciones ?? {})) {
-      if (op in operaciones) throw new Error(`La operación "${op}" está envuelta dos veces (${s.nombre})`);
-      operaciones[op] = envoltura;
-    }
-  }
   // What the frame's buttons run that a later subsystem owns (the sync-now action).
   const acciones = {};
   const duenoAccion = {};
@@ -65,7 +59,7 @@ export function unirSubsistemas(subsistemas) {
     // The tabs that subsystems add to the screen `pantalla` of another one.
     pestanasDe: (pantalla) => pestanas.filter((p) => p.pantalla === pantalla),
     modulosGuia,
-    operaciones,
+    operaciones: unirOperaciones(subsistemas),
     acciones,
     enlaces,
   };

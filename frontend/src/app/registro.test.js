@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { registro, unirSubsistemas } from './registro.js';
+import { operacionesPagina } from './operaciones.js';
 
 const ids = (lista) => lista.map((x) => x.id);
 const de = (lista) => Object.fromEntries(lista.map((x) => [x.id, x.subsistema]));
@@ -42,6 +43,13 @@ describe('registro de la página', () => {
     const { default: sub } = await import(`../${nombre}/index.js`);
     expect(Object.keys(sub.operaciones)).toEqual(ops);
     for (const op of ops) expect(registro.operaciones[op]).toBe(sub.operaciones[op]);
+  });
+
+  // The page's bridge is made before the main screen (and the registry) load:
+  // a subsystem left out of it would have no wrapped operation on any screen.
+  it('el puente de la primera pantalla lleva las mismas envolturas que el registro', () => {
+    expect(Object.keys(operacionesPagina).sort()).toEqual(Object.keys(registro.operaciones).sort());
+    for (const [op, envoltura] of Object.entries(registro.operaciones)) expect(operacionesPagina[op]).toBe(envoltura);
   });
 
   it('las pestañas que un subsistema pone en la pantalla de otro se piden por pantalla, en orden', () => {

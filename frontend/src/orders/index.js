@@ -2,7 +2,7 @@
 // its tour, the printer screen's station tab and the wrapped operations of
 // stations, waiters and open accounts, the cart's line cancellation and the
 // new-waiter dialog, and the waiter removal the waiter-device panel asks for.
-import { nada, noDisponible, valor } from '../core/puente/defectos.js';
+import operaciones from './operaciones.js';
 import PantallaMesas from './mesas/PantallaMesas.jsx';
 import PestanaEstaciones from './estaciones/PestanaEstaciones.jsx';
 import { MODULOS_GUIA } from './guia.js';
@@ -29,29 +29,5 @@ export default {
   acciones: { retirarMesero },
   pestanas: [{ pantalla: 'impresoras', id: 'estaciones', Componente: PestanaEstaciones }],
   modulosGuia: MODULOS_GUIA,
-  operaciones: {
-    GetEstacionesImpresion: [valor(() => [])],
-    GetPantallasDigitales: [valor(() => [])],
-    SaveEstacionImpresion: [noDisponible('SaveEstacionImpresion')],
-    DeleteEstacionImpresion: [noDisponible('DeleteEstacionImpresion')],
-    AsignarEstacionACategoria: [nada],
-    SetCategoriaSeparaComanda: [nada],
-    AsignarEstacionesCategorias: [nada],
-    AsignarEstacionAProducto: [nada],
-    GetCategoriasParaEstaciones: [valor(() => [])],
-    GetProductosParaEstaciones: [valor(() => []), ['']],
-    TestImpresoraEstacion: [noDisponible('TestImpresoraEstacion')],
-    ObtenerMeseros: [valor(() => [])],
-    CrearMesero: [noDisponible('CrearMesero')],
-    EliminarMesero: [nada],
-    CancelarItemComanda: [noDisponible('CancelarItemComanda')],
-    ImprimirComandaCancelacion: [noDisponible('ImprimirComandaCancelacion')],
-    ObtenerCuentasAbiertas: [valor(() => [])],
-    ObtenerDetallesPedido: [valor(() => []), ['']],
-    ReimprimirComandaMesa: [noDisponible('ReimprimirComandaMesa')],
-    GuardarComandaAbierta: [noDisponible('GuardarComandaAbierta')],
-    GuardarComandaSinImprimir: [noDisponible('GuardarComandaSinImprimir')],
-    LiberarMesaPagada: [noDisponible('LiberarMesaPagada')],
-    AnularComanda: [noDisponible('AnularComanda')],
-  },
+  operaciones,
 };

@@ -1,7 +1,7 @@
 // What the sale counter adds to the page: the sale and history views, its
 // dialogs, the exchange-rate tab, its tours and its wrapped operations.
 import { DollarSign, History } from 'lucide-react';
-import { falla, nada, noDisponible, valor } from '../core/puente/defectos.js';
+import operaciones from './operaciones.js';
 import VistaCatalogo from './estandar/VistaCatalogo.jsx';
 import PanelCarritoMovil from './venta/PanelCarritoMovil.jsx';
 import DialogosVenta from './venta/DialogosVenta.jsx';
@@ -38,23 +38,5 @@ export default {
     { id: 'tasa', nombre: 'Tasa de Cambio', Icono: DollarSign, orden: 50, Componente: PestanaTasa },
   ],
   modulosGuia: MODULOS_GUIA,
-  operaciones: {
-    ObtenerCatalogo: [valor(() => [])],
-    ObtenerMetodosPago: [valor(() => ['Efectivo'])],
-    // No fallback: a back end without it gives no configured methods.
-    ObtenerMetodosPagoDetallados: [noDisponible('ObtenerMetodosPagoDetallados')],
-    FinalizarVenta: [noDisponible('FinalizarVenta')],
-    ImprimirPrecuenta: [nada],
-    BuscarClienteCedula: [valor(null)],
-    BuscarClientes: [valor(() => [])],
-    ActualizarCliente: [noDisponible('ActualizarCliente')],
-    GuardarClienteLocal: [noDisponible('GuardarClienteLocal')],
-    ObtenerListasPrecios: [valor(() => [])],
-    AsignarListaPrecioCliente: [falla('La asignación de tarifa no está disponible en esta versión del terminal.')],
-    ObtenerHistorialVentas: [valor(() => []), ['', '']],
-    ObtenerHistorialNube: [valor(() => []), ['', '']],
-    BuscarHistorialVentas: [valor(() => []), ['']],
-    ObtenerDetallesNube: [valor(() => []), ['']],
-    AbrirVentaEnWeb: [falla('Tarvo Web no está disponible en esta versión del terminal.'), ['']],
-  },
+  operaciones,
 };

@@ -1,7 +1,7 @@
 // What ticket printing adds to the page: the printers tab, its tour and its
 // wrapped operations.
 import { Printer } from 'lucide-react';
-import { nada, noDisponible, valor } from '../core/puente/defectos.js';
+import operaciones from './operaciones.js';
 import PantallaImpresoras from './PantallaImpresoras.jsx';
 import { MODULOS_GUIA } from './guia.js';
 
@@ -12,10 +12,5 @@ export default {
     { id: 'impresoras', nombre: 'Impresoras', Icono: Printer, orden: 30, Componente: PantallaImpresoras, guia: 'impresoras' },
   ],
   modulosGuia: MODULOS_GUIA,
-  operaciones: {
-    GetPrinterConfig: [valor(null)],
-    SavePrinterConfig: [nada],
-    TestImpresora: [noDisponible('TestImpresora')],
-    ObtenerImpresoras: [valor(() => [])],
-  },
+  operaciones,
 };

@@ -1,12 +1,10 @@
 // What cloud synchronisation adds to the page: the sync-now action of the
 // frame's sync buttons, and the wrapped pull from the cloud.
-import { valor } from '../core/puente/defectos.js';
+import operaciones from './operaciones.js';
 import { sincronizarAhora } from './sincronizarAhora.js';
 
 export default {
   nombre: 'sync',
   acciones: { sincronizarAhora },
-  operaciones: {
-    SincronizarDesdeNube: [valor('')],
-  },
+  operaciones,
 };

@@ -3,7 +3,7 @@
 // link to the waiters (their events and the realtime channel) and the
 // wrapped rest-mode and live-order operations.
 import { Smartphone } from 'lucide-react';
-import { nada, valor } from '../core/puente/defectos.js';
+import operaciones from './operaciones.js';
 import DialogoAlertasPago from './DialogoAlertasPago.jsx';
 import PestanaMesero from './PestanaMesero.jsx';
 import { useEnlaceMeseros } from './useEnlaceMeseros.js';
@@ -25,17 +25,5 @@ export default {
     },
   ],
   enlaces: [useEnlaceMeseros],
-  operaciones: {
-    SetModoReposo: [nada],
-    ProcesarComandasEnVivo: [nada],
-    ToggleModuloMesero: [nada],
-    EstaEnReposo: [valor(false)],
-    StartMeseroSyncWorker: [nada],
-    GenerarCodigoTerminal: [valor('')],
-    RegenerarCodigoTerminal: [valor('')],
-    ObtenerCodigoTerminal: [valor('')],
-    ObtenerAlertasPago: [valor(() => [])],
-    DismissAlertaPago: [nada],
-    GetAlertasPagoCount: [valor(0)],
-  },
+  operaciones,
 };

@@ -7,6 +7,7 @@
 // and pasting the new address (only its `#secreto=` changes) reloads it.
 import { EVENTO_LISTO, TEXTO_SIN_CONEXION, marcarConexion, marcarRechazo, sinConexion } from './puente.js';
 import { registrarCopiaPagina } from './copiaPagina.js';
+import { conAdelanto } from './adelantoDocumento.js';
 
 const CLAVE_SECRETO = 'tarvo_pos_puente_secreto';
 const CABECERA = 'X-Tarvo-Secreto';
@@ -187,15 +188,17 @@ export async function conectarPuente({
   alPrimeraRespuesta = () => {},
 } = {}) {
   const secreto = leerSecreto(win);
+  // The first ask and reads may be under way already, sent by the document.
+  const primera = conAdelanto(win, secreto, fetchFn);
   seguirDireccion(win, secreto);
   if (!secreto) {
     alPrimeraRespuesta();
     return null;
   }
   registrarCopiaPagina(win);
-  let adelantadas = adelantar.length ? adelantarLecturas(adelantar, fetchFn, secreto) : null;
+  let adelantadas = adelantar.length ? adelantarLecturas(adelantar, primera, secreto) : null;
   for (let i = 0; i < intentos; i++) {
-    const r = await pedirOperaciones(fetchFn, secreto);
+    const r = await pedirOperaciones(i === 0 ? primera : fetchFn, secreto);
     if (i === 0) Promise.resolve(r.nombres ? adelantadas?.contestadas : null).then(() => alPrimeraRespuesta());
     if (r.nombres) {
       const enlace = crearObjetoEnlazado(r.nombres, secreto, {

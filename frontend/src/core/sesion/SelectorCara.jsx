@@ -1,20 +1,26 @@
 // Decides, on every render, which face the main screen shows; the sale
 // counter's face is the children's, given the cashier, the sign-out, the
-// company's time zone and the price lists.
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+// company's time zone and the price lists. `precargar`, when given, asks for
+// what the sale counter's face needs once a first face has painted.
+import { startTransition, useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { usePuenteApp } from '../puente/usePuenteApp.js';
 import { useEsperaPuente, usePuenteListo } from '../puente/usePuenteListo.js';
 import { llamar, ofrece, operaciones } from '../puente/puente.js';
 import { useAjustes } from '../ajustes/ProveedorAjustes.jsx';
 import { aplicarTema, leerTema } from '../temas/temas.js';
 import { ZONA_PREDETERMINADA } from '../fechas/marcasTiempo.js';
+import { trasPintar } from '../comun/trasPintar.js';
 import { CARA, caraVisible, terminalConfiguradoSegun } from './caras.js';
 import { useEstadoBloqueo } from './useEstadoBloqueo.js';
 import PantallaBloqueo from './PantallaBloqueo.jsx';
 import AsistenteConfiguracion from './AsistenteConfiguracion.jsx';
 import CaraArranque from './CaraArranque.jsx';
 
-export default function SelectorCara({ children }) {
+// A reload moments after the first face (a key pressed twice) should not find
+// the browser still fetching and storing what `precargar` asked for.
+const PAUSA_PRECARGA_MS = 1000;
+
+export default function SelectorCara({ children, precargar }) {
   const puente = usePuenteApp();
   const listo = usePuenteListo();
   const { ajustes, leidos, error } = useAjustes();
@@ -71,12 +77,25 @@ export default function SelectorCara({ children }) {
     vaciar();
   }, [cajeroActivo, vaciar]);
 
-  if (!leidos && (listo || !esperaAgotada)) return <CaraArranque />;
-  switch (caraVisible({ terminalConfigurado, cajeroActivo })) {
+  // A transition: a sale counter's face still loading leaves the lock screen
+  // shown (under a Suspense boundary) rather than an empty frame.
+  const entrar = useCallback((cajero) => startTransition(() => setCajeroActivo(cajero)), []);
+
+  const cara = !leidos && (listo || !esperaAgotada) ? null : caraVisible({ terminalConfigurado, cajeroActivo });
+  const precargado = useRef(false);
+  useEffect(() => {
+    if (!precargar || precargado.current || !cara) return;
+    precargado.current = true;
+    trasPintar(precargar, { pausaMs: PAUSA_PRECARGA_MS });
+  }, [cara, precargar]);
+
+  switch (cara) {
+    case null:
+      return <CaraArranque />;
     case CARA.configuracion:
       return <AsistenteConfiguracion app={operaciones} onConfigurado={() => setTerminalConfigurado(true)} />;
     case CARA.bloqueo:
-      return <PantallaBloqueo app={operaciones} estado={bloqueo} onEntrar={setCajeroActivo} />;
+      return <PantallaBloqueo app={operaciones} estado={bloqueo} onEntrar={entrar} />;
     default:
       return children({ cajero: cajeroActivo, cerrarSesion, zonaHoraria, listasPrecios });
   }
