@@ -62,7 +62,8 @@ struct ServiciosPos {
   // One raw document, "Tarvo Receipt", to the named printer.
   std::function<Resultado<void>(App&, const std::string& impresora, std::string_view bytes)> ImprimirRaw;
   std::function<Resultado<void>(App&, const Recibo&, const ConfigLocal&)> ImprimirReciboRaw;
-  std::function<Resultado<void>(App&, const Precuenta&, const ConfigLocal&)> ImprimirPrecuentaRaw;
+  // The pre-bill by value: a caller done with its lines hands them over.
+  std::function<Resultado<void>(App&, Precuenta, const ConfigLocal&)> ImprimirPrecuentaRaw;
 
   // What a finished sale hands on: kitchen, kitchen screens, live accounts.
   // Is any active print station a real printer (not a screen)? The sale's

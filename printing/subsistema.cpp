@@ -26,8 +26,8 @@ void iniciarPrinting(App& app, Tareas&) {
     return ImprimirRaw(impresora, bytes);
   };
   s.ImprimirReciboRaw = [](App& a, const pos::Recibo& r, const ConfigLocal& c) { return ImprimirReciboRaw(a, r, c); };
-  s.ImprimirPrecuentaRaw = [](App& a, const pos::Precuenta& p, const ConfigLocal& c) {
-    return ImprimirPrecuentaRaw(a, p, c);
+  s.ImprimirPrecuentaRaw = [](App& a, pos::Precuenta p, const ConfigLocal& c) {
+    return ImprimirPrecuentaRaw(a, std::move(p), c);
   };
 }
 

@@ -109,7 +109,7 @@ Resultado<void> ImprimirPrecuentaMesa(App& app, const std::string& id) {
   p.mesero = c.mesero;
   p.cajero = "Cajero";
   p.tasa = config->tasa_bcv_nube + config->puntos_ajuste;
-  return pos::serviciosPos(app).ImprimirPrecuentaRaw(app, p, *config);
+  return pos::serviciosPos(app).ImprimirPrecuentaRaw(app, std::move(p), *config);
 }
 
 }  // namespace tarvo::orders

@@ -32,7 +32,7 @@ Resultado<void> ImprimirPrecuenta(App& app, std::string pedidoId, std::string no
               .tasa = tasa,
               .extras = {}};
   const auto imprimir = serviciosPos(app).ImprimirPrecuentaRaw;
-  return imprimir(app, p, *cfg);
+  return imprimir(app, std::move(p), *cfg);
 }
 
 Resultado<void> ImprimirRecibo(App& app, std::string pedidoId, std::string cliente, std::string documento,

@@ -129,34 +129,49 @@ TEST_F(HistorialLocal, LineasDelPedidoNombreYPrefijo) {
       "('p-cat', '', ' Café ', '', 2), ('p-pos', 'POS9', 'Té', '', 1), ('p-bar', '', 'Jugo', '7591', 3)");
   struct Linea {
     const char* producto;
-    const char* guardado;
+    const char* guardado;  // nullptr: stored as NULL
     const char* nombre;
   };
+  // A stored name loses its spaces only (a tab stays), and one that is
+  // blank or NULL takes the catalogue's.
   const Linea lineas[] = {
       {"p-cat", " Marquesa ", "Marquesa"}, {"p-cat", "", "Café"}, {"POS9", "", "Té"},
-      {"7591", "  ", "Jugo"},              {"zz", "", "zz"},
+      {"7591", "  ", "Jugo"},              {"zz", "", "zz"},      {"p-cat", nullptr, "Café"},
+      {"p-cat", "\tTé \n ", "\tTé \n"},    {"p-cat", "\t", "\t"},
   };
   int n = 0;
   for (const auto& l : lineas)
     sql("INSERT INTO Detalles_Pedido (id, pedido_id, producto_id, nombre_producto, cantidad, precio_unitario, "
         "impreso_cocina, notas) VALUES (?, 'a1b2c3d4-0000-4000-8000-000000000001', ?, ?, 2, 1.5, ?, ?)",
-        {"d" + std::to_string(n), l.producto, l.guardado, n == 0 ? 3 : 0, n == 0 ? bd::Valor("sin azúcar") : bd::Valor()}), ++n;
-  sql("INSERT INTO Detalles_Pedido (id, pedido_id, producto_id, cantidad, precio_unitario) VALUES "
-      "('x1', 'abc', 'zz', 1, 1)");
+        {"d" + std::to_string(n), l.producto, l.guardado ? bd::Valor(l.guardado) : bd::Valor(), n == 0 ? 3 : 0,
+         n == 0 ? bd::Valor("sin azúcar") : bd::Valor()}),
+        ++n;
+  sql("INSERT INTO Detalles_Pedido (id, pedido_id, producto_id, cantidad, precio_unitario, descuento, impreso_cocina) "
+      "VALUES ('x1', 'abc', 'zz', 1, 1, NULL, NULL)");
 
   auto todas = leerLineasPedidoLocal(app, " A1B2C3D4 ");
-  ASSERT_EQ(todas.size(), 5u);
+  ASSERT_EQ(todas.size(), std::size(lineas));
   for (std::size_t i = 0; i < todas.size(); ++i) EXPECT_EQ(todas[i].nombre, lineas[i].nombre) << i;
   EXPECT_EQ(todas[0].ronda, 3);
   EXPECT_TRUE(todas[0].impreso_cocina);
   EXPECT_EQ(todas[0].comentario, "sin azúcar");
   EXPECT_FALSE(todas[1].impreso_cocina);
+  EXPECT_EQ(todas[1].comentario, "");
+  EXPECT_EQ(todas[1].ronda, 0);
 
   // Wildcards in the id are literal: "a_c" has no line, and "%" names none.
   EXPECT_TRUE(leerLineasPedidoLocal(app, "a_c").empty());
   EXPECT_TRUE(leerLineasPedidoLocal(app, "%").empty());
   EXPECT_TRUE(leerLineasPedidoLocal(app, "").empty());
   EXPECT_EQ(leerLineasPedidoLocal(app, "ab").size(), 1u);
+  // NULLs read as nothing: no discount, no round, no comment.
+  const auto nulos = leerLineasPedidoLocal(app, "abc");
+  ASSERT_EQ(nulos.size(), 1u);
+  EXPECT_EQ(nulos[0].descuento, 0);
+  EXPECT_EQ(nulos[0].ronda, 0);
+  EXPECT_FALSE(nulos[0].impreso_cocina);
+  EXPECT_EQ(nulos[0].comentario, "");
+  EXPECT_EQ(nulos[0].nombre, "zz");
 }
 
 TEST_F(HistorialLocal, TasasDeVentasConPropina) {

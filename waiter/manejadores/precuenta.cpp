@@ -105,22 +105,25 @@ void imprimirPrecuentaMesero(App& app, const ComandaRemota& c) {
   p.cliente = c.mesa_identificador;
   if (!cliente.empty() && minusculasUnicode(cliente) != minusculasUnicode(c.mesa_identificador))
     p.cliente = c.mesa_identificador + " - " + cliente;
-  p.mesero = atendidoPorPrecuenta(meseroCuenta, c);
+  const std::string mesero = atendidoPorPrecuenta(meseroCuenta, c);
+  p.mesero = mesero;
   p.cajero = "Caja";
   const std::string solicitante = solicitanteDePrecuenta(c);
   p.extras = {solicitante};
+  const std::string pedido = p.pedido_id;
+  const double total = p.total;
 
   if (auto cfg = GetConfigSinClave(app)) {
     p.tasa = tasaDePrecuenta(cfg->tasa_bcv_nube, cfg->puntos_ajuste);
-    if (auto r = pos::serviciosPos(app).ImprimirPrecuentaRaw(app, p, *cfg); !r)
+    // Handed over, not copied: nothing here reads the record after the print.
+    if (auto r = pos::serviciosPos(app).ImprimirPrecuentaRaw(app, std::move(p), *cfg); !r)
       logf("[MeseroSync] Error imprimiendo precuenta de mesa {}: {}", c.mesa_identificador, r.error().mensaje);
     else
       logf("[MeseroSync] Precuenta de mesa {} (Atendido por {}, Solicitado por {}) impresa exitosamente",
-           c.mesa_identificador, p.mesero, solicitante);
+           c.mesa_identificador, mesero, solicitante);
   }
   app.emitir("precuenta_impresa_remota",
-             nlohmann::json{{"mesa", c.mesa_identificador}, {"mesero", p.mesero}, {"pedido", p.pedido_id},
-                            {"total", p.total}});
+             nlohmann::json{{"mesa", c.mesa_identificador}, {"mesero", mesero}, {"pedido", pedido}, {"total", total}});
 }
 
 void manejarPrecuenta(App& app, const ComandaRemota& c) {
