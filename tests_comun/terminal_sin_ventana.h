@@ -34,7 +34,10 @@ class TerminalSinVentana {
     if (!std::regex_search(linea, m, std::regex(R"(127\.0\.0\.1:(\d+)/#secreto=([0-9a-f]+))"))) return;
     cli_ = std::make_unique<httplib::Client>("127.0.0.1", std::stoi(m[1]));
     cli_->set_keep_alive(true);
-    cli_->set_read_timeout(20, 0);
+    // A sanitizer build parses a body of megabytes in seconds, and far
+    // slower beside a full parallel test run: the wait is for a hung
+    // terminal, not a slow one.
+    cli_->set_read_timeout(120, 0);
     secreto_ = m[2];
   }
 

@@ -27,9 +27,12 @@ TEST(PuenteHostilTest, CadaCuerpoHostilRecibeSuRechazoYNadaCambia) {
     auto r = llamar("GetConfig", "[]");
     return r && r->status == 200 ? Json::parse(r->body) : Json();
   };
-  Json antes;  // start-up opens the database after the bridge
-  for (int i = 0; i < 200 && !antes.is_object(); ++i, std::this_thread::sleep_for(50ms)) antes = config();
-  ASSERT_TRUE(antes.is_object());
+  // Start-up opens the database after the bridge, then gives the till its
+  // instance id: what is compared is read once both are done.
+  Json antes;
+  const auto arrancado = [](const Json& c) { return c.is_object() && !c.value("pos_instance_id", "").empty(); };
+  for (int i = 0; i < 600 && !arrancado(antes); ++i, std::this_thread::sleep_for(50ms)) antes = config();
+  ASSERT_TRUE(arrancado(antes)) << antes.dump();
 
   const std::string apariencia = R"(["es", "oscuro", "compacto", %, 4, true, 100])";
   auto conFilas = [&](const std::string& n) { return std::regex_replace(apariencia, std::regex("%"), n); };

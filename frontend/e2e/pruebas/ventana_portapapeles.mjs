@@ -4,7 +4,9 @@
 // at the window's own size, to learn where each control lies and which code
 // the panel shows, then in the real window under a virtual display, with
 // real pointer clicks and keys at those places; the clipboard is read back
-// with xclip.
+// with xclip. Each step waits in the window for as much of the screen to
+// change as changed in Chromium, then for the screen to hold still: fixed
+// pauses missed the main screen on a loaded machine.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync } from 'node:fs';
@@ -23,18 +25,40 @@ async function centro(localizador) {
   return { x: Math.round(c.x + c.width / 2), y: Math.round(c.y + c.height / 2) };
 }
 
+// A screen as raw RGB bytes, from a PNG or from the virtual display.
+function rgbDePng(png) {
+  return execFileSync('convert', ['png:-', '-depth', '8', 'rgb:-'], { input: png, maxBuffer: 32 << 20 });
+}
+function capturaPantalla(entorno) {
+  return execFileSync('import', ['-window', 'root', '-depth', '8', 'rgb:-'], { env: entorno, maxBuffer: 32 << 20 });
+}
+
+// The share of pixels that differ between two screens of the same size.
+function fraccionCambiada(a, b) {
+  if (!a || !b || a.length !== b.length) return 1;
+  let distintos = 0;
+  for (let i = 0; i < a.length; i += 3) {
+    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) distintos++;
+  }
+  return distintos / (a.length / 3);
+}
+
 // The road in Chromium: each step is a click at a control, optionally
-// followed by typed text and Enter. Answers the steps and the code shown.
+// followed by typed text and Enter, with the share of the screen that the
+// step changed once the page settled.
 async function aprenderCamino(pagina) {
   const pasos = [];
   const pulsar = async (localizador, texto = null) => {
     const punto = await centro(localizador);
-    pasos.push({ ...punto, texto });
+    let antes = texto === null ? rgbDePng(await pagina.screenshot()) : null;
     await localizador.click();
     if (texto !== null) {
       await localizador.fill(texto);
+      antes = rgbDePng(await pagina.screenshot());
       await localizador.press('Enter');
     }
+    await pagina.waitForTimeout(800);
+    pasos.push({ ...punto, texto, cambio: fraccionCambiada(antes, rgbDePng(await pagina.screenshot())) });
   };
   await pulsar(pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' }));
   await pulsar(pagina.getByPlaceholder('****'), PIN_GERENTE);
@@ -57,12 +81,33 @@ async function aprenderCamino(pagina) {
   const codigo = ventana.getByLabel('Código del terminal');
   await pagina.waitForFunction((el) => el && el.textContent.trim() !== '——', await codigo.elementHandle(), { timeout: 10000 });
   await pagina.waitForTimeout(400);
-  pasos.push({ ...(await centro(ventana.getByRole('button', { name: 'Copiar código' }))), texto: null });
+  pasos.push({ ...(await centro(ventana.getByRole('button', { name: 'Copiar código' }))), texto: null, cambio: 0 });
   return { pasos, codigo: (await codigo.textContent()).trim() };
 }
 
 function xdotool(entorno, ...args) {
   execFileSync('xdotool', args, { env: entorno, stdio: 'ignore' });
+}
+
+// Waits until at least half the share of the screen that the step changed
+// in Chromium differs from `antes` (the two engines draw the same layout,
+// not the same pixels), then until three captures in a row differ by no
+// more than a caret or a spinner. A step that changed next to nothing waits
+// only for the screen to settle.
+async function esperarPaso(entorno, antes, cambio, limiteMs = 30000) {
+  const fin = Date.now() + limiteMs;
+  const umbral = cambio >= 0.02 ? cambio / 2 : 0;
+  let ultima = capturaPantalla(entorno);
+  while (umbral && fraccionCambiada(antes, ultima) < umbral && Date.now() < fin) {
+    await esperar(200);
+    ultima = capturaPantalla(entorno);
+  }
+  for (let iguales = 0; iguales < 2 && Date.now() < fin;) {
+    await esperar(300);
+    const ahora = capturaPantalla(entorno);
+    iguales = fraccionCambiada(ultima, ahora) < 0.003 ? iguales + 1 : 0;
+    ultima = ahora;
+  }
 }
 
 function portapapeles(entorno) {
@@ -111,15 +156,17 @@ export default function ({ prueba }) {
       hijo.stderr.on('data', (d) => { registro += d; });
       for (let i = 0; i < 200 && !registro.includes('[Puente] Página conectada'); i++) await esperar(100);
       assert.ok(registro.includes('[Puente] Página conectada'), `la ventana no cargó la página:\n${registro}`);
-      await esperar(2000);
+      await esperarPaso(entorno, null, 0);
       for (const paso of camino.pasos) {
+        let antes = paso.texto === null ? capturaPantalla(entorno) : null;
         xdotool(entorno, 'mousemove', String(paso.x), String(paso.y), 'click', '1');
-        await esperar(500);
         if (paso.texto !== null) {
+          await esperar(300);
           xdotool(entorno, 'type', '--delay', '60', paso.texto);
+          antes = capturaPantalla(entorno);
           xdotool(entorno, 'key', 'Return');
         }
-        await esperar(1200);
+        await esperarPaso(entorno, antes, paso.cambio);
       }
       let copiado = null;
       for (let i = 0; i < 20 && copiado !== camino.codigo; i++) {
