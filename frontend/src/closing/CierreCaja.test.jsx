@@ -306,6 +306,62 @@ describe('CierreCaja: las filas del conteo', () => {
     expect(within(punto).getByLabelText('Cliente de la fila 1')).toHaveAttribute('placeholder', 'Ej: Juan P.');
   });
 
+  // A long card draws fields only in the blocks its watcher reports near:
+  // the stand-in watcher says which, by the first row of each block.
+  describe('una tarjeta larga', () => {
+    let vigias;
+    class VigiaFalso {
+      constructor(avisar) { this.avisar = avisar; this.vistos = new Set(); vigias.push(this); }
+      observe(el) { this.vistos.add(el); }
+      unobserve(el) { this.vistos.delete(el); }
+      disconnect() { this.vistos.clear(); }
+    }
+    const primeraDe = (el) => Number(el.querySelector('[aria-label^="Monto de la fila"]').getAttribute('aria-label').replace(/\D/g, ''));
+    const verCerca = (cerca) => act(() => {
+      for (const v of vigias) v.avisar([...v.vistos].map((target) => ({ target, isIntersecting: cerca(primeraDe(target)) })));
+    });
+    // Looked up by its label alone: a role query over so many rows is slow.
+    let pm;
+    const monto = (n) => pm.querySelector(`[aria-label="Monto de la fila ${n}"]`);
+    const fisicoPm = () => pm.querySelector('button[aria-expanded]').textContent.match(/Físico: \$[\d.,]+/)[0];
+    const guardadas = () => JSON.parse(localStorage.getItem(`tarvo_draft_cierre_${SEDE}`)).transacciones;
+    beforeEach(() => {
+      vigias = [];
+      vi.stubGlobal('IntersectionObserver', VigiaFalso);
+    });
+    afterEach(() => vi.unstubAllGlobals());
+
+    it('lo tecleado en una fila sigue contado, guardado y en su campo cuando se aleja y vuelve; una fila lejana se toca y se teclea', async () => {
+      const clientes = Array.from({ length: 100 }, (_, i) => ({ ...LUIS, pagoId: `p${i}`, facturaId: `f${i}`, numeroDocumento: `F-${i}`, cliente: `C${i + 1}` }));
+      App.ObtenerClientesTurnoPorFecha.mockResolvedValue({ 'Pago Móvil': clientes });
+      montar();
+      await cargado();
+      pm = await abrir('Pago Móvil');
+      expect(monto(100).tagName).not.toBe('INPUT');
+      await userEvent.type(monto(1), '400');
+      // Scrolled away while typing: the field stays and takes the next key.
+      verCerca((n) => n > 80);
+      await userEvent.type(monto(1), '0');
+      expect(monto(1)).toHaveValue(4000);
+      act(() => document.activeElement.blur());
+      expect(monto(1).tagName).not.toBe('INPUT');
+      expect(monto(1)).toHaveTextContent('4000');
+      expect(fisicoPm()).toBe('Físico: $100,00');
+      expect(guardadas().find((f) => f.cliente === 'C1').monto).toBe('4000');
+      // A tap on a row far from the rest gives its field, focused.
+      await userEvent.click(monto(60));
+      expect(monto(60).tagName).toBe('INPUT');
+      expect(monto(60)).toHaveFocus();
+      await userEvent.keyboard('8');
+      expect(fisicoPm()).toBe('Físico: $100,20');
+      act(() => document.activeElement.blur());
+      verCerca((n) => n === 1);
+      expect(monto(1)).toHaveValue(4000);
+      expect(monto(60)).toHaveTextContent('8');
+      expect(guardadas().filter((f) => f.monto).map((f) => [f.cliente, f.monto])).toEqual([['C1', '4000'], ['C60', '8']]);
+    });
+  });
+
   it.each([
     ['sin clientes en el día', {}, 'advertencia', 'No se detectaron ventas asociadas a clientes en este día.'],
     ['con las filas al día', { 'Pago Móvil': [ANA] }, true, 'Todos los clientes del día ya se encuentran sincronizados y en sus métodos correctos.'],

@@ -1,7 +1,7 @@
 // The rows of an open card: the counting mode, one line per row as typed,
 // and the button that adds one. Every control is a finger wide.
-import { memo, useMemo, useRef, useState } from 'react';
-import { Plus, Trash2 } from 'lucide-react';
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { ChevronDown, Plus, Trash2 } from 'lucide-react';
 import { cuentaPorLote } from './metodosArqueo.js';
 import { dinero } from './figuras.js';
 import { BANCO_BIOPAGO, BANCO_TERMINAL, bajo, campoVacio, numeroMonto, texto } from './filas.js';
@@ -18,6 +18,14 @@ const POR_BLOQUE = 8;
 const MAS = <Plus size={16} aria-hidden="true" />;
 const PAPELERA = <Trash2 size={18} aria-hidden="true" />;
 const FUERA_DE_VISTA = { contentVisibility: 'auto', containIntrinsicSize: `auto ${POR_BLOQUE * 3.25}rem` };
+const FLECHA = <ChevronDown size={14} aria-hidden="true" className="ml-auto shrink-0" />;
+// The browser's form tracking walks every field of the page after each key,
+// so a long card draws fields only in the blocks near the screen (one screen
+// above and below) and in the one being used; the others show the same
+// values as text. A short card keeps all its fields.
+const VIGILAR_DESDE = 12 * POR_BLOQUE;
+const LISTOS_AL_ABRIR = 2;
+const MARGEN_VISTA = '100% 0px';
 
 // Placeholders by the method's mode and name.
 export function guiasDe(metodo) {
@@ -36,41 +44,74 @@ export function sugerenciasBanco(filas) {
   return [...bancos].sort((a, b) => a.localeCompare(b, 'es'));
 }
 
-const FilaArqueo = memo(function FilaArqueo({ fila, n, guias, bloqueada, tasa, listaBancos, onEditar, onQuitar }) {
-  const campo = (nombre) => ({
-    value: texto(fila[nombre]),
-    onChange: (e) => onEditar(fila.id, nombre, e.target.value),
+// A control of a row far from the screen, drawn as an element that looks
+// like it. Focused (a tap, Tab), its block draws the controls and the focus
+// moves on to the one of the same name.
+function Sustituto({ etiqueta, valor, guia, className, titulo, inhabilitado, children }) {
+  return (
+    <div data-sustituto="" aria-label={etiqueta} title={titulo} aria-disabled={inhabilitado || undefined}
+      tabIndex={inhabilitado ? undefined : 0}
+      className={`${className} ${inhabilitado ? 'opacity-60' : ''}`}>
+      {valor !== '' ? valor : <span className="opacity-50">{guia}</span>}
+      {children}
+    </div>
+  );
+}
+
+const COMO_TEXTO = 'flex cursor-text items-center overflow-hidden whitespace-nowrap';
+const MONEDA = 'h-11 w-16 shrink-0 rounded-lg border border-borde bg-fondo px-1 text-sm';
+const QUITAR = 'inline-flex h-11 w-11 items-center justify-center rounded-lg border border-borde text-red-600';
+const SIMBOLO = { VES: 'BS', USD: '$' };
+
+// A row's text field, or its stand-in far from the screen.
+function Campo({ campos, etiqueta, valor, guia, onEditar, ...resto }) {
+  return campos
+    ? <input placeholder={guia} aria-label={etiqueta} className={CAMPO} value={valor} onChange={(e) => onEditar(e.target.value)} {...resto} />
+    : <Sustituto etiqueta={etiqueta} valor={valor} guia={guia} className={`${CAMPO} ${COMO_TEXTO}`} />;
+}
+
+const FilaArqueo = memo(function FilaArqueo({ fila, n, campos, guias, bloqueada, tasa, listaBancos, onEditar, onQuitar }) {
+  const campo = (nombre, etiqueta, guia) => ({
+    campos, guia, etiqueta: `${etiqueta} de la fila ${n}`, valor: texto(fila[nombre]), onEditar: (v) => onEditar(fila.id, nombre, v),
   });
   const enBs = fila.moneda === 'VES' && texto(fila.monto).trim() !== '';
+  const moneda = { etiqueta: `Moneda de la fila ${n}`, titulo: bloqueada ? PISTA_BLOQUEADA : 'Seleccionar moneda' };
   return (
     <div role="row" data-fila-id={fila.id} className={`${COLUMNAS} items-start border-t border-borde py-1`}>
       <div role="cell" className="pt-3 text-sm text-suave tabular-nums">{n}</div>
       <div role="cell" className="min-w-0">
         <div className="flex gap-1">
-          <select
-            aria-label={`Moneda de la fila ${n}`}
-            title={bloqueada ? PISTA_BLOQUEADA : 'Seleccionar moneda'}
-            disabled={bloqueada}
-            className="h-11 w-16 shrink-0 rounded-lg border border-borde bg-fondo px-1 text-sm disabled:opacity-60"
-            {...campo('moneda')}
-          >
-            <option value="VES">BS</option>
-            <option value="USD">$</option>
-          </select>
-          <input type="number" min="0" step="any" inputMode="decimal" placeholder="0.00" aria-label={`Monto de la fila ${n}`} className={CAMPO} {...campo('monto')} />
+          {campos ? (
+            <select
+              aria-label={moneda.etiqueta}
+              title={moneda.titulo}
+              disabled={bloqueada}
+              className={`${MONEDA} disabled:opacity-60`}
+              value={texto(fila.moneda)}
+              onChange={(e) => onEditar(fila.id, 'moneda', e.target.value)}
+            >
+              <option value="VES">BS</option>
+              <option value="USD">$</option>
+            </select>
+          ) : (
+            <Sustituto etiqueta={moneda.etiqueta} titulo={moneda.titulo} valor={SIMBOLO[fila.moneda] ?? 'BS'} className={`${MONEDA} ${COMO_TEXTO}`} inhabilitado={bloqueada}>
+              {FLECHA}
+            </Sustituto>
+          )}
+          <Campo {...campo('monto', 'Monto', '0.00')} type="number" min="0" step="any" inputMode="decimal" />
         </div>
         {enBs && (
           <p className="mt-0.5 text-xs text-suave tabular-nums">˜ ${dinero(numeroMonto(fila.monto) / (tasa > 0 ? tasa : 1))} USD</p>
         )}
       </div>
       <div role="cell" className="min-w-0">
-        <input placeholder={guias.referencia} aria-label={`Referencia de la fila ${n}`} className={CAMPO} {...campo('referencia')} />
+        <Campo {...campo('referencia', 'Referencia', guias.referencia)} />
       </div>
       <div role="cell" className="min-w-0">
-        <input placeholder={guias.banco} list={listaBancos} aria-label={`Banco de la fila ${n}`} className={CAMPO} {...campo('banco')} />
+        <Campo {...campo('banco', 'Banco', guias.banco)} list={listaBancos} />
       </div>
       <div role="cell" className="min-w-0">
-        <input placeholder={guias.cliente} aria-label={`Cliente de la fila ${n}`} className={CAMPO} {...campo('cliente')} />
+        <Campo {...campo('cliente', 'Cliente', guias.cliente)} />
         {fila.ventaCliente > 0 && (
           <p className="mt-0.5 flex flex-wrap gap-x-2 text-xs text-suave tabular-nums">
             <span>Consumo: ${dinero(fila.ventaCliente)}</span>
@@ -80,22 +121,69 @@ const FilaArqueo = memo(function FilaArqueo({ fila, n, guias, bloqueada, tasa, l
         )}
       </div>
       <div role="cell">
-        <button type="button" aria-label={`Eliminar la fila ${n}`} onClick={() => onQuitar(fila.id)}
-          className="inline-flex h-11 w-11 items-center justify-center rounded-lg border border-borde text-red-600">
-          {PAPELERA}
-        </button>
+        {campos ? (
+          <button type="button" aria-label={`Eliminar la fila ${n}`} onClick={() => onQuitar(fila.id)} className={QUITAR}>
+            {PAPELERA}
+          </button>
+        ) : <Sustituto etiqueta={`Eliminar la fila ${n}`} valor={PAPELERA} className={QUITAR} />}
       </div>
     </div>
   );
 });
 
-const BloqueFilas = memo(function BloqueFilas({ filas, desde, ...resto }) {
+// One watcher per table: each block hears whether it is near the scrolling
+// area that holds it (made at the first block, when there is one).
+function crearVigia() {
+  let io = null;
+  const avisos = new Map();
+  return {
+    observar(el, avisar) {
+      io ??= new IntersectionObserver((entradas) => {
+        for (const e of entradas) avisos.get(e.target)?.(e.isIntersecting);
+      }, { root: desplazable(el), rootMargin: MARGEN_VISTA });
+      avisos.set(el, avisar);
+      io.observe(el);
+      return () => { io.unobserve(el); avisos.delete(el); };
+    },
+  };
+}
+
+function desplazable(el) {
+  for (let p = el.parentElement; p; p = p.parentElement) {
+    const { overflowY } = getComputedStyle(p);
+    if (overflowY === 'auto' || overflowY === 'scroll') return p;
+  }
+  return null;
+}
+
+// Until its watcher first reports, a block has fields if it is among the
+// first ones of a card just opened, or is a new last one (a row added beside
+// the button that added it).
+const BloqueFilas = memo(function BloqueFilas({ filas, desde, vigia, tardio, ...resto }) {
+  const caja = useRef(null);
+  const [cerca, setCerca] = useState(() => tardio || desde < LISTOS_AL_ABRIR * POR_BLOQUE);
+  const [enUso, setEnUso] = useState(false);
+  const aEnfocar = useRef(null);
+  useEffect(() => (vigia ? vigia.observar(caja.current, setCerca) : undefined), [vigia]);
+  const campos = !vigia || cerca || enUso;
+  useLayoutEffect(() => {
+    const etiqueta = aEnfocar.current;
+    aEnfocar.current = null;
+    if (campos && etiqueta) caja.current.querySelector(`[aria-label="${etiqueta}"]:not([data-sustituto])`)?.focus();
+  }, [campos]);
+  const alEnfocar = (e) => {
+    if (e.target.hasAttribute('data-sustituto')) aEnfocar.current = e.target.getAttribute('aria-label');
+    setEnUso(true);
+  };
+  const alSalir = (e) => {
+    if (!e.currentTarget.contains(e.relatedTarget)) setEnUso(false);
+  };
   return (
-    <div role="presentation" style={FUERA_DE_VISTA}>
-      {filas.map((f, i) => <FilaArqueo key={f.id} fila={f} n={desde + i + 1} {...resto} />)}
+    <div ref={caja} role="presentation" style={FUERA_DE_VISTA} onFocus={alEnfocar} onBlur={alSalir}>
+      {filas.map((f, i) => <FilaArqueo key={f.id} fila={f} n={desde + i + 1} campos={campos} {...resto} />)}
     </div>
   );
-}, (a, b) => a.desde === b.desde && a.guias === b.guias && a.bloqueada === b.bloqueada && a.tasa === b.tasa
+}, (a, b) => a.desde === b.desde && a.vigia === b.vigia && a.guias === b.guias && a.bloqueada === b.bloqueada && a.tasa === b.tasa
   && a.listaBancos === b.listaBancos && a.onEditar === b.onEditar && a.onQuitar === b.onQuitar && mismos(a.filas, b.filas));
 
 // Each block whose rows are the same as before is kept as it was, so its
@@ -157,6 +245,10 @@ function TablaFilas({ metodo, filas, entradas = [], tasa, faltante = false, onAg
   const bancos = useSugerenciasBanco(filas);
   const enBloques = useRef([]);
   enBloques.current = useMemo(() => bloques(filas, enBloques.current), [filas]);
+  const [vigia] = useState(crearVigia);
+  const dibujada = useRef(false);
+  useEffect(() => { dibujada.current = true; }, []);
+  const vigilada = filas.length > VIGILAR_DESDE && typeof IntersectionObserver === 'function';
   const listaBancos = `bancos-${metodo.id}`;
   const bloqueada = metodo.monedaBloqueada === true;
   return (
@@ -187,7 +279,7 @@ function TablaFilas({ metodo, filas, entradas = [], tasa, faltante = false, onAg
           <div role="rowgroup">
             {enBloques.current.map((b, k) => (
               // eslint-disable-next-line react/no-array-index-key
-              <BloqueFilas key={k} filas={b} desde={k * POR_BLOQUE} guias={guias} bloqueada={bloqueada} tasa={tasa}
+              <BloqueFilas key={k} filas={b} desde={k * POR_BLOQUE} vigia={vigilada ? vigia : null} tardio={dibujada.current && k === enBloques.current.length - 1} guias={guias} bloqueada={bloqueada} tasa={tasa}
                 listaBancos={listaBancos} onEditar={onEditar} onQuitar={onQuitar} />
             ))}
           </div>
