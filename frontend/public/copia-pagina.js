@@ -26,18 +26,28 @@ self.addEventListener('activate', (e) => e.waitUntil(Promise.all([
   self.registration.navigationPreload?.enable().catch(() => {}),
 ])));
 
+// The document this worker last kept whole, with every asset it names. The
+// same one again (nearly every load) leaves the copy alone: writing it while
+// the page loads holds up the page's own reads of the copy.
+let guardado = null;
+
 // Assets the new document no longer names are dropped with it; those it names
 // and the copy lacks are kept now.
 async function guardarDocumento(resp) {
-  const cache = await caches.open(CACHE);
   const html = await resp.clone().text();
+  if (html === guardado) return;
+  const cache = await caches.open(CACHE);
   await cache.put(DOCUMENTO, resp);
   for (const k of await cache.keys()) {
     const ruta = new URL(k.url).pathname;
     if (ruta !== DOCUMENTO && !html.includes(ruta)) await cache.delete(k);
   }
   const nombrados = [...new Set(html.match(/\/assets\/[^"'\s>]+/g) ?? [])];
-  await Promise.all(nombrados.map(async (a) => { if (!(await cache.match(a))) await cache.add(a).catch(() => {}); }));
+  const guardados = await Promise.all(nombrados.map(async (a) => {
+    if (await cache.match(a)) return true;
+    return cache.add(a).then(() => true, () => false);
+  }));
+  if (guardados.every(Boolean)) guardado = html;
 }
 
 async function guardarArchivo(req, resp) {

@@ -59,9 +59,10 @@ export function adelantarLecturas(lecturas, fetchFn, secreto) {
     );
     enCurso.set(op, a);
   }
+  const todas = [...enCurso.entries()];
   return {
-    // Settles once every read has answered or failed.
-    contestadas: Promise.all([...enCurso.values()].map((a) => a.resp)),
+    // Settles once every read named (every read when none is) has answered or failed.
+    contestadas: (ops = null) => Promise.all(todas.filter(([op]) => !ops || ops.includes(op)).map(([, a]) => a.resp)),
     tomar(op, cuerpo) {
       const a = enCurso.get(op);
       if (!a || a.cuerpo !== cuerpo) {
@@ -181,11 +182,11 @@ async function pedirOperaciones(fetchFn, secreto) {
 // refuses the secret (or after `intentos` tries). `adelantar`: reads
 // ([operation, arguments]) sent at once beside the first ask.
 // `alPrimeraRespuesta`: called once, when the first ask has answered (with
-// window.tarvo installed and the early reads answered too) or failed, or at
-// once without a secret.
+// window.tarvo installed and the early reads answered too: those named in
+// `primerCuadro`, when given) or failed, or at once without a secret.
 export async function conectarPuente({
   win = window, fetchFn = fetch, intentos = Infinity, esperaMs = 200, pausaReintentoMs = 1000, adelantar = [],
-  alPrimeraRespuesta = () => {},
+  alPrimeraRespuesta = () => {}, primerCuadro = null,
 } = {}) {
   const secreto = leerSecreto(win);
   // The first ask and reads may be under way already, sent by the document.
@@ -199,7 +200,7 @@ export async function conectarPuente({
   let adelantadas = adelantar.length ? adelantarLecturas(adelantar, primera, secreto) : null;
   for (let i = 0; i < intentos; i++) {
     const r = await pedirOperaciones(i === 0 ? primera : fetchFn, secreto);
-    if (i === 0) Promise.resolve(r.nombres ? adelantadas?.contestadas : null).then(() => alPrimeraRespuesta());
+    if (i === 0) Promise.resolve(r.nombres ? adelantadas?.contestadas(primerCuadro) : null).then(() => alPrimeraRespuesta());
     if (r.nombres) {
       const enlace = crearObjetoEnlazado(r.nombres, secreto, {
         fetchFn, EventSourceCtor: win.EventSource, alCaer: () => vigilar.caer(), adelantadas,

@@ -203,6 +203,19 @@ function terminalLento(respuestas) {
   return { fetchFn, soltar, llamadas };
 }
 
+// A slow terminal whose price lists answer only once `soltarPrecios` is called.
+function preciosRetenidos(respuestas) {
+  let soltarPrecios;
+  const precios = new Promise((r) => { soltarPrecios = r; });
+  const t = terminalLento(respuestas);
+  const lento = t.fetchFn.getMockImplementation();
+  t.fetchFn.mockImplementation(async (url, init) => {
+    if (url === '/api/ObtenerListasPrecios') await precios;
+    return lento(url, init);
+  });
+  return { t, soltarPrecios };
+}
+
 describe('las lecturas de la primera pantalla', () => {
   const adelantar = [['GetConfig', []], ['ObtenerListasPrecios', []]];
 
@@ -257,14 +270,7 @@ describe('las lecturas de la primera pantalla', () => {
   });
 
   it('ya contestadas, la primera pantalla las toma sin esperar, una vez; las que no contestaron quedan para su llamada', async () => {
-    let soltarPrecios;
-    const precios = new Promise((r) => { soltarPrecios = r; });
-    const t = terminalLento({ GetConfig: [200, { sede_id: 's1' }], ObtenerListasPrecios: [200, [{ id: 'l1' }]] });
-    const lento = t.fetchFn.getMockImplementation();
-    t.fetchFn.mockImplementation(async (url, init) => {
-      if (url === '/api/ObtenerListasPrecios') await precios;
-      return lento(url, init);
-    });
+    const { t, soltarPrecios } = preciosRetenidos({ GetConfig: [200, { sede_id: 's1' }], ObtenerListasPrecios: [200, [{ id: 'l1' }]] });
     const conectando = conectarPuente({ win: ventana(), fetchFn: t.fetchFn, adelantar });
     t.soltar();
     const enlazado = await conectando;
@@ -281,14 +287,7 @@ describe('las lecturas de la primera pantalla', () => {
   });
 
   it('la primera respuesta se avisa una vez: con la lista y las lecturas ya contestadas, o con el primer fallo', async () => {
-    let soltarPrecios;
-    const precios = new Promise((r) => { soltarPrecios = r; });
-    const t = terminalLento({ GetConfig: [200, { sede_id: 's1' }], ObtenerListasPrecios: [200, []] });
-    const lento = t.fetchFn.getMockImplementation();
-    t.fetchFn.mockImplementation(async (url, init) => {
-      if (url === '/api/ObtenerListasPrecios') await precios;
-      return lento(url, init);
-    });
+    const { t, soltarPrecios } = preciosRetenidos({ GetConfig: [200, { sede_id: 's1' }], ObtenerListasPrecios: [200, []] });
     const win = ventana();
     const vistas = [];
     const alPrimeraRespuesta = vi.fn(() => vistas.push(win.tarvo?.yaLeida('GetConfig', []) ?? null));
@@ -312,6 +311,23 @@ describe('las lecturas de la primera pantalla', () => {
     const sinSecreto = vi.fn();
     await conectarPuente({ win: { location: { hash: '' }, sessionStorage: { getItem: () => null } }, alPrimeraRespuesta: sinSecreto });
     expect(sinSecreto).toHaveBeenCalledTimes(1);
+  });
+
+  it('con las lecturas del primer cuadro nombradas, la primera respuesta espera solo esas; las demás siguen para su llamada', async () => {
+    const { t, soltarPrecios } = preciosRetenidos({ GetConfig: [200, { sede_id: 's1' }], ObtenerListasPrecios: [200, [{ id: 'l1' }]] });
+    const win = ventana();
+    const vistas = [];
+    const alPrimeraRespuesta = vi.fn(() => vistas.push(win.tarvo?.yaLeida('GetConfig', []) ?? null));
+    const conectando = conectarPuente({ win, fetchFn: t.fetchFn, adelantar, primerCuadro: ['GetConfig'], alPrimeraRespuesta });
+    t.soltar();
+    const { App } = await conectando;
+    await vi.waitFor(() => expect(alPrimeraRespuesta).toHaveBeenCalledTimes(1));
+    expect(vistas).toEqual([{ valor: { sede_id: 's1' } }]);
+    const listas = App.ObtenerListasPrecios();
+    soltarPrecios();
+    await expect(listas).resolves.toEqual([{ id: 'l1' }]);
+    expect(t.llamadas('ObtenerListasPrecios')).toHaveLength(1);
+    expect(alPrimeraRespuesta).toHaveBeenCalledTimes(1);
   });
 
   it('enviadas mientras el terminal no respondía, se descartan', async () => {

@@ -1,4 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
 import { compilarBajoCopia, PAUSA_COPIA_MS, registrarCopiaPagina, RUTA_COPIA } from './copiaPagina.js';
 
 function documentoConstruido() {
@@ -76,5 +78,65 @@ describe('la copia de la página', () => {
     expect(document.querySelector('iframe')).toBeNull();
     correr(ociosas);
     expect(document.querySelectorAll('iframe')).toHaveLength(1);
+  });
+});
+
+// The worker itself (public/copia-pagina.js), run over a fake copy and back end.
+function trabajadorCopia() {
+  const fuente = readFileSync(path.resolve(import.meta.dirname, '../../../public/copia-pagina.js'), 'utf8');
+  const guardados = new Map();
+  const escrituras = [];
+  const fallan = new Set();
+  const respuesta = (texto) => ({ ok: true, texto, clone() { return respuesta(texto); }, text: async () => texto });
+  const cache = {
+    put: async (ruta, r) => { escrituras.push(ruta); guardados.set(ruta, r); },
+    keys: async () => [...guardados.keys()].map((ruta) => ({ url: `http://t${ruta}` })),
+    delete: async (k) => guardados.delete(new URL(k.url).pathname),
+    match: async (ruta) => guardados.get(ruta),
+    add: async (ruta) => {
+      if (fallan.has(ruta)) throw new TypeError('Failed to fetch');
+      await cache.put(ruta, respuesta(ruta));
+    },
+  };
+  const oyentes = {};
+  const ambito = { location: { origin: 'http://t' }, addEventListener: (tipo, fn) => { oyentes[tipo] = fn; } };
+  const caches = { open: async () => cache, match: async (ruta) => guardados.get(ruta) };
+  new Function('self', 'caches', 'fetch', fuente)(ambito, caches, async () => { throw new TypeError('sin red'); });
+  // A load of the document `html` from the back end; settles once the copy has done with it.
+  const cargar = async (html) => {
+    const esperas = [];
+    let respondida;
+    oyentes.fetch({
+      request: { method: 'GET', url: 'http://t/', mode: 'navigate' },
+      preloadResponse: Promise.resolve(respuesta(html)),
+      respondWith: (p) => { respondida = p; },
+      waitUntil: (p) => esperas.push(p),
+    });
+    expect(await (await respondida).text()).toBe(html);
+    await Promise.all(esperas);
+  };
+  return { cargar, escrituras, fallan, guardados };
+}
+
+describe('el trabajador de la copia', () => {
+  it('guarda el documento y lo que nombra una vez; repite la escritura solo si cambió o si algo faltó', async () => {
+    const t = trabajadorCopia();
+    const v1 = '<script src="/assets/a-1.js"></script><link href="/assets/b-1.css">';
+    t.fallan.add('/assets/b-1.css');
+    await t.cargar(v1);
+    expect(t.escrituras).toEqual(['/', '/assets/a-1.js']);
+    // The asset that failed is asked for again at the next load, the one kept is not.
+    t.fallan.clear();
+    await t.cargar(v1);
+    expect(t.escrituras.slice(2)).toEqual(['/', '/assets/b-1.css']);
+    // The same document once everything is kept: nothing written.
+    await t.cargar(v1);
+    expect(t.escrituras).toHaveLength(4);
+    // A new document: kept, with its new asset, and the one it no longer names dropped.
+    const v2 = '<script src="/assets/a-2.js"></script><link href="/assets/b-1.css">';
+    await t.cargar(v2);
+    expect(t.escrituras.slice(4)).toEqual(['/', '/assets/a-2.js']);
+    expect([...t.guardados.keys()].sort()).toEqual(['/', '/assets/a-2.js', '/assets/b-1.css']);
+    expect(await t.guardados.get('/').text()).toBe(v2);
   });
 });
