@@ -9,8 +9,8 @@
 #include "orders/cuentas/lectura_cuentas.h"
 #include "platform/registro.h"
 #include "platform/texto.h"
-#include "pos/registros/lineas_pedido.h"
 #include "pos/servicios_pos.h"
+#include "waiter/manejadores/lineas_precuenta.h"
 #include "waiter/recepcion/acuse.h"
 #include "waiter/recepcion/busqueda_cuenta.h"
 
@@ -85,7 +85,7 @@ void imprimirPrecuentaMesero(App& app, const ComandaRemota& c) {
       // is taken once, not once a statement.
       const bool unaLectura = con->ejecutar("BEGIN").has_value();
       cuenta = buscarCuentaDeComanda(*con, c, ClaseSolicitud::precuenta);
-      if (cuenta) p.lineas = pos::leerLineasPedidoLocal(*con, cuenta->id);
+      if (cuenta) p.lineas = lineasDePrecuentaGuardadas(*con, cuenta->id);
       if (unaLectura) (void)con->ejecutar("COMMIT");
     }
   }
@@ -122,8 +122,13 @@ void imprimirPrecuentaMesero(App& app, const ComandaRemota& c) {
       logf("[MeseroSync] Precuenta de mesa {} (Atendido por {}, Solicitado por {}) impresa exitosamente",
            c.mesa_identificador, mesero, solicitante);
   }
-  app.emitir("precuenta_impresa_remota",
-             nlohmann::json{{"mesa", c.mesa_identificador}, {"mesero", mesero}, {"pedido", pedido}, {"total", total}});
+  // Member by member: a braced list first builds every pair as an array.
+  nlohmann::json aviso(nlohmann::json::value_t::object);
+  aviso["mesa"] = c.mesa_identificador;
+  aviso["mesero"] = mesero;
+  aviso["pedido"] = pedido;
+  aviso["total"] = total;
+  app.emitir("precuenta_impresa_remota", aviso);
 }
 
 void manejarPrecuenta(App& app, const ComandaRemota& c) {
