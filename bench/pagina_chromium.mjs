@@ -42,19 +42,25 @@ async function primeraPantalla(url, cabeceras) {
 }
 
 // Set before the page's own script: the moment (since navigation) of the
-// first frame painted after `selector` matches.
-const MARCAR_PINTADO = (selector) => {
+// first frame painted after `selector` matches, told on the console. Waiting
+// for it in the page (waitForFunction) would compile the driver's own script
+// there, on the page's thread, once the load event has fired: a page that
+// paints after its load event would pay for that before its frame.
+const PINTADO = 'pintado:';
+const MARCAR_PINTADO = ([selector, prefijo]) => {
   const vigia = new MutationObserver(() => {
     if (!document.querySelector(selector)) return;
     vigia.disconnect();
     requestAnimationFrame(() => {
       const canal = new MessageChannel();
-      canal.port1.onmessage = () => { window.__pintado = performance.now(); };
+      canal.port1.onmessage = () => { console.debug(prefijo + performance.now()); };
       canal.port2.postMessage(0);
     });
   });
   vigia.observe(document, { childList: true, subtree: true });
 };
+const momentoPintado = (pagina) => pagina.waitForEvent('console', { predicate: (m) => m.text().startsWith(PINTADO), timeout: 60000 })
+  .then((m) => Number(m.text().slice(PINTADO.length)));
 
 const PANTALLA_BLOQUEO = 'input[placeholder="Correo electrónico"]';
 const PRIMER_CUADRO = '#root > *';
@@ -71,15 +77,16 @@ async function hastaPintar(url, selector, { conCopia = false, vueltas = 3 } = {}
   for (let i = 0; i < vueltas; i++) {
     const nav = await abrirNavegador();
     try {
-      await nav.contexto.addInitScript(MARCAR_PINTADO, selector);
+      await nav.contexto.addInitScript(MARCAR_PINTADO, [selector, PINTADO]);
       for (const lista of [frio, tibio, asentado]) {
         if (lista === asentado) {
           if (conCopia) await nav.pagina.waitForFunction(() => navigator.serviceWorker.controller, null, { timeout: 60000 });
           await new Promise((r) => { setTimeout(r, PAUSA_ASENTADO_MS); });
         }
         await nav.pagina.goto('about:blank');
+        const pintado = momentoPintado(nav.pagina);
         await nav.pagina.goto(url);
-        lista.push(await (await nav.pagina.waitForFunction(() => window.__pintado)).jsonValue());
+        lista.push(await pintado);
       }
     } finally {
       await nav.cerrar();

@@ -1,7 +1,7 @@
 // The page's document, always asked of the back end first; the last copy
 // answers only when the back end does not. The hashed assets come from the
-// copy (from the back end when it lacks them). The bridge (/api/) never
-// passes through here.
+// copy (from the back end when it lacks them) where the browser does not
+// route them past it. The bridge (/api/) never passes through here.
 const CACHE = 'tarvo-pagina';
 const DOCUMENTO = '/';
 
@@ -11,13 +11,21 @@ async function guardarPagina() {
   if (resp.ok) await guardarDocumento(resp);
 }
 
-// The bridge goes straight to the back end, without waking this worker,
-// where the browser can route so.
-const RUTAS = [{ condition: { urlPattern: { pathname: '/api/*' } }, source: 'network' }];
+// Where the browser can route so, the bridge goes straight to the back end,
+// and the document and the assets race the network (the back end, the
+// browser's cache) against this worker: a load waits neither for the worker
+// to start nor for the copy, whose answer counts only when the network fails,
+// and the scripts keep the compiled code the browser's cache holds for them.
+const RUTAS = [
+  { condition: { urlPattern: { pathname: '/api/*' } }, source: 'network' },
+  { condition: { requestMode: 'navigate' }, source: 'race-network-and-fetch-handler' },
+  { condition: { urlPattern: { pathname: '/assets/*' } }, source: 'race-network-and-fetch-handler' },
+];
 
 self.addEventListener('install', (e) => {
   self.skipWaiting();
-  if (e.addRoutes) e.waitUntil(e.addRoutes(RUTAS).catch(() => {}));
+  // One at a time: a route this browser refuses leaves the others in place.
+  if (e.addRoutes) for (const ruta of RUTAS) e.waitUntil(e.addRoutes(ruta).catch(() => {}));
   e.waitUntil(guardarPagina().catch(() => {}));
 });
 // The document is asked of the back end while this worker starts.

@@ -99,7 +99,7 @@ function trabajadorCopia() {
     },
   };
   const oyentes = {};
-  const ambito = { location: { origin: 'http://t' }, addEventListener: (tipo, fn) => { oyentes[tipo] = fn; } };
+  const ambito = { location: { origin: 'http://t' }, addEventListener: (tipo, fn) => { oyentes[tipo] = fn; }, skipWaiting: () => {} };
   const caches = { open: async () => cache, match: async (ruta) => guardados.get(ruta) };
   new Function('self', 'caches', 'fetch', fuente)(ambito, caches, async () => { throw new TypeError('sin red'); });
   // A load of the document `html` from the back end; settles once the copy has done with it.
@@ -115,7 +115,22 @@ function trabajadorCopia() {
     expect(await (await respondida).text()).toBe(html);
     await Promise.all(esperas);
   };
-  return { cargar, escrituras, fallan, guardados };
+  // The install, in a browser that routes requests past a worker and takes
+  // only the sources in `admitidas`; settles with the routes it took.
+  const instalar = async (admitidas) => {
+    const esperas = [];
+    const tomadas = [];
+    oyentes.install({
+      addRoutes: async (ruta) => {
+        if (!admitidas.includes(ruta.source)) throw new TypeError(`fuente no admitida: ${ruta.source}`);
+        tomadas.push(ruta);
+      },
+      waitUntil: (p) => esperas.push(p),
+    });
+    await Promise.all(esperas);
+    return tomadas;
+  };
+  return { cargar, instalar, escrituras, fallan, guardados };
 }
 
 describe('el trabajador de la copia', () => {
@@ -138,5 +153,17 @@ describe('el trabajador de la copia', () => {
     expect(t.escrituras.slice(4)).toEqual(['/', '/assets/a-2.js']);
     expect([...t.guardados.keys()].sort()).toEqual(['/', '/assets/a-2.js', '/assets/b-1.css']);
     expect(await t.guardados.get('/').text()).toBe(v2);
+  });
+
+  it('lleva el puente a la red y hace competir la red con la copia por el documento y los archivos; una ruta rechazada no quita las demás', async () => {
+    const rutas = (tomadas) => tomadas.map((r) => [r.condition.urlPattern?.pathname ?? r.condition.requestMode, r.source]);
+    const todas = await trabajadorCopia().instalar(['network', 'race-network-and-fetch-handler']);
+    expect(rutas(todas)).toEqual([
+      ['/api/*', 'network'],
+      ['navigate', 'race-network-and-fetch-handler'],
+      ['/assets/*', 'race-network-and-fetch-handler'],
+    ]);
+    // A browser without the race still sends the bridge past the worker.
+    expect(rutas(await trabajadorCopia().instalar(['network']))).toEqual([['/api/*', 'network']]);
   });
 });
