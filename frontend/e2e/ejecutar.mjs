@@ -15,6 +15,8 @@ const LIMITE_MS = Number(process.env.TARVO_E2E_LIMITE_MS) || 5 * 60 * 1000;
 let pasaron = 0;
 let fallaron = 0;
 let omitidas = 0;
+// Repeated at the end: a long run's log is often read from its tail.
+const fallas = [];
 
 function conLimite(promesa, ms) {
   let reloj;
@@ -42,10 +44,12 @@ for (const archivo of readdirSync(carpeta).filter((f) => f.endsWith('.mjs')).sor
       } else {
         fallaron++;
         console.log(`  FALLA ${archivo} › ${nombre}\n${e?.stack || e}`);
+        fallas.push(`  FALLA ${archivo} › ${nombre}: ${String(e?.message ?? e).split('\n')[0]}`);
       }
     }
   }
 }
+for (const f of fallas) console.log(f);
 console.log(`e2e: ${pasaron} passed, ${fallaron} failed, ${omitidas} skipped`);
 if (omitidas && sinOmitir) console.log('e2e: esta máquina la preparó scripts/setup: una prueba omitida es un fallo');
 process.exit(fallaron || (omitidas && sinOmitir) ? 1 : 0);

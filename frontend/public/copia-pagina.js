@@ -13,9 +13,11 @@ async function guardarPagina() {
 
 // Where the browser can route so, the bridge goes straight to the back end,
 // and the document and the assets race the network (the back end, the
-// browser's cache) against this worker: a load waits neither for the worker
-// to start nor for the copy, whose answer counts only when the network fails,
-// and the scripts keep the compiled code the browser's cache holds for them.
+// browser's cache) against this worker: the first answer wins, so a load
+// waits neither for the worker to start nor for the copy, the copy still
+// answers when the network fails, and the scripts keep the compiled code the
+// browser's cache holds for them. The worker answers the document from the
+// back end too while it is up, so the race never serves an older one.
 const RUTAS = [
   { condition: { urlPattern: { pathname: '/api/*' } }, source: 'network' },
   { condition: { requestMode: 'navigate' }, source: 'race-network-and-fetch-handler' },
