@@ -202,6 +202,8 @@ export default function PantallaPrincipal({ cajero = null, onCerrarSesion, zonaH
   const abrirMenu = () => {
     setReservarBarra(anchoBarra(desplazable.current) > 2);
     setMenuAbierto(true);
+    // A view may send its reads while the cashier picks it from the menu.
+    for (const v of registro.vistas) if (v.id !== vista) v.adelantar?.(puente);
   };
   const cerrarListaTemas = useCallback(() => setListaTemasAbierta(false), []);
   const contexto = { diseno, rubro, cuentasAbiertas: cuentasAbiertas.length };

@@ -463,7 +463,8 @@ describe('CierreCaja: el borrador del conteo', () => {
     await cargado();
     expect(fisico('Zinli')).toBe('Físico: $7,00');
     expect(fisico('Zelle')).toBe('Físico: $0,00');
-    expect(localStorage.getItem(`tarvo_draft_cierre_${SEDE}`)).not.toContain('2020-01-01');
+    // Removed, or already replaced by today's (written once painted).
+    expect(localStorage.getItem(`tarvo_draft_cierre_${SEDE}`) ?? '').not.toContain('2020-01-01');
   });
 
   it('cada cambio se guarda en el navegador y en la base local, y en la nube unido con su fila', async () => {

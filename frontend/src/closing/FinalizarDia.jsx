@@ -11,23 +11,39 @@ import ColumnaTotales from './finalizar/ColumnaTotales.jsx';
 import DialogoAccion from './finalizar/DialogoAccion.jsx';
 import HistorialZ from './finalizar/HistorialZ.jsx';
 import { DETALLE_VACIO, MODOS, etiquetaModo, normalizarDetalle } from './finalizar/resumen.js';
+import { leerResumen, tomarAdelanto } from './finalizar/lecturaResumen.js';
 
 const PESTANAS = [['finalizar', 'Cerrar Registro'], ['historial', 'Historial de Informes']];
 
-// Both reads at once: the printer settings (the mode) and the summary.
-const leerResumen = (puente) => Promise.allSettled([(async () => puente.GetPrinterConfig())(),
-  (async () => puente.ObtenerDetalleCierre())()]);
+const trasPintar = () => new Promise((listo) => {
+  const luego = () => setTimeout(listo, 0);
+  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(luego);
+  else luego();
+});
+
+// The receipt currency of the printer settings, when it is one of the modes.
+function modoDe(pc) {
+  if (pc?.status !== 'fulfilled') return null;
+  const m = String(pc.value?.recibo_moneda ?? '').toLowerCase();
+  return MODOS.includes(m) ? m : null;
+}
 
 export default function FinalizarDia({ mostrarAviso = () => {} }) {
   const puente = usePuenteApp();
-  // The first reads go out as the screen is first drawn, so that they travel
-  // while it mounts instead of after it.
+  // What the side menu read ahead is shown until the first reads answer.
+  // Those go out as the screen is first drawn, so that they travel while it
+  // mounts instead of after it; once it is painted when it has a summary to
+  // show meanwhile.
+  const adelanto = useRef(undefined);
   const primeraLectura = useRef(undefined);
-  if (primeraLectura.current === undefined) primeraLectura.current = leerResumen(puente);
-  const [detalle, setDetalle] = useState(DETALLE_VACIO);
+  if (primeraLectura.current === undefined) {
+    adelanto.current = tomarAdelanto();
+    primeraLectura.current = adelanto.current ? trasPintar().then(() => leerResumen(puente)) : leerResumen(puente);
+  }
+  const [detalle, setDetalle] = useState(() => (adelanto.current ? normalizarDetalle(adelanto.current[1].value) : DETALLE_VACIO));
   const [cargando, setCargando] = useState(true);
   const [pestana, setPestana] = useState('finalizar');
-  const [modo, setModo] = useState('ambos');
+  const [modo, setModo] = useState(() => modoDe(adelanto.current?.[0]) ?? 'ambos');
   const [accion, setAccion] = useState(null);
   const [historial, setHistorial] = useState([]);
   const [cargandoHistorial, setCargandoHistorial] = useState(false);
@@ -38,16 +54,14 @@ export default function FinalizarDia({ mostrarAviso = () => {} }) {
 
   const cargar = useCallback(async () => {
     setCargando(true);
-    setDetalle(DETALLE_VACIO);
     const enCurso = primeraLectura.current;
     primeraLectura.current = null;
+    if (!(enCurso && adelanto.current)) setDetalle(DETALLE_VACIO);
     // Applied together: the summary never shows in a mode the printer
     // settings are about to change.
     const [pc, d] = await (enCurso ?? leerResumen(puente));
-    if (pc.status === 'fulfilled') {
-      const m = String(pc.value?.recibo_moneda ?? '').toLowerCase();
-      if (MODOS.includes(m)) setModo(m);
-    } // else the mode stays
+    const m = modoDe(pc);
+    if (m) setModo(m); // else the mode stays
     try {
       if (d.status === 'rejected') throw d.reason;
       setDetalle(normalizarDetalle(d.value));

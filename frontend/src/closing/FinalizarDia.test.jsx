@@ -3,6 +3,7 @@ import { cleanup, render, screen, waitFor, within } from '@testing-library/react
 import userEvent from '@testing-library/user-event';
 import FinalizarDia from './FinalizarDia.jsx';
 import { metodosDeTarjeta, normalizarDetalle, iconoMetodo } from './finalizar/resumen.js';
+import { VIGENCIA_MS, adelantarResumen } from './finalizar/lecturaResumen.js';
 
 const puente = {
   GetPrinterConfig: vi.fn(),
@@ -47,6 +48,27 @@ async function abrir() {
 }
 const metodos = () => within(screen.getByRole('list', { name: 'Métodos de pago' })).getAllByRole('listitem')
   .map((li) => li.textContent);
+
+describe('lo leído al abrir el menú', () => {
+  it.each([
+    ['reciente: se pinta con la pantalla y la lectura nueva lo reemplaza', 0, null, true],
+    ['de hace más de 10 s: la pantalla abre vacía', VIGENCIA_MS + 1, null, false],
+    ['fallido: la pantalla abre vacía', 0, new Error('sin puente'), false],
+  ])('%s', async (_, edad, falla, visto) => {
+    if (falla) puente.ObtenerDetalleCierre.mockRejectedValueOnce(falla);
+    else puente.ObtenerDetalleCierre.mockResolvedValueOnce(detalle);
+    puente.ObtenerDetalleCierre.mockResolvedValueOnce({ ...detalle, cantidad_ventas: 3 });
+    const ahora = Date.now();
+    adelantarResumen(puente);
+    await new Promise((r) => { setTimeout(r, 0); });
+    const reloj = vi.spyOn(Date, 'now').mockReturnValue(ahora + edad);
+    render(<FinalizarDia mostrarAviso={mostrarAviso} />);
+    expect(screen.queryByText('2 ventas') !== null).toBe(visto);
+    expect(await screen.findByText('3 ventas')).toBeInTheDocument();
+    expect(puente.ObtenerDetalleCierre).toHaveBeenCalledTimes(2);
+    reloj.mockRestore();
+  });
+});
 
 describe('el resumen recibido', () => {
   it('se normaliza sin romper la pantalla', () => {

@@ -49,8 +49,14 @@ export default function MenuLateral({
   }, [abierto, onCerrar]);
 
   if (!abierto) return null;
-  // Every entry closes the menu before it acts.
-  const y = (accion) => () => { onCerrar(); accion(); };
+  // Every entry closes the menu before it acts. The pressed entry gives up
+  // the focus first: removed while focused, it would have the browser work
+  // out the whole page's style at once, inside the click.
+  const y = (accion) => (e) => {
+    e?.currentTarget?.blur?.();
+    onCerrar();
+    accion();
+  };
 
   return (
     <div {...MARCA_CAPA} className="fixed inset-0 z-[var(--capa-menu)]">
