@@ -6,6 +6,7 @@ import { RefreshCw, ShieldCheck } from 'lucide-react';
 import { usePuenteApp } from '../core/puente/usePuenteApp.js';
 import { useOperacion } from '../core/puente/useOperacion.js';
 import { textoDeError } from '../core/texto/texto.js';
+import { trasPintar } from '../core/comun/trasPintar.js';
 import ColumnaInforme from './finalizar/ColumnaInforme.jsx';
 import ColumnaTotales from './finalizar/ColumnaTotales.jsx';
 import DialogoAccion from './finalizar/DialogoAccion.jsx';
@@ -15,11 +16,7 @@ import { leerResumen, tomarAdelanto } from './finalizar/lecturaResumen.js';
 
 const PESTANAS = [['finalizar', 'Cerrar Registro'], ['historial', 'Historial de Informes']];
 
-const trasPintar = () => new Promise((listo) => {
-  const luego = () => setTimeout(listo, 0);
-  if (typeof requestAnimationFrame === 'function') requestAnimationFrame(luego);
-  else luego();
-});
+const pintada = () => new Promise((listo) => { trasPintar(listo); });
 
 // The receipt currency of the printer settings, when it is one of the modes.
 function modoDe(pc) {
@@ -38,7 +35,7 @@ export default function FinalizarDia({ mostrarAviso = () => {} }) {
   const primeraLectura = useRef(undefined);
   if (primeraLectura.current === undefined) {
     adelanto.current = tomarAdelanto();
-    primeraLectura.current = adelanto.current ? trasPintar().then(() => leerResumen(puente)) : leerResumen(puente);
+    primeraLectura.current = adelanto.current ? pintada().then(() => leerResumen(puente)) : leerResumen(puente);
   }
   const [detalle, setDetalle] = useState(() => (adelanto.current ? normalizarDetalle(adelanto.current[1].value) : DETALLE_VACIO));
   const [cargando, setCargando] = useState(true);
