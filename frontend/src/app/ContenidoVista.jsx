@@ -20,7 +20,10 @@ export default function ContenidoVista({ vista, ...props }) {
     setEstado({ id: actual?.id, saliente });
   }
   useLayoutEffect(() => { dibujado.current = { id: actual?.id, elemento }; });
-  useEffect(() => (estado.saliente ? trasPintar(() => setEstado((e) => ({ ...e, saliente: null }))) : undefined), [estado.saliente]);
+  useEffect(() => {
+    const s = estado.saliente;
+    if (s) trasPintar(() => setEstado((e) => (e.saliente === s ? { ...e, saliente: null } : e)));
+  }, [estado.saliente]);
   return (
     <>
       {saliente && <div key={saliente.id} hidden>{saliente.elemento}</div>}

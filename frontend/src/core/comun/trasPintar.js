@@ -1,21 +1,8 @@
-// Runs `fn` once the next frame has been painted, behind whatever else the
-// page has to do then (at background priority where the browser has it), so
-// that work which can wait never holds up a frame. Gives a function that
-// cancels it.
-export function trasPintar(fn) {
-  let vivo = true;
-  const correr = () => { if (vivo) fn(); };
-  const luego = () => {
-    if (typeof globalThis.scheduler?.postTask === 'function') {
-      globalThis.scheduler.postTask(correr, { priority: 'background' }).catch(() => {});
-    } else {
-      setTimeout(correr, 0);
-    }
-  };
-  const cuadro = typeof requestAnimationFrame === 'function' ? requestAnimationFrame(luego) : null;
-  if (cuadro === null) luego();
-  return () => {
-    vivo = false;
-    if (cuadro !== null) cancelAnimationFrame(cuadro);
-  };
+// Runs `fn` once the frame being drawn now is on the screen, `pausaMs` have
+// passed and the page is idle: for work the first face must not wait for.
+export function trasPintar(fn, { pausaMs = 0, win = globalThis.window } = {}) {
+  const ocioso = () => (win.requestIdleCallback ? win.requestIdleCallback(() => fn(), { timeout: 1000 }) : fn());
+  // A task queued from the next frame's callbacks runs after that frame is painted.
+  if (win.requestAnimationFrame) win.requestAnimationFrame(() => win.setTimeout(ocioso, pausaMs));
+  else win.setTimeout(ocioso, pausaMs);
 }
