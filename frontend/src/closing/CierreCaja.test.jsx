@@ -176,8 +176,10 @@ describe('CierreCaja: al día', () => {
     const { unmount } = montar();
     await cargado();
     const [c] = nube.clientes;
-    await waitFor(() => expect(c.canales).toHaveLength(1));
-    const [canal] = c.canales;
+    // One live channel (a rate or zone read late rebuilds it).
+    const vivos = () => c.canales.filter((k) => !k.quitado);
+    await waitFor(() => expect(vivos()).toHaveLength(1));
+    const [canal] = vivos();
     expect(canal.nombre).toBe(`pos-cierre-realtime-${SEDE}`);
     expect(canal.oyentes.map((o) => [o.filtro.table, o.filtro.filter])).toEqual([
       ['ventas_facturas', `sede_id=eq.${SEDE}`], ['ventas_pagos', undefined], ['gastos_sede', `sede_id=eq.${SEDE}`],
