@@ -27,10 +27,9 @@ function modoDe(pc) {
 
 export default function FinalizarDia({ mostrarAviso = () => {} }) {
   const puente = usePuenteApp();
-  // What the side menu read ahead is shown until the first reads answer.
-  // Those go out as the screen is first drawn, so that they travel while it
-  // mounts instead of after it; once it is painted when it has a summary to
-  // show meanwhile.
+  // What the side menu read ahead is shown until the screen's own first reads
+  // answer. Those go out as the screen is first drawn, so that they travel
+  // while it mounts; with a summary already shown, only once it is painted.
   const adelanto = useRef(undefined);
   const primeraLectura = useRef(undefined);
   if (primeraLectura.current === undefined) {
