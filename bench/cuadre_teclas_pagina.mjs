@@ -2,15 +2,18 @@
 // ("Pago Móvil", one row per payment of the day at this till), from the key
 // to the frame painted after it. Beside it, in the same browser, the same
 // keys typed in a bare input above 2,000 plain rows on a bare page of the
-// terminal's origin, the floor the browser sets.
+// terminal's origin, the floor the browser sets. Each field is tapped first,
+// as a cashier does, so the pointer rests over it on both pages; the two
+// pages take turns, so both see the same load on the machine.
 // Run: node bench/cuadre_teclas_pagina.mjs (after `make build PRESET=release`;
 // PRESET picks the build).
 import { abrirMostrador } from '../frontend/e2e/mostrador_abierto.mjs';
 import { abrirPaginaMinima, arrancarTerminal } from './pagina_minima.mjs';
-import { CRONOMETRO, escribirMidiendo } from './teclas_pagina.mjs';
+import { CRONOMETRO, escribirMidiendo, mediana } from './teclas_pagina.mjs';
 
 const FILAS = 2000;
 const TEXTOS = ['1234', '56.78', '901', '2345', '6789'];
+const TURNOS = 4;
 const DIA = new Date(Date.now() - 10 * 3600 * 1000).toISOString().slice(0, 10);
 const SELLO = `${DIA}T12:00:00-04:00`;
 
@@ -59,18 +62,27 @@ try {
   if (vivas < FILAS) throw new Error(`la tarjeta tiene ${vivas} filas`);
   await pagina.evaluate(CRONOMETRO);
   const campo = tarjeta.getByLabel('Monto de la fila 1', { exact: true });
+  await campo.click();
   await escribirMidiendo(pagina, campo, ['0']); // warms the code up
-  const pantalla = await escribirMidiendo(pagina, campo, TEXTOS);
 
   const minima = await abrirPaginaMinima(contexto, terminal, paginaMinima(FILAS));
   await minima.evaluate(CRONOMETRO);
   const entrada = minima.getByLabel('monto');
+  await entrada.click();
   await escribirMidiendo(minima, entrada, ['0']);
-  const piso = await escribirMidiendo(minima, entrada, TEXTOS);
 
+  const pantalla = [];
+  const piso = [];
+  for (let t = 0; t < TURNOS; t++) {
+    for (const [p, c, lista] of [[pagina, campo, pantalla], [minima, entrada, piso]]) {
+      await p.bringToFront();
+      lista.push(...(await escribirMidiendo(p, c, TEXTOS)).muestras);
+    }
+  }
+  const [a, b] = [mediana(pantalla), mediana(piso)];
   console.log(`Cierre de Caja, una tecla en el monto de una fila con ${vivas} filas vivas en la tarjeta abierta, de la tecla al cuadro ` +
-    `pintado: ${pantalla.pintada.toFixed(1)} ms (mediana de ${pantalla.teclas} teclas) frente a ${piso.pintada.toFixed(1)} ms de la misma ` +
-    `tecla en una entrada sobre ${FILAS} filas llanas en la página mínima: ${(pantalla.pintada / piso.pintada).toFixed(2)}`);
+    `pintado: ${a.toFixed(1)} ms (mediana de ${pantalla.length} teclas) frente a ${b.toFixed(1)} ms de la misma ` +
+    `tecla en una entrada sobre ${FILAS} filas llanas en la página mínima: ${(a / b).toFixed(2)}`);
 } finally {
   await nav.cerrar();
   await terminal.cerrar();

@@ -1,15 +1,16 @@
 // The real page in Chromium against the real executable: the first screen
 // with the pre-compressed files beside the same page served uncompressed;
 // navigation to the lock screen painted beside the same built files from a
-// plain static server (there the page has no back end, so it paints its
-// first frame and waits), cold, warm, and warm once the page's copy has
-// settled; and 1,000 calls from the page
+// plain static server (bench/servidor_estatico.mjs), cold, warm, and warm
+// once the page's copy has settled: once with the back end's answers to the
+// first screen's calls recorded and served as files, so that the same lock
+// screen is painted, and once without them, where the page has no back end
+// and the figure is its first frame; and 1,000 calls from the page
 // beside the same loop against a bare server of the bridge's library
 // (bench/minimo). Run: node bench/pagina_chromium.mjs
 // (after `make build PRESET=release`; PRESET picks the build).
 import { spawn } from 'node:child_process';
-import { existsSync, readFileSync, readdirSync } from 'node:fs';
-import http from 'node:http';
+import { Worker } from 'node:worker_threads';
 import path from 'node:path';
 import { abrirNavegador, iniciarTerminal, RAIZ_PROYECTO } from '../frontend/e2e/terminal.mjs';
 
@@ -95,37 +96,40 @@ async function hastaPintar(url, selector, { conCopia = false, vueltas = 3 } = {}
   return { frio: mediana(frio), tibio: mediana(tibio), asentado: mediana(asentado) };
 }
 
-// The built files as they are on disk, their brotli form when the browser
-// takes it, with the terminal's cache rules; nothing else.
-async function servidorEstatico() {
-  const dist = path.join(build, 'pagina');
-  const comprimidos = path.join(build, 'pagina_comprimida');
-  const tipos = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml' };
-  const archivos = new Map();
-  const recorrer = (carpeta) => {
-    for (const e of readdirSync(carpeta, { withFileTypes: true })) {
-      const ruta = path.join(carpeta, e.name);
-      if (e.isDirectory()) { recorrer(ruta); continue; }
-      const rel = '/' + path.relative(dist, ruta);
-      const br = path.join(comprimidos, rel + '.br');
-      archivos.set(rel, { datos: readFileSync(ruta), br: existsSync(br) ? readFileSync(br) : null, tipo: tipos[path.extname(ruta)] });
-    }
-  };
-  recorrer(dist);
-  const servidor = http.createServer((pet, resp) => {
-    const ruta = pet.url === '/' ? '/index.html' : pet.url.split('?')[0];
-    const a = archivos.get(ruta);
-    if (!a) { resp.writeHead(404).end(); return; }
-    const br = a.br && (pet.headers['accept-encoding'] || '').includes('br');
-    resp.writeHead(200, {
-      'Content-Type': a.tipo || 'application/octet-stream',
-      'Cache-Control': ruta.startsWith('/assets/') ? 'public, max-age=31536000, immutable' : 'no-store',
-      ...(br ? { 'Content-Encoding': 'br' } : {}),
-    });
-    resp.end(br ? a.br : a.datos);
+// The plain static server, in a thread of its own so that this script's
+// driving of the browser does not slow it down.
+async function servidorEstatico(respuestas = null) {
+  const hilo = new Worker(new URL('./servidor_estatico.mjs', import.meta.url), {
+    workerData: { dist: path.join(build, 'pagina'), comprimidos: path.join(build, 'pagina_comprimida'), respuestas },
   });
-  await new Promise((r) => { servidor.listen(0, '127.0.0.1', r); });
-  return { origen: `http://127.0.0.1:${servidor.address().port}`, cerrar: () => servidor.close() };
+  const origen = await new Promise((resolve, reject) => { hilo.once('message', resolve); hilo.once('error', reject); });
+  return { origen, cerrar: () => hilo.terminate() };
+}
+
+// The back end's answers to every call the page makes until its lock
+// screen is painted (and a moment after), by path and by path and body.
+async function grabarRespuestas(terminal) {
+  const respuestas = new Map();
+  const nav = await abrirNavegador();
+  try {
+    const pendientes = [];
+    nav.pagina.on('response', (r) => {
+      const u = new URL(r.url());
+      if (!u.pathname.startsWith('/api/') || u.pathname === '/api/eventos') return;
+      pendientes.push(r.body().then((cuerpo) => {
+        const grabada = { estado: r.status(), tipo: r.headers()['content-type'] || 'application/json', cuerpo };
+        respuestas.set(`${u.pathname} ${r.request().postData() ?? ''}`, grabada);
+        if (!respuestas.has(u.pathname)) respuestas.set(u.pathname, grabada);
+      }, () => {}));
+    });
+    await nav.pagina.goto(terminal.url);
+    await nav.pagina.locator(PANTALLA_BLOQUEO).waitFor();
+    await new Promise((r) => { setTimeout(r, 1000); });
+    await Promise.all(pendientes);
+  } finally {
+    await nav.cerrar();
+  }
+  return respuestas;
 }
 
 async function llamadas(url, op, secreto) {
@@ -173,14 +177,21 @@ const terminal = await iniciarTerminal();
 await vincular(terminal);
 const minimo = await servidorMinimo();
 const estatico = await servidorEstatico();
+const grabado = await servidorEstatico(await grabarRespuestas(terminal));
 try {
   const comprimida = await primeraPantalla(terminal.url, {});
   const plana = await primeraPantalla(terminal.url, { 'Accept-Encoding': 'identity' });
   // Alternated, so both see the same load on the machine.
   const bloqueo = { frio: [], tibio: [], asentado: [] };
   const archivos = { frio: [], tibio: [], asentado: [] };
+  const conRespuestas = { frio: [], tibio: [], asentado: [] };
+  const enGrabado = `${grabado.origen}/#secreto=${terminal.secreto}`;
   for (let i = 0; i < 5; i++) {
-    for (const [destino, url, selector, conCopia] of [[bloqueo, terminal.url, PANTALLA_BLOQUEO, true], [archivos, estatico.origen + '/', PRIMER_CUADRO, false]]) {
+    for (const [destino, url, selector, conCopia] of [
+      [bloqueo, terminal.url, PANTALLA_BLOQUEO, true],
+      [archivos, estatico.origen + '/', PRIMER_CUADRO, false],
+      [conRespuestas, enGrabado, PANTALLA_BLOQUEO, true],
+    ]) {
       const r = await hastaPintar(url, selector, { conCopia });
       for (const modo of Object.keys(destino)) destino[modo].push(r[modo]);
     }
@@ -193,13 +204,16 @@ try {
   for (const modo of Object.keys(MODOS)) {
     const p = mediana(bloqueo[modo]);
     const r = mediana(archivos[modo]);
+    const g = mediana(conRespuestas[modo]);
     console.log(`pantalla de bloqueo pintada (${MODOS[modo]}): ${p.toFixed(0)} ms frente a ` +
-      `${r.toFixed(0)} ms del primer cuadro con los mismos archivos de un servidor estático: ${(p / r).toFixed(2)}`);
+      `${g.toFixed(0)} ms de la misma pantalla con los mismos archivos y las respuestas grabadas de un servidor estático: ${(p / g).toFixed(2)}; ` +
+      `${r.toFixed(0)} ms del primer cuadro sin respuestas: ${(p / r).toFixed(2)}`);
   }
   console.log(`${LLAMADAS} llamadas GetConfig desde la página: ${puente.toFixed(0)} ms frente a ` +
     `${base.toFixed(0)} ms contra el servidor mínimo: ${(puente / base).toFixed(2)}`);
 } finally {
   estatico.cerrar();
+  grabado.cerrar();
   minimo.cerrar();
   await terminal.cerrar();
 }

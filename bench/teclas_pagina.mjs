@@ -50,5 +50,5 @@ export async function escribirMidiendo(pagina, campo, textos) {
     }
   }
   const { dispuesta, pintada } = await pagina.evaluate(() => window.__teclas);
-  return { dispuesta: mediana(dispuesta), pintada: mediana(pintada), teclas: pintada.length };
+  return { dispuesta: mediana(dispuesta), pintada: mediana(pintada), teclas: pintada.length, muestras: pintada };
 }
