@@ -109,7 +109,8 @@ TEST_F(ClienteHttpTest, FallosDeTransporteNombranLaCausaSinSecretos) {
   };
   // Only the time-out case runs on a short bound: a loaded machine may take
   // longer than that to resolve or to see a peer hang up.
-  const std::string secretos = "?pin=4321&token=tok-secreto";
+  // Six digits: a port of the address (five at most) can never contain them.
+  const std::string secretos = "?pin=864209&token=tok-secreto";
   const std::vector<Caso> casos = {
       {"time-out", nube.url() + "/rest/v1/lento" + secretos, "timeout", 200ms},
       {"rehusada", cerrada + "/rest/v1/productos" + secretos, "connection refused", 5s},
@@ -125,7 +126,7 @@ TEST_F(ClienteHttpTest, FallosDeTransporteNombranLaCausaSinSecretos) {
     const std::string& m = r.error().mensaje;
     EXPECT_TRUE(contiene(minusculas(m), caso.palabra)) << m;
     EXPECT_TRUE(contiene(m, direccionVisible(caso.url))) << m;
-    for (std::string_view oculto : {"4321", "tok-secreto", "clave-secreta", "?"}) EXPECT_FALSE(contiene(m, oculto)) << m;
+    for (std::string_view oculto : {"864209", "tok-secreto", "clave-secreta", "?"}) EXPECT_FALSE(contiene(m, oculto)) << m;
     auto despues = c.get(tabla(), anon());
     ASSERT_TRUE(despues.has_value()) << despues.error().mensaje;
     EXPECT_EQ(despues->estado, 200);
