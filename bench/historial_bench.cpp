@@ -4,6 +4,7 @@
 // main query stepped once and the methods query once per sale.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <initializer_list>
@@ -12,6 +13,7 @@
 #include "bench/ventas_historial.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
+#include "platform/memoria.h"
 #include "pos/historial/historial.h"
 #include "tests_comun/carpeta_temporal.h"
 
@@ -47,13 +49,18 @@ bool poblar(tarvo::App& app, const std::string& ruta) {
 
 // The history between two dates, which must list `ventas` sales.
 void listarHistorial(benchmark::State& state, const char* desde, const char* hasta, std::size_t ventas) {
+  tarvo::memoria::mapearBloquesGrandes();  // the till's heap, as its start-up leaves it
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
   if (!poblar(app, dir / "tarvo_pos.db")) return state.SkipWithError("no se pudo poblar la base");
+  // The rows are counted once: parsing them is not part of the call.
+  auto primera = tarvo::pos::ObtenerHistorialVentas(app, desde, hasta);
+  if (!primera || nlohmann::json::parse(primera->texto).size() != ventas)
+    return state.SkipWithError("el historial no dio las ventas esperadas");
   for (auto _ : state) {
     auto r = tarvo::pos::ObtenerHistorialVentas(app, desde, hasta);
-    if (!r || r->size() != ventas) return state.SkipWithError("el historial no dio las ventas esperadas");
-    benchmark::DoNotOptimize(r->size());
+    if (!r) return state.SkipWithError(r.error().mensaje.c_str());
+    benchmark::DoNotOptimize(r->texto.size());
   }
 }
 

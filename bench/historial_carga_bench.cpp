@@ -4,6 +4,7 @@
 // two statements stepped through the C API on one connection.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -72,11 +73,14 @@ void listar(benchmark::State& state, int vendedores) {
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
   if (!poblar(app, dir / "tarvo_pos.db")) return state.SkipWithError("no se pudo poblar la base");
+  auto primera = tarvo::pos::ObtenerHistorialVentas(app, "", "");
+  if (!primera || nlohmann::json::parse(primera->texto).size() != kVentas)
+    return state.SkipWithError("el historial no dio 1000 ventas");
   Vendedores v(app, vendedores);
   for (auto _ : state) {
     auto r = tarvo::pos::ObtenerHistorialVentas(app, "", "");
-    if (!r || r->size() != kVentas) return state.SkipWithError("el historial no dio 1000 ventas");
-    benchmark::DoNotOptimize(r->size());
+    if (!r) return state.SkipWithError(r.error().mensaje.c_str());
+    benchmark::DoNotOptimize(r->texto.size());
   }
 }
 

@@ -26,8 +26,14 @@ inline constexpr std::size_t kLibreRetenido = 80 * 1024 * 1024;
 // library's own limit).
 void limitarArenas(int arenas);
 
+// Free memory at the heap's top that a free leaves mapped: twice the bound
+// above, the library's own rule when it raises that bound itself. Fixing the
+// bound leaves this at 128 KB, and then any answer that frees more gives its
+// pages back and faults them in again on the next call.
+inline constexpr std::size_t kTopeRetenido = 2 * kMapeoPropioDesde;
+
 // At start-up: large blocks always mapped on their own (fixes the bound at
-// `kMapeoPropioDesde`, and with it the heap top given back by every free).
+// `kMapeoPropioDesde`) and the heap's top kept up to `kTopeRetenido`.
 void mapearBloquesGrandes();
 
 // Gives the free pages of every arena back to the system when the heap holds

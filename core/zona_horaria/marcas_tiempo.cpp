@@ -67,7 +67,14 @@ std::optional<InstanteEmpresa> parseTimestampUTCOrEmpresa(std::string_view texto
   return std::nullopt;
 }
 
+// The zone is loaded only for a stamp there is to read.
 std::string normalizarTimestampEmpresa(std::string_view texto, std::string_view zona) {
+  texto = recortarEspacios(texto);
+  if (texto.empty()) return {};
+  return normalizarTimestampEmpresa(texto, loadEmpresaLocation(zona));
+}
+
+std::string normalizarTimestampEmpresa(std::string_view texto, const ZonaEmpresa& zona) {
   texto = recortarEspacios(texto);
   if (texto.empty()) return {};
   if (auto t = parseTimestampUTCOrEmpresa(texto, zona)) return marcaRFC3339(*t);
@@ -76,6 +83,12 @@ std::string normalizarTimestampEmpresa(std::string_view texto, std::string_view 
 
 bool timestampEnRangoEmpresa(std::string_view texto, std::string_view desde, std::string_view hasta,
                              std::string_view zona) {
+  if (desde.empty() || hasta.empty() || recortarEspacios(texto).empty()) return true;
+  return timestampEnRangoEmpresa(texto, desde, hasta, loadEmpresaLocation(zona));
+}
+
+bool timestampEnRangoEmpresa(std::string_view texto, std::string_view desde, std::string_view hasta,
+                             const ZonaEmpresa& zona) {
   if (desde.empty() || hasta.empty()) return true;
   auto t = parseTimestampUTCOrEmpresa(texto, zona);
   if (!t) return true;

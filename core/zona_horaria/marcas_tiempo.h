@@ -39,10 +39,13 @@ std::optional<InstanteEmpresa> parseTimestampUTCOrEmpresa(std::string_view texto
 
 // The stamp in the company zone; text that does not parse comes back trimmed.
 std::string normalizarTimestampEmpresa(std::string_view texto, std::string_view zona);
+std::string normalizarTimestampEmpresa(std::string_view texto, const ZonaEmpresa& zona);
 
 // Whether the stamp's company date lies in [desde, hasta], compared as text.
 // An empty bound or a stamp that does not parse counts as inside.
 bool timestampEnRangoEmpresa(std::string_view texto, std::string_view desde, std::string_view hasta,
                              std::string_view zona);
+bool timestampEnRangoEmpresa(std::string_view texto, std::string_view desde, std::string_view hasta,
+                             const ZonaEmpresa& zona);
 
 }  // namespace tarvo

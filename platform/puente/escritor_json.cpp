@@ -80,4 +80,9 @@ void EscritorJson::textos(const std::vector<std::string>& lista) {
   cerrarLista();
 }
 
+void EscritorJson::valor(const nlohmann::json& j) {
+  separar();
+  serializador_.dump(j, false, false, 0);
+}
+
 }  // namespace tarvo::puente

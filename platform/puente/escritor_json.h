@@ -28,6 +28,8 @@ class EscritorJson {
   void logico(bool b);
   void nulo();
   void textos(const std::vector<std::string>& lista);
+  // A whole document, as the bridge dumps it.
+  void valor(const nlohmann::json& j);
 
  private:
   // A comma before every value but a container's first.

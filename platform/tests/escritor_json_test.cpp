@@ -34,7 +34,7 @@ TEST(EscritorJson, TextosYNumerosComoElVolcadoDelDocumento) {
   }
 }
 
-TEST(EscritorJson, ComasEntreMiembrosYEnListasAnidadas) {
+TEST(EscritorJson, ComasEntreMiembrosYEnListasAnidadasConDocumentosEnteros) {
   std::string s;
   EscritorJson w(s);
   w.abrirLista();
@@ -54,10 +54,14 @@ TEST(EscritorJson, ComasEntreMiembrosYEnListasAnidadas) {
   w.cerrarObjeto();
   w.clave("f");
   w.logico(true);
+  w.clave("g");
+  w.valor(Json{{"z", 1}, {"k", {1.5, "mal \xff"}}});
   w.cerrarObjeto();
   w.numero(2);
+  w.valor(Json::array());
   w.cerrarLista();
-  EXPECT_EQ(s, volcado(Json::parse(R"([{}, {"a": [], "b": ["x", "y"], "c": {"d": null, "e": false}, "f": true}, 2.0])")));
+  EXPECT_EQ(s, volcado(Json::parse(R"([{}, {"a": [], "b": ["x", "y"], "c": {"d": null, "e": false}, "f": true,)"
+                                   R"( "g": {"k": [1.5, "mal \ufffd"], "z": 1}}, 2.0, []])")));
 }
 
 }  // namespace

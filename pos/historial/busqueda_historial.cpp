@@ -9,6 +9,7 @@
 #include "core/nube/peticion.h"
 #include "core/texto/minusculas.h"
 #include "platform/http/cliente.h"
+#include "platform/puente/escritor_json.h"
 #include "platform/registro.h"
 #include "pos/base_datos_pos.h"
 #include "pos/clientes/texto_busqueda.h"
@@ -93,31 +94,17 @@ nlohmann::json buscarEnNube(App& app, const AccesoHistorial& a, const std::strin
 
 bool contiene(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
 
-}  // namespace
-
-Resultado<nlohmann::json> BuscarHistorialVentas(App& app, const std::string& consultaDada) {
-  const std::string consulta = recortar(consultaDada);
-  if (consulta.empty()) return ObtenerHistorialNube(app, "", "");
-  auto cfg = GetConfig(app);
-  if (!cfg) return fallo(cfg.error());
-  const AccesoHistorial a = accesoHistorial(app, std::move(*cfg));
-
-  std::set<std::string> vistos;
-  nlohmann::json filas = nlohmann::json::array();
-  if (a.conSesion() && a.destino.configurado()) {
-    std::string f = consulta;
-    f.erase(std::remove(f.begin(), f.end(), '*'), f.end());
-    filas = buscarEnNube(app, a, f, vistos);
-  }
-
+// This till's latest sales that match, but those the cloud already gave.
+void escribirLocalesQueCoinciden(puente::EscritorJson& w, App& app, const AccesoHistorial& a,
+                                 const std::string& consulta, const std::set<std::string>& vistos) {
   auto db = baseDatos(app);
-  if (!db) return filas;
+  if (!db) return;
   auto ventas = leerVentasLocales(**db, "", "", kMaxBusqueda);
-  if (!ventas) return filas;
+  if (!ventas) return;
   const std::string buscada = normalizarTextoBusqueda(consulta);
   const std::string buscadaMinusculas = minusculasUnicode(consulta);
+  const ZonaEmpresa zona = loadEmpresaLocation(a.zona);
   std::string forma;
-  auto metodos = metodosVentasLocales(**db, *ventas);
   for (const auto& v : *ventas) {
     if (vistos.count(v.id)) continue;
     bool coincide = false;
@@ -127,9 +114,32 @@ Resultado<nlohmann::json> BuscarHistorialVentas(App& app, const std::string& con
     }
     coincide = coincide || contiene(minusculasUnicode(v.id), buscadaMinusculas) ||
                (!v.cliente_cedula.empty() && contiene(v.cliente_cedula, consulta));
-    if (coincide) filas.push_back(filaVentaLocal(v, a.zona, v.tasa_bcv, std::move(metodos[v.id]), true));
+    if (coincide) escribirVentaLocal(w, v, zona, v.tasa_bcv, true);
   }
-  return filas;
+}
+
+}  // namespace
+
+Resultado<puente::TextoJson> BuscarHistorialVentas(App& app, const std::string& consultaDada) {
+  const std::string consulta = recortar(consultaDada);
+  if (consulta.empty()) return ObtenerHistorialNube(app, "", "");
+  auto cfg = GetConfig(app);
+  if (!cfg) return fallo(cfg.error());
+  const AccesoHistorial a = accesoHistorial(app, std::move(*cfg));
+
+  std::set<std::string> vistos;
+  puente::TextoJson texto;
+  puente::EscritorJson w(texto.texto);
+  w.abrirLista();
+  if (a.conSesion() && a.destino.configurado()) {
+    std::string f = consulta;
+    f.erase(std::remove(f.begin(), f.end(), '*'), f.end());
+    for (const auto& fila : buscarEnNube(app, a, f, vistos)) w.valor(fila);
+  }
+
+  escribirLocalesQueCoinciden(w, app, a, consulta, vistos);
+  w.cerrarLista();
+  return texto;
 }
 
 }  // namespace tarvo::pos

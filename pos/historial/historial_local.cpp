@@ -22,7 +22,7 @@ bool esFechaEmpresa(std::string_view f) {
 
 }  // namespace
 
-Resultado<nlohmann::json> ObtenerHistorialVentas(App& app, const std::string& desde, const std::string& hasta) {
+Resultado<puente::TextoJson> ObtenerHistorialVentas(App& app, const std::string& desde, const std::string& hasta) {
   const bool fechas = !desde.empty() && !hasta.empty();
   if (fechas && (!esFechaEmpresa(desde) || !esFechaEmpresa(hasta)))
     return fallo("fecha inválida: se espera AAAA-MM-DD", TipoError::Validacion);
@@ -31,10 +31,12 @@ Resultado<nlohmann::json> ObtenerHistorialVentas(App& app, const std::string& de
   auto ventas = leerVentasLocales(**db, fechas ? desde : "", fechas ? hasta : "", 1000);
   if (!ventas) return fallo(ventas.error());
 
-  const std::string zona = zonaHorariaConfig(app);
+  const std::string nombreZona = zonaHorariaConfig(app);
+  const ZonaEmpresa zona = loadEmpresaLocation(nombreZona);
   std::optional<double> efectiva;  // read on the first row that needs it
-  nlohmann::json filas = nlohmann::json::array();
-  auto metodos = metodosVentasLocales(**db, *ventas);
+  puente::TextoJson filas;
+  puente::EscritorJson w(filas.texto);
+  w.abrirLista();
   for (const auto& v : *ventas) {
     if (fechas && !timestampEnRangoEmpresa(v.fecha, desde, hasta, zona)) continue;
     double tasa = v.tasa_bcv;
@@ -45,8 +47,9 @@ Resultado<nlohmann::json> ObtenerHistorialVentas(App& app, const std::string& de
       }
       if (*efectiva > 1) tasa = *efectiva;
     }
-    filas.push_back(filaVentaLocal(v, zona, tasa, std::move(metodos[v.id]), false));
+    escribirVentaLocal(w, v, zona, tasa, false);
   }
+  w.cerrarLista();
   return filas;
 }
 

@@ -6,6 +6,7 @@
 #include "core/nube/peticion.h"
 #include "core/zona_horaria/marcas_tiempo.h"
 #include "platform/http/cliente.h"
+#include "platform/puente/escritor_json.h"
 #include "platform/registro.h"
 #include "pos/historial/historial.h"
 #include "pos/historial/nube_historial.h"
@@ -38,7 +39,7 @@ std::string urlLista(const AccesoHistorial& a, const std::string& desde, const s
 
 }  // namespace
 
-Resultado<nlohmann::json> ObtenerHistorialNube(App& app, const std::string& desde, const std::string& hasta) {
+Resultado<puente::TextoJson> ObtenerHistorialNube(App& app, const std::string& desde, const std::string& hasta) {
   auto cfg = GetConfig(app);
   if (!cfg) return fallo(cfg.error());
   const AccesoHistorial a = accesoHistorial(app, std::move(*cfg));
@@ -59,8 +60,11 @@ Resultado<nlohmann::json> ObtenerHistorialNube(App& app, const std::string& desd
   auto ventas = arregloDeObjetos(r->cuerpo);
   if (!ventas) return ObtenerHistorialVentas(app, desde, hasta);
   FilasNube filas(app, a);
-  nlohmann::json lista = nlohmann::json::array();
-  for (const auto& v : *ventas) lista.push_back(filas.fila(v, false));
+  puente::TextoJson lista;
+  puente::EscritorJson w(lista.texto);
+  w.abrirLista();
+  for (const auto& v : *ventas) w.valor(filas.fila(v, false));
+  w.cerrarLista();
   return lista;
 }
 

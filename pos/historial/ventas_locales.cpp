@@ -1,5 +1,7 @@
 #include "pos/historial/ventas_locales.h"
 
+#include <algorithm>
+
 #include "core/zona_horaria/marcas_tiempo.h"
 
 namespace tarvo::pos {
@@ -29,74 +31,105 @@ constexpr std::string_view kPrefiltroFechas = R"( AND p.rowid IN (
     '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'))";
 #undef TARVO_HASTA_DIA
 
-constexpr std::string_view kOrdenLimite = " ORDER BY fecha DESC LIMIT ?";
+// The methods are read for the page of sales only, once the limit has cut
+// it: one indexed probe per sale, first use first. The outer limit keeps the
+// page from being merged into the outer read, which would probe every sale.
+constexpr std::string_view kConMetodos =
+    "SELECT v.*, (SELECT group_concat(t, char(31)) FROM (SELECT tipo_pago AS t FROM Pagos_Pedido "
+    "WHERE pedido_id = v.id AND IFNULL(tipo_pago, '') != '' ORDER BY rowid)) FROM (";
 
-// The methods of a whole page of sales in one statement: under load each
-// pooled read waits its turn, so one per row would wait a thousand times.
-constexpr std::string_view kMetodos =
-    "SELECT pedido_id, tipo_pago FROM Pagos_Pedido WHERE pedido_id IN (SELECT value FROM json_each(?)) "
-    "AND IFNULL(tipo_pago, '') != '' GROUP BY pedido_id, tipo_pago ORDER BY pedido_id, MIN(rowid)";
+// The distinct methods of the probe's list, in their first order.
+std::vector<std::string> metodosDistintos(std::string_view lista) {
+  std::vector<std::string> metodos;
+  while (!lista.empty()) {
+    const auto fin = lista.find('\x1f');
+    const std::string_view m = lista.substr(0, fin);
+    if (std::find(metodos.begin(), metodos.end(), m) == metodos.end()) metodos.emplace_back(m);
+    if (fin == std::string_view::npos) break;
+    lista.remove_prefix(fin + 1);
+  }
+  return metodos;
+}
+
+constexpr std::string_view kVentaRapida = "Venta Rápida";
 
 }  // namespace
 
 Resultado<std::vector<VentaLocal>> leerVentasLocales(bd::Pool& db, const std::string& desde, const std::string& hasta,
                                                      int limite) {
   const bool fechas = !desde.empty() && !hasta.empty();
-  std::string sql(kVentasLocales);
+  const std::string_view limiteSql = fechas ? "?3" : "?1";
+  std::string sql(kConMetodos);
+  sql += kVentasLocales;
   std::vector<bd::Valor> args;
   if (fechas) {
     sql += kPrefiltroFechas;
     args = {desde, hasta};
   }
-  sql += kOrdenLimite;
+  sql += " ORDER BY fecha DESC LIMIT ";
+  sql += limiteSql;
+  sql += ") v LIMIT ";
+  sql += limiteSql;
   args.emplace_back(limite);
   std::vector<VentaLocal> ventas;
   auto r = db.consultar(sql, args, [&](const bd::Fila& f) {
     if (f.esNulo(0) || f.esNulo(1) || f.esNulo(5)) return;
     ventas.push_back({f.texto(0), f.texto(1), f.texto(2), f.texto(3), f.texto(4), f.real(5), f.real(6), f.real(7),
-                      f.real(8), f.texto(9), f.texto(10), f.texto(11), f.texto(12), f.texto(13)});
+                      f.real(8), f.texto(9), f.texto(10), f.texto(11), f.texto(12), f.texto(13),
+                      metodosDistintos(f.vista(14))});
   });
   if (!r) return fallo(r.error().envolver("error consultando historial de ventas"));
   return ventas;
 }
 
-std::unordered_map<std::string, std::vector<std::string>> metodosVentasLocales(bd::Pool& db,
-                                                                             const std::vector<VentaLocal>& ventas) {
-  nlohmann::json ids = nlohmann::json::array();
-  for (const auto& v : ventas) ids.push_back(v.id);
-  std::unordered_map<std::string, std::vector<std::string>> metodos;
-  (void)db.consultar(kMetodos, {ids.dump()}, [&](const bd::Fila& f) { metodos[f.texto(0)].push_back(f.texto(1)); });
-  return metodos;
-}
-
-nlohmann::json filaVentaLocal(const VentaLocal& v, std::string_view zona, double tasa,
-                              std::vector<std::string> metodos, bool busqueda) {
-  nlohmann::json j = {
-      {"id", v.id},
-      {"fecha_creacion", normalizarTimestampEmpresa(v.fecha, zona)},
-      {"mesero_nombre", v.mesero_nombre},
-      {"cajero_nombre", v.cajero_nombre},
-      {"total", v.total},
-      {"descuento", v.descuento},
-      {"propina", v.propina},
-      {"tasa_bcv", tasa},
-      {"metodos_pago", std::move(metodos)},
-      {"estado_activo", v.estado != "anulado"},
-      {"estado_mesa", v.estado_mesa},
-  };
+void escribirVentaLocal(puente::EscritorJson& w, const VentaLocal& v, const ZonaEmpresa& zona, double tasa,
+                        bool busqueda) {
+  const std::string_view nombre = busqueda && v.nombre_eventual.empty() ? kVentaRapida : v.nombre_eventual;
+  w.abrirObjeto();
+  w.clave("cajero_nombre");
+  w.texto(v.cajero_nombre);
   if (busqueda) {
-    const std::string nombre = v.nombre_eventual.empty() ? "Venta Rápida" : v.nombre_eventual;
-    j["id_pos"] = v.id;
-    j["numero_documento"] = v.id;
-    j["nombre_eventual"] = nombre;
-    j["cliente_nombre"] = nombre;
-    j["numero_orden"] = nombre;
+    w.clave("cliente_nombre");
+    w.texto(nombre);
   } else {
-    j["nombre_eventual"] = v.nombre_eventual;
-    j["cliente_cedula"] = v.cliente_cedula;
-    j["cliente_telefono"] = v.cliente_telefono;
+    w.clave("cliente_cedula");
+    w.texto(v.cliente_cedula);
+    w.clave("cliente_telefono");
+    w.texto(v.cliente_telefono);
   }
-  return j;
+  w.clave("descuento");
+  w.numero(v.descuento);
+  w.clave("estado_activo");
+  w.logico(v.estado != "anulado");
+  w.clave("estado_mesa");
+  w.texto(v.estado_mesa);
+  w.clave("fecha_creacion");
+  w.texto(normalizarTimestampEmpresa(v.fecha, zona));
+  w.clave("id");
+  w.texto(v.id);
+  if (busqueda) {
+    w.clave("id_pos");
+    w.texto(v.id);
+  }
+  w.clave("mesero_nombre");
+  w.texto(v.mesero_nombre);
+  w.clave("metodos_pago");
+  w.textos(v.metodos_pago);
+  w.clave("nombre_eventual");
+  w.texto(nombre);
+  if (busqueda) {
+    w.clave("numero_documento");
+    w.texto(v.id);
+    w.clave("numero_orden");
+    w.texto(nombre);
+  }
+  w.clave("propina");
+  w.numero(v.propina);
+  w.clave("tasa_bcv");
+  w.numero(tasa);
+  w.clave("total");
+  w.numero(v.total);
+  w.cerrarObjeto();
 }
 
 }  // namespace tarvo::pos

@@ -2,13 +2,12 @@
 // The local finished sales as the history reads them, and the rows they
 // become. A finished sale is one not "abierto", or an account paid at the
 // table; its date is fecha_cierre, else fecha_creacion.
-#include <nlohmann/json.hpp>
-
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "core/base_datos/pool.h"
+#include "core/zona_horaria/zona_empresa.h"
+#include "platform/puente/escritor_json.h"
 #include "platform/resultado.h"
 
 namespace tarvo::pos {
@@ -28,6 +27,7 @@ struct VentaLocal {
   std::string cliente_cedula;
   std::string cliente_telefono;
   std::string nota;
+  std::vector<std::string> metodos_pago;  // distinct, non-empty, first use first
 };
 
 // Newest first, at most `limite`. With both dates, only dates whose day
@@ -36,13 +36,8 @@ struct VentaLocal {
 Resultado<std::vector<VentaLocal>> leerVentasLocales(bd::Pool& db, const std::string& desde, const std::string& hasta,
                                                      int limite);
 
-// For each of the sales, the distinct non-empty methods of its payments,
-// first use first (a sale without any is absent).
-std::unordered_map<std::string, std::vector<std::string>> metodosVentasLocales(bd::Pool& db,
-                                                                             const std::vector<VentaLocal>& ventas);
-
 // The history row (`busqueda` false) or the search row of a local sale.
-nlohmann::json filaVentaLocal(const VentaLocal& v, std::string_view zona, double tasa,
-                              std::vector<std::string> metodos, bool busqueda);
+void escribirVentaLocal(puente::EscritorJson& w, const VentaLocal& v, const ZonaEmpresa& zona, double tasa,
+                        bool busqueda);
 
 }  // namespace tarvo::pos

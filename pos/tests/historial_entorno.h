@@ -75,7 +75,15 @@ class EntornoHistorial : public EntornoPos {
     sql("UPDATE Configuracion_Local SET " + columna + " = ? WHERE id = 1", {std::move(v)});
   }
 
-  Resultado<puente::Json> historial(const std::string& op, puente::Json args) { return llamar(op, std::move(args)); }
+  // The answer as the bridge sends it. Lists written row by row must still
+  // be their document's own dump, members in key order.
+  Resultado<puente::Json> historial(const std::string& op, puente::Json args) {
+    auto texto = ops.llamarTexto(op, std::move(args));
+    if (!texto) return std::unexpected(texto.error());
+    auto doc = puente::Json::parse(*texto);
+    EXPECT_EQ(*texto, doc.dump(-1, ' ', false, puente::Json::error_handler_t::replace)) << op;
+    return doc;
+  }
 
   static std::vector<std::string> ids(const puente::Json& filas) {
     std::vector<std::string> r;
