@@ -37,6 +37,9 @@ struct Recibo {
   double tasa = 0;     // bolívares per dollar, as settled by the caller
   double propina = 0;  // dollars
   std::vector<Pago> pagos;
+  // A payment voucher's title in place of the sale's: its number is a
+  // document's, printed whole, and each line's note is printed under it.
+  std::string comprobante;
 };
 
 // A bill shown before paying.

@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "closing/metodos/canon_metodos.h"
 #include "closing/reportes/ticket_cierre.h"
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
+#include "core/zona_horaria/ahora_empresa.h"
 #include "platform/texto.h"
 #include "pos/base_datos_pos.h"
 #include "printing/cola_app.h"
@@ -30,6 +32,20 @@ double montoDocumento(const nlohmann::json& doc, const char* clave) {
   return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
 }
 
+// What the declared rows left owed: the credit rows, in dollars. Credit is
+// no bank's money, so the breakdown names it apart.
+double creditoDeclarado(const nlohmann::json& doc) {
+  const auto it = doc.find("transacciones");
+  if (it == doc.end() || !it->is_array()) return 0;
+  double suma = 0;
+  for (const auto& t : *it)
+    if (t.is_object() && t.value("metodo", nlohmann::json()).is_string() &&
+        normalizarNombreMetodoCierre(t["metodo"].get<std::string>(), {}) == "Crédito" &&
+        t.value("moneda", nlohmann::json("USD")) != "VES")
+      suma += montoDocumento(t, "monto");
+  return suma;
+}
+
 class TicketTurno {
  public:
   explicit TicketTurno(int ancho) : ancho_(ancho) {}
@@ -51,6 +67,14 @@ class TicketTurno {
 };
 
 }  // namespace
+
+std::string horaEmpresaCierreTurno(std::string_view creado, std::string_view zona) {
+  const auto t = parseTimestampUTCOrEmpresa(creado, nombreZonaOPredeterminada(zona));
+  if (!t) return std::string(recortarEspacios(creado));
+  const auto local = t->local();
+  const auto dia = date::floor<date::days>(local);
+  return fmt::format("{} {}", date::format("%F", dia), date::format("%T", local - dia));
+}
 
 std::string construirTicketCierreTurno(const FilaCierreTurno& fila, const ConfigLocal& cfg, const PrinterConfig& pc,
                                        std::string_view cajero) {
@@ -74,7 +98,7 @@ std::string construirTicketCierreTurno(const FilaCierreTurno& fila, const Config
   t.renglon(limpiarTextoTicket(turno) + " - " + limpiarTextoTicket(fila.fecha_cierre));
   t.crudo("\x1B\x61\x00"sv);
   t.separador();
-  t.linea("Fecha y Hora:", limpiarTextoTicket(fila.created_at));
+  t.linea("Fecha y Hora:", limpiarTextoTicket(horaEmpresaCierreTurno(fila.created_at, cfg.zona_horaria)));
   t.linea("Cajero:", nombreCajero);
   t.linea("Tasa BCV:", bs(tasa));
   t.separador();
@@ -87,6 +111,7 @@ std::string construirTicketCierreTurno(const FilaCierreTurno& fila, const Config
   t.linea(" Efectivo Bs:", bs(montoDocumento(doc, "real_efectivo_bs")));
   t.linea(" Bancos USD:", usd(montoDocumento(doc, "real_bancos_usd")));
   t.linea(" Bancos Bs:", bs(montoDocumento(doc, "real_bancos_bs")));
+  if (const double credito = creditoDeclarado(doc); credito > 0.004) t.linea(" Crédito por cobrar:", usd(credito));
   t.separador();
   t.crudo("\x1B\x61\x01"sv);
   t.crudo("Comprobante interno anti-caidas\n\n\n\n\n"sv);

@@ -25,6 +25,10 @@ struct FilaCierreTurno {
   double total_sistema = 0, total_fisico = 0, diferencia = 0;
 };
 
+// A closing's stamp (UTC in SQLite's form) as company time,
+// "YYYY-MM-DD hh:mm:ss"; text that does not parse comes back trimmed.
+std::string horaEmpresaCierreTurno(std::string_view creado, std::string_view zona);
+
 // `cajero` is the user's name, "" when unknown.
 std::string construirTicketCierreTurno(const FilaCierreTurno& fila, const ConfigLocal& cfg, const PrinterConfig& pc,
                                        std::string_view cajero);

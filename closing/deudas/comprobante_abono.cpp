@@ -45,7 +45,8 @@ Resultado<void> ImprimirComprobanteAbono(App& app, std::string documento, std::s
                                        .cajero = std::move(cajero),
                                        .tasa = tasa,
                                        .propina = 0,
-                                       .pagos = {std::move(pago)}},
+                                       .pagos = {std::move(pago)},
+                                       .comprobante = "COMPROBANTE DE ABONO"},
                            cfg);
 }
 

@@ -1,5 +1,6 @@
 #include "closing/historial/historial_turnos.h"
 
+#include "closing/cuadre/ticket_turno.h"
 #include "closing/servicios_closing.h"
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
@@ -98,7 +99,8 @@ Resultado<std::vector<HistorialCierreTurnoItem>> ObtenerHistorialCierresTurno(Ap
   });
   if (!q) return fallo(q.error().envolver("error leyendo el historial de cierres de turno"));
 
-  const std::string sede = nombreSedeHistorial(GetConfig(app).value_or(ConfigLocal{}));
+  const ConfigLocal cfg = GetConfig(app).value_or(ConfigLocal{});
+  const std::string sede = nombreSedeHistorial(cfg);
   for (auto& h : lista) {
     nlohmann::json doc = nlohmann::json::object();
     if (!h.desglose_json.empty() && h.desglose_json != "{}") {
@@ -132,7 +134,9 @@ Resultado<std::vector<HistorialCierreTurnoItem>> ObtenerHistorialCierresTurno(Ap
     h.efectivo_usd = h.real_efectivo_usd;
     h.bancos_bs = h.real_bancos_bs;
     h.bancos_usd = h.real_bancos_usd;
-    if (h.created_at.size() > 15) h.hora_cierre = h.created_at.substr(11, 5);
+    // Stamped in UTC; the cashier reads the company's clock.
+    if (const auto hora = horaEmpresaCierreTurno(h.created_at, cfg.zona_horaria); hora.size() > 15)
+      h.hora_cierre = hora.substr(11, 5);
   }
   return lista;
 }

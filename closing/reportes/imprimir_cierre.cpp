@@ -24,22 +24,23 @@ AjustesInforme leerAjustesInforme(App& app) {
   return {GetConfig(app).value_or(ConfigLocal{}), GetPrinterConfig(app).value_or(PrinterConfig{})};
 }
 
-std::string ticketCon(App& app, const AjustesInforme& a, const ConteoFisico& conteo, const std::string& tipo,
-                      const std::string& moneda, const DetalleCierre& d) {
-  return construirTicketCierre(
-      EntradaTicketCierre{a.cfg, a.pc, d, conteo, tipo, moneda, aTm(ahoraEmpresa(app).local())});
+std::string ticketCon(const AjustesInforme& a, const ConteoFisico& conteo, const std::string& tipo,
+                      const std::string& moneda, const DetalleCierre& d, const std::tm& hora) {
+  return construirTicketCierre(EntradaTicketCierre{a.cfg, a.pc, d, conteo, tipo, moneda, hora});
 }
 
 }  // namespace
 
 std::string construirTicketCierre(App& app, const ConteoFisico& conteo, const std::string& tipo,
                                   const std::string& moneda, const DetalleCierre& detalle) {
-  return ticketCon(app, leerAjustesInforme(app), conteo, tipo, moneda, detalle);
+  return ticketCon(leerAjustesInforme(app), conteo, tipo, moneda, detalle, aTm(ahoraEmpresa(app).local()));
 }
 
 Resultado<void> imprimirCierreConConfigRecibo(App& app, const ConteoFisico& conteo, const std::string& tipo,
-                                              const std::string& moneda, const DetalleCierre& detalle) {
+                                              const std::string& moneda, const DetalleCierre& detalle,
+                                              std::optional<std::tm> hora) {
   const auto a = leerAjustesInforme(app);
+  if (!hora) hora = aTm(ahoraEmpresa(app).local());
   std::string impresora = recortar(a.pc.impresora_recibo);
   if (impresora.empty()) impresora = recortar(a.cfg.impresora_recibo);
   if (impresora.empty()) impresora = recortar(a.pc.impresora_cocina);
@@ -47,12 +48,12 @@ Resultado<void> imprimirCierreConConfigRecibo(App& app, const ConteoFisico& cont
   const int64_t copias = copiasGuardadas(a.pc.copias_recibo);
   if (a.pc.tipo_impresora_recibo != "escpos") {
     auto todas = copiasDibujadasRecibo(app, copias, [&] {
-      return ImprimirCierreGDI(app, impresora, a.cfg, a.pc, detalle, conteo, tipo, moneda);
+      return ImprimirCierreGDI(app, impresora, a.cfg, a.pc, detalle, conteo, tipo, moneda, *hora);
     });
     if (!todas) return fallo(todas.error());
     if (*todas) return {};
   }
-  return copiasReciboESCPOS(app, impresora, ticketCon(app, a, conteo, tipo, moneda, detalle), copias);
+  return copiasReciboESCPOS(app, impresora, ticketCon(a, conteo, tipo, moneda, detalle, *hora), copias);
 }
 
 }  // namespace tarvo::closing

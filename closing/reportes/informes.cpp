@@ -18,6 +18,7 @@
 #include "platform/texto.h"
 #include "pos/base_datos_pos.h"
 #include "pos/registros/escritura_json.h"
+#include "printing/paginas_prueba/reloj.h"
 
 namespace tarvo::closing {
 
@@ -132,12 +133,12 @@ Resultado<void> ProcesarCierreZ(App& app, const ConteoFisico& conteo, const std:
                           {id, marcaRFC3339(corte), d.venta_neta, contado, numero, d.primer_documento,
                            d.ultimo_documento, d.cantidad_ventas, d.ventas_brutas, d.total_descuentos,
                            d.total_reembolsos, d.total_credito, d.venta_neta, base.tasa_bcv,
-                           pos::escribirJson(aJsonOrdenado(d)), usuario});
+                           pos::escribirJson(aJsonOrdenado(d)), usuario, nlohmann::json(conteo).dump()});
   if (!ins) return fallo(ins.error().envolver(kContexto));
   dejarPasarSegundo(app, corte.utc);
   if (auto c = tx->confirmar(); !c) return fallo(c.error().envolver(kContexto));
 
-  if (auto p = imprimirCierreConConfigRecibo(app, conteo, "Z", moneda, d); !p)
+  if (auto p = imprimirCierreConConfigRecibo(app, conteo, "Z", moneda, d, aTm(corte.local())); !p)
     logf("[Cierre] Cierre Z #{} guardado; no se pudo imprimir: {}", numero, p.error().mensaje);
   return {};
 }
@@ -188,11 +189,14 @@ Resultado<void> ReimprimirReporteZ(App& app, int64_t id, const std::string& mone
   auto db = pos::baseDatos(app);
   if (!db) return fallo(db.error());
   asegurarTablaCierresCaja(app);
-  std::string texto;
-  double contado = 0;
+  std::string texto, fecha, conteoGuardado;
+  double contado = 0, neta = 0;
   auto q = (*db)->consultarFila(sql::kInformeParaReimprimir, {id}, [&](const bd::Fila& f) {
     texto = f.texto(0);
     contado = f.real(1);
+    fecha = f.texto(2);
+    conteoGuardado = f.texto(3);
+    neta = f.real(4);
   });
   if (!q || !*q || recortarEspacios(texto).empty()) return fallo(std::string(kNoEncontrado), TipoError::NoEncontrado);
   DetalleCierre d;
@@ -201,7 +205,17 @@ Resultado<void> ReimprimirReporteZ(App& app, int64_t id, const std::string& mone
   } catch (const nlohmann::json::exception& e) {
     return fallo(std::string("error decodificando informe: ") + e.what(), TipoError::Validacion);
   }
-  return imprimirCierreConConfigRecibo(app, ConteoFisico{{"Total", contado}}, "Z", moneda, d);
+  // A reprint is its original: the count it printed (none when nobody
+  // counted, which an older row tells by a physical total equal to the net
+  // sale) and the time of the cut.
+  ConteoFisico conteo;
+  if (auto c = leerConteoFisico(nlohmann::json::parse(conteoGuardado, nullptr, false)))
+    conteo = std::move(*c);
+  else if (recortarEspacios(conteoGuardado).empty() && std::fabs(contado - neta) > 0.004)
+    conteo = {{"Total", contado}};
+  std::optional<std::tm> hora;
+  if (auto t = parseTimestampUTCOrEmpresa(fecha, resolverUbicacionHoraria(app))) hora = aTm(t->local());
+  return imprimirCierreConConfigRecibo(app, conteo, "Z", moneda, d, hora);
 }
 
 }  // namespace tarvo::closing

@@ -5,8 +5,8 @@ namespace tarvo::closing::sql {
 
 constexpr std::string_view kInsertarCierreZ = R"(INSERT INTO Cierres_Caja (id, fecha_cierre, total_sistema,
   total_fisico, tipo_reporte, numero_informe, primer_documento, ultimo_documento, cantidad_ventas, ventas_brutas,
-  total_descuentos, total_reembolsos, total_credito, venta_neta, tasa_bcv, detalle_json, usuario_id)
-VALUES (?, ?, ?, ?, 'Z', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))";
+  total_descuentos, total_reembolsos, total_credito, venta_neta, tasa_bcv, detalle_json, usuario_id, conteo_json)
+VALUES (?, ?, ?, ?, 'Z', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))";
 
 constexpr std::string_view kHistorialZ = R"(SELECT id, IFNULL(fecha_cierre, ''), IFNULL(numero_informe, 1),
   IFNULL(primer_documento, ''), IFNULL(ultimo_documento, ''), IFNULL(cantidad_ventas, 0), IFNULL(ventas_brutas, 0),
@@ -16,6 +16,7 @@ constexpr std::string_view kHistorialZ = R"(SELECT id, IFNULL(fecha_cierre, ''),
 FROM Cierres_Caja WHERE tipo_reporte = 'Z' ORDER BY id DESC LIMIT 100)";
 
 constexpr std::string_view kInformeParaReimprimir =
-    "SELECT IFNULL(detalle_json, ''), total_fisico FROM Cierres_Caja WHERE id = ?";
+    "SELECT IFNULL(detalle_json, ''), total_fisico, IFNULL(fecha_cierre, ''), IFNULL(conteo_json, ''), "
+    "IFNULL(venta_neta, total_sistema) FROM Cierres_Caja WHERE id = ?";
 
 }  // namespace tarvo::closing::sql

@@ -29,10 +29,11 @@ constexpr std::string_view kCrearTabla = R"(CREATE TABLE IF NOT EXISTS Cierres_C
   venta_neta REAL DEFAULT 0,
   tasa_bcv REAL DEFAULT 1,
   detalle_json TEXT DEFAULT '',
-  usuario_id TEXT DEFAULT ''
+  usuario_id TEXT DEFAULT '',
+  conteo_json TEXT DEFAULT ''
 ))";
 
-constexpr std::array<std::string_view, 13> kColumnasCierresCaja{
+constexpr std::array<std::string_view, 14> kColumnasCierresCaja{
     "ALTER TABLE Cierres_Caja ADD COLUMN tipo_reporte TEXT DEFAULT 'Z'",
     "ALTER TABLE Cierres_Caja ADD COLUMN numero_informe INTEGER DEFAULT 1",
     "ALTER TABLE Cierres_Caja ADD COLUMN primer_documento TEXT DEFAULT ''",
@@ -46,6 +47,8 @@ constexpr std::array<std::string_view, 13> kColumnasCierresCaja{
     "ALTER TABLE Cierres_Caja ADD COLUMN tasa_bcv REAL DEFAULT 1",
     "ALTER TABLE Cierres_Caja ADD COLUMN detalle_json TEXT DEFAULT ''",
     "ALTER TABLE Cierres_Caja ADD COLUMN usuario_id TEXT DEFAULT ''",
+    // The physical count a Z printed, so that its reprint prints it again.
+    "ALTER TABLE Cierres_Caja ADD COLUMN conteo_json TEXT DEFAULT ''",
 };
 
 // The added column's default made these rows 'Z'; no stored Z report has an

@@ -57,7 +57,7 @@ TEST_F(Historial, CadaClaveEnSuOrden) {
   ASSERT_EQ(l.size(), 1u);
   EXPECT_EQ(aJson(l[0]).dump(),
             R"({"id":"cierre-1","sede_id":"S1","sede_nombre":"Sede Centro","usuario_id":"u1","usuario_nombre":"Ana",)"
-            R"("cajero":"Ana","fecha_cierre":"2026-11-03","hora_cierre":"22:15","turno":"Turno 2","turno_id":"Turno 2",)"
+            R"("cajero":"Ana","fecha_cierre":"2026-11-03","hora_cierre":"18:15","turno":"Turno 2","turno_id":"Turno 2",)"
             R"("tasa_cambio":40.0,"total_sistema":100.0,"total_esperado_usd":100.0,"total_fisico":0.0,)"
             R"("total_fisico_usd":0.0,"diferencia":-1.0,"diferencia_usd":-1.0,"real_efectivo_bs":400.0,)"
             R"("efectivo_bs":400.0,"real_efectivo_usd":10.0,"efectivo_usd":10.0,"real_bancos_bs":200.0,)"

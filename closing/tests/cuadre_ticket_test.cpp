@@ -30,7 +30,7 @@ TEST(TicketCierreTurno, DoradoCompleto) {
                "Turno 2 - 2026-11-03\n"
                "\x1B" "a\x00"s
                "------------------------------------------------\n"
-               "Fecha y Hora:                2026-11-03 22:15:09\n"
+               "Fecha y Hora:                2026-11-03 18:15:09\n"
                "Cajero:                                      Ana\n"
                "Tasa BCV:                               40.00 Bs\n"
                "------------------------------------------------\n"
@@ -86,6 +86,18 @@ TEST(TicketCierreTurno, Variantes) {
        {"T p    - 2026-11-03\n", "Cajero:                                   Cajero\n"}, {"\x1Bp"}},
       {"José en la página de códigos, contado en UTF-8", [](auto&, auto&, auto&) {}, "José",
        {"Cajero:                                    Jos\x82\n"}, {"\xC3\xA9"}},
+      {"la hora del cierre, guardada en UTC, en la hora de la empresa",
+       [](auto& f, auto& cfg, auto&) {
+         f.created_at = "2026-12-17 18:31:00";
+         cfg.zona_horaria = "America/Caracas";
+       },
+       "Ana", {"Fecha y Hora:                2026-12-17 14:31:00\n"}, {"18:31"}},
+      {"el crédito del conteo no es dinero de bancos",
+       [](auto& f, auto&, auto&) {
+         f.payload_json = R"({"real_bancos_usd":0,"transacciones":[{"metodo":"Efectivo USD","monto":5,)"
+                          R"("moneda":"USD"},{"metodo":"Crédito","monto":5.5,"moneda":"USD"}]})";
+       },
+       "Ana", {" Bancos USD:                            0.00 USD\n", "dito por cobrar:", "5.50 USD\n"}, {}},
       {"una línea más ancha que el papel conserva un blanco",
        [](auto& f, auto&, auto& pc) {
          pc.papel_recibo = "58mm";

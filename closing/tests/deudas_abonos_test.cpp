@@ -255,6 +255,23 @@ TEST_F(Abonos, ElComprobanteEnLaImpresoraDeCaptura) {
   EXPECT_EQ(recibos.size(), 3u);
 }
 
+// Bs 100,00 paid at 52,35: the paper says 100,00, the whole document
+// number, what it is and what is left to pay.
+TEST_F(Abonos, ElComprobanteEnBolivaresDiceLoPagadoElDocumentoYElSaldo) {
+  sql("UPDATE Configuracion_Local SET tasa_bcv_nube = 52.35, recibo_moneda = 'ambos' WHERE id = 1");
+  deudaLocal("d1", "p1", 10, "2026-11-01T10:00:00-04:00", "", "Luis");
+  sql("UPDATE Cuentas_Por_Cobrar SET numero_documento = 'F-000090'");
+  ASSERT_TRUE(pagar("d1", 100 / 52.35, "Pago Móvil", "884512", true).has_value());
+  ASSERT_EQ(crudos().size(), 1u);
+  const std::string papel = crudos()[0];
+  for (const char* t : {"COMPROBANTE DE ABONO", "No. Orden: F-000090", "ABONO DOC #F-000090", "100,00 Bs",
+                        "Deuda Ant: $10.00 | Saldo Rest: $8.09 | Ref: 884512", "[ No. Orden: F-000090 ]"})
+    EXPECT_NE(papel.find(t), std::string::npos) << t;
+  for (const char* t : {"99,99", "RECIBO DE VENTA", "No. Orden: F\n", "SALDO PENDIENTE"})
+    EXPECT_EQ(papel.find(t), std::string::npos) << t;
+  EXPECT_EQ(deuda("d1"), "pendiente|8.09");
+}
+
 TEST_F(Abonos, ElEnvioInmediatoMarcaLaFilaYUnRepiteNoDuplica) {
   ASSERT_TRUE(SetMasterKey(app, token).has_value());
   nube.insertar("ventas_facturas", factura("n-1", 10, "2026-11-01T10:00:00-04:00", "p1"));

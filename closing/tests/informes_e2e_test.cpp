@@ -53,7 +53,8 @@ TEST(InformesE2E, XZYReimpresionPorElPuente) {
   ASSERT_EQ(llamar("ReimprimirReporteZ", {historial[0]["id"], "usd"}).first, 200);
   const std::string re = pruebas::leerArchivo(captura.ruta() / "000003.raw");
   EXPECT_NE(re.find("===  REPORTE Z  ==="), std::string::npos);
-  EXPECT_NE(re.find("CONTEO FISICO:"), std::string::npos);
+  // Nobody counted: the reprint, like its original, shows no count.
+  EXPECT_EQ(re.find("CONTEO FISICO:"), std::string::npos);
 
   t.proceso().senal(SIGTERM);
   EXPECT_EQ(t.proceso().esperar(15s), 0) << t.proceso().stderrTexto();

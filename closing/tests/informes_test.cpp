@@ -238,6 +238,28 @@ TEST_F(Informes, CadaVentaEnUnSoloInformeMientrasSeCierra) {
   EXPECT_DOUBLE_EQ(suma + abierto.ventas_brutas, kVentas * (kVentas + 1) / 2.0);
 }
 
+// The reprint of a Z is its original byte for byte: no count where none was
+// made, the count that was made, the time of the cut.
+TEST_F(Informes, UnaReimpresionEsSuOriginal) {
+  impresora("caja");
+  const struct {
+    const char* nombre;
+    Json conteo;
+  } casos[] = {{"sin conteo", Json::object()}, {"con conteo", Json{{"Efectivo USD", 20}, {"Zelle", 12.9}}}};
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    venta("V" + std::to_string(++n), 32.96);
+    ASSERT_TRUE(z(c.conteo).has_value());
+    const int64_t id = contar("SELECT MAX(id) FROM Cierres_Caja WHERE tipo_reporte = 'Z'");
+    ASSERT_TRUE(ReimprimirReporteZ(app, id, "usd").has_value());
+    const auto t = crudos();
+    ASSERT_GE(t.size(), 2u);
+    EXPECT_EQ(t[t.size() - 1], t[t.size() - 2]);
+    EXPECT_EQ(t.back().find("CONTEO FISICO") == std::string::npos, c.conteo.empty()) << t.back();
+  }
+}
+
 TEST_F(Informes, HistorialYReimpresion) {
   EXPECT_TRUE(llamar("ObtenerHistorialCierresZ").value().is_null());
   DetalleCierre d;

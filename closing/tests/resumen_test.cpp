@@ -289,7 +289,7 @@ TEST_F(Resumen, LaGuardaCompletaLaTablaAntiguaUnaVezPorBase) {
   pago("V1", "Zelle", 10);
 
   auto d = resumen();
-  EXPECT_EQ(columnasCierresCaja(*this), 17);
+  EXPECT_EQ(columnasCierresCaja(*this), 18);
   EXPECT_EQ(contar("SELECT COUNT(*) FROM Cierres_Caja WHERE tipo_reporte = 'turno'"), 2);
   // Rows of the old form never start a period nor number one.
   EXPECT_EQ(d.numero_informe, 1);
@@ -298,7 +298,7 @@ TEST_F(Resumen, LaGuardaCompletaLaTablaAntiguaUnaVezPorBase) {
   // Remembered for this handle: a row looking old, written now, stays 'Z'.
   sql("INSERT INTO Cierres_Caja (id, fecha_cierre, tipo_reporte) VALUES (3, '2000-01-02T00:00:00Z', 'Z')");
   EXPECT_EQ(resumen().numero_informe, 2);
-  EXPECT_EQ(columnasCierresCaja(*this), 17);
+  EXPECT_EQ(columnasCierresCaja(*this), 18);
 
   // A new handle (a restore) runs it again.
   auto otra = bd::InitDB(carpeta / "tarvo.db");

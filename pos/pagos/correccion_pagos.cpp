@@ -29,7 +29,7 @@ constexpr const char* kMetodoPredeterminado = "Efectivo USD";
 struct PedidoCorregido {
   double total = 0;
   double propina = 0;
-  std::string sede, clienteId, nombre, cedula, telefono, fechaVenta;
+  std::string sede, clienteId, nombre, cedula, telefono, fechaVenta, cierreTurno;
 };
 
 std::string unirLista(const std::vector<std::string>& v) {
@@ -45,7 +45,23 @@ struct PagoAnterior {
   std::string id, tipo;
   double monto = 0;
   DatosBancoPago banco;
+  std::string fecha, cierre, origen;
 };
+
+// When and in which shift a corrected payment counts. One that was there
+// keeps its own; a new one counts where the sale did, on the sale's date and
+// in the shift that counted it, so a saved count's figures never move into
+// the next one.
+struct SelloPago {
+  std::string fecha, cierre, origen;
+};
+SelloPago selloCorregido(const std::vector<PagoAnterior>& antes, const std::string& id, const PedidoCorregido& p,
+                         const std::string& ahora) {
+  if (!id.empty())
+    for (const auto& a : antes)
+      if (a.id == id) return {a.fecha.empty() ? p.fechaVenta : a.fecha, a.cierre, a.origen};
+  return {p.fechaVenta.empty() ? ahora : p.fechaVenta, p.cierreTurno, "venta_local"};
+}
 
 // The bank data a payment keeps: only one whose method and amount the
 // correction left as they were (a bank transfer still matches it).
@@ -128,7 +144,7 @@ Resultado<void> ActualizarPagosVentaCompleto(App& app, const std::string& pedido
   PedidoCorregido p;
   {
     auto r = db.consultarFila(kLeerPedidoCorreccion, {id}, [&](const bd::Fila& f) {
-      p = {f.real(0), f.real(1), f.texto(2), f.texto(3), f.texto(4), f.texto(5), f.texto(6), f.texto(7)};
+      p = {f.real(0), f.real(1), f.texto(2), f.texto(3), f.texto(4), f.texto(5), f.texto(6), f.texto(7), f.texto(8)};
     });
     if (!r) return fallo(r.error());
     if (!*r) return fallo("pedido no encontrado", TipoError::NoEncontrado);
@@ -142,7 +158,8 @@ Resultado<void> ActualizarPagosVentaCompleto(App& app, const std::string& pedido
                             [&](const bd::Fila& f) {
                               antes.push_back(lineaAuditoria(f.texto(0), f.real(1)));
                               anteriores.push_back({f.texto(2), f.texto(0), f.real(1),
-                                                    {f.texto(3), f.texto(4), f.texto(5), f.logico(6)}});
+                                                    {f.texto(3), f.texto(4), f.texto(5), f.logico(6)},
+                                                    f.texto(7), f.texto(8), f.texto(9)});
                             });
       !r)
     return fallo(r.error());
@@ -163,12 +180,14 @@ Resultado<void> ActualizarPagosVentaCompleto(App& app, const std::string& pedido
     if (tipo.empty()) tipo = kMetodoPredeterminado;
     const auto banco = bancoConservado(anteriores, pagoId, tipo, pago.Monto);
     const DatosBancoPago b = banco.value_or(DatosBancoPago{});
-    if (auto r = tx->ejecutar(kInsertarPagoCorreccion, {pagoId.empty() ? nuevoUUID() : pagoId, id, tipo, pago.Monto,
-                                                        fecha, b.referencia, b.cuenta, b.comprobante, b.verificado});
+    const SelloPago sello = selloCorregido(anteriores, pagoId, p, fecha);
+    if (auto r = tx->ejecutar(kInsertarPagoCorreccion,
+                              {pagoId.empty() ? nuevoUUID() : pagoId, id, tipo, pago.Monto, sello.fecha, b.referencia,
+                               b.cuenta, b.comprobante, b.verificado, sello.cierre, sello.origen});
         !r)
       return fallo(r.error());
     ahora.push_back(lineaAuditoria(tipo, pago.Monto));
-    aNube.push_back({pagoId, tipo, pago.Monto, banco});
+    aNube.push_back({pagoId, tipo, pago.Monto, banco, sello.fecha});
   }
 
   // Payments must never change while their receivable keeps the old

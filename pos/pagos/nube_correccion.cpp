@@ -84,7 +84,7 @@ void reescribirVentaEnNube(App& app, const std::string& pedidoId, std::vector<Pa
                             {"id_pos", p.id.empty() ? nuevoUUID() : p.id},
                             {"tipo_pago", p.tipo},
                             {"monto", p.monto},
-                            {"fecha_pago", fecha}};
+                            {"fecha_pago", p.fecha.empty() ? fecha : p.fecha}};
         if (!a.empresa.empty()) f["empresa_id"] = a.empresa;
         if (p.banco) {
           f["referencia"] = p.banco->referencia;

@@ -27,6 +27,7 @@ struct PagoNube {
   std::string tipo;  // already defaulted
   double monto = 0;
   std::optional<DatosBancoPago> banco;  // only for a payment kept as it was
+  std::string fecha;                    // its own date; "" takes the correction's
 };
 
 // Whether `id` may key the cloud's substring match of payment ids: only a

@@ -10,16 +10,18 @@ namespace tarvo::pos {
 inline constexpr std::string_view kLeerPedidoCorreccion =
     "SELECT IFNULL(total, 0), IFNULL(propina, 0), IFNULL(sede_id, ''), IFNULL(cliente_id, ''), "
     "IFNULL(nombre_eventual, ''), IFNULL(cliente_cedula, ''), IFNULL(cliente_telefono, ''), "
-    "COALESCE(NULLIF(fecha_cierre, ''), IFNULL(fecha_creacion, '')) FROM Pedidos WHERE id = ?";
+    "COALESCE(NULLIF(fecha_cierre, ''), IFNULL(fecha_creacion, '')), IFNULL(cierre_turno_id, '') "
+    "FROM Pedidos WHERE id = ?";
 inline constexpr std::string_view kPagosAntes =
     "SELECT tipo_pago, monto, id, IFNULL(referencia, ''), IFNULL(cuenta_receptora_alias, ''), "
-    "IFNULL(comprobante_url, ''), IFNULL(verificado, 0) FROM Pagos_Pedido WHERE pedido_id = ?";
+    "IFNULL(comprobante_url, ''), IFNULL(verificado, 0), IFNULL(fecha_pago, ''), IFNULL(cierre_turno_id, ''), "
+    "IFNULL(origen, 'venta_local') FROM Pagos_Pedido WHERE pedido_id = ?";
 
 inline constexpr std::string_view kActualizarPedidoCorreccion =
     "UPDATE Pedidos SET propina = ?, total_pagado = ?, saldo_pendiente = ? WHERE id = ?";
 inline constexpr std::string_view kInsertarPagoCorreccion =
     "INSERT INTO Pagos_Pedido (id, pedido_id, tipo_pago, monto, fecha_pago, referencia, cuenta_receptora_alias, "
-    "comprobante_url, verificado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "comprobante_url, verificado, cierre_turno_id, origen) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 inline constexpr std::string_view kAbrirCuentaCorreccion =
     "INSERT INTO Cuentas_Por_Cobrar "

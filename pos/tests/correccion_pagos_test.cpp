@@ -161,6 +161,31 @@ TEST_F(CorreccionPagos, UnPagoQueQuedaComoEstabaConservaSusDatosDeBancoAquiYEnLa
   EXPECT_FALSE(filas[2].contains("referencia"));
 }
 
+// A sale counted in a saved shift: what the correction leaves alone keeps
+// its date, shift and origin; what it changes or adds stays in that shift.
+TEST_F(CorreccionPagos, UnaVentaDeUnTurnoGuardadoSigueEnEseTurnoYEnSuFecha) {
+  pedido("v1", 30);
+  sql("UPDATE Pedidos SET cierre_turno_id = 'turno-1' WHERE id = 'v1'");
+  pago("p-ef", "v1", "Efectivo USD", 10);
+  pago("p-ze", "v1", "Zelle", 10);
+  pago("p-ab", "v1", "Pago Móvil", 10);
+  sql("UPDATE Pagos_Pedido SET fecha_pago = '2026-03-05T10:30:00-04:00', cierre_turno_id = 'turno-1'");
+  sql("UPDATE Pagos_Pedido SET origen = 'abono_local', fecha_pago = '2026-03-06T09:00:00-04:00' WHERE id = 'p-ab'");
+  ASSERT_TRUE(corregir("v1", {{"p-ef", "Efectivo USD", 10}, {"p-ze", "Punto de Venta", 10}, {"p-ab", "Pago Móvil", 5},
+                              {"", "Efectivo Bs", 5}},
+                       0)
+                  .has_value());
+  const auto nuevo = texto("SELECT id FROM Pagos_Pedido WHERE tipo_pago = 'Efectivo Bs'");
+  EXPECT_EQ(texto("SELECT group_concat(r, ',') FROM (SELECT CASE WHEN id = ? THEN 'nuevo' ELSE id END || ':' || "
+                  "tipo_pago || ':' || fecha_pago || ':' || cierre_turno_id || ':' || origen AS r FROM Pagos_Pedido "
+                  "ORDER BY r)",
+                  {nuevo}),
+            "nuevo:Efectivo Bs:2026-03-05T10:30:00-04:00:turno-1:venta_local,"
+            "p-ab:Pago Móvil:2026-03-06T09:00:00-04:00:turno-1:abono_local,"
+            "p-ef:Efectivo USD:2026-03-05T10:30:00-04:00:turno-1:venta_local,"
+            "p-ze:Punto de Venta:2026-03-05T10:30:00-04:00:turno-1:venta_local");
+}
+
 TEST_F(CorreccionPagos, DejarPendienteBorraLosPagosYDebeElTotal) {
   pedido(kVentaCorregida, 30, 2.5);
   pago("p1", kVentaCorregida, "Zelle", 32.5);

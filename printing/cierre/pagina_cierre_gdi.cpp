@@ -64,6 +64,12 @@ void filaMonto(GDITicketRenderer& r, const MonedaCierre& m, std::string_view eti
 Resultado<void> ImprimirCierreGDI(App& app, const std::string& impresora, const ConfigLocal& cfg,
                                   const PrinterConfig& pc, const DetalleCierre& d, const ConteoFisico& conteo,
                                   const std::string& tipo, const std::string& moneda) {
+  return ImprimirCierreGDI(app, impresora, cfg, pc, d, conteo, tipo, moneda, horaEnZonaDeBase(cfg.zona_horaria));
+}
+
+Resultado<void> ImprimirCierreGDI(App& app, const std::string& impresora, const ConfigLocal& cfg,
+                                  const PrinterConfig& pc, const DetalleCierre& d, const ConteoFisico& conteo,
+                                  const std::string& tipo, const std::string& moneda, const std::tm& ahora) {
   double tasa = d.tasa_bcv;
   if (tasa <= 1) tasa = cfg.tasa_bcv_nube + cfg.puntos_ajuste;
   if (tasa <= 1) tasa = 1;
@@ -101,7 +107,6 @@ Resultado<void> ImprimirCierreGDI(App& app, const std::string& impresora, const 
     r.drawCentered("DOCUMENTO NO FISCAL", pequena);
     r.drawDivider();
 
-    const auto ahora = horaEnZonaDeBase(cfg.zona_horaria);
     r.drawKeyValue("Fecha:", fmt::format("{:02d}/{:02d}/{:04d}", ahora.tm_mday, ahora.tm_mon + 1, ahora.tm_year + 1900),
                    pequena);
     r.drawKeyValue("Hora:", hora12(ahora), pequena);

@@ -37,5 +37,10 @@ void filaMonto(GDITicketRenderer& r, const MonedaCierre& m, std::string_view eti
 Resultado<void> ImprimirCierreGDI(App& app, const std::string& impresora, const ConfigLocal& cfg,
                                   const PrinterConfig& pc, const DetalleCierre& d, const ConteoFisico& conteo,
                                   const std::string& tipo, const std::string& moneda);
+// The same dated `hora` (company time) instead of now: a reprint shows the
+// time of its original.
+Resultado<void> ImprimirCierreGDI(App& app, const std::string& impresora, const ConfigLocal& cfg,
+                                  const PrinterConfig& pc, const DetalleCierre& d, const ConteoFisico& conteo,
+                                  const std::string& tipo, const std::string& moneda, const std::tm& hora);
 
 }  // namespace tarvo

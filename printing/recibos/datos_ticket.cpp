@@ -15,6 +15,17 @@ std::string numeroOrdenTicket(std::string_view pedidoId) {
   return mayusculasTicket(pedidoId.substr(0, pedidoId.find('-')));
 }
 
+std::string numeroReciboTicket(const DatosTicket& d) {
+  return d.comprobante.empty() ? numeroOrdenTicket(d.pedido_id) : mayusculasTicket(d.pedido_id);
+}
+
+double saldoPendienteTicket(const DatosTicket& d) {
+  double pagado = 0;
+  for (const auto& p : d.pagos) pagado += p.monto;
+  const double saldo = d.total + d.propina - pagado;
+  return saldo > 0.009 ? saldo : 0;
+}
+
 std::string mayusculasTicket(std::string_view texto) { return pos::mayusculasUnicode(limpiarTextoTicket(texto)); }
 
 std::string fechaHoraTicket(const std::tm& t) {

@@ -20,10 +20,16 @@ struct DatosTicket {
   double propina = 0;       // receipt only
   std::vector<pos::Pago> pagos;
   bool precuenta = false;
+  std::string comprobante;  // receipt only: a voucher's title (see pos::Recibo)
 };
 
 // The order id before its first "-", upper-cased and made harmless.
 std::string numeroOrdenTicket(std::string_view pedidoId);
+// The number a receipt prints: a voucher's document whole, else the order's.
+std::string numeroReciboTicket(const DatosTicket& d);
+
+// What the payments leave owed of the total and tip; 0 under a cent.
+double saldoPendienteTicket(const DatosTicket& d);
 
 // Outside text upper-cased after the control bytes are gone.
 std::string mayusculasTicket(std::string_view texto);

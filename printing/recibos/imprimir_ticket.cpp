@@ -85,7 +85,8 @@ Resultado<void> ImprimirReciboRaw(App& app, pos::Recibo r, const ConfigLocal& cf
                 .solicitante = {},
                 .propina = r.propina,
                 .pagos = std::move(r.pagos),
-                .precuenta = false};
+                .precuenta = false,
+                .comprobante = std::move(r.comprobante)};
   if (!esReciboESCPOS(pc)) {
     auto todas = copiasDibujadasRecibo(app, copias, [&] {
       return ImprimirTicketGDI(app, elegida->impresora, elegida->cfg, pc, d);

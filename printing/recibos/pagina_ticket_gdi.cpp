@@ -49,6 +49,11 @@ void lineasTicketGDI(GDITicketRenderer& r, const DatosTicket& d, MonedasTicket m
     std::string monto2;
     if (m.bolivares) (m.dolares ? monto2 : monto) = (m.dolares ? "= " : "") + formatBs(neto, d.tasa) + " Bs";
     r.drawItemRow(formatCant(i.cantidad) + "x", mayusculasTicket(i.nombre), monto, monto2, f.fila, f.negrita);
+    if (!d.comprobante.empty() && !i.comentario.empty())
+      for (const auto& parte : r.wrapText(limpiarTextoTicket(i.comentario), r.usable(), f.pequena)) {
+        r.drawText(parte, r.leftMargin, r.curY, f.pequena);
+        r.curY += GDITicketRenderer::avance(r.measureText(parte, f.pequena).cy);
+      }
     if (descuento > kDescuentoVisibleGDI)
       r.drawKeyValue("  Descuento:",
                      m.dolares ? "-" + formatNum(descuento) + " $" : "-" + formatBs(descuento, d.tasa) + " Bs",
@@ -88,6 +93,11 @@ void cobroTicketGDI(GDITicketRenderer& r, const DatosTicket& d, MonedasTicket m,
     r.drawKeyValue(limpiarTextoTicket(p.tipo_pago) + ":", formatNum(p.monto) + " $", f.pequena);
     pagado += p.monto;
   }
+  // What was not paid is owed: the receipt says so.
+  if (const double saldo = saldoPendienteTicket(d); saldo > 0) {
+    if (m.dolares) r.drawKeyValue("SALDO PENDIENTE:", formatNum(saldo) + " $", f.negrita);
+    if (m.bolivares) r.drawKeyValue("SALDO PENDIENTE (Bs):", formatBs(saldo, d.tasa) + " Bs", f.negrita);
+  }
   if (pagado > d.propina + d.total) {
     const double vuelto = pagado - (d.propina + d.total);
     r.drawKeyValue("CAMBIO / VUELTO:", formatNum(vuelto) + " $", f.negrita);
@@ -121,10 +131,13 @@ void dibujarTicketGDI(GDITicketRenderer& r, const DatosTicket& d, const ConfigLo
       pc.recibo_nombre && !empresa.empty())
     r.drawCentered(mayusculasTicket(empresa), f.titulo);
   if (!pc.cabecera_recibo.empty()) centrarLineasTicket(r, pc.cabecera_recibo, f.pequena);
-  r.drawCentered(d.precuenta ? "PRECUENTA" : "RECIBO DE VENTA", f.titulo);
+  r.drawCentered(d.precuenta               ? std::string("PRECUENTA")
+                 : d.comprobante.empty() ? std::string("RECIBO DE VENTA")
+                                         : limpiarTextoTicket(d.comprobante),
+                 f.titulo);
   r.drawCentered(d.precuenta ? "DOCUMENTO NO FISCAL - PENDIENTE DE PAGO" : "DOCUMENTO NO FISCAL", f.pequena);
   r.drawDivider();
-  const auto numero = numeroOrdenTicket(d.pedido_id);
+  const auto numero = numeroReciboTicket(d);
   r.drawKeyValue("No. Orden:", numero.empty() ? "DIRECTA" : numero, f.pequena);
   r.drawKeyValue("Fecha:", fechaHoraTicket(ahora), f.pequena);
   personalRecibo(r, d, f.pequena);

@@ -50,7 +50,7 @@ void encabezadoRecibo(std::string& b, const ConfigLocal& cfg, const PrinterConfi
 
 void ordenYFechaRecibo(std::string& b, const DatosTicket& d, const std::tm& ahora) {
   b += escpos::kIzquierda;
-  b += fmt::format("No. Orden: {}\n", numeroOrdenTicket(d.pedido_id));
+  b += encodeESCPOS(fmt::format("No. Orden: {}\n", numeroReciboTicket(d)));
   b += fmt::format("Fecha:     {}\n", fechaHoraTicket(ahora));
 }
 
@@ -79,12 +79,19 @@ void propinaPagadaRecibo(std::string& b, const DatosTicket& d, MonedasTicket m, 
   b += sep;
 }
 
-void metodosDePagoRecibo(std::string& b, const DatosTicket& d, int w, const std::string& sep) {
+void metodosDePagoRecibo(std::string& b, const DatosTicket& d, MonedasTicket m, int w, const std::string& sep) {
   b += encodeESCPOS("METODOS DE PAGO:\n");
   for (const auto& p : d.pagos) {
     const auto nombre = mayusculasTicket(p.tipo_pago);
     const auto monto = formatNum(p.monto) + " $";
     b += encodeESCPOS(fmt::format("  {}{}{}\n", nombre, rellenoRecibo(w, nombre.size() + monto.size() + 2, 1), monto));
+  }
+  // What was not paid is owed: the receipt says so.
+  if (const double saldo = saldoPendienteTicket(d); saldo > 0) {
+    b += escpos::kNegritaActiva;
+    if (m.dolares) b += lineaJustificadaRecibo(w, "SALDO PENDIENTE:", formatNum(saldo) + " $");
+    if (m.bolivares) b += encodeESCPOS(lineaJustificadaRecibo(w, "SALDO PENDIENTE:", formatBs(saldo, d.tasa) + " Bs"));
+    b += escpos::kNegritaInactiva;
   }
   b += sep;
 }
@@ -110,7 +117,8 @@ void propinaSugeridaRecibo(std::string& b, const DatosTicket& d, MonedasTicket m
 int columnasTicket(std::string_view papel) { return papel == "58mm" ? 32 : 48; }
 
 void escribirItemsYTotalesESCPOS(std::string& b, const std::vector<pos::ItemCarrito>& lineas, int w,
-                                 std::string_view sep, bool dolares, bool bolivares, double total, double tasa) {
+                                 std::string_view sep, bool dolares, bool bolivares, double total, double tasa,
+                                 bool conNotas) {
   double articulos = 0;
   double brutos = 0;
   for (const auto& i : lineas) {
@@ -130,6 +138,7 @@ void escribirItemsYTotalesESCPOS(std::string& b, const std::vector<pos::ItemCarr
       }
       if (conDescuento) b += encodeESCPOS(fmt::format("  Desc: -{} $\n", formatNum(descuento)));
     }
+    if (conNotas && !i.comentario.empty()) b += encodeESCPOS("  " + limpiarTextoTicket(i.comentario) + "\n");
     b += "\n";
     articulos += i.cantidad;
     brutos += bruto;
@@ -166,7 +175,9 @@ std::string ticketESCPOS(const DatosTicket& d, const ConfigLocal& cfg, const Pri
   std::string b;
   b.reserve(1024 + d.lineas.size() * 160);
   encabezadoRecibo(b, cfg, pc);
-  b += encodeESCPOS(d.precuenta ? "\n       PRECUENTA\n" : "\n    RECIBO DE VENTA\n");
+  b += encodeESCPOS(d.precuenta             ? "\n       PRECUENTA\n"
+                    : d.comprobante.empty() ? "\n    RECIBO DE VENTA\n"
+                                            : "\n" + limpiarTextoTicket(d.comprobante) + "\n");
   b += encodeESCPOS(d.precuenta ? "    DOCUMENTO NO FISCAL\n\n" : "  DOCUMENTO NO FISCAL\n\n");
   ordenYFechaRecibo(b, d, ahora);
   if (!mesero.empty()) {
@@ -185,16 +196,16 @@ std::string ticketESCPOS(const DatosTicket& d, const ConfigLocal& cfg, const Pri
     }
     b += sep;
   }
-  escribirItemsYTotalesESCPOS(b, d.lineas, w, sep, m.dolares, m.bolivares, d.total, d.tasa);
+  escribirItemsYTotalesESCPOS(b, d.lineas, w, sep, m.dolares, m.bolivares, d.total, d.tasa, !d.comprobante.empty());
   if (d.precuenta) {
     if (cfg.recibo_propina) propinaSugeridaRecibo(b, d, m);
   } else {
     if (d.propina > 0) propinaPagadaRecibo(b, d, m, sep);
-    if (!d.pagos.empty()) metodosDePagoRecibo(b, d, w, sep);
+    if (!d.pagos.empty()) metodosDePagoRecibo(b, d, m, w, sep);
   }
   pieRecibo(b, cfg);
   if (!d.precuenta && !d.pedido_id.empty()) {
-    const auto numero = numeroOrdenTicket(d.pedido_id);
+    const auto numero = numeroReciboTicket(d);
     b += buildEscPosQRCode(numero);
     b += escpos::kCentrar;
     b += encodeESCPOS("[ No. Orden: " + numero + " ]\n");

@@ -17,9 +17,11 @@ namespace tarvo {
 int columnasTicket(std::string_view papel);
 
 // The lines, the article count, the subtotal and discount when the lines
-// add up to more than the total, and the total, in the currencies asked.
+// add up to more than the total, and the total, in the currencies asked;
+// `conNotas` prints each line's comment under it.
 void escribirItemsYTotalesESCPOS(std::string& buf, const std::vector<pos::ItemCarrito>& lineas, int ancho,
-                                 std::string_view separador, bool dolares, bool bolivares, double total, double tasa);
+                                 std::string_view separador, bool dolares, bool bolivares, double total, double tasa,
+                                 bool conNotas = false);
 
 // `cfg` gives the receipt format (name, header, footer, currency, tip
 // suggestion), `pc` the paper and the font size; `ahora` is the company's

@@ -269,6 +269,34 @@ TEST(RecibosESCPOS, DocumentosCompletos) {
   for (const auto& c : casos) EXPECT_EQ(ticketESCPOS(c.x.d, c.x.cfg, c.x.pc, relojFijo()), c.esperado) << c.nombre;
 }
 
+// A part-paid sale's receipt says what is still owed, in each currency.
+TEST(RecibosESCPOS, LoQueQuedaPorPagarSeImprime) {
+  auto x = reciboCompleto();
+  x.d.lineas = {lineaVenta("Pan", 1, 10.5)};
+  x.d.total = 10.5;
+  x.d.propina = 0;
+  x.d.pagos = {pos::Pago{.tipo_pago = "Efectivo USD", .monto = 5}};
+  const std::string t = ticketESCPOS(x.d, x.cfg, x.pc, relojFijo());
+  EXPECT_NE(t.find("METODOS DE PAGO:\n  EFECTIVO USD" + sp(28) + "5,00 $\n" + kBold + "SALDO PENDIENTE:" + sp(26) +
+                   "5,50 $\nSALDO PENDIENTE:" + sp(23) + "220,00 Bs\n" + kSinBold + sep(48)),
+            std::string::npos)
+      << t;
+  x.d.pagos = {pos::Pago{.tipo_pago = "Efectivo USD", .monto = 10.5}};
+  EXPECT_EQ(ticketESCPOS(x.d, x.cfg, x.pc, relojFijo()).find("SALDO PENDIENTE"), std::string::npos);
+}
+
+// A debt payment's voucher: its title, the document number whole and the
+// line's note with the balance left.
+TEST(RecibosESCPOS, UnComprobanteDeAbono) {
+  auto x = reciboCompleto();
+  pruebas::comoComprobanteAbono(x.d);
+  const std::string t = ticketESCPOS(x.d, x.cfg, x.pc, relojFijo());
+  for (const std::string& parte : {"\nCOMPROBANTE DE ABONO\n  DOCUMENTO NO FISCAL\n"s, "No. Orden: F-000090\n"s,
+                                   "  Deuda Ant: $10.00 | Saldo Rest: $8.00\n\n"s, "[ No. Orden: F-000090 ]"s})
+    EXPECT_NE(t.find(parte), std::string::npos) << parte;
+  EXPECT_EQ(t.find("RECIBO DE VENTA"), std::string::npos);
+}
+
 // Outside text never carries printer commands: ESC p (the drawer) and GS V
 // (the cutter) in a customer, a line name or a payment method become blanks.
 TEST(RecibosESCPOS, TextoDeFueraSinComandos) {

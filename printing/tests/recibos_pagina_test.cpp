@@ -206,6 +206,21 @@ TEST(RecibosPagina, CasosDeLaPagina) {
        [](Pagina& p) { p.cfg.tasa_bcv_nube = p.cfg.puntos_ajuste = 0; },
        {"TOTAL BS: 0,00 Bs"},
        {}},
+      {"una venta pagada en parte dice lo que se debe",
+       [](Pagina& p) {
+         p.d.lineas = {lineaVenta("Pan", 1, 10.5)};
+         p.d.total = 10.5;
+         p.d.propina = 0;
+         p.d.tasa = 40;
+         p.d.pagos = {{.tipo_pago = "Efectivo USD", .monto = 5}};
+       },
+       {"METODOS DE PAGO", "Efectivo USD:", "5,00 $", "SALDO PENDIENTE:", "5,50 $", "SALDO PENDIENTE (Bs):",
+        "220,00 Bs", "Muchas gracias por su preferencia"},
+       {"CAMBIO / VUELTO:"}},
+      {"un comprobante de abono: su título, el documento entero y la nota de la línea",
+       [](Pagina& p) { pruebas::comoComprobanteAbono(p.d); },
+       {"COMPROBANTE DE ABONO", "DOCUMENTO NO FISCAL", "No. Orden:", "F-000090"},
+       {"RECIBO DE VENTA", "F", "SALDO PENDIENTE:"}},
   };
   for (const auto& c : casos) {
     Pagina p;
@@ -214,6 +229,22 @@ TEST(RecibosPagina, CasosDeLaPagina) {
     const auto t = p.textos();
     EXPECT_TRUE(contiene(t, c.deben)) << c.nombre;
     for (const auto& x : c.no_deben) EXPECT_FALSE(tiene(t, x)) << c.nombre << ": " << x;
+  }
+}
+
+TEST(RecibosPagina, LaNotaDeUnComprobanteSeImprimeYLaDeUnaVentaNo) {
+  for (bool comprobante : {false, true}) {
+    SCOPED_TRACE(comprobante);
+    Pagina p;
+    p.d.lineas[1].comentario = "Deuda Ant: $10.00 | Saldo Rest: $8.00";
+    if (comprobante) p.d.comprobante = "COMPROBANTE DE ABONO";
+    ASSERT_TRUE(p.imprimir());
+    // The note may wrap: its lines, joined, are the note.
+    const auto t = p.textos();
+    std::string nota;
+    for (std::size_t i = 0; i < t.size(); ++i)
+      if (t[i].starts_with("Deuda Ant:")) nota = t[i] + (i + 1 < t.size() ? " " + t[i + 1] : "");
+    EXPECT_EQ(nota.find("Deuda Ant: $10.00 | Saldo Rest: $8.00") != std::string::npos, comprobante) << nota;
   }
 }
 

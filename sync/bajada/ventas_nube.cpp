@@ -4,9 +4,8 @@
 
 #include <fmt/format.h>
 
-#include <map>
+#include <cmath>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "core/app/app.h"
@@ -35,7 +34,7 @@ struct DetalleNube {
 };
 
 struct VentaNube {
-  std::string id, id_pos;
+  std::string id, id_pos, fecha_venta;
   double total = 0, descuento = 0, propina = 0;
   std::vector<PagoNube> pagos;
   std::vector<DetalleNube> detalles;
@@ -57,7 +56,7 @@ std::optional<std::vector<VentaNube>> decodificarVentas(const std::string& cuerp
   std::vector<VentaNube> r;
   for (const auto& v : j) {
     if (!v.is_object()) return std::nullopt;
-    VentaNube venta{texto(v, "id"), texto(v, "id_pos"), numero(v, "total"), numero(v, "descuento"),
+    VentaNube venta{texto(v, "id"), texto(v, "id_pos"), texto(v, "fecha_venta"), numero(v, "total"), numero(v, "descuento"),
                     numero(v, "propina"), {}, {}};
     if (auto p = v.find("ventas_pagos"); p != v.end() && p->is_array())
       for (const auto& g : *p) {
@@ -80,62 +79,147 @@ std::optional<std::vector<VentaNube>> decodificarVentas(const std::string& cuerp
   return r;
 }
 
+constexpr double kCentimo = 0.005;
+
+// Which local record each cloud one is: the one it names, else the first
+// unclaimed local record each of `iguales` finds, in their order. -1 where
+// none; the local records no cloud one claimed come out unclaimed.
+template <class Nube, class Local, class... Iguales>
+std::vector<int> emparejar(const std::vector<Nube>& nube, const std::vector<std::string>& ids,
+                           const std::vector<Local>& locales, std::vector<bool>& tomado, Iguales... iguales) {
+  std::vector<int> r(nube.size(), -1);
+  tomado.assign(locales.size(), false);
+  auto pasada = [&](auto igual) {
+    for (std::size_t i = 0; i < nube.size(); ++i) {
+      if (r[i] >= 0) continue;
+      for (std::size_t k = 0; k < locales.size(); ++k)
+        if (!tomado[k] && igual(i, locales[k])) {
+          r[i] = static_cast<int>(k);
+          tomado[k] = true;
+          break;
+        }
+    }
+  };
+  pasada([&](std::size_t i, const Local& l) { return l.id == ids[i]; });
+  (pasada([&](std::size_t i, const Local& l) { return iguales(nube[i], l); }), ...);
+  return r;
+}
+
 struct PagoLocal {
-  std::string fecha, origen, cierre;
+  std::string id, fecha, origen, cierre, tipo_pago, referencia, alias, comprobante;
+  double monto = 0;
+  bool verificado = false;
 };
 
-// The payments replaced by the cloud's, keeping what only the till knows: a
-// payment the cloud names again keeps its stamp, origin and closing; a debt
-// payment made here that the cloud does not name stays; a new one belongs to
-// the closing that took the sale.
-void reemplazarPagos(bd::Enlace& tx, const VentaNube& v, const std::string& clave, const std::string& cierrePedido) {
+// The payments made the cloud's, keeping what only the till knows: a
+// payment the cloud holds (by its id, else by method and amount, since the
+// till's upload names its payments afresh) keeps its row, stamp, origin and
+// closing; a debt payment made here that the cloud does not name stays; a
+// new one carries the sale's date and belongs to the closing that took the sale.
+void reemplazarPagos(bd::Enlace& tx, const VentaNube& v, const std::string& clave, const std::string& cierrePedido,
+                     const std::string& fechaVenta) {
   std::vector<std::string> ids;
   for (std::size_t i = 0; i < v.pagos.size(); ++i)
     ids.push_back(v.pagos[i].id_pos.empty() ? fmt::format("{}_{}_{}", clave, v.pagos[i].tipo_pago, i)
                                             : v.pagos[i].id_pos);
-  const std::set<std::string> nombrados(ids.begin(), ids.end());
-  std::map<std::string, PagoLocal> locales;
+  std::vector<PagoLocal> locales;
   (void)tx.consultar(kVentaNubePagosLocales, {clave, v.id, v.id}, [&](const bd::Fila& f) {
-    locales[f.texto(0)] = PagoLocal{f.texto(1), f.texto(2), f.texto(3)};
+    locales.push_back(PagoLocal{f.texto(0), f.texto(1), f.texto(2), f.texto(3), f.texto(4), f.texto(6), f.texto(7),
+                                f.texto(8), f.real(5), f.logico(9)});
   });
-  for (const auto& [id, p] : locales)
-    if (nombrados.contains(id) || p.origen != "abono_local") (void)tx.ejecutar(kVentaNubeBorrarPago, {id});
+  std::vector<bool> tomado;
+  const auto par = emparejar(v.pagos, ids, locales, tomado, [](const PagoNube& g, const PagoLocal& l) {
+    return g.tipo_pago == l.tipo_pago && std::abs(g.monto - l.monto) < kCentimo;
+  });
+  for (std::size_t k = 0; k < locales.size(); ++k)
+    if (!tomado[k] && locales[k].origen != "abono_local") (void)tx.ejecutar(kVentaNubeBorrarPago, {locales[k].id});
   for (std::size_t i = 0; i < v.pagos.size(); ++i) {
     const PagoNube& g = v.pagos[i];
-    auto previo = locales.find(ids[i]);
-    const PagoLocal sello =
-        previo != locales.end() ? previo->second : PagoLocal{"", "venta_local", cierrePedido};
-    (void)tx.ejecutar(kVentaNubeInsertarPago, {ids[i], clave, g.tipo_pago, g.monto, g.referencia, g.cuenta_receptora_alias,
-                                      g.comprobante_url, g.verificado, sello.fecha, sello.origen, sello.cierre});
+    if (par[i] < 0) {
+      (void)tx.ejecutar(kVentaNubeInsertarPago, {ids[i], clave, g.tipo_pago, g.monto, g.referencia,
+                                                 g.cuenta_receptora_alias, g.comprobante_url, g.verificado, fechaVenta,
+                                                 "venta_local", cierrePedido});
+      continue;
+    }
+    const PagoLocal& l = locales[par[i]];
+    if (l.tipo_pago != g.tipo_pago || l.monto != g.monto || l.referencia != g.referencia ||
+        l.alias != g.cuenta_receptora_alias || l.comprobante != g.comprobante_url || l.verificado != g.verificado)
+      (void)tx.ejecutar(kVentaNubeActualizarPago, {g.tipo_pago, g.monto, g.referencia, g.cuenta_receptora_alias,
+                                                   g.comprobante_url, g.verificado, l.id});
   }
 }
 
+struct LineaLocal {
+  std::string id, producto_id, nombre;
+  double cantidad = 0, precio_unitario = 0, descuento = 0;
+};
+
+// The lines made the cloud's in place: a line the cloud holds (by its id,
+// else by product, quantity and price, else by product) keeps its id and what only the till
+// knows of it (its round, its kitchen mark); only what differs is written.
 void reemplazarLineas(bd::Enlace& tx, const VentaNube& v, const std::string& clave) {
-  (void)tx.ejecutar(kVentaNubeBorrarLineas, {clave, v.id, v.id});
-  for (const DetalleNube& d : v.detalles) {
-    const std::string id = d.id_pos.empty() ? fmt::format("{}_{}_{:f}", clave, d.producto_id, d.cantidad) : d.id_pos;
-    (void)tx.ejecutar(kVentaNubeInsertarLinea, {id, clave, d.producto_id, d.nombre, d.cantidad, d.precio_unitario, d.descuento});
+  std::vector<std::string> ids;
+  for (const DetalleNube& d : v.detalles)
+    ids.push_back(d.id_pos.empty() ? fmt::format("{}_{}_{:f}", clave, d.producto_id, d.cantidad) : d.id_pos);
+  std::vector<LineaLocal> locales;
+  (void)tx.consultar(kVentaNubeLineasLocales, {clave, v.id, v.id}, [&](const bd::Fila& f) {
+    locales.push_back(LineaLocal{f.texto(0), f.texto(1), f.texto(2), f.real(3), f.real(4), f.real(5)});
+  });
+  std::vector<bool> tomado;
+  // The same product, quantity and price first; then the same product,
+  // whose quantity or price the back office changed.
+  const auto par = emparejar(
+      v.detalles, ids, locales, tomado,
+      [](const DetalleNube& d, const LineaLocal& l) {
+        return d.producto_id == l.producto_id && d.cantidad == l.cantidad &&
+               std::abs(d.precio_unitario - l.precio_unitario) < kCentimo;
+      },
+      [](const DetalleNube& d, const LineaLocal& l) { return d.producto_id == l.producto_id; });
+  for (std::size_t k = 0; k < locales.size(); ++k)
+    if (!tomado[k]) (void)tx.ejecutar(kVentaNubeBorrarLinea, {locales[k].id});
+  for (std::size_t i = 0; i < v.detalles.size(); ++i) {
+    const DetalleNube& d = v.detalles[i];
+    if (par[i] < 0) {
+      (void)tx.ejecutar(kVentaNubeInsertarLinea,
+                        {ids[i], clave, d.producto_id, d.nombre, d.cantidad, d.precio_unitario, d.descuento});
+      continue;
+    }
+    const LineaLocal& l = locales[par[i]];
+    // A cloud line without its product's name keeps the name the till knows.
+    const std::string nombre = d.nombre.empty() ? l.nombre : d.nombre;
+    if (l.producto_id != d.producto_id || l.nombre != nombre || l.cantidad != d.cantidad ||
+        l.precio_unitario != d.precio_unitario || l.descuento != d.descuento)
+      (void)tx.ejecutar(kVentaNubeActualizarLinea,
+                        {d.producto_id, nombre, d.cantidad, d.precio_unitario, d.descuento, l.id});
   }
 }
 
 // One sale in the batch; false when it was not applied.
-bool aplicar(bd::Enlace& tx, const VentaNube& v, const std::string& sedeId, const std::string& sello) {
+bool aplicar(bd::Enlace& tx, const VentaNube& v, const std::string& sedeId, const InstanteEmpresa& ahora) {
   const std::string clave = v.id_pos.empty() ? v.id : v.id_pos;
   if (clave.empty()) return false;
   int64_t hay = 0;
-  std::string estado, cierre;
+  std::string estado, cierre, fechaLocal;
   (void)tx.consultarFila(kVentaNubeBuscar, {clave, v.id, v.id}, [&](const bd::Fila& f) {
     hay = f.entero(0);
     estado = f.texto(1);
     cierre = f.texto(2);
+    fechaLocal = f.texto(3);
   });
   // A void made here wins: its queued row brings the cloud in line.
   if (hay > 0 && estado == "anulado") return false;
+  // The sale keeps its own date, so that every report by date or shift
+  // sees it once, on its day; the pull's time only where the cloud gives none.
+  // The sale keeps its own date, so that every report by date or shift
+  // sees it once, on its day; the pull's time only where nobody knows it.
+  const auto enNube = parseTimestampUTCOrEmpresa(v.fecha_venta, ahora.zona);
+  const std::string fecha = marcaRFC3339(enNube ? *enNube : ahora);
   if (hay == 0)
-    (void)tx.ejecutar(kVentaNubeInsertarPedido, {clave, sedeId, v.total, v.descuento, v.propina, sello, sello});
+    (void)tx.ejecutar(kVentaNubeInsertarPedido, {clave, sedeId, v.total, v.descuento, v.propina, fecha, fecha});
   else
-    (void)tx.ejecutar(kVentaNubeActualizarPedido, {v.total, v.descuento, v.propina, sello, clave, v.id, v.id});
-  if (!v.pagos.empty()) reemplazarPagos(tx, v, clave, cierre);
+    (void)tx.ejecutar(kVentaNubeActualizarPedido, {v.total, v.descuento, v.propina, fecha, clave, v.id, v.id});
+  const std::string fechaPagos = enNube || hay == 0 || fechaLocal.empty() ? fecha : fechaLocal;
+  if (!v.pagos.empty()) reemplazarPagos(tx, v, clave, cierre, fechaPagos);
   if (!v.detalles.empty()) reemplazarLineas(tx, v, clave);
   return true;
 }
@@ -168,7 +252,7 @@ VentasNubeAplicadas reflejarVentasNube(App& app, http::Cliente& cliente, std::st
 
   auto cambiadas = nube::getSupabase(
       app, cliente,
-      base + "&estado_activo=is.true&select=id,id_pos,total,descuento,propina,"
+      base + "&estado_activo=is.true&select=id,id_pos,fecha_venta,total,descuento,propina,"
              "ventas_pagos(id_pos,tipo_pago,monto,referencia,cuenta_receptora_alias,comprobante_url,verificado),"
              "ventas_detalles(id_pos,producto_id,cantidad,precio_unitario,descuento,productos(nombre))" +
           tras(50),
@@ -180,11 +264,11 @@ VentasNubeAplicadas reflejarVentasNube(App& app, http::Cliente& cliente, std::st
   }
   if (ventas->empty()) return r;
   // Read before the batch: nothing pooled may run inside its transaction.
-  const std::string sello = ahoraEmpresaRFC3339(app);
+  const InstanteEmpresa ahora = ahoraEmpresa(app);
   auto tx = db->transaccion();
   if (!tx) return r;
   for (const VentaNube& v : *ventas)
-    if (aplicar(*tx, v, sedeId, sello)) ++r.modificadas;
+    if (aplicar(*tx, v, sedeId, ahora)) ++r.modificadas;
   (void)tx->confirmar();
   return r;
 }

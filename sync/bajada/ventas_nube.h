@@ -2,9 +2,10 @@
 // The sales the cloud voided or changed since the watermark, brought into
 // the local orders after the pull's catalogue: a void marks the order
 // voided; a change overwrites its amounts, payments and lines, or adds the
-// sale as one of the system user when the till never had it. What the till
-// knows better stays: its own voids, its payments' stamps and origins, and
-// the debt payments made here.
+// sale as one of the system user when the till never had it, on the sale's
+// own date. What the till knows better stays: its own voids, its lines' and
+// payments' ids, its payments' stamps, origins and closings, and the debt
+// payments made here.
 #include <string>
 
 #include "platform/http/cliente.h"

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <thread>
 
 #include "core/nube/destino.h"
+#include "core/zona_horaria/ahora_empresa.h"
 #include "pos/venta/finalizar_venta.h"
 #include "sync/bajada/servicios_bajada.h"
 #include "sync/bajada/ventas_nube.h"
@@ -32,10 +35,13 @@ class VentasNube : public pruebas::EntornoBajada {
     for (const char* t : {"ventas_facturas", "ventas_pagos", "ventas_detalles"}) nube.crearTabla(t);
     serviciosBajada(app).reflejarVentasNube = &bajada::reflejarVentasNube;
   }
-  void venta(const std::string& id, const std::string& idPos, bool activa = true, double total = 20) {
-    nube.insertar("ventas_facturas", Json{{"id", id}, {"id_pos", idPos}, {"empresa_id", pruebas::kEmpresa},
-                                          {"sede_id", pruebas::kSede}, {"estado_activo", activa}, {"total", total},
-                                          {"descuento", 1}, {"propina", 2}, {"updated_at", "2026-07-01T10:00:00Z"}});
+  void venta(const std::string& id, const std::string& idPos, bool activa = true, double total = 20,
+             const std::string& fechaVenta = "") {
+    Json f{{"id", id}, {"id_pos", idPos}, {"empresa_id", pruebas::kEmpresa}, {"sede_id", pruebas::kSede},
+           {"estado_activo", activa}, {"total", total}, {"descuento", 1}, {"propina", 2},
+           {"updated_at", "2026-07-01T10:00:00Z"}};
+    if (!fechaVenta.empty()) f["fecha_venta"] = fechaVenta;
+    nube.insertar("ventas_facturas", f);
   }
   void pagoNube(const std::string& factura, const std::string& idPos, const std::string& tipo, double monto) {
     nube.insertar("ventas_pagos", Json{{"id", "np-" + tipo + idPos + std::to_string(monto)}, {"factura_id", factura},
@@ -73,7 +79,7 @@ class VentasNube : public pruebas::EntornoBajada {
 TEST_F(VentasNube, LasDosLecturasCompletasEIncrementales) {
   reflejar("");
   const std::string selectCambiadas =
-      "&estado_activo=is.true&select=id,id_pos,total,descuento,propina,ventas_pagos(id_pos,tipo_pago,monto,referencia,"
+      "&estado_activo=is.true&select=id,id_pos,fecha_venta,total,descuento,propina,ventas_pagos(id_pos,tipo_pago,monto,referencia,"
       "cuenta_receptora_alias,comprobante_url,verificado),ventas_detalles(id_pos,producto_id,cantidad,precio_unitario,"
       "descuento,productos(nombre))";
   EXPECT_EQ(consultas(), (std::vector<std::string>{
@@ -159,8 +165,90 @@ TEST_F(VentasNube, LosSellosDeLaCajaYSusAbonosSeQuedan) {
   EXPECT_EQ(filas("SELECT id || '|' || monto || '|' || fecha_pago || '|' || origen || '|' || cierre_turno_id "
                   "FROM Pagos_Pedido ORDER BY id"),
             (std::vector<std::string>{"g-abono|5.0|2026-07-01T09:00:00-04:00|abono_local|",
-                                      "g-nuevo|5.0||venta_local|c1",
+                                      "g-nuevo|5.0|2026-07-01T09:00:00-04:00|venta_local|c1",
                                       "g-tarjeta|15.0|2026-07-01T09:00:00-04:00|venta_local|c1"}));
+}
+
+TEST_F(VentasNube, UnaVentaTraidaQuedaEnSuPropiaFechaYSusPagosTambien) {
+  struct Caso {
+    const char* fechaNube;
+    const char* esperada;  // empty: the pull's own time
+  };
+  const Caso casos[] = {{"2026-06-08T15:20:00-04:00", "2026-06-08T15:20:00-04:00"},
+                        {"2026-06-15T02:10:00Z", "2026-06-14T22:10:00-04:00"},
+                        {"2026-06-15 02:10:00+00:00", "2026-06-14T22:10:00-04:00"},
+                        {"", ""}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fechaNube);
+    sql("DELETE FROM Pagos_Pedido");
+    sql("DELETE FROM Pedidos");
+    nube.editar({"ventas_facturas", "ventas_pagos"}, [](std::vector<std::vector<Json>*>& t) {
+      for (auto* filas : t) filas->clear();
+    });
+    venta("n1", "", true, 20, c.fechaNube);
+    pagoNube("n1", "", "Zelle", 20);
+    EXPECT_EQ(reflejar().modificadas, 1);
+    const auto f = valor("SELECT fecha_creacion || '|' || fecha_cierre || '|' || "
+                         "(SELECT group_concat(fecha_pago) FROM Pagos_Pedido) FROM Pedidos WHERE id = 'n1'");
+    if (*c.esperada) {
+      EXPECT_EQ(f, fmt::format("{0}|{0}|{0}", c.esperada));
+    } else {
+      const std::string hoy = ahoraEmpresaRFC3339(app).substr(0, 10);
+      EXPECT_TRUE(f.starts_with(hoy)) << f;
+      const auto partes = filas("SELECT fecha_creacion = fecha_cierre AND fecha_cierre = "
+                                "(SELECT fecha_pago FROM Pagos_Pedido) FROM Pedidos");
+      EXPECT_EQ(partes, std::vector<std::string>{"1"});
+    }
+  }
+}
+
+TEST_F(VentasNube, UnaVentaConocidaGuardaSuFechaYUnPagoNuevoTomaLaDeLaVenta) {
+  pedido("v1");
+  venta("n1", "v1", true, 20, "2026-06-30T23:40:00-04:00");
+  pagoNube("n1", "g-nuevo", "Zelle", 20);
+  EXPECT_EQ(reflejar().modificadas, 1);
+  EXPECT_EQ(valor("SELECT fecha_creacion || '|' || fecha_cierre FROM Pedidos"),
+            "2026-07-01T08:00:00-04:00|2026-07-01T09:00:00-04:00");
+  EXPECT_EQ(valor("SELECT fecha_pago || '|' || cierre_turno_id FROM Pagos_Pedido"), "2026-06-30T23:40:00-04:00|c1");
+}
+
+// The till's upload names its lines and payments afresh: the pull finds
+// them by what they are, and neither rewrites nor re-dates them.
+TEST_F(VentasNube, LasLineasYLosPagosDeLaCajaGuardanSusIdsSusFechasYSuTurno) {
+  pedido("v1");
+  pagoLocal("v1", "g1", "venta_local", "c1");
+  // Not yet at the kitchen: a line the pull keeps keeps that too.
+  sql("INSERT INTO Detalles_Pedido (id, pedido_id, producto_id, nombre_producto, cantidad, precio_unitario, "
+      "impreso_cocina) VALUES ('d1', 'v1', 'p1', 'Uno', 2, 2, 0), ('d2', 'v1', 'p2', 'Dos', 1, 2, 0), "
+      "('d3', 'v1', 'p3', 'Tres', 1, 2, 0)");
+  sql("CREATE TABLE bitacora (que TEXT)");
+  for (const char* que : {"INSERT", "DELETE", "UPDATE"})
+    sql(fmt::format("CREATE TRIGGER b_l_{0} AFTER {0} ON Detalles_Pedido BEGIN INSERT INTO bitacora "
+                    "VALUES ('linea {0}'); END",
+                    que));
+  for (const char* que : {"INSERT", "DELETE", "UPDATE"})
+    sql(fmt::format("CREATE TRIGGER b_p_{0} AFTER {0} ON Pagos_Pedido BEGIN INSERT INTO bitacora "
+                    "VALUES ('pago {0}'); END",
+                    que));
+  venta("n1", "v1", true, 20, "2026-07-01T09:00:00-04:00");
+  pagoNube("n1", "uuid-subida-1", "Punto de Venta", 5);
+  lineaNube("n1", "uuid-l1", "p1", 2);
+  lineaNube("n1", "uuid-l2", "p2", 3);  // changed in the back office
+  EXPECT_EQ(reflejar().modificadas, 1);
+  EXPECT_EQ(filas("SELECT id || '|' || cantidad || '|' || nombre_producto || '|' || impreso_cocina "
+                  "FROM Detalles_Pedido ORDER BY id"),
+            (std::vector<std::string>{"d1|2.0|Producto p1|0", "d2|3.0|Producto p2|0"}));
+  EXPECT_EQ(filas("SELECT id || '|' || fecha_pago || '|' || cierre_turno_id FROM Pagos_Pedido"),
+            (std::vector<std::string>{"g1|2026-07-01T09:00:00-04:00|c1"}));
+  // The cloud's product names and the payment's reference differ from the
+  // till's: those rows updated in place, the line the cloud lacks gone.
+  EXPECT_EQ(filas("SELECT que || ' ' || COUNT(*) FROM bitacora GROUP BY que ORDER BY que"),
+            (std::vector<std::string>{"linea DELETE 1", "linea UPDATE 2", "pago UPDATE 1"}));
+
+  // The same copy again changes nothing.
+  sql("DELETE FROM bitacora");
+  EXPECT_EQ(reflejar().modificadas, 1);
+  EXPECT_EQ(valor("SELECT COUNT(*) FROM bitacora"), "0");
 }
 
 TEST_F(VentasNube, UnaAnulacionDeLaCajaNoSeDeshace) {

@@ -131,7 +131,8 @@ void manejarAlertaPago(App& app, const ComandaRemota& c) {
       app.emitir("mesas_actualizadas", nullptr);
     }
   }
-  emitirAlertaPago(app, c.mesa_identificador, c.mesero_nombre, c.cliente_nombre, c.metodo_pago_sugerido, c.id);
+  emitirAlertaPago(app, c.mesa_identificador, c.mesero_nombre, c.cliente_nombre, c.metodo_pago_sugerido, c.id,
+                   tieneTexto(c.comentario_general, "[PAGADO EN MESA]"));
   marcarComandaRecibida(app, c.id);
 }
 

@@ -29,6 +29,8 @@ constexpr std::string_view kMarcarRecibido = "UPDATE Comandas_Externas SET estad
 constexpr std::string_view kDestinoAcuse =
     "SELECT IFNULL(supabase_url, ''), IFNULL(supabase_key, '') FROM Configuracion_Local WHERE id = 1";
 constexpr std::string_view kCondicionAlertas = "FROM Comandas_Externas WHERE tipo = 'alerta_pago' AND estado = 'pendiente'";
+// A request the waiter marked paid at the table.
+#define TARVO_PAGADA_EN_MESA "instr(IFNULL(comentario_general, ''), '[PAGADO EN MESA]') > 0"
 
 }  // namespace
 
@@ -86,12 +88,13 @@ void acusarComandaEnNube(App& app, const std::string& id) {
 }
 
 void emitirAlertaPago(App& app, const std::string& mesa, const std::string& mesero, const std::string& cliente,
-                      const std::string& metodo, const std::string& id) {
+                      const std::string& metodo, const std::string& id, bool pagada) {
   app.emitir("alerta_pago", nlohmann::json{{"id", id},
                                            {"mesa", mesa},
                                            {"mesero", mesero},
                                            {"cliente", cliente},
-                                           {"metodo_pago_sugerido", metodo}});
+                                           {"metodo_pago_sugerido", metodo},
+                                           {"pagada_en_mesa", pagada}});
 }
 
 Resultado<std::vector<AlertaPago>> ObtenerAlertasPago(App& app) {
@@ -100,10 +103,11 @@ Resultado<std::vector<AlertaPago>> ObtenerAlertasPago(App& app) {
   std::vector<AlertaPago> v;
   auto r = db->consultar(std::string("SELECT IFNULL(id, ''), IFNULL(mesa_identificador, ''), IFNULL(mesero_nombre, ''), "
                                      "IFNULL(cliente_nombre, ''), IFNULL(metodo_pago_sugerido, ''), "
-                                     "IFNULL(recibido_en, '') ") +
+                                     "IFNULL(recibido_en, ''), " TARVO_PAGADA_EN_MESA " ") +
                              std::string(kCondicionAlertas) + " ORDER BY recibido_en DESC LIMIT 20",
                          {}, [&](const bd::Fila& f) {
-                           v.push_back({f.texto(0), f.texto(1), f.texto(2), f.texto(3), f.texto(4), f.texto(5)});
+                           v.push_back({f.texto(0), f.texto(1), f.texto(2), f.texto(3), f.texto(4), f.texto(5),
+                                        f.logico(6)});
                          });
   if (!r) return fallo(r.error());
   return v;

@@ -32,12 +32,15 @@ void marcarComandaRecibida(App& app, const std::string& id);
 void anotarComandaManejada(bd::Enlace& e, const std::string& id);
 void acusarComandaEnNube(App& app, const std::string& id);
 
+// `pagada`: the waiter took the money at the table.
 void emitirAlertaPago(App& app, const std::string& mesa, const std::string& mesero, const std::string& cliente,
-                      const std::string& metodo, const std::string& id);
+                      const std::string& metodo, const std::string& id, bool pagada = false);
 
 struct AlertaPago {
   std::string id, mesa, mesero, cliente, metodo_pago_sugerido, fecha;
-  NLOHMANN_DEFINE_TYPE_INTRUSIVE(AlertaPago, id, mesa, mesero, cliente, metodo_pago_sugerido, fecha)
+  // The waiter took the money at the table: the cashier must not charge it.
+  bool pagada_en_mesa = false;
+  NLOHMANN_DEFINE_TYPE_INTRUSIVE(AlertaPago, id, mesa, mesero, cliente, metodo_pago_sugerido, fecha, pagada_en_mesa)
 };
 
 Resultado<std::vector<AlertaPago>> ObtenerAlertasPago(App& app);

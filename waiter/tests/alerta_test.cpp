@@ -3,7 +3,10 @@
 // try), the order of what follows it, and the alert for the cashier.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "waiter/manejadores/alerta.h"
+#include "waiter/recepcion/acuse.h"
 #include "waiter/recepcion/intake.h"
 #include "waiter/tests/entorno_mesa.h"
 
@@ -133,7 +136,8 @@ TEST_F(AlertaPago, LoQueSigueALaLiquidacion) {
                                                                   {"mesa", "Mesa 9"},
                                                                   {"mesero", "Luis"},
                                                                   {"cliente", "Ana Pérez"},
-                                                                  {"metodo_pago_sugerido", "Zelle"}}}));
+                                                                  {"metodo_pago_sugerido", "Zelle"},
+                                                                  {"pagada_en_mesa", true}}}));
   EXPECT_EQ(acuses(), std::vector<std::string>{"al-1"});
 
   // A balance left: the live copy, but no sale to reconcile yet.
@@ -162,6 +166,8 @@ TEST_F(AlertaPago, SinPagoEnMesaOSinCuentaSoloAvisaYAcusa) {
   EXPECT_TRUE(vivos.empty());
   EXPECT_TRUE(eventos("mesas_actualizadas").empty());
   EXPECT_EQ(eventos("alerta_pago").size(), 3u);
+  EXPECT_EQ(eventos("alerta_pago")[0]["pagada_en_mesa"], false);
+  EXPECT_EQ(eventos("alerta_pago")[1]["pagada_en_mesa"], true);
   EXPECT_EQ(acuses(), (std::vector<std::string>{"al-1", "al-2", "al-3"}));
 
   // The reference has no window: 20 hours old is still settled.
@@ -222,6 +228,21 @@ TEST(ValoresAlerta, LaReferenciaEsLaPrimeraPalabra) {
     r.comentario_general = c.comentario;
     EXPECT_EQ(waiter::valoresDeAlerta(r).referencia, c.referencia) << c.comentario;
   }
+}
+
+// The list behind "Solicitudes de Cobro" says which requests were paid at
+// the table, so nobody charges them again.
+TEST_F(AlertaPago, LaListaDiceCualSePagoEnLaMesa) {
+  sql("INSERT INTO Comandas_Externas (id, tipo, mesa_identificador, mesero_nombre, comentario_general, "
+      "metodo_pago_sugerido, estado) VALUES ('al-1', 'alerta_pago', 'Mesa 4', 'Mesero Demo', '[PAGADO EN MESA] ok', "
+      "'Pago Móvil', 'pendiente'), ('al-2', 'alerta_pago', 'Mesa 5', 'Mesero Demo', 'cobrar en caja', 'Zelle', "
+      "'pendiente')");
+  auto l = waiter::ObtenerAlertasPago(app);
+  ASSERT_TRUE(l.has_value()) << l.error().mensaje;
+  std::map<std::string, bool> pagadas;
+  for (const auto& a : *l) pagadas[a.id] = a.pagada_en_mesa;
+  EXPECT_EQ(pagadas, (std::map<std::string, bool>{{"al-1", true}, {"al-2", false}}));
+  EXPECT_EQ(nlohmann::json((*l)[0]).contains("pagada_en_mesa"), true);
 }
 
 }  // namespace

@@ -14,13 +14,13 @@ import FormularioMetodo from './cuadre/FormularioMetodo.jsx';
 import { ZONA_INICIAL, conMetodoNuevo, estadoInicial, recalcular, sumarConfigurados } from './cuadre/estadoCuadre.js';
 import { dinero, esperadoDe, figurasTarjeta, numero } from './cuadre/figuras.js';
 import { TEXTO_FALLO_NUBE, enLinea, leerNube, sedeReal } from './cuadre/lecturasNube.js';
-import { cierreLocalDeFecha, leerClientesLocales, leerEsperadosLocales } from './cuadre/lecturasLocales.js';
+import { cierreLocalDeFecha, leerClientesLocales, leerEsperadosLocales, ultimoCuadreDeFecha } from './cuadre/lecturasLocales.js';
 import { useCanalCierre } from './cuadre/useCanalCierre.js';
 import { useRefrescoLocal } from './cuadre/useRefrescoLocal.js';
 import { conModos, kitArqueo, useConteoArqueo } from './cuadre/useConteoArqueo.js';
 import TablaFilas from './cuadre/TablaFilas.jsx';
 import PieVerificacion from './cuadre/PieVerificacion.jsx';
-import { entradasDeMetodo, totalDeclarado } from './cuadre/filas.js';
+import { entradasDeMetodo, posterioresA, totalDeclarado } from './cuadre/filas.js';
 import { useGuardarCuadre } from './cuadre/useGuardarCuadre.js';
 import BotonGuardar from './cuadre/BotonGuardar.jsx';
 import BannerCierreGeneral from './cuadre/BannerCierreGeneral.jsx';
@@ -97,6 +97,8 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
   const turno = useRef(0);
   // What the refresh and the channel read: the state as it is now.
   const vigente = useRef(estado);
+  // When the date's last count was saved: the cloud's share starts there.
+  const ultimoCuadre = useRef(null);
   vigente.current = estado;
   const metodosEstables = useMismoContenido(estado.metodos);
   const ponerMetodos = useCallback((cambiar) => setEstado((prev) => {
@@ -116,6 +118,7 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
     editadoEn: conteo.editadoEn,
     setFilas: conteo.setFilas,
     setMetodos: ponerMetodos,
+    ultimoCuadre: () => ultimoCuadre.current,
   });
   const { cargar: cargarBorrador } = borrador;
   // The collaboration channel needs the client itself, not its promise.
@@ -145,14 +148,15 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
     try { config = (await actuales()) ?? ajustes; } catch { /* the settings as last read */ }
     const base = deAjustes(config);
     // The back end's reads and the cloud's go out together.
+    const lecturaUltimo = ultimoCuadreDeFecha(puente, fecha);
     const leerLaNube = async () => {
       if (!sedeReal(base.sede) || !enLinea()) return null;
       try {
-        const cliente = await clientePara(config);
+        const [cliente, ultimo] = await Promise.all([clientePara(config), lecturaUltimo]);
         if (!cliente) return null;
         return await leerNube(cliente, {
           sede: base.sede, fecha, tasa: base.tasa, zona: base.zona, modo: base.modo,
-          autoValidados: vigente.current.autoValidados, historicas: true,
+          autoValidados: vigente.current.autoValidados, historicas: true, ultimoCuadre: ultimo,
         });
       } catch (e) {
         console.error(TEXTO_FALLO_NUBE, e);
@@ -167,6 +171,7 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
       leerLaNube(),
     ]);
     if (mio !== turno.current) return;
+    ultimoCuadre.current = await lecturaUltimo;
     const cambios = {
       ...base,
       fecha,
@@ -179,7 +184,12 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
     };
     let siguiente = recalcular(vigente.current, cambios);
     setEstado(siguiente);
-    const guardado = await cargarBorrador(siguiente, () => clientePara(config));
+    const cargado = await cargarBorrador(siguiente, () => clientePara(config));
+    // A draft another till kept writing after the last count holds that
+    // count's rows: only those changed since come back.
+    const guardado = cargado?.aplicado && Array.isArray(cargado.filas)
+      ? { ...cargado, filas: posterioresA(cargado.filas, ultimoCuadre.current) }
+      : cargado;
     if (mio !== turno.current) return;
     if (guardado.metodos) {
       siguiente = { ...siguiente, metodos: conMetodosQueFaltan(siguiente.metodos, guardado.metodos) };
@@ -215,7 +225,10 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
       if (!cliente || !enLinea()) return;
       try {
         const [r, clientes] = await Promise.all([
-          leerNube(cliente, { sede: e.sede, fecha: e.fecha, tasa: e.tasa, zona: e.zona, modo: e.modo, autoValidados: e.autoValidados }),
+          leerNube(cliente, {
+            sede: e.sede, fecha: e.fecha, tasa: e.tasa, zona: e.zona, modo: e.modo, autoValidados: e.autoValidados,
+            ultimoCuadre: ultimoCuadre.current,
+          }),
           leerClientesLocales(puente, e.fecha),
         ]);
         setEstado((prev) => (prev.fecha !== e.fecha ? prev : recalcular(prev, {

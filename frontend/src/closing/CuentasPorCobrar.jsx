@@ -79,12 +79,14 @@ export default function CuentasPorCobrar() {
 
   useEffect(() => { cargar(); }, [cargar]);
 
-  const confirmar = async ({ usd, aplicado, resta, metodo, referencia, imprimir }) => {
+  const confirmar = async ({ usd, moneda, aplicado, resta, metodo, referencia, imprimir }) => {
     if (usd <= 0) {
       setAviso({ ok: false, texto: 'Ingresa un monto válido mayor a 0.' });
       return;
     }
-    const monto = redondear2(usd);
+    // Bolívars go as their exact dollar worth: cents rounded here would make
+    // the payment and its receipt less (or more) than the bolívars received.
+    const monto = moneda === 'Bs' ? usd : redondear2(usd);
     const deudor = seleccionado;
     const r = dialogo.modo === 'factura'
       ? await pagoUna.ejecutar(dialogo.deuda.id, monto, metodo, referencia, imprimir)

@@ -133,6 +133,21 @@ describe('CuentasPorCobrar', () => {
     expect(puente.ObtenerDetalleDeudaClienteSede).toHaveBeenLastCalledWith('cli-ana', 'Ana Díaz');
   });
 
+  it('un abono en bolívares va por su valor exacto en dólares, sin perder céntimos', async () => {
+    const user = userEvent.setup();
+    puente.GetConfig.mockResolvedValue({ tasa_bcv_nube: 52.35, puntos_ajuste: 0 });
+    montar();
+    const dialogo = await abrirCobro(user);
+    await user.click(within(dialogo).getByRole('button', { name: 'Monto en Bs' }));
+    const monto = within(dialogo).getByLabelText('Monto a Cobrar (Bs)');
+    await user.clear(monto);
+    await user.type(monto, '100');
+    await user.click(within(dialogo).getByRole('button', { name: 'Abonar $1.91' }));
+    await waitFor(() => expect(puente.RegistrarPagoDeuda).toHaveBeenCalledTimes(1));
+    const enviado = puente.RegistrarPagoDeuda.mock.calls[0][1];
+    expect(enviado * 52.35).toBeCloseTo(100, 9);
+  });
+
   it('la factura saldada, el abono global y el deudor que ya no debe', async () => {
     const user = userEvent.setup();
     puente.RegistrarPagoDeuda.mockResolvedValue({ ok: true, monto_abonado: 10, nuevo_saldo: 0, sincronizado_nube: true });

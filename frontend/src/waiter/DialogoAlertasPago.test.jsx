@@ -44,6 +44,15 @@ describe('Solicitudes de Cobro', () => {
     expect(ana).toHaveTextContent(/^Mesa 9 — AnaAtendida$/);
   });
 
+  it('una mesa pagada en la mesa lo dice y no sugiere cobrarla', () => {
+    montar([{ id: 'a3', mesa: '4', mesero: 'Mesero Demo', cliente: '', metodo_pago_sugerido: 'Pago Móvil', pagada_en_mesa: true }, LUIS]);
+    const [pagada, luis] = tarjetas();
+    expect(within(pagada).getByText('Pagada en la mesa: no cobrar de nuevo')).toBeInTheDocument();
+    expect(within(pagada).getByText('Método usado: Pago Móvil')).toBeInTheDocument();
+    expect(within(pagada).queryByText(/Método sugerido/)).toBeNull();
+    expect(within(luis).queryByText(/Pagada en la mesa/)).toBeNull();
+  });
+
   it('"Atendida" la quita cuando el back end la marca, y la deja cuando falla', async () => {
     montar([LUIS, ANA, { ...LUIS }]);
     window.tarvo.App.DismissAlertaPago.mockRejectedValueOnce(new Error('database is locked'));

@@ -94,6 +94,14 @@ export const esperadoDe = (esperados, nombre, kit) => {
 
 export const renovar = (f, cambios, ahora) => ({ ...f, ...cambios, updated_at: ahora });
 
+// The rows last changed after `instante` (a Date): a row of before the last
+// saved count belongs to that count, not to the next one.
+export function posterioresA(filas, instante) {
+  const t = instante instanceof Date ? instante.getTime() : NaN;
+  if (!Number.isFinite(t)) return filas;
+  return filas.filter((f) => typeof f?.updated_at === 'number' && f.updated_at > t);
+}
+
 export function filaVacia(filas, metodo, ahora, campos = {}) {
   return {
     id: nuevoId(filas),

@@ -91,7 +91,9 @@ export function argumentosCuadre(filas, { fecha, tasa, ventasBrutas, netoEsperad
   const transacciones = vivas.map((f) => {
     const monto = numeroMonto(f.monto);
     const ves = f.moneda === 'VES';
-    if (kit.esMetodoEfectivo(f.metodo)) suma[ves ? 'efectivoBs' : 'efectivoUsd'] += monto;
+    // What is owed on credit is neither cash nor a bank's money.
+    if (kit.canonMetodo(f.metodo) === 'credito') { /* in the rows and the total only */ }
+    else if (kit.esMetodoEfectivo(f.metodo)) suma[ves ? 'efectivoBs' : 'efectivoUsd'] += monto;
     else suma[ves ? 'bancosBs' : 'bancosUsd'] += monto;
     return {
       metodo: f.metodo,

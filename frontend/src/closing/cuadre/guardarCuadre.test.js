@@ -106,6 +106,17 @@ describe('guardarVerificacion: los pagos declarados dos veces', () => {
 });
 
 describe('argumentosCuadre', () => {
+  it('lo que queda a crédito no cuenta como dinero de bancos', () => {
+    const filas = [
+      fila('Efectivo USD', '5', '', 'USD'),
+      fila('Crédito', '5.50', 'CRÉDITO', 'USD', { banco: 'Cuenta por Cobrar' }),
+    ];
+    const [, , transacciones, total, , , efBs, efUsd, bcBs, bcUsd] = argumentosCuadre(filas, ESTADO, kitArqueo);
+    expect([efBs, efUsd, bcBs, bcUsd]).toEqual([0, 5, 0, 0]);
+    expect(total).toBeCloseTo(10.5);
+    expect(transacciones.map((t) => t.metodo)).toEqual(['Efectivo USD', 'Crédito']);
+  });
+
   it('efectivo y bancos por moneda, cada fila viva como transacción, el total y la diferencia', () => {
     const filas = [
       fila('Efectivo USD', '30', '', 'USD', { cliente: 'Arqueo de Efectivo', banco: 'Caja Principal' }),

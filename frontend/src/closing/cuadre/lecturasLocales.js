@@ -53,6 +53,34 @@ export async function leerClientesLocales(puente, fecha) {
   }
 }
 
+// A closing's stamp as the back end keeps it (UTC, "YYYY-MM-DD hh:mm:ss",
+// or with an offset) as an instant; null when it does not read.
+export function instanteCierre(v) {
+  const t = textoDe(v).trim();
+  if (!t) return null;
+  const conZona = /(Z|[+-]\d\d:?\d\d)$/.test(t);
+  const ms = Date.parse(conZona ? t.replace(' ', 'T') : `${t.replace(' ', 'T')}Z`);
+  return Number.isFinite(ms) ? new Date(ms) : null;
+}
+
+// When the last count of the date was saved, this till's or one brought from
+// the branch's: what came in before it is already counted. Null when none
+// or on failure.
+export async function ultimoCuadreDeFecha(puente, fecha) {
+  try {
+    const lista = await puente.ObtenerHistorialCierresTurno();
+    let ultimo = null;
+    for (const h of Array.isArray(lista) ? lista : []) {
+      if (textoDe(h?.fecha_cierre) !== fecha) continue;
+      const t = instanteCierre(h?.created_at);
+      if (t && (!ultimo || t > ultimo)) ultimo = t;
+    }
+    return ultimo;
+  } catch {
+    return null;
+  }
+}
+
 // The first closing stored for the date; none on failure.
 export async function cierreLocalDeFecha(puente, fecha) {
   try {

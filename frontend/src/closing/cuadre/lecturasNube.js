@@ -170,13 +170,31 @@ export function ajustesDeSede(fila, sede, d) {
   return r;
 }
 
+// The window's start, or the last saved count's instant when later: a count
+// expects what came in since the last one, from the cloud as from the till.
+// The instant keeps the window's offset, so the cloud compares like with like.
+export function inicioVentana(inicio, ultimoCuadre) {
+  if (!(ultimoCuadre instanceof Date) || Number.isNaN(ultimoCuadre.getTime())) return inicio;
+  const t = Date.parse(inicio);
+  if (!Number.isFinite(t) || ultimoCuadre.getTime() <= t) return inicio;
+  const m = /([+-])(\d\d):(\d\d)$/.exec(inicio);
+  const minutos = m ? (m[1] === '-' ? -1 : 1) * (Number(m[2]) * 60 + Number(m[3])) : 0;
+  const local = new Date(ultimoCuadre.getTime() + minutos * 60000).toISOString().slice(0, 19);
+  return `${local}${m ? m[0] : 'Z'}`;
+}
+
 // `historicas`: also the currencies of past closings (at loading only).
+// `ultimoCuadre`: when the date's last count was saved (a Date), if any.
 // Throws when the branch itself cannot be read; the caller goes on locally.
-export async function leerNube(cliente, { sede, fecha, tasa = 1, zona, modo = 'TURNOS', autoValidados = [], historicas = false }) {
+export async function leerNube(cliente, {
+  sede, fecha, tasa = 1, zona, modo = 'TURNOS', autoValidados = [], historicas = false, ultimoCuadre = null,
+}) {
   // The day's reads start with the zone given; the company's zone, when it
   // differs, reads them again.
   const delDia = (z) => {
-    const { startShiftIso: desde, endShiftIso: hasta } = rangoTurnoZona(fecha, z);
+    const rango = rangoTurnoZona(fecha, z);
+    const desde = inicioVentana(rango.startShiftIso, ultimoCuadre);
+    const hasta = rango.endShiftIso;
     return Promise.all([
       filas(cliente.from('ventas_facturas')
         .select(`id, id_pos, total, saldo_pendiente, es_cortesia, metodo_pago, cliente_nombre, clientes(nombre), ventas_pagos(${COLUMNAS_PAGO})`)

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { leerNube, monedasHistoricas } from './lecturasNube.js';
+import { inicioVentana, leerNube, monedasHistoricas } from './lecturasNube.js';
+import { ultimoCuadreDeFecha } from './lecturasLocales.js';
 import { combinarEsperados, totales } from './figuras.js';
 import { nubeFalsa } from './nubeFalsa.js';
 
@@ -86,6 +87,30 @@ describe('leerNube', () => {
       ['gte', 'fecha_venta', '2026-03-07T00:00:00-05:00'], ['lte', 'fecha_venta', '2026-03-08T06:00:00-05:00'],
     ]));
     expect(nube.leidas('cierres_transacciones')).toBe(0);
+  });
+
+  it('tras un conteo guardado la nube aporta solo lo que llegó después de él', async () => {
+    const nube = nubeFalsa({ sedes: sede() });
+    await leerNube(nube, { sede: SEDE, fecha: FECHA, zona: 'America/Caracas', ultimoCuadre: new Date('2026-03-07T15:30:00Z') });
+    const filtros = (tabla) => nube.consultas.filter((q) => q.tabla === tabla).at(-1).filtros;
+    expect(filtros('ventas_facturas')).toContainEqual(['gte', 'fecha_venta', '2026-03-07T11:30:00-04:00']);
+    expect(filtros('ventas_pagos')).toContainEqual(['gte', 'fecha_pago', '2026-03-07T11:30:00-04:00']);
+    // A count of before the window leaves the window as it is.
+    expect(inicioVentana('2026-03-07T00:00:00-04:00', new Date('2026-03-06T20:00:00Z'))).toBe('2026-03-07T00:00:00-04:00');
+    expect(inicioVentana('2026-03-07T00:00:00-04:00', null)).toBe('2026-03-07T00:00:00-04:00');
+  });
+
+  it('el último conteo de la fecha sale del historial, guardado en UTC', async () => {
+    const puente = {
+      ObtenerHistorialCierresTurno: async () => [
+        { fecha_cierre: FECHA, created_at: '2026-03-07 15:30:00' },
+        { fecha_cierre: FECHA, created_at: '2026-03-07 12:00:00' },
+        { fecha_cierre: '2026-03-06', created_at: '2026-03-07 23:00:00' },
+      ],
+    };
+    expect((await ultimoCuadreDeFecha(puente, FECHA)).toISOString()).toBe('2026-03-07T15:30:00.000Z');
+    expect(await ultimoCuadreDeFecha(puente, '2026-03-08')).toBeNull();
+    expect(await ultimoCuadreDeFecha({ ObtenerHistorialCierresTurno: async () => { throw new Error('x'); } }, FECHA)).toBeNull();
   });
 
   it('en TURNOS no hay cierre del día; las monedas de cierres pasados solo cuando se piden', async () => {

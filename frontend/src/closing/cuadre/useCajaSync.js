@@ -4,16 +4,18 @@
 // into its own. Whatever arrives is checked for shape first; the row being
 // typed in is never touched, and an empty list never wipes this till's rows.
 import { useEffect, useRef, useState } from 'react';
-import { idBase36, leerFilas, leerMetodos } from './filas.js';
+import { idBase36, leerFilas, leerMetodos, posterioresA } from './filas.js';
 import { filaEnFoco, fusionarTransacciones, metodosQueFaltan, sedeReal } from './borrador.js';
 
 const CAIDO = new Set(['CLOSED', 'CHANNEL_ERROR', 'TIMED_OUT']);
 
-export function useCajaSync({ sede, cliente, filas, setFilas, metodos, setMetodos }) {
+// `ultimoCuadre()`: when the date's last count was saved (a Date) or null;
+// another till's rows of before it are that count's and stay out.
+export function useCajaSync({ sede, cliente, filas, setFilas, metodos, setMetodos, ultimoCuadre = () => null }) {
   const [estado, setEstado] = useState('disconnected');
   const [presentes, setPresentes] = useState(0);
   const actual = useRef({});
-  actual.current = { filas, metodos, setFilas, setMetodos };
+  actual.current = { filas, metodos, setFilas, setMetodos, ultimoCuadre };
   const ultimasFilas = useRef([]);
   if (filas.length > 0) ultimasFilas.current = filas;
   const canalRef = useRef(null);
@@ -38,9 +40,11 @@ export function useCajaSync({ sede, cliente, filas, setFilas, metodos, setMetodo
     if (!payload || typeof payload !== 'object') return;
     const { setFilas: ponerFilas, setMetodos: ponerMetodos } = actual.current;
     if (Array.isArray(payload.transacciones)) {
-      const entrantes = leerFilas(payload.transacciones);
+      const bienFormadas = leerFilas(payload.transacciones);
       // Nothing well formed in a list that had something: not a count at all.
-      if (payload.transacciones.length > 0 && entrantes.length === 0) return;
+      if (payload.transacciones.length > 0 && bienFormadas.length === 0) return;
+      const entrantes = posterioresA(bienFormadas, actual.current.ultimoCuadre());
+      if (bienFormadas.length > 0 && entrantes.length === 0) return;
       if (entrantes.length === 0 && actual.current.filas.length > 0) {
         console.warn('useCajaSync: Se evitó borrado accidental de transacciones locales por broadcast vacío');
         return;

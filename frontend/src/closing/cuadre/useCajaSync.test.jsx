@@ -36,16 +36,16 @@ const fila = (id, campos = {}) => ({ id, metodo: 'Zelle', banco: '', referencia:
 const METODOS = ['Zelle', 'Pago Móvil'].map((id) => ({ id }));
 
 let pantalla;
-function Pantalla({ sede, cliente, filasIniciales, metodosIniciales }) {
+function Pantalla({ sede, cliente, filasIniciales, metodosIniciales, ultimoCuadre }) {
   const [filas, setFilas] = useState(filasIniciales);
   const [metodos, setMetodos] = useState(metodosIniciales);
-  const sync = useCajaSync({ sede, cliente, filas, setFilas, metodos, setMetodos });
+  const sync = useCajaSync({ sede, cliente, filas, setFilas, metodos, setMetodos, ultimoCuadre });
   pantalla = { filas, metodos, setFilas, ...sync };
   return null;
 }
 
-const montar = (cliente, { sede = 'S1', filas = [fila('a')], metodos = METODOS } = {}) => (
-  render(<Pantalla sede={sede} cliente={cliente} filasIniciales={filas} metodosIniciales={metodos} />)
+const montar = (cliente, { sede = 'S1', filas = [fila('a')], metodos = METODOS, ultimoCuadre } = {}) => (
+  render(<Pantalla sede={sede} cliente={cliente} filasIniciales={filas} metodosIniciales={metodos} ultimoCuadre={ultimoCuadre} />)
 );
 const unirse = async (canal) => act(async () => { await canal.alEstado('SUBSCRIBED'); });
 const llega = (canal, evento, payload) => act(async () => { canal.oyentes[`broadcast:${evento}`]({ payload }); });
@@ -114,6 +114,14 @@ describe('useCajaSync', () => {
     await llega(canal, 'state_update', { transacciones: [], metodos: [] });
     expect(pantalla.filas).toBe(antes);
     expect(console.warn).toHaveBeenCalledWith('useCajaSync: Se evitó borrado accidental de transacciones locales por broadcast vacío');
+  });
+
+  it('las filas de otra caja anteriores al último conteo guardado no vuelven', async () => {
+    const canal = await conectado({ filas: [], ultimoCuadre: () => new Date(100) });
+    await llega(canal, 'state_update', { transacciones: [fila('viejo', { updated_at: 90 }), fila('nuevo', { updated_at: 150 })] });
+    expect(pantalla.filas.map((f) => f.id)).toEqual(['nuevo']);
+    await llega(canal, 'state_update', { transacciones: [fila('viejo2', { updated_at: 100 })] });
+    expect(pantalla.filas.map((f) => f.id)).toEqual(['nuevo']);
   });
 
   it('lo que llega se fusiona sin reenviarse; el siguiente cambio propio sí se envía', async () => {

@@ -72,7 +72,7 @@ export default function DialogoAbono({ modo, deuda, deudor, tasa, metodos, proce
         <div className="mt-4 flex justify-end gap-2">
           <button type="button" onClick={cerrar} disabled={procesando} className="h-11 rounded-lg border border-borde px-4">Cancelar</button>
           <button type="button" disabled={procesando || m.usd <= 0}
-            onClick={() => onConfirmar({ ...m, metodo, referencia, imprimir })}
+            onClick={() => onConfirmar({ ...m, moneda, metodo, referencia, imprimir })}
             className="h-11 rounded-lg bg-emerald-600 px-4 font-bold text-white disabled:opacity-50">{etiqueta}</button>
         </div>
       </div>
