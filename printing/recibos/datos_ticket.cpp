@@ -6,7 +6,6 @@
 
 #include "core/texto/minusculas.h"
 #include "platform/texto.h"
-#include "pos/clientes/texto_busqueda.h"
 #include "printing/escpos/limpieza.h"
 
 namespace tarvo {
@@ -15,7 +14,7 @@ std::string numeroOrdenTicket(std::string_view pedidoId) {
   return mayusculasTicket(pedidoId.substr(0, pedidoId.find('-')));
 }
 
-std::string mayusculasTicket(std::string_view texto) { return pos::mayusculasUnicode(limpiarTextoTicket(texto)); }
+std::string mayusculasTicket(std::string_view texto) { return mayusculasUnicode(limpiarTextoTicket(texto)); }
 
 std::string fechaHoraTicket(const std::tm& t) {
   const int h = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
