@@ -4,7 +4,7 @@
 
 #include "closing/deudas/reglas_deudas.h"
 #include "core/configuracion/config_local.h"
-#include "pos/clientes/texto_busqueda.h"
+#include "core/texto/minusculas.h"
 #include "printing/configuracion/printer_config.h"
 #include "pos/servicios_pos.h"
 
@@ -19,7 +19,7 @@ Resultado<void> ImprimirComprobanteAbono(App& app, std::string documento, std::s
   if (impresoras.impresora_recibo.empty() && cfg.impresora_recibo.empty() && impresoras.impresora_cocina.empty())
     return fallo("no hay impresora configurada", TipoError::Validacion);
 
-  const std::string mayusculas = pos::mayusculasUnicode(documento);
+  const std::string mayusculas = mayusculasUnicode(documento);
   const std::string titulo = nuevoSaldo <= kSaldoMinimo ? fmt::format("PAGO TOTAL DOC #{}", mayusculas)
                                                         : fmt::format("ABONO DOC #{}", mayusculas);
   std::string nota = fmt::format("Deuda Ant: ${:.2f} | Saldo Rest: ${:.2f}", saldoAnterior, nuevoSaldo);

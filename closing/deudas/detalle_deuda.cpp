@@ -18,10 +18,10 @@
 #include "core/nube/destino.h"
 #include "core/nube/empresa.h"
 #include "core/nube/peticion.h"
+#include "core/texto/minusculas.h"
 #include "orders/cuentas/lectura_cuentas.h"
 #include "platform/http/cliente.h"
 #include "platform/texto.h"
-#include "pos/clientes/texto_busqueda.h"
 #include "pos/registros/lineas_pedido.h"
 #include "pos/servicios_pos.h"
 
@@ -55,7 +55,7 @@ bool pasaFiltro(const DeudaLocal& d, const Clave& c) {
     case ClaseClave::SinCliente:
       return d.cliente_id.empty();
     case ClaseClave::PorNombre:
-      return pos::mayusculasUnicode(c.prefijo + recortar(d.nombre)) == pos::mayusculasUnicode(c.texto);
+      return mayusculasUnicode(c.prefijo + recortar(d.nombre)) == mayusculasUnicode(c.texto);
     case ClaseClave::Cliente:
       return false;
   }

@@ -8,8 +8,8 @@
 
 #include "closing/deudas/deudas_abiertas.h"
 #include "closing/deudas/listas_deudas.h"
+#include "core/texto/minusculas.h"
 #include "platform/texto.h"
-#include "pos/clientes/texto_busqueda.h"
 
 namespace tarvo::deudas {
 
@@ -60,7 +60,7 @@ nlohmann::json ObtenerClientesConDeudaSede(App& app) {
     std::string nombre;
     if (clave.empty()) {
       nombre = f.texto(c::nombre);
-      clave = "LOCAL_" + pos::mayusculasUnicode(recortar(nombre));
+      clave = "LOCAL_" + mayusculasUnicode(recortar(nombre));
     }
     auto [it, nuevo] = porClave.try_emplace(std::move(clave), deudores.size());
     const double monto = f.real(c::monto);

@@ -42,5 +42,31 @@ TEST(Minusculas, FormasQuePlieganAlMismoTexto) {
   EXPECT_TRUE(formasQuePliegan("iiiiiii", 64).empty());
 }
 
+// Letters past Latin, Greek and Cyrillic fold too: a waiter's name match and
+// the customer search fold the same name alike.
+TEST(Minusculas, TodoUnicodeEnAmbosSentidos) {
+  const struct {
+    const char* mayuscula;
+    const char* minuscula;
+  } casos[] = {
+      {"PIÑA ČAJ ЧАЙ Ά", "piña čaj чай ά"},
+      {"\u01CDNGEL", "\u01CEngel"},           // Latin Extended-B
+      {"\uFF21\uFF22", "\uFF41\uFF42"},       // fullwidth
+      {"\u0531\u0532", "\u0561\u0562"},       // Armenian
+      {"\u10A0", "\u2D00"},                   // Georgian
+      {"\u1E9E", "\u00DF"},                   // capital sharp s
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.mayuscula);
+    EXPECT_EQ(minusculasUnicode(c.mayuscula), c.minuscula);
+    EXPECT_EQ(minusculasUnicode(mayusculasUnicode(c.minuscula)), c.minuscula);
+  }
+  EXPECT_EQ(mayusculasUnicode("\u01CEngel \uFF41"), "\u01CDNGEL \uFF21");
+  // The Kelvin sign folds to an ASCII k: an index on ASCII lower() holds it.
+  EXPECT_EQ(minusculasUnicode("\u212A"), "k");
+  auto f = formasQuePliegan("k", 8);
+  EXPECT_NE(std::find(f.begin(), f.end(), "\u212A"), f.end());
+}
+
 }  // namespace
 }  // namespace tarvo

@@ -12,7 +12,6 @@
 #include "orders/cocina/sentencias_cocina.h"
 #include "platform/registro.h"
 #include "platform/texto.h"
-#include "pos/clientes/texto_busqueda.h"
 #include "printing/configuracion/printer_config.h"
 
 namespace tarvo::orders {
@@ -145,7 +144,7 @@ std::string claveSalida(const EstacionImpresion& e, const std::string& impresora
 
 std::string etiquetaTrabajo(const TrabajoComanda& t) {
   const std::string sub = recortar(t.SubAreaNombre);
-  return pos::mayusculasUnicode(sub.empty() ? recortar(t.Estacion.Nombre) : sub);
+  return mayusculasUnicode(sub.empty() ? recortar(t.Estacion.Nombre) : sub);
 }
 
 std::vector<TrabajoComanda> trabajosDeGrupo(grupoImpresora& g) {
@@ -213,7 +212,7 @@ void coordinar(std::vector<TrabajoComanda>& trabajos) {
         otras.push_back(e);
       for (const auto& l : trabajos[j].Items) {
         const std::string cat = recortar(l.categoria_nombre);
-        trabajos[h].ItemsOtros.push_back({l, cat.empty() ? e : pos::mayusculasUnicode(cat)});
+        trabajos[h].ItemsOtros.push_back({l, cat.empty() ? e : mayusculasUnicode(cat)});
       }
     }
   }

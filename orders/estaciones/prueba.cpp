@@ -6,7 +6,6 @@
 #include "orders/estaciones/estaciones.h"
 #include "orders/pantallas/envio_comanda.h"
 #include "platform/texto.h"
-#include "pos/clientes/texto_busqueda.h"
 #include "printing/cola_app.h"
 #include "printing/configuracion/printer_config.h"
 #include "printing/escpos/codificacion.h"
@@ -63,7 +62,7 @@ std::string ticketPruebaEstacion(const std::string& nombre, const std::string& i
   t += encodeESCPOS("=== TARVO POS ===\n");
   t += encodeESCPOS("PRUEBA DE ESTACION\n");
   t += kGuiones + "\n";
-  t += encodeESCPOS("[" + pos::mayusculasUnicode(nombreLimpio) + "]\n");
+  t += encodeESCPOS("[" + mayusculasUnicode(nombreLimpio) + "]\n");
   t += kGuiones + "\n";
   t += escpos::kNegritaInactiva;
   t += escpos::kIzquierda;

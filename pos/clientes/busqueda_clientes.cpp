@@ -7,6 +7,7 @@
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
 #include "core/nube/destino.h"
+#include "core/texto/minusculas.h"
 #include "pos/base_datos_pos.h"
 #include "pos/clientes/clientes.h"
 #include "pos/clientes/documento.h"

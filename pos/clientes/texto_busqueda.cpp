@@ -1,103 +1,14 @@
 #include "pos/clientes/texto_busqueda.h"
 
-#include <glib.h>
-
 #include <cstdint>
 
+#include "core/texto/minusculas.h"
+#include "core/texto/utf8.h"
 #include "platform/texto.h"
 
 namespace tarvo::pos {
 
 namespace {
-
-// One code point read from UTF-8; `valido` is false for a byte that starts
-// no well-formed sequence, which is then taken alone and copied as it is.
-struct Punto {
-  char32_t cp = 0;
-  std::size_t largo = 1;
-  bool valido = false;
-};
-
-Punto leerPunto(std::string_view s, std::size_t i) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  if (c < 0x80) return {c, 1, true};
-  std::size_t n;
-  char32_t cp, minimo;
-  if ((c & 0xE0) == 0xC0) {
-    n = 2, cp = c & 0x1F, minimo = 0x80;
-  } else if ((c & 0xF0) == 0xE0) {
-    n = 3, cp = c & 0x0F, minimo = 0x800;
-  } else if ((c & 0xF8) == 0xF0) {
-    n = 4, cp = c & 0x07, minimo = 0x10000;
-  } else {
-    return {};
-  }
-  if (i + n > s.size()) return {};
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return {};
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
-  if (cp < minimo || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {};
-  return {cp, n, true};
-}
-
-void escribirPunto(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-// Calls `f(out, punto)` for every code point of `s`; invalid bytes are
-// copied into `out` untouched.
-template <class F>
-void transformarEn(std::string& out, std::string_view s, F f) {
-  out.clear();
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {  // the usual case, without decoding
-      f(out, static_cast<char32_t>(s[i]));
-      ++i;
-      continue;
-    }
-    Punto p = leerPunto(s, i);
-    if (p.valido) {
-      f(out, p.cp);
-    } else {
-      out += s[i];
-    }
-    i += p.largo;
-  }
-}
-
-template <class F>
-std::string transformar(std::string_view s, F f) {
-  std::string out;
-  transformarEn(out, s, f);
-  return out;
-}
-
-char32_t minuscula(char32_t cp) {
-  if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
-  return static_cast<char32_t>(g_unichar_tolower(static_cast<gunichar>(cp)));
-}
-
-char32_t mayuscula(char32_t cp) {
-  if (cp < 0x80) return (cp >= 'a' && cp <= 'z') ? cp - 32 : cp;
-  return static_cast<char32_t>(g_unichar_toupper(static_cast<gunichar>(cp)));
-}
 
 // The lower-case marked vowels and ñ, with the letter each folds to
 // (U+00E0..U+00FC); 0 where the character stays ("å", "æ", "ç", "ð", ...).
@@ -144,8 +55,8 @@ constexpr std::string_view kMetacaracteres = "$()*+.?[\\]^{|}";
 }  // namespace
 
 void normalizarTextoBusqueda(std::string_view texto, std::string& destino) {
-  transformarEn(destino, recortarEspacios(texto),
-                [](std::string& out, char32_t cp) { escribirPunto(out, plegar(minuscula(cp))); });
+  transformarUtf8(destino, recortarEspacios(texto),
+                  [](std::string& out, char32_t cp) { escribirPuntoUtf8(out, plegar(minusculaPunto(cp))); });
 }
 
 std::string normalizarTextoBusqueda(std::string_view texto) {
@@ -154,21 +65,19 @@ std::string normalizarTextoBusqueda(std::string_view texto) {
   return out;
 }
 
-std::string mayusculasUnicode(std::string_view texto) {
-  return transformar(texto, [](std::string& out, char32_t cp) { escribirPunto(out, mayuscula(cp)); });
-}
-
 std::string patronBusquedaSinAcentos(std::string_view texto) {
-  return transformar(recortarEspacios(texto), [](std::string& out, char32_t cp) {
+  std::string patron;
+  transformarUtf8(patron, recortarEspacios(texto), [](std::string& out, char32_t cp) {
     if (cp < 0x80 && kMetacaracteres.find(static_cast<char>(cp)) != std::string_view::npos) {
       out += '\\';
       out += static_cast<char>(cp);
     } else if (const char* clase = claseDe(cp)) {
       out += clase;
     } else {
-      escribirPunto(out, cp);
+      escribirPuntoUtf8(out, cp);
     }
   });
+  return patron;
 }
 
 }  // namespace tarvo::pos

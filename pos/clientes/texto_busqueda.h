@@ -21,7 +21,4 @@ void normalizarTextoBusqueda(std::string_view texto, std::string& destino);
 // through. Empty after trimming gives empty.
 std::string patronBusquedaSinAcentos(std::string_view texto);
 
-// Upper-cased across Unicode (the key under which two customers are one).
-std::string mayusculasUnicode(std::string_view texto);
-
 }  // namespace tarvo::pos

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/texto/minusculas.h"
 #include "pos/clientes/texto_busqueda.h"
 
 namespace tarvo::pos {

@@ -7,7 +7,6 @@
 
 #include "core/texto/minusculas.h"
 #include "platform/texto.h"
-#include "pos/clientes/texto_busqueda.h"
 #include "printing/cola_app.h"
 #include "printing/dibujo/documento.h"
 #include "printing/dibujo/lineas_centradas.h"
@@ -94,7 +93,7 @@ Resultado<void> ImprimirCierreGDI(App& app, const std::string& impresora, const 
 
     const auto empresa = limpiarTextoTicket(primeroNoVacio(cfg.nombre_empresa, cfg.nombre_local));
     if (pc.recibo_nombre && !empresa.empty()) {
-      r.drawCentered(pos::mayusculasUnicode(empresa), titulo);
+      r.drawCentered(mayusculasUnicode(empresa), titulo);
       if (const auto rif = limpiarTextoTicket(recortar(cfg.rif_empresa)); !rif.empty())
         r.drawCentered("RIF: " + rif, pequena);
       if (const auto dir = limpiarTextoTicket(recortar(cfg.direccion_empresa)); !dir.empty())

@@ -6,7 +6,6 @@
 
 #include "core/texto/minusculas.h"
 #include "platform/texto.h"
-#include "pos/clientes/texto_busqueda.h"
 #include "printing/comandas/textos_comanda.h"
 #include "printing/escpos/formatos.h"
 #include "printing/escpos/limpieza.h"
@@ -55,7 +54,7 @@ std::string limpio(std::string_view s) { return limpiarTextoTicket(s); }
 LineaComanda lineaDe(const pos::ItemCarrito& it) {
   LineaComanda l;
   l.cantidad = formatCant(it.cantidad) + "X";
-  l.nombre = pos::mayusculasUnicode(limpio(it.nombre));
+  l.nombre = mayusculasUnicode(limpio(it.nombre));
   l.comentario = limpiarTextoTicket(it.comentario, true);
   l.notas = partesComentario(l.comentario);
   return l;
@@ -80,7 +79,7 @@ int64_t escalaComanda(int64_t estacion, int64_t cocina) {
 }
 
 std::string numeroOrden(std::string_view ordenId) {
-  return pos::mayusculasUnicode(ordenId.substr(0, ordenId.find('-')));
+  return mayusculasUnicode(ordenId.substr(0, ordenId.find('-')));
 }
 
 std::optional<double> leerDecimalEstricto(std::string_view w) {
@@ -143,7 +142,7 @@ std::vector<std::string> partesComentario(std::string_view comentario) {
 Comanda prepararComanda(const EntradaComanda& e) {
   Comanda c;
   const std::string estacion = recortar(limpio(e.estacion));
-  c.encabezado = estacion.empty() ? "DESPACHO" : pos::mayusculasUnicode(estacion);
+  c.encabezado = estacion.empty() ? "DESPACHO" : mayusculasUnicode(estacion);
   c.mesa = limpiarNombreMesaComanda(limpio(e.mesa));
   c.mesero = formatearMeseroComanda(limpio(e.mesero));
   c.ordenId = limpio(e.ordenId);
@@ -156,11 +155,11 @@ Comanda prepararComanda(const EntradaComanda& e) {
     LineaComanda l = lineaDe(co.Item);
     const std::string area = recortar(limpio(co.AreaEtiqueta));
     l.nombre =
-        fmt::format(" - {} {}{}", l.cantidad, l.nombre, area.empty() ? "" : " [" + pos::mayusculasUnicode(area) + "]");
+        fmt::format(" - {} {}{}", l.cantidad, l.nombre, area.empty() ? "" : " [" + mayusculasUnicode(area) + "]");
     c.coordinacion.push_back(std::move(l));
   }
   for (const auto& o : e.otrasEstaciones)
-    if (auto n = recortar(limpio(o)); !n.empty()) c.otras.push_back(pos::mayusculasUnicode(n));
+    if (auto n = recortar(limpio(o)); !n.empty()) c.otras.push_back(mayusculasUnicode(n));
   return c;
 }
 

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "core/texto/minusculas.h"
 #include "core/zona_horaria/zona_empresa.h"
-#include "pos/clientes/texto_busqueda.h"
 #include "printing/cola_app.h"
 #include "printing/comandas/apertura.h"
 #include "printing/escpos/codificacion.h"
@@ -31,7 +31,7 @@ void bloqueMesa(std::string& b, const Comanda& c, std::string_view banda) {
   b += escpos::kCentrar;
   // Large print only while the name fits.
   b += c.mesa.size() < 16 ? escpos::kNombreMesaGrande : escpos::kModoNormal;
-  cod(b, pos::mayusculasUnicode(c.mesa) + "\n");
+  cod(b, mayusculasUnicode(c.mesa) + "\n");
   b += escpos::kModoNormal;
   b += banda;
   b += escpos::kIzquierda;

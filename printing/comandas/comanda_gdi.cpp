@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "core/texto/minusculas.h"
 #include "platform/texto.h"
-#include "pos/clientes/texto_busqueda.h"
 #include "printing/cola_app.h"
 #include "printing/comandas/comanda.h"
 #include "printing/dibujo/documento.h"
@@ -46,7 +46,7 @@ Resultado<void> dibujarComanda(App& app, const std::string& impresora, const Pri
 void cabeceraPersonal(GDITicketRenderer& r, const Comanda& c, const ConfigLocal& cfg, const FuentesComanda& f) {
   r.drawDivider();
   if (!c.mesa.empty()) {
-    r.drawCentered(pos::mayusculasUnicode(c.mesa), f.mesa);
+    r.drawCentered(mayusculasUnicode(c.mesa), f.mesa);
     r.drawDivider();
   }
   r.drawKeyValue(etiquetaPersonal(cfg.modo_operacion) + ":", c.mesero, f.cuerpo);

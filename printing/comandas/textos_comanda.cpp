@@ -2,7 +2,6 @@
 
 #include "core/texto/minusculas.h"
 #include "platform/texto.h"
-#include "pos/clientes/texto_busqueda.h"
 
 namespace tarvo {
 
@@ -48,7 +47,7 @@ std::string formatearMeseroComanda(std::string_view texto) {
   if (s.empty() || contiene(l, "sin asignar") || contiene(l, "sin_asignar") || contiene(l, "sin mesero") ||
       contiene(l, "sin vendedor") || l == "mesero" || l == "cajero" || l == "caja")
     return "PEDIDO EN CAJA";
-  return pos::mayusculasUnicode(s);
+  return mayusculasUnicode(s);
 }
 
 }  // namespace tarvo

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "core/texto/minusculas.h"
 #include "platform/texto.h"
-#include "pos/clientes/texto_busqueda.h"
 #include "printing/cola_app.h"
 #include "printing/dibujo/documento.h"
 #include "printing/paginas_prueba/reloj.h"
@@ -65,7 +65,7 @@ Resultado<void> TestImpresoraEstacionGDI(App& app, const std::string& impresora,
                          r.drawCentered("=== TARVO POS ===", titulo);
                          r.drawCentered("PRUEBA DE ESTACION", negrita);
                          r.drawDivider();
-                         r.drawCentered("[" + pos::mayusculasUnicode(estacion) + "]", titulo);
+                         r.drawCentered("[" + mayusculasUnicode(estacion) + "]", titulo);
                          r.drawDivider();
                          r.drawKeyValue("Impresora:", impresora, cuerpo);
                          r.drawKeyValue("Escala:", fmt::format("{}%", escala), cuerpo);

@@ -6,7 +6,6 @@
 
 #include "core/texto/minusculas.h"
 #include "platform/texto.h"
-#include "pos/clientes/texto_busqueda.h"
 #include "printing/escpos/limpieza.h"
 
 namespace tarvo {
@@ -26,7 +25,7 @@ double saldoPendienteTicket(const DatosTicket& d) {
   return saldo > 0.009 ? saldo : 0;
 }
 
-std::string mayusculasTicket(std::string_view texto) { return pos::mayusculasUnicode(limpiarTextoTicket(texto)); }
+std::string mayusculasTicket(std::string_view texto) { return mayusculasUnicode(limpiarTextoTicket(texto)); }
 
 std::string fechaHoraTicket(const std::tm& t) {
   const int h = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
