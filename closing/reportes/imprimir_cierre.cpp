@@ -25,9 +25,9 @@ AjustesInforme leerAjustesInforme(App& app) {
 }
 
 std::string ticketCon(App& app, const AjustesInforme& a, const ConteoFisico& conteo, const std::string& tipo,
-                      const std::string& moneda, const DetalleCierre& d) {
+                      const std::string& moneda, const DetalleCierre& d, bool reimpresion = false) {
   return construirTicketCierre(
-      EntradaTicketCierre{a.cfg, a.pc, d, conteo, tipo, moneda, aTm(ahoraEmpresa(app).local())});
+      EntradaTicketCierre{a.cfg, a.pc, d, conteo, tipo, moneda, aTm(ahoraEmpresa(app).local()), reimpresion});
 }
 
 }  // namespace
@@ -38,7 +38,8 @@ std::string construirTicketCierre(App& app, const ConteoFisico& conteo, const st
 }
 
 Resultado<void> imprimirCierreConConfigRecibo(App& app, const ConteoFisico& conteo, const std::string& tipo,
-                                              const std::string& moneda, const DetalleCierre& detalle) {
+                                              const std::string& moneda, const DetalleCierre& detalle,
+                                              bool reimpresion) {
   const auto a = leerAjustesInforme(app);
   std::string impresora = recortar(a.pc.impresora_recibo);
   if (impresora.empty()) impresora = recortar(a.cfg.impresora_recibo);
@@ -52,7 +53,7 @@ Resultado<void> imprimirCierreConConfigRecibo(App& app, const ConteoFisico& cont
     if (!todas) return fallo(todas.error());
     if (*todas) return {};
   }
-  return copiasReciboESCPOS(app, impresora, ticketCon(app, a, conteo, tipo, moneda, detalle), copias);
+  return copiasReciboESCPOS(app, impresora, ticketCon(app, a, conteo, tipo, moneda, detalle, reimpresion), copias);
 }
 
 }  // namespace tarvo::closing

@@ -15,8 +15,11 @@ namespace tarvo::closing {
 // The printer: the printer settings' receipt printer, else the settings',
 // else the kitchen printer. None: "no hay impresora de recibos configurada
 // en los Ajustes". The result is the last failed copy's error.
+// `reimpresion` marks the ESC/POS ticket as printed again (the drawn page
+// has no such mark).
 Resultado<void> imprimirCierreConConfigRecibo(App& app, const ConteoFisico& conteo, const std::string& tipo,
-                                              const std::string& moneda, const DetalleCierre& detalle);
+                                              const std::string& moneda, const DetalleCierre& detalle,
+                                              bool reimpresion = false);
 
 // The ticket with the current settings and company time.
 std::string construirTicketCierre(App& app, const ConteoFisico& conteo, const std::string& tipo,
