@@ -166,6 +166,18 @@ TEST_F(LimitesMesero, UnaSolicitudGiganteSeRechazaYLasDemasSeAtienden) {
   EXPECT_EQ(filaEnNube("g-4").value("estado", ""), "recibido");
 }
 
+// A pre-bill of a table without an account prints from the request's own
+// lines only when a sale would take them.
+TEST_F(LimitesMesero, UnaPrecuentaConLineasFueraDeLimitesSeImprimeSinEllas) {
+  solicitud("p-1", Json::array({itemMesero("Jugo", 1, 1e308, "B")}),
+            {{"tipo", "precuenta"}, {"mesa_identificador", "Terraza"}});
+  EXPECT_THAT(procesar(), HasSubstr("[MeseroSync] Precuenta de mesa Terraza: se imprime sin las líneas de la "
+                                    "solicitud: línea 1: precio_unitario inválido"));
+  const auto avisos = eventos("precuenta_impresa_remota");
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_EQ(avisos[0]["total"], 0);
+}
+
 TEST(LimitesComanda, LosTopesDeUnaSolicitud) {
   waiter::ComandaRemota c;
   EXPECT_FALSE(waiter::excesoDeComanda(c));
