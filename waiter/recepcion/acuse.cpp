@@ -1,6 +1,7 @@
 #include "waiter/recepcion/acuse.h"
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -89,7 +90,39 @@ void acusarConDestino(App& app, http::Cliente& cliente, const DestinoAcuse& a, c
   if (auto db = app.db()) (void)db->ejecutar(kMarcarRecibido, {id});
 }
 
+// The run's destination and connection while an intake run is on.
+struct AcusesEnCurso {
+  std::mutex m;
+  std::optional<DestinoAcuse> destino;
+  std::unique_ptr<http::Cliente> cliente;
+};
+
+// With a run on: its destination and connection; otherwise false.
+template <class F>
+bool conVuelta(App& app, F&& f) {
+  auto& v = app.estado<AcusesEnCurso>();
+  std::lock_guard l(v.m);
+  if (!v.cliente) return false;
+  if (v.destino) f(*v.cliente, *v.destino);
+  return true;
+}
+
 }  // namespace
+
+VueltaDeAcuses::VueltaDeAcuses(App& app) : app_(app) {
+  auto d = destinoAcuse(app);
+  auto& v = app.estado<AcusesEnCurso>();
+  std::lock_guard l(v.m);
+  v.destino = std::move(d);
+  v.cliente = std::make_unique<http::Cliente>(8s);
+}
+
+VueltaDeAcuses::~VueltaDeAcuses() {
+  auto& v = app_.estado<AcusesEnCurso>();
+  std::lock_guard l(v.m);
+  v.cliente.reset();
+  v.destino.reset();
+}
 
 Resultado<void> asegurarColumnaManejado(App& app) {
   auto& col = app.estado<ColumnaManejado>();
@@ -128,6 +161,7 @@ void marcarComandaRecibida(App& app, const std::string& id) {
 }
 
 void acusarComandaEnNube(App& app, const std::string& id) {
+  if (conVuelta(app, [&](http::Cliente& c, const DestinoAcuse& a) { acusarConDestino(app, c, a, id); })) return;
   const auto a = destinoAcuse(app);
   if (!a) return;
   http::Cliente cliente(8s);
@@ -138,17 +172,21 @@ void rechazarComanda(App& app, const std::string& id, const std::string& motivo)
   logf("[MeseroSync] Solicitud {} rechazada: {}", id, motivo);
   if (asegurarColumnaManejado(app))
     if (auto db = app.db()) (void)db->ejecutar(kMarcarManejado, {id});
+  // A cloud whose table has no place for the reason refuses the change;
+  // the plain acknowledgement then still takes the request off the queue.
+  auto rechazar = [&](http::Cliente& cliente, const DestinoAcuse& a) {
+    auto r = parchearFila(app, cliente, a, id, {{"estado", "rechazado"}, {"motivo_rechazo", motivo}});
+    if (r && r->estado >= 200 && r->estado < 300) {
+      if (auto db = app.db()) (void)db->ejecutar(kMarcarRecibido, {id});
+      return;
+    }
+    acusarConDestino(app, cliente, a, id);
+  };
+  if (conVuelta(app, rechazar)) return;
   const auto a = destinoAcuse(app);
   if (!a) return;
   http::Cliente cliente(8s);
-  // A cloud whose table has no place for the reason refuses the change;
-  // the plain acknowledgement then still takes the request off the queue.
-  auto r = parchearFila(app, cliente, *a, id, {{"estado", "rechazado"}, {"motivo_rechazo", motivo}});
-  if (r && r->estado >= 200 && r->estado < 300) {
-    if (auto db = app.db()) (void)db->ejecutar(kMarcarRecibido, {id});
-    return;
-  }
-  acusarConDestino(app, cliente, *a, id);
+  rechazar(cliente, *a);
 }
 
 void emitirAlertaPago(App& app, const std::string& mesa, const std::string& mesero, const std::string& cliente,

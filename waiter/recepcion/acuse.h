@@ -38,6 +38,20 @@ Resultado<bool> reclamarComanda(bd::Enlace& tx, const ComandaRemota& c);
 // The cloud half of the above, once the handler's commit stands.
 void acusarComandaEnNube(App& app, const std::string& id);
 
+// For the length of one intake run: every acknowledgement of the run goes
+// where the run's settings say, over one connection, instead of reading the
+// settings and connecting again for each request.
+class VueltaDeAcuses {
+ public:
+  explicit VueltaDeAcuses(App& app);
+  ~VueltaDeAcuses();
+  VueltaDeAcuses(const VueltaDeAcuses&) = delete;
+  VueltaDeAcuses& operator=(const VueltaDeAcuses&) = delete;
+
+ private:
+  App& app_;
+};
+
 // A request that cannot be applied: marked handled here, logged with its
 // reason and acknowledged to the cloud as refused, with the reason in its
 // row. Nothing of it is applied.

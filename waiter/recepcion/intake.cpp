@@ -83,6 +83,7 @@ void procesarComandasPendientes(App& app) {
   auto db = app.db();
   if (!db) return;
   ManejadoresComanda m = manejadoresComanda(app);
+  const VueltaDeAcuses acuses(app);
   int rondas = 0;
   for (const auto& e : *elementos) {
     if (!e.comanda) {
