@@ -140,8 +140,11 @@ void BM_PagoEnMesaCredito(benchmark::State& state) {
   if (!e.abrir(0)) return state.SkipWithError("no se pudo preparar el entorno");
   const tarvo::waiter::CuentaEncontrada cuenta{.id = kCuentaMesa, .total = 20, .estado_mesa = "ABIERTA"};
   for (auto _ : state) {
-    auto l = tarvo::waiter::liquidarEnMesa(e.app, kPagoCredito, cuenta, "S1");
-    benchmark::DoNotOptimize(l.saldo);
+    auto tx = e.app.db()->transaccion();
+    if (!tx) return state.SkipWithError("no se pudo abrir la transacción");
+    auto l = tarvo::waiter::liquidarEnMesa(*tx, e.app, kPagoCredito, cuenta, "S1");
+    if (!l || !tx->confirmar()) return state.SkipWithError("no se pudo liquidar");
+    benchmark::DoNotOptimize(l->saldo);
   }
   int64_t pagos = 0;
   (void)e.app.db()->consultarFila("SELECT COUNT(*) FROM Pagos_Pedido", {},
@@ -165,6 +168,8 @@ void BM_PagoEnMesaCreditoCApi(benchmark::State& state) {
   const std::string ahora = "2026-12-16T10:00:00-04:00";
   bool ok = true;
   for (auto _ : state) {
+    // The four writes commit together, as the settlement's do.
+    ok &= sqlite3_exec(k.c, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
     texto(cuenta, 1, "PAGADA_EN_MESA");
     sqlite3_bind_double(cuenta, 2, 0);
     sqlite3_bind_double(cuenta, 3, 20);
@@ -195,6 +200,7 @@ void BM_PagoEnMesaCreditoCApi(benchmark::State& state) {
     texto(pago, 8, "https://fotos.example/1.png");
     sqlite3_bind_int(pago, 9, 0);
     ok &= tarvo::bench::paso(pago);
+    ok &= sqlite3_exec(k.c, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
   }
   if (!ok) state.SkipWithError(sqlite3_errmsg(k.c));
 }

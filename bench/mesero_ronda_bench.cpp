@@ -202,7 +202,7 @@ BENCHMARK(BM_CancelacionMesero3Items)->Unit(benchmark::kMicrosecond)->Repetition
 void BM_CancelacionMesero3ItemsCrudo(benchmark::State& state) {
   TillMesero t;
   if (!t.abrir()) return state.SkipWithError("no se pudo preparar la cuenta");
-  tarvo::waiter::asegurarColumnaManejado(*t.app);
+  if (!tarvo::waiter::asegurarColumnaManejado(*t.app)) return state.SkipWithError("sin la marca de manejadas");
   tarvo::bench::Crudo k;
   if (!k.abrir(t.ruta)) return state.SkipWithError("no se pudo abrir la base");
   auto* producto = k.preparar(

@@ -177,7 +177,7 @@ void BM_PropinasSedeREST(benchmark::State& state) {
   tarvo::http::Cliente cliente(std::chrono::seconds(12));
   for (auto _ : state) {
     std::string token = n.token;
-    auto r = tarvo::closing::fetchPropinasViaRESTPaginado(app, cliente, token, {}, cfg);
+    auto r = tarvo::closing::fetchPropinasViaRESTPaginado(app, cliente, token, true, {}, cfg);
     if (!r || r->size() != static_cast<std::size_t>(kPedidos)) return state.SkipWithError("la lectura no dio 50.000 filas");
     benchmark::DoNotOptimize(r->size());
   }

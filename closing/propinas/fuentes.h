@@ -48,15 +48,18 @@ struct LimitesFecha {
 // Each bound carries its zone's offset at its own date and time.
 LimitesFecha limitesFechaPropinas(const std::string& desde, const std::string& hasta, const std::string& zona);
 
-// A session token of the cloud has three parts at ".".
+// A session token of the cloud has three non-empty parts at ".".
 bool esTokenSesion(const std::string& token);
 
-// `token` may be replaced by a renewed one, which later pages keep.
+// `token` may be replaced by a renewed one, which later pages keep. A token
+// that is no session token is never the bearer (the API key is) and a 401
+// is then not renewed.
 Resultado<std::vector<nlohmann::json>> fetchPropinasViaRPC(App& app, http::Cliente& cliente, std::string& token,
                                                            bool esSesion, const LimitesFecha& limites,
                                                            const ConfigLocal& cfg);
 Resultado<std::vector<nlohmann::json>> fetchPropinasViaRESTPaginado(App& app, http::Cliente& cliente,
-                                                                    std::string& token, const LimitesFecha& limites,
+                                                                    std::string& token, bool esSesion,
+                                                                    const LimitesFecha& limites,
                                                                     const ConfigLocal& cfg);
 
 }  // namespace tarvo::closing

@@ -147,7 +147,11 @@ PropinaFacturaItem facturaDeNube(const json& fila, const pos::TasasPropinas& loc
 
 }  // namespace
 
-bool esTokenSesion(const std::string& token) { return std::count(token.begin(), token.end(), '.') == 2; }
+bool esTokenSesion(const std::string& token) {
+  if (std::count(token.begin(), token.end(), '.') != 2) return false;
+  // Three parts, none of them empty: "a..b" is no token.
+  return token.front() != '.' && token.back() != '.' && token.find("..") == std::string::npos;
+}
 
 LimitesFecha limitesFechaPropinas(const std::string& desdeDado, const std::string& hastaDado, const std::string& zona) {
   // Only dates of the checked form become bounds.
@@ -189,21 +193,25 @@ Resultado<std::vector<json>> fetchPropinasViaRPC(App& app, http::Cliente& client
 }
 
 Resultado<std::vector<json>> fetchPropinasViaRESTPaginado(App& app, http::Cliente& cliente, std::string& token,
-                                                          const LimitesFecha& limites, const ConfigLocal& cfg) {
+                                                          bool esSesion, const LimitesFecha& limites,
+                                                          const ConfigLocal& cfg) {
   const nube::DestinoNube d = nube::destinoNube(cfg.supabase_url, cfg.supabase_key);
+  // Only a session token is a bearer, and only a session can be renewed.
+  const bool conSesion = esSesion && !token.empty();
   const std::string base = urlRest(d.url, limites, cfg);
   std::vector<json> filas;
   for (int pagina = 0; pagina < kPaginas; ++pagina) {
     const int desde = pagina * kPorPagina;
     auto construir = [&](const std::string& t) {
-      auto c = nube::cabecerasNube(d, t);
+      auto c = nube::cabecerasNube(d, conSesion ? t : d.clave);
       c.emplace_back("Range-Unit", "items");
       c.emplace_back("Range", fmt::format("{}-{}", desde, desde + kPorPagina - 1));
       return http::Peticion{"GET", fmt::format("{}&limit={}&offset={}", base, kPorPagina, desde), std::move(c), {}};
     };
-    auto e = enviar(app, cliente, construir, token, true);
+    auto e = enviar(app, cliente, construir, token, conSesion);
     if (!e.r) return fallo(e.r.error());
-    if (e.r->estado == 401 && e.renovacionFallida) return fallo("rest unauthorized", TipoError::Autorizacion);
+    if (e.r->estado == 401 && (e.renovacionFallida || !conSesion))
+      return fallo("rest unauthorized", TipoError::Autorizacion);
     if (e.r->estado != 200 && e.r->estado != 206)
       return fallo(fmt::format("rest status {}", e.r->estado), TipoError::Servidor);
     auto pag = pos::arregloDeObjetos(e.r->cuerpo);
@@ -235,7 +243,7 @@ Resultado<PropinasSede> obtenerPropinasSedePaginado(App& app, const std::string&
   if (!filas) {
     logf("[Propinas] RPC no disponible o error ({}). Intentando consulta REST paginada filtrada...",
          filas.error().mensaje);
-    filas = fetchPropinasViaRESTPaginado(app, cliente, token, limites, cfg);
+    filas = fetchPropinasViaRESTPaginado(app, cliente, token, esSesion, limites, cfg);
     if (!filas) return fallo(filas.error());
     r.origen = "sede_rest";
   }

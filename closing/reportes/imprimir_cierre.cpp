@@ -25,8 +25,8 @@ AjustesInforme leerAjustesInforme(App& app) {
 }
 
 std::string ticketCon(const AjustesInforme& a, const ConteoFisico& conteo, const std::string& tipo,
-                      const std::string& moneda, const DetalleCierre& d, const std::tm& hora) {
-  return construirTicketCierre(EntradaTicketCierre{a.cfg, a.pc, d, conteo, tipo, moneda, hora});
+                      const std::string& moneda, const DetalleCierre& d, const std::tm& hora, bool reimpresion) {
+  return construirTicketCierre(EntradaTicketCierre{a.cfg, a.pc, d, conteo, tipo, moneda, hora, reimpresion});
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ std::string construirTicketCierre(App& app, const ConteoFisico& conteo, const st
 
 Resultado<void> imprimirCierreConConfigRecibo(App& app, const ConteoFisico& conteo, const std::string& tipo,
                                               const std::string& moneda, const DetalleCierre& detalle,
-                                              std::optional<std::tm> hora) {
+                                              std::optional<std::tm> hora, bool reimpresion) {
   const auto a = leerAjustesInforme(app);
   if (!hora) hora = aTm(ahoraEmpresa(app).local());
   std::string impresora = recortar(a.pc.impresora_recibo);
@@ -53,7 +53,7 @@ Resultado<void> imprimirCierreConConfigRecibo(App& app, const ConteoFisico& cont
     if (!todas) return fallo(todas.error());
     if (*todas) return {};
   }
-  return copiasReciboESCPOS(app, impresora, ticketCon(a, conteo, tipo, moneda, detalle, *hora), copias);
+  return copiasReciboESCPOS(app, impresora, ticketCon(a, conteo, tipo, moneda, detalle, *hora, reimpresion), copias);
 }
 
 }  // namespace tarvo::closing

@@ -17,10 +17,11 @@ namespace tarvo::closing {
 // The printer: the printer settings' receipt printer, else the settings',
 // else the kitchen printer. None: "no hay impresora de recibos configurada
 // en los Ajustes". The result is the last failed copy's error. `hora`, when
-// given, is the company time printed instead of now.
+// given, is the company time printed instead of now; `reimpresion` marks the
+// ESC/POS ticket as printed again (the drawn page has no such mark).
 Resultado<void> imprimirCierreConConfigRecibo(App& app, const ConteoFisico& conteo, const std::string& tipo,
                                               const std::string& moneda, const DetalleCierre& detalle,
-                                              std::optional<std::tm> hora = std::nullopt);
+                                              std::optional<std::tm> hora = std::nullopt, bool reimpresion = false);
 
 // The ticket with the current settings and company time.
 std::string construirTicketCierre(App& app, const ConteoFisico& conteo, const std::string& tipo,

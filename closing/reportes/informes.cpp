@@ -6,6 +6,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "closing/reportes/impresion_z.h"
 #include "closing/reportes/imprimir_cierre.h"
 #include "closing/reportes/sentencias_informes.h"
 #include "closing/resumen/detalle_cierre_local.h"
@@ -13,6 +14,7 @@
 #include "closing/turno/fecha_negocio.h"
 #include "closing/usuarios/usuario_cierre.h"
 #include "core/app/app.h"
+#include "core/app/punto_caida.h"
 #include "core/base_datos/pool.h"
 #include "platform/registro.h"
 #include "platform/texto.h"
@@ -49,6 +51,8 @@ void dejarPasarSegundo(App& app, date::sys_seconds corte) {
   }
 }
 
+}  // namespace
+
 std::optional<DetalleCierre> leerDetalleGuardado(const std::string& texto) {
   if (recortarEspacios(texto).empty()) return std::nullopt;
   const auto j = nlohmann::json::parse(texto, nullptr, false);
@@ -59,8 +63,6 @@ std::optional<DetalleCierre> leerDetalleGuardado(const std::string& texto) {
     return std::nullopt;
   }
 }
-
-}  // namespace
 
 Resultado<ConteoFisico> leerConteoFisico(const nlohmann::json& j) {
   if (!j.is_object()) return fallo("conteo físico inválido: se esperaba un objeto", TipoError::Validacion);
@@ -135,10 +137,14 @@ Resultado<void> ProcesarCierreZ(App& app, const ConteoFisico& conteo, const std:
                            d.total_reembolsos, d.total_credito, d.venta_neta, base.tasa_bcv,
                            pos::escribirJson(aJsonOrdenado(d)), usuario, nlohmann::json(conteo).dump()});
   if (!ins) return fallo(ins.error().envolver(kContexto));
+  // The ticket is promised with the cut: a stop before it prints leaves it
+  // for the next start, never a Z that nothing says is unprinted.
+  if (auto a = anotarImpresionZ(*tx, id, conteo, moneda); !a) return fallo(a.error().envolver(kContexto));
   dejarPasarSegundo(app, corte.utc);
   if (auto c = tx->confirmar(); !c) return fallo(c.error().envolver(kContexto));
+  puntoDeCaida("cierre-z-confirmado");
 
-  if (auto p = imprimirCierreConConfigRecibo(app, conteo, "Z", moneda, d, aTm(corte.local())); !p)
+  if (auto p = imprimirZAnotada(app, id, conteo, moneda, d, aTm(corte.local())); !p)
     logf("[Cierre] Cierre Z #{} guardado; no se pudo imprimir: {}", numero, p.error().mensaje);
   return {};
 }

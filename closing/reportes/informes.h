@@ -47,9 +47,12 @@ void to_json(nlohmann::json& j, const ResumenInformeZ& r);
 
 // The page's count: an object whose members are finite amounts.
 Resultado<ConteoFisico> leerConteoFisico(const nlohmann::json& j);
+// A stored Z's summary; none when the text does not hold one.
+std::optional<DetalleCierre> leerDetalleGuardado(const std::string& texto);
 
 Resultado<void> ImprimirReporteX(App& app, const ConteoFisico& conteo, const std::string& moneda);
-// Stored, then printed; a failed print is logged, not reported.
+// Stored with its pending print, then printed; a failed print is logged,
+// not reported, and a stop before the print leaves it for the next start.
 Resultado<void> ProcesarCierreZ(App& app, const ConteoFisico& conteo, const std::string& moneda);
 // The 100 newest, newest first.
 Resultado<std::vector<ResumenInformeZ>> leerHistorialCierresZ(App& app);

@@ -124,6 +124,7 @@ std::string construirTicketCierre(const EntradaTicketCierre& e) {
   t.crudo(kNegritaSi);
   t.renglon(esZ ? "===  REPORTE Z  ===" : "===  REPORTE X  ===");
   t.renglon(esZ ? "  CIERRE DE TURNO" : "  LECTURA PARCIAL");
+  if (e.reimpresion) t.renglon("*** REIMPRESIÓN ***");
   t.crudo(kNegritaNo);
   t.renglon("DOCUMENTO NO FISCAL");
   t.renglon("");

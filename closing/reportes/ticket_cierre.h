@@ -25,6 +25,9 @@ struct EntradaTicketCierre {
   std::string_view tipo;    // exactly "Z" closes; anything else reads
   std::string_view moneda;  // "" takes the printer settings', then the settings'
   std::tm ahora;            // company time
+  // A Z whose print had begun before a stop, printed again: it may be on
+  // paper already.
+  bool reimpresion = false;
 };
 
 std::string construirTicketCierre(const EntradaTicketCierre& e);

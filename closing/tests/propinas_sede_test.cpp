@@ -58,12 +58,12 @@ TEST(PropinasSede, LecturasRenovacionesYPaginas) {
          t.nube.fallar("POST", kRutaRpc, Falla{.estado = 401, .cuerpo = R"({"message":"no"})"});
        },
        'r', R"(rpc status 401: {"message":"no"})", 0, 1, 0},
-      {"y luego la lectura REST",
+      {"y luego la lectura REST, con la clave como portador",
        [](LecturaSede& t) {
          ASSERT_TRUE(SetMasterKey(t.app, "clave-plana").has_value());
          t.nube.fallar("POST", kRutaRpc, Falla{.estado = 401, .cuerpo = "{}"});
        },
-       's', "rest unauthorized", 0, 1, 1},
+       's', "sede_rest", 0, 1, 1},
       {"ok false",
        [](LecturaSede& t) {
          t.conectar();
@@ -143,7 +143,7 @@ TEST(PropinasSede, LecturasRenovacionesYPaginas) {
       filas = r ? r->facturas.size() : 0;
     } else {
       auto r = c.via == 'r' ? fetchPropinasViaRPC(app, cliente, token, esTokenSesion(token), {}, config)
-                            : fetchPropinasViaRESTPaginado(app, cliente, token, {}, config);
+                            : fetchPropinasViaRESTPaginado(app, cliente, token, esTokenSesion(token), {}, config);
       obtenido = r ? "" : r.error().mensaje;
       filas = r ? r->size() : 0;
     }
@@ -173,7 +173,7 @@ TEST_F(LecturaSede, PeticionesExactas) {
   EXPECT_EQ(rpcs[0].cabecera("Authorization"), "Bearer " + token);
   EXPECT_EQ(rpcs[0].cabecera("Content-Type"), "application/json");
 
-  ASSERT_TRUE(fetchPropinasViaRESTPaginado(app, cliente, t, l, config));
+  ASSERT_TRUE(fetchPropinasViaRESTPaginado(app, cliente, t, true, l, config));
   auto rest = nube.solicitudes("GET", kRutaRest);
   ASSERT_EQ(rest.size(), 1u);
   EXPECT_EQ(rest[0].consulta,
@@ -195,6 +195,33 @@ TEST_F(LecturaSede, PeticionesExactas) {
   EXPECT_EQ(cambio.fin, "2026-07-01T23:59:59.999-04:00");
   EXPECT_FALSE(limitesFechaPropinas("2026-07-01", " ", "America/New_York").conFechas());
   EXPECT_FALSE(limitesFechaPropinas("julio", "2026-07-01", "America/New_York").conFechas());
+}
+
+// A credential that is no session token (a plain key, or dots around
+// empty parts) never goes out as the bearer, and its 401 is not renewed,
+// on either road.
+TEST_F(LecturaSede, UnaCredencialQueNoEsDeSesionNoEsElPortador) {
+  for (const std::string credencial : {"clave-plana", "a..b", ".a.b", "a.b."}) {
+    SCOPED_TRACE(credencial);
+    EXPECT_FALSE(esTokenSesion(credencial));
+    ASSERT_TRUE(SetMasterKey(app, credencial).has_value());
+    ASSERT_TRUE(guardarRefreshToken(app, nube.emitirSesion("perfil-1").refresh_token).has_value());
+    nube.limpiarSolicitudes();
+    nube.fallar("GET", kRutaRest, Falla{.estado = 401, .cuerpo = "{}"});
+    const ConfigLocal config = cfg();
+    std::string token = recortar(config.master_key);
+    http::Cliente cliente(std::chrono::seconds(12));
+    auto r = fetchPropinasViaRESTPaginado(app, cliente, token, esTokenSesion(token), {}, config);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().mensaje, "rest unauthorized");
+    const auto rest = nube.solicitudes("GET", kRutaRest);
+    ASSERT_EQ(rest.size(), 1u);
+    EXPECT_EQ(rest[0].cabecera("Authorization"), "Bearer " + recortar(config.supabase_key));
+    EXPECT_TRUE(nube.solicitudes("POST", "/auth/v1/token").empty());
+    EXPECT_EQ(token, credencial);
+    nube.quitarFallas();
+  }
+  EXPECT_TRUE(esTokenSesion("a.b.c"));
 }
 
 TEST_F(LecturaSede, RegistrosDeLaNube) {

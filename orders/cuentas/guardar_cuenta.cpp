@@ -184,6 +184,8 @@ Resultado<TareasCuenta> guardarCuenta(App& app, DatosCuenta d) {
     (void)pos::encolarEnNube(*tx, "pos_cuentas_abiertas", "UPSERT", cuentaAbiertaNube(c));
   }
 
+  if (d.conLaCuenta)
+    if (auto r = d.conLaCuenta(*tx, pedidoId); !r) return fallo(r.error());
   if (auto r = tx->confirmar(); !r) return fallo(r.error().envolver(kContextoCuenta));
 
   t.numeroRonda = numeroRonda;

@@ -3,6 +3,7 @@
 // transaction with its cloud copy queued; after the commit the kitchen hears
 // of the new round and of what was taken out, and the live copy is sent.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@
 
 namespace tarvo {
 class App;
+namespace bd {
+class Enlace;
+}
 }
 
 namespace tarvo::orders {
@@ -42,6 +46,9 @@ struct DatosCuenta {
   double total = 0, propina = 0;
   int copias = 0;
   bool enviarRonda = true;  // false: the save without printing
+  // The caller's own writes that stand or fall with the save, run on its
+  // transaction just before the commit; an error fails the save.
+  std::function<Resultado<void>(bd::Enlace&, const std::string& pedidoId)> conLaCuenta;
 };
 
 // What a committed save still has to start.

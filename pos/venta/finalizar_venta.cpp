@@ -21,6 +21,7 @@
 #include "pos/resolucion/resolver_producto.h"
 #include "pos/servicios_pos.h"
 #include "pos/venta/documento_venta.h"
+#include "pos/venta/limites_linea.h"
 #include "pos/venta/sentencias_venta.h"
 #include "pos/venta/tareas_venta.h"
 #include "pos/venta/tasa_venta.h"
@@ -66,14 +67,7 @@ Resultado<void> validarVenta(const std::string& id, const std::string& sedeId, c
     if (auto r = validarId(nombre, *valor); !r) return r;
   for (auto [nombre, valor] : importes)
     if (auto r = validarImporte(nombre, valor); !r) return r;
-  for (std::size_t i = 0; i < lineas.size(); ++i) {
-    const auto& l = lineas[i];
-    const std::string n = fmt::format("línea {}: ", i + 1);
-    if (auto r = validarId(n + "producto_id", l.producto_id); !r) return r;
-    if (auto r = validarCantidad(n + "cantidad", l.cantidad); !r) return r;
-    if (auto r = validarImporte(n + "precio_unitario", l.precio_unitario); !r) return r;
-    if (auto r = validarImporte(n + "descuento", l.descuento); !r) return r;
-  }
+  if (auto r = validarLineasVenta(lineas); !r) return r;
   for (std::size_t i = 0; i < pagos.size(); ++i)
     if (auto r = validarImporte(fmt::format("pago {}: monto", i + 1), pagos[i].monto); !r) return r;
   return {};

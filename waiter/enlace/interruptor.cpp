@@ -1,5 +1,7 @@
 #include "waiter/enlace/interruptor.h"
 
+#include <mutex>
+
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
 #include "core/reposo/modo_reposo.h"
@@ -20,13 +22,49 @@ Resultado<void> ToggleModuloMesero(App& app, bool on) {
 
 bool EstaEnReposo(App& app) { return modoReposo(app); }
 
+namespace {
+
+// Wakes that arrive while a run is on ask for one more run after it, not
+// for one each: a burst of changes costs one fetch, and no thread waits on
+// the intake lock while another could be taking requests in.
+struct DemandaEnVivo {
+  std::mutex m;
+  bool enCurso = false, otraVez = false;
+};
+
+}  // namespace
+
 void ProcesarComandasEnVivo(App& app) {
   if (!moduloMeseroActivo(app)) return;
-  app.tareas().lanzar("comandas de meseros al momento", [&app](const SenalParada&) {
+  auto& d = app.estado<DemandaEnVivo>();
+  {
+    std::lock_guard l(d.m);
+    if (d.enCurso) {
+      d.otraVez = true;
+      return;
+    }
+    d.enCurso = true;
+  }
+  const bool lanzada = app.tareas().lanzar("comandas de meseros al momento", [&app, &d](const SenalParada& parada) {
     auto& a = accionesMesero(app);
-    a.recibir(app);
-    a.conciliar(app, false);
+    for (;;) {
+      {
+        std::lock_guard l(d.m);
+        d.otraVez = false;
+      }
+      a.recibir(app);
+      a.conciliar(app, false);
+      std::lock_guard l(d.m);
+      if (!d.otraVez || parada.disparada()) {
+        d.enCurso = false;
+        return;
+      }
+    }
   });
+  if (!lanzada) {
+    std::lock_guard l(d.m);
+    d.enCurso = false;
+  }
 }
 
 }  // namespace tarvo::waiter

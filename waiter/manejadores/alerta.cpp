@@ -5,10 +5,13 @@
 #include <cmath>
 
 #include "core/app/app.h"
+#include "core/app/punto_caida.h"
 #include "core/base_datos/pool.h"
 #include "core/configuracion/config_local.h"
+#include "core/texto/limites.h"
 #include "core/zona_horaria/ahora_empresa.h"
 #include "platform/aleatorio.h"
+#include "platform/registro.h"
 #include "platform/texto.h"
 #include "pos/metodos_pago/metodo_credito.h"
 #include "pos/registros/dinero.h"
@@ -42,6 +45,13 @@ std::string referenciaDeComentario(std::string_view comentario) {
   if (i == std::string_view::npos) return "";
   auto resto = recortarEspacios(comentario.substr(i + 4));
   return std::string(resto.substr(0, resto.find_first_of(" \t\n\r\v\f")));
+}
+
+// The amounts the cashier's sale would take, whether from the fields or
+// from the markers.
+Resultado<void> validarValoresAlerta(const ValoresAlerta& v) {
+  if (auto r = validarImporte("monto_pago", v.monto); !r) return r;
+  return validarImporte("importe de la propina", v.propina);
 }
 
 }  // namespace
@@ -84,41 +94,92 @@ LiquidacionMesa liquidacionDeCuenta(const CuentaEncontrada& cuenta, const Valore
   return l;
 }
 
-LiquidacionMesa liquidarEnMesa(App& app, const ComandaRemota& c, const CuentaEncontrada& cuenta,
-                               const std::string& sede) {
+Resultado<LiquidacionMesa> liquidarEnMesa(bd::Enlace& db, App& app, const ComandaRemota& c,
+                                          const CuentaEncontrada& cuenta, const std::string& sede) {
   const ValoresAlerta v = valoresDeAlerta(c);
+  if (auto r = validarValoresAlerta(v); !r) return fallo(r.error());
   const LiquidacionMesa l = liquidacionDeCuenta(cuenta, v);
-  auto pool = app.db();
-  if (!pool) return l;
-  // One connection for the four statements, each on its own: a failed one
-  // must not undo the payment.
-  auto db = pool->prestar();
-  if (!db) return l;
   const std::string mesero = recortar(c.mesero_nombre);
-  (void)db->ejecutar(kActualizarCuentaPagada,
-                     {l.estado_mesa, l.total_pagado, l.saldo, l.propina, mesero, mesero, cuenta.id});
+  auto cuentaPagada =
+      db.ejecutar(kActualizarCuentaPagada, {l.estado_mesa, l.total_pagado, l.saldo, l.propina, mesero, mesero, cuenta.id});
+  if (!cuentaPagada) return fallo(cuentaPagada.error());
   const std::string ahora = ahoraEmpresaRFC3339(app);
   if (l.pagadaEnMesa()) {
-    (void)db->ejecutar(kCerrarCuentaPagada, {ahora, cuenta.id});
+    if (auto r = db.ejecutar(kCerrarCuentaPagada, {ahora, cuenta.id}); !r) return fallo(r.error());
     if (v.credito && l.saldo >= kCentavoDeuda)
-      (void)db->ejecutar(kDeudaEnMesa, {nuevoUUID(), cuenta.id, sede, pos::cortarUtf8(cuenta.id, 8), c.cliente_nombre,
-                                        l.saldo, cuenta.total, ahora});
+      if (auto r = db.ejecutar(kDeudaEnMesa, {nuevoUUID(), cuenta.id, sede, pos::cortarUtf8(cuenta.id, 8),
+                                              c.cliente_nombre, l.saldo, cuenta.total, ahora});
+          !r)
+        return fallo(r.error());
   }
   if (l.cobrado > 0) {
-    auto r = db->ejecutar(pos::kInsertarPago, {nuevoUUID(), cuenta.id, c.metodo_pago_sugerido, l.cobrado, ahora,
-                                               v.referencia, v.cuenta_receptora, v.comprobante, v.verificado});
+    auto r = db.ejecutar(pos::kInsertarPago, {nuevoUUID(), cuenta.id, c.metodo_pago_sugerido, l.cobrado, ahora,
+                                              v.referencia, v.cuenta_receptora, v.comprobante, v.verificado});
     if (!r)
-      (void)db->ejecutar(kPagoSinComprobante, {nuevoUUID(), cuenta.id, c.metodo_pago_sugerido, l.cobrado, ahora,
-                                               v.referencia, v.cuenta_receptora, v.verificado});
+      r = db.ejecutar(kPagoSinComprobante, {nuevoUUID(), cuenta.id, c.metodo_pago_sugerido, l.cobrado, ahora,
+                                            v.referencia, v.cuenta_receptora, v.verificado});
+    if (!r) return fallo(r.error());
   }
   return l;
 }
 
+namespace {
+
+// The settlement and the handled mark in one commit: a request handled
+// again after a crash finds the mark and pays nothing twice. `no`: nothing
+// was stored and the request stays pending for the next run.
+enum class Liquidada { no, si, yaManejada, rechazada };
+
+Liquidada liquidarUnaVez(App& app, const ComandaRemota& c, const CuentaEncontrada& cuenta, LiquidacionMesa& l) {
+  if (auto v = validarValoresAlerta(valoresDeAlerta(c)); !v) {
+    rechazarComanda(app, c.id, v.error().mensaje);
+    return Liquidada::rechazada;
+  }
+  auto db = app.db();
+  if (!db || !asegurarColumnaManejado(app)) return Liquidada::no;
+  const std::string sede = recortar(GetConfig(app).value_or(ConfigLocal{}).sede_id);
+  auto tx = db->transaccion();
+  if (!tx) {
+    logf("[MeseroSync] Error registrando pago en mesa {}: {}", c.mesa_identificador, tx.error().mensaje);
+    return Liquidada::no;
+  }
+  auto mia = reclamarComanda(*tx, c);
+  if (!mia) {
+    logf("[MeseroSync] Error registrando pago en mesa {}: {}", c.mesa_identificador, mia.error().mensaje);
+    return Liquidada::no;
+  }
+  if (!*mia) return Liquidada::yaManejada;
+  auto r = liquidarEnMesa(*tx, app, c, cuenta, sede);
+  if (!r) {
+    logf("[MeseroSync] Error registrando pago en mesa {}: {}", c.mesa_identificador, r.error().mensaje);
+    return Liquidada::no;
+  }
+  puntoDeCaida("pago-aplicado");
+  if (auto ok = tx->confirmar(); !ok) {
+    logf("[MeseroSync] Error registrando pago en mesa {}: {}", c.mesa_identificador, ok.error().mensaje);
+    return Liquidada::no;
+  }
+  puntoDeCaida("pago-confirmado");
+  l = *r;
+  return Liquidada::si;
+}
+
+}  // namespace
+
 void manejarAlertaPago(App& app, const ComandaRemota& c) {
   if (tieneTexto(c.comentario_general, "[PAGADO EN MESA]")) {
     if (auto cuenta = buscarCuentaDeComanda(app, c, ClaseSolicitud::alerta)) {
-      const std::string sede = recortar(GetConfig(app).value_or(ConfigLocal{}).sede_id);
-      const LiquidacionMesa l = liquidarEnMesa(app, c, *cuenta, sede);
+      LiquidacionMesa l;
+      switch (liquidarUnaVez(app, c, *cuenta, l)) {
+        case Liquidada::no:
+        case Liquidada::rechazada:
+          return;
+        case Liquidada::yaManejada:
+          acusarComandaEnNube(app, c.id);
+          return;
+        case Liquidada::si:
+          break;
+      }
       // Only now: a reconciliation that read the settled account before its
       // payment existed would upload the sale with a made-up method.
       if (l.pagadaEnMesa())
@@ -129,6 +190,9 @@ void manejarAlertaPago(App& app, const ComandaRemota& c) {
         pos::serviciosPos(app).sincronizarCuentaAbiertaEnVivo(app, id);
       });
       app.emitir("mesas_actualizadas", nullptr);
+      emitirAlertaPago(app, c.mesa_identificador, c.mesero_nombre, c.cliente_nombre, c.metodo_pago_sugerido, c.id);
+      acusarComandaEnNube(app, c.id);
+      return;
     }
   }
   emitirAlertaPago(app, c.mesa_identificador, c.mesero_nombre, c.cliente_nombre, c.metodo_pago_sugerido, c.id,

@@ -6,8 +6,13 @@
 #include "waiter/recepcion/busqueda_cuenta.h"
 #include "waiter/recepcion/comanda_remota.h"
 
+#include "platform/resultado.h"
+
 namespace tarvo {
 class App;
+namespace bd {
+class Enlace;
+}
 }
 
 namespace tarvo::waiter {
@@ -30,10 +35,11 @@ struct LiquidacionMesa {
 LiquidacionMesa liquidacionDeCuenta(const CuentaEncontrada& cuenta, const ValoresAlerta& v);
 
 // The account's update, its closing and receivable when settled, and the
-// payment, each statement on its own. The payment is stored before this
-// returns, so whatever starts afterwards sees it.
-LiquidacionMesa liquidarEnMesa(App& app, const ComandaRemota& c, const CuentaEncontrada& cuenta,
-                               const std::string& sede);
+// payment, on the caller's transaction: they stand or fall together. The
+// payment is stored before this returns, so whatever starts after the
+// commit sees it.
+Resultado<LiquidacionMesa> liquidarEnMesa(bd::Enlace& tx, App& app, const ComandaRemota& c,
+                                          const CuentaEncontrada& cuenta, const std::string& sede);
 
 // The handler of "alerta_pago": the settlement when paid at the table, then
 // the alert for the cashier and the acknowledgement.

@@ -1,9 +1,13 @@
 #include "waiter/manejadores/cancelacion.h"
 
+#include <fmt/format.h>
+
 #include <chrono>
 
 #include "core/app/app.h"
+#include "core/app/punto_caida.h"
 #include "core/base_datos/pool.h"
+#include "core/texto/limites.h"
 #include "orders/cancelaciones/despacho_cancelacion.h"
 #include "orders/cancelaciones/localizar_linea.h"
 #include "orders/cancelaciones/sentencias_cancelar_item.h"
@@ -93,18 +97,37 @@ void manejarCancelacion(App& app, const ComandaRemota& c, const std::vector<Item
     marcarComandaRecibida(app, c.id);
     return;
   }
+  // A quantity of 0 or less cancels one unit; one the sale would not hold
+  // is no quantity at all.
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (auto v = validarCantidad(fmt::format("artículo {}: cantidad", i + 1),
+                                 items[i].cantidad > 0 ? items[i].cantidad : 1);
+        !v) {
+      rechazarComanda(app, c.id, v.error().mensaje);
+      return;
+    }
   const std::string motivo = motivoCancelacion(c.comentario_general);
   auto db = app.db();
-  if (!db) return;
+  if (!db || !asegurarColumnaManejado(app)) return;
   Cancelados hechos;
   bool anotada = false;
-  asegurarColumnaManejado(app);
   {
     // One commit for the whole request: the lines, their total, the audit
     // row, the ticket's job and the handled mark stand or fall together.
     auto con = db->transaccion();
     if (!con) {
       logf("[MeseroSync] Error guardando cancelación de mesa {}: {}", c.mesa_identificador, con.error().mensaje);
+      return;
+    }
+    // Taken first: a repeat after a crash finds it and cancels nothing twice.
+    auto mia = reclamarComanda(*con, c);
+    if (!mia) {
+      logf("[MeseroSync] Error guardando cancelación de mesa {}: {}", c.mesa_identificador, mia.error().mensaje);
+      return;
+    }
+    if (!*mia) {
+      (void)con->revertir();
+      acusarComandaEnNube(app, c.id);
       return;
     }
     hechos = cancelarLineas(*con, cuenta->id, c, items, motivo);
@@ -116,13 +139,13 @@ void manejarCancelacion(App& app, const ComandaRemota& c, const std::vector<Item
                         {nuevoUUID(), orders::marcaMaquinaRFC3339(std::chrono::system_clock::now()),
                          c.mesero_nombre, "Cancelacion Producto Mesero", detalle, ""});
     anotada = !hechos.lineas.empty() && anotarCancelacion(*con, cuenta->id, c, hechos.lineas);
-    // Before the tasks start, so it never waits behind the kitchen runner's writes.
-    anotarComandaManejada(*con, c.id);
+    puntoDeCaida("cancelacion-aplicada");
     if (auto r = con->confirmar(); !r) {
       logf("[MeseroSync] Error guardando cancelación de mesa {}: {}", c.mesa_identificador, r.error().mensaje);
       return;
     }
   }
+  puntoDeCaida("cancelacion-confirmada");
   if (anotada)
     orders::lanzarTrabajosCocina(app);
   else if (!hechos.lineas.empty())

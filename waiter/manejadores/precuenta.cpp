@@ -10,6 +10,7 @@
 #include "platform/registro.h"
 #include "platform/texto.h"
 #include "pos/servicios_pos.h"
+#include "pos/venta/limites_linea.h"
 #include "waiter/manejadores/lineas_precuenta.h"
 #include "waiter/recepcion/acuse.h"
 #include "waiter/recepcion/busqueda_cuenta.h"
@@ -97,7 +98,15 @@ void imprimirPrecuentaMesero(App& app, const ComandaRemota& c) {
     // None stored here: the cloud's, as the account's reader would give.
     if (p.lineas.empty()) p.lineas = orders::ObtenerDetallesPedido(app, cuenta->id);
   }
-  if (p.lineas.empty() && !c.items.empty()) p.lineas = lineasDePrecuenta(c.items);
+  if (p.lineas.empty() && !c.items.empty()) {
+    // Lines a sale would refuse are no lines to print a total from.
+    auto propias = lineasDePrecuenta(c.items);
+    if (auto v = pos::validarLineasVenta(propias); !v)
+      logf("[MeseroSync] Precuenta de mesa {}: se imprime sin las líneas de la solicitud: {}", c.mesa_identificador,
+           v.error().mensaje);
+    else
+      p.lineas = std::move(propias);
+  }
   // What the table is charged before any discount.
   for (const auto& l : p.lineas) p.total += l.cantidad * l.precio_unitario;
   std::string cliente = recortar(c.cliente_nombre);

@@ -1,7 +1,9 @@
 #include "waiter/recepcion/acuse.h"
 
 #include <chrono>
+#include <memory>
 #include <mutex>
+#include <optional>
 
 #include "core/app/app.h"
 #include "core/texto/limites.h"
@@ -11,6 +13,7 @@
 #include "core/nube/peticion.h"
 #include "core/zona_horaria/ahora_empresa.h"
 #include "platform/http/cliente.h"
+#include "platform/registro.h"
 #include "waiter/enlace/codigo.h"
 
 namespace tarvo::waiter {
@@ -20,11 +23,20 @@ namespace {
 using namespace std::chrono_literals;
 
 struct ColumnaManejado {
-  std::once_flag hecha;
+  std::mutex m;
+  bool lista = false;
 };
 
 constexpr std::string_view kMarcarManejado =
     "UPDATE Comandas_Externas SET manejado_en = datetime('now') WHERE id = ? AND IFNULL(manejado_en, '') = ''";
+// Filed as the intake files it when that filing was lost, so the mark
+// always has its row.
+constexpr std::string_view kReclamar =
+    "INSERT INTO Comandas_Externas (id, tipo, mesa_identificador, mesero_nombre, mesero_id, cliente_nombre, "
+    "comentario_general, metodo_pago_sugerido, items_json, estado, manejado_en) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'pendiente', datetime('now')) "
+    "ON CONFLICT(id) DO UPDATE SET manejado_en = excluded.manejado_en "
+    "WHERE IFNULL(manejado_en, '') = '' AND IFNULL(estado, '') <> 'recibido'";
 constexpr std::string_view kMarcarRecibido = "UPDATE Comandas_Externas SET estado = 'recibido' WHERE id = ?";
 constexpr std::string_view kDestinoAcuse =
     "SELECT IFNULL(supabase_url, ''), IFNULL(supabase_key, '') FROM Configuracion_Local WHERE id = 1";
@@ -32,28 +44,14 @@ constexpr std::string_view kCondicionAlertas = "FROM Comandas_Externas WHERE tip
 // A request the waiter marked paid at the table.
 #define TARVO_PAGADA_EN_MESA "instr(IFNULL(comentario_general, ''), '[PAGADO EN MESA]') > 0"
 
-}  // namespace
+// Where the acknowledgement goes and with which bearer; none when this till
+// has no cloud.
+struct DestinoAcuse {
+  nube::DestinoNube d;
+  std::string bearer, sede, codigo;
+};
 
-void asegurarColumnaManejado(App& app) {
-  std::call_once(app.estado<ColumnaManejado>().hecha, [&app] {
-    auto db = app.db();
-    if (!db) return;
-    bool hay = false;
-    (void)db->consultar("SELECT name FROM pragma_table_info('Comandas_Externas')", {},
-                        [&](const bd::Fila& f) { hay = hay || f.texto(0) == "manejado_en"; });
-    if (!hay) (void)db->ejecutar("ALTER TABLE Comandas_Externas ADD COLUMN manejado_en TEXT DEFAULT ''");
-  });
-}
-
-void anotarComandaManejada(bd::Enlace& e, const std::string& id) { (void)e.ejecutar(kMarcarManejado, {id}); }
-
-void marcarComandaRecibida(App& app, const std::string& id) {
-  asegurarColumnaManejado(app);
-  if (auto db = app.db()) (void)db->ejecutar(kMarcarManejado, {id});
-  acusarComandaEnNube(app, id);
-}
-
-void acusarComandaEnNube(App& app, const std::string& id) {
+std::optional<DestinoAcuse> destinoAcuse(App& app) {
   auto db = app.db();
   // Two columns tell whether there is a cloud at all: the handler's own
   // commit has just made any kept copy of the settings stale.
@@ -63,28 +61,134 @@ void acusarComandaEnNube(App& app, const std::string& id) {
                              clave = f.texto(1);
                            }).value_or(false);
   const std::string codigo = ObtenerCodigoTerminal(app).value_or("");
-  if (leido && !nube::destinoNube(url, clave).configurado()) return;
+  if (leido && !nube::destinoNube(url, clave).configurado()) return std::nullopt;
   const ConfigLocal cfg = GetConfig(app).value_or(ConfigLocal{});
   const auto d = nube::destinoNube(cfg.supabase_url, cfg.supabase_key);
-  if (!d.configurado()) return;
+  if (!d.configurado()) return std::nullopt;
   const std::string sesion = recortar(cfg.master_key);
-  const std::string bearer = sesion.empty() ? d.clave : sesion;
-  http::Cliente cliente(8s);
+  return DestinoAcuse{d, sesion.empty() ? d.clave : sesion, cfg.sede_id, codigo};
+}
+
+// The request's own row in the cloud, changed to `cuerpo`; the answer.
+std::optional<http::Respuesta> parchearFila(App& app, http::Cliente& cliente, const DestinoAcuse& a,
+                                            const std::string& id, nlohmann::ordered_json cuerpo) {
+  cuerpo["processed_at"] = ahoraEmpresaRFC3339(app);
+  auto r = cliente.enviar(http::Peticion{"PATCH", a.d.url + "/rest/v1/comandas_mesero?id=eq." + nube::escaparConsulta(id),
+                                         nube::cabecerasNube(a.d, a.bearer, true, "return=minimal"), cuerpo.dump()});
+  if (!r) return std::nullopt;
+  return std::move(*r);
+}
+
+void acusarConDestino(App& app, http::Cliente& cliente, const DestinoAcuse& a, const std::string& id) {
   nlohmann::ordered_json p;
   p["p_comanda_id"] = id;
-  p["p_sede_id"] = cfg.sede_id;
-  p["p_terminal_code"] = codigo;
-  auto r = cliente.enviar(http::Peticion{"POST", d.url + "/rest/v1/rpc/pos_marcar_comanda_recibida",
-                                         nube::cabecerasNube(d, bearer, true), p.dump()});
+  p["p_sede_id"] = a.sede;
+  p["p_terminal_code"] = a.codigo;
+  auto r = cliente.enviar(http::Peticion{"POST", a.d.url + "/rest/v1/rpc/pos_marcar_comanda_recibida",
+                                         nube::cabecerasNube(a.d, a.bearer, true), p.dump()});
   if (!r || r->estado != 200) {
-    nlohmann::ordered_json cuerpo;
-    cuerpo["estado"] = "recibido";
-    cuerpo["processed_at"] = ahoraEmpresaRFC3339(app);
-    r = cliente.enviar(http::Peticion{"PATCH", d.url + "/rest/v1/comandas_mesero?id=eq." + nube::escaparConsulta(id),
-                                      nube::cabecerasNube(d, bearer, true, "return=minimal"), cuerpo.dump()});
-    if (!r) return;
+    if (!parchearFila(app, cliente, a, id, {{"estado", "recibido"}})) return;
   }
-  if (db) (void)db->ejecutar(kMarcarRecibido, {id});
+  if (auto db = app.db()) (void)db->ejecutar(kMarcarRecibido, {id});
+}
+
+// The run's destination and connection while an intake run is on.
+struct AcusesEnCurso {
+  std::mutex m;
+  std::optional<DestinoAcuse> destino;
+  std::unique_ptr<http::Cliente> cliente;
+};
+
+// With a run on: its destination and connection; otherwise false.
+template <class F>
+bool conVuelta(App& app, F&& f) {
+  auto& v = app.estado<AcusesEnCurso>();
+  std::lock_guard l(v.m);
+  if (!v.cliente) return false;
+  if (v.destino) f(*v.cliente, *v.destino);
+  return true;
+}
+
+}  // namespace
+
+VueltaDeAcuses::VueltaDeAcuses(App& app) : app_(app) {
+  auto d = destinoAcuse(app);
+  auto& v = app.estado<AcusesEnCurso>();
+  std::lock_guard l(v.m);
+  v.destino = std::move(d);
+  v.cliente = std::make_unique<http::Cliente>(8s);
+}
+
+VueltaDeAcuses::~VueltaDeAcuses() {
+  auto& v = app_.estado<AcusesEnCurso>();
+  std::lock_guard l(v.m);
+  v.cliente.reset();
+  v.destino.reset();
+}
+
+Resultado<void> asegurarColumnaManejado(App& app) {
+  auto& col = app.estado<ColumnaManejado>();
+  std::lock_guard l(col.m);
+  if (col.lista) return {};
+  auto db = app.db();
+  if (!db) return fallo("la base de datos está cerrada", TipoError::BaseDatos);
+  bool hay = false;
+  auto r = db->consultar("SELECT name FROM pragma_table_info('Comandas_Externas')", {},
+                         [&](const bd::Fila& f) { hay = hay || f.texto(0) == "manejado_en"; });
+  if (r && !hay) {
+    if (auto a = db->ejecutar("ALTER TABLE Comandas_Externas ADD COLUMN manejado_en TEXT DEFAULT ''"); !a)
+      r = fallo(a.error());
+  }
+  if (!r) {
+    logf("[MeseroSync] No se pudo preparar la marca de solicitudes manejadas; no se atiende ninguna solicitud "
+         "hasta lograrlo: {}",
+         r.error().mensaje);
+    return r;
+  }
+  col.lista = true;
+  return {};
+}
+
+Resultado<bool> reclamarComanda(bd::Enlace& tx, const ComandaRemota& c) {
+  auto n = tx.ejecutar(kReclamar, {c.id, c.tipo, c.mesa_identificador, c.mesero_nombre, c.mesero_id, c.cliente_nombre,
+                                   c.comentario_general, c.metodo_pago_sugerido, c.items});
+  if (!n) return fallo(n.error().envolver("no se pudo marcar la solicitud " + c.id + " como manejada"));
+  return *n > 0;
+}
+
+void marcarComandaRecibida(App& app, const std::string& id) {
+  if (asegurarColumnaManejado(app))
+    if (auto db = app.db()) (void)db->ejecutar(kMarcarManejado, {id});
+  acusarComandaEnNube(app, id);
+}
+
+void acusarComandaEnNube(App& app, const std::string& id) {
+  if (conVuelta(app, [&](http::Cliente& c, const DestinoAcuse& a) { acusarConDestino(app, c, a, id); })) return;
+  const auto a = destinoAcuse(app);
+  if (!a) return;
+  http::Cliente cliente(8s);
+  acusarConDestino(app, cliente, *a, id);
+}
+
+void rechazarComanda(App& app, const std::string& id, const std::string& motivo) {
+  logf("[MeseroSync] Solicitud {} rechazada: {}", id, motivo);
+  if (asegurarColumnaManejado(app))
+    if (auto db = app.db()) (void)db->ejecutar(kMarcarManejado, {id});
+  // A cloud whose table has no place for the reason refuses the change;
+  // the plain acknowledgement then still takes the request off the queue.
+  auto rechazar = [&](http::Cliente& cliente, const DestinoAcuse& a) {
+    auto r = parchearFila(app, cliente, a, id, {{"estado", "rechazado"}, {"motivo_rechazo", motivo}});
+    if (r && r->estado >= 200 && r->estado < 300) {
+      if (auto db = app.db()) (void)db->ejecutar(kMarcarRecibido, {id});
+      return;
+    }
+    acusarConDestino(app, cliente, a, id);
+  };
+  if (conVuelta(app, rechazar)) return;
+  const auto a = destinoAcuse(app);
+  if (!a) return;
+  http::Cliente cliente(8s);
+  rechazar(cliente, *a);
 }
 
 void emitirAlertaPago(App& app, const std::string& mesa, const std::string& mesero, const std::string& cliente,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/resultado.h"
+#include "waiter/recepcion/comanda_remota.h"
 
 namespace tarvo {
 class App;
@@ -18,19 +19,43 @@ class Enlace;
 
 namespace tarvo::waiter {
 
-// Adds the handled mark to Comandas_Externas once per App (the column is
-// created when missing).
-void asegurarColumnaManejado(App& app);
+// Adds the handled mark to Comandas_Externas when missing. Until it stands
+// (a failure is logged and tried again by the next call) no request may be
+// handled: without the mark a repeat would be applied twice.
+Resultado<void> asegurarColumnaManejado(App& app);
 
 // Marks the local row handled, then tells the cloud (its function, else the
 // table); 'recibido' locally once the cloud has answered. Never fails.
 void marcarComandaRecibida(App& app, const std::string& id);
 
-// The two halves of the above, for a handler that writes the mark with its
-// own writes (after asegurarColumnaManejado) and before its tasks start, so
-// no task of its own holds the write lock it would wait for.
-void anotarComandaManejada(bd::Enlace& e, const std::string& id);
+// The handled mark taken inside the handler's own transaction, before it
+// writes anything: true when this transaction now holds it (the request is
+// filed here if its filing was lost), false when an earlier run handled the
+// request (the caller then changes nothing). An error when the mark cannot
+// be written.
+Resultado<bool> reclamarComanda(bd::Enlace& tx, const ComandaRemota& c);
+
+// The cloud half of the above, once the handler's commit stands.
 void acusarComandaEnNube(App& app, const std::string& id);
+
+// For the length of one intake run: every acknowledgement of the run goes
+// where the run's settings say, over one connection, instead of reading the
+// settings and connecting again for each request.
+class VueltaDeAcuses {
+ public:
+  explicit VueltaDeAcuses(App& app);
+  ~VueltaDeAcuses();
+  VueltaDeAcuses(const VueltaDeAcuses&) = delete;
+  VueltaDeAcuses& operator=(const VueltaDeAcuses&) = delete;
+
+ private:
+  App& app_;
+};
+
+// A request that cannot be applied: marked handled here, logged with its
+// reason and acknowledged to the cloud as refused, with the reason in its
+// row. Nothing of it is applied.
+void rechazarComanda(App& app, const std::string& id, const std::string& motivo);
 
 // `pagada`: the waiter took the money at the table.
 void emitirAlertaPago(App& app, const std::string& mesa, const std::string& mesero, const std::string& cliente,

@@ -12,16 +12,19 @@ namespace tarvo::waiter {
 
 namespace {
 
-// Open: 'abierto', or paid at the table and not yet closed. The
-// candidates' condition is the one of the partial index on open accounts.
+// Open: 'abierto', or paid at the table and not yet closed; and of this
+// till's branch only, since a re-linked till still holds another branch's
+// accounts. The candidates' condition is the one of the partial index on
+// open accounts.
 #define TARVO_CUENTA                                                                                   \
   "SELECT id, IFNULL(total, 0), IFNULL(propina, 0), IFNULL(total_pagado, 0), IFNULL(estado_mesa, 'ABIERTA'), " \
   "IFNULL(nombre_eventual, ''), IFNULL(mesero_nombre, '')"
-constexpr std::string_view kPorIdSinVentana =
-    TARVO_CUENTA " FROM Pedidos WHERE id = ? AND (estado = 'abierto' OR estado_mesa = 'PAGADA_EN_MESA') LIMIT 1";
+#define TARVO_DE_LA_SEDE " AND sede_id = (SELECT IFNULL(sede_id, '') FROM Configuracion_Local WHERE id = 1)"
+constexpr std::string_view kPorIdSinVentana = TARVO_CUENTA
+    " FROM Pedidos WHERE id = ? AND (estado = 'abierto' OR estado_mesa = 'PAGADA_EN_MESA')" TARVO_DE_LA_SEDE " LIMIT 1";
 constexpr std::string_view kPorId24h = TARVO_CUENTA
     " FROM Pedidos WHERE id = ? AND (estado = 'abierto' OR estado_mesa = 'PAGADA_EN_MESA') "
-    "AND datetime(fecha_creacion) >= datetime('now', '-24 hours') LIMIT 1";
+    "AND datetime(fecha_creacion) >= datetime('now', '-24 hours')" TARVO_DE_LA_SEDE " LIMIT 1";
 constexpr std::string_view kCuentaDeSolicitud =
     "SELECT pedido_id FROM Comandas_Externas WHERE id = ? AND pedido_id IS NOT NULL AND pedido_id <> '' LIMIT 1";
 // The whole account with each candidate, so the chosen one needs no second
@@ -30,8 +33,9 @@ constexpr std::string_view kCuentaDeSolicitud =
 constexpr std::string_view kCandidatas = TARVO_CUENTA
     ", IFNULL(mesa_identificador, ''), datetime(fecha_creacion) FROM Pedidos "
     "WHERE (estado = 'abierto' OR estado_mesa = 'PAGADA_EN_MESA') "
-    "AND datetime(fecha_creacion) >= datetime('now', '-18 hours')";
+    "AND datetime(fecha_creacion) >= datetime('now', '-18 hours')" TARVO_DE_LA_SEDE;
 #undef TARVO_CUENTA
+#undef TARVO_DE_LA_SEDE
 
 CuentaEncontrada cuentaDeFila(const bd::Fila& f) {
   return CuentaEncontrada{f.texto(0), f.real(1), f.real(2), f.real(3), f.texto(4), f.texto(5), f.texto(6)};

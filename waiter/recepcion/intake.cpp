@@ -13,6 +13,7 @@
 #include "platform/registro.h"
 #include "waiter/enlace/codigo.h"
 #include "waiter/recepcion/acuse.h"
+#include "waiter/recepcion/limites_comanda.h"
 
 namespace tarvo::waiter {
 
@@ -77,10 +78,12 @@ void procesarComandasPendientes(App& app) {
   auto elementos = decodificarComandas(r->cuerpo);
   if (!elementos) return;
 
-  asegurarColumnaManejado(app);
+  // Without the handled mark a request handled again would be applied twice.
+  if (!asegurarColumnaManejado(app)) return;
   auto db = app.db();
   if (!db) return;
   ManejadoresComanda m = manejadoresComanda(app);
+  const VueltaDeAcuses acuses(app);
   int rondas = 0;
   for (const auto& e : *elementos) {
     if (!e.comanda) {
@@ -96,7 +99,9 @@ void procesarComandasPendientes(App& app) {
     }
     (void)db->ejecutar(kArchivar, {c.id, c.tipo, c.mesa_identificador, c.mesero_nombre, c.mesero_id, c.cliente_nombre,
                                    c.comentario_general, c.metodo_pago_sugerido, c.items});
-    if (c.tipo == "alerta_pago") {
+    if (auto exceso = excesoDeComanda(c)) {
+      rechazarComanda(app, c.id, *exceso);
+    } else if (c.tipo == "alerta_pago") {
       m.alerta(app, c);
     } else if (c.tipo == "liberar_mesa") {
       m.liberacion(app, c);
@@ -106,6 +111,8 @@ void procesarComandasPendientes(App& app) {
       const auto items = itemsDeComanda(c.items);
       if (items.empty()) {
         marcarComandaRecibida(app, c.id);
+      } else if (auto exceso = excesoDeItems(items)) {
+        rechazarComanda(app, c.id, *exceso);
       } else if (c.comentario_general.find("[CANCELACION]") != std::string::npos) {
         m.cancelacion(app, c, items, buscarCuentaDeComanda(app, c, ClaseSolicitud::cancelacion));
       } else if (m.ronda(app, c, items, buscarCuentaDeComanda(app, c, ClaseSolicitud::ronda))) {

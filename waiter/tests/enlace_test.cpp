@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "core/configuracion/credenciales_nube.h"
@@ -63,6 +65,36 @@ TEST_F(Enlace, DespertarTomaLasComandasSoloSiReposaba) {
   waiter::ProcesarComandasEnVivo(app);
   ASSERT_TRUE(tareasTerminadas());
   EXPECT_EQ(recibidas, 1);
+}
+
+// Ten wakes from the page while a run is on: one more run after it, not ten
+// threads queued on the intake; a wake after that runs again.
+TEST_F(Enlace, LosAvisosDuranteUnaVueltaSeJuntanEnUnaMas) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool suelta = false;
+  std::atomic<bool> dentro{false};
+  waiter::accionesMesero(app).recibir = [&](App&) {
+    if (++recibidas != 1) return;
+    dentro = true;
+    std::unique_lock l(m);
+    cv.wait(l, [&] { return suelta; });
+  };
+  waiter::ProcesarComandasEnVivo(app);
+  for (int i = 0; i < 2000 && !dentro; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(dentro);
+  for (int i = 0; i < 10; ++i) waiter::ProcesarComandasEnVivo(app);
+  {
+    std::lock_guard l(m);
+    suelta = true;
+  }
+  cv.notify_all();
+  ASSERT_TRUE(tareasTerminadas());
+  EXPECT_EQ(recibidas, 2);
+  EXPECT_EQ(conciliadas, 2);
+  waiter::ProcesarComandasEnVivo(app);
+  ASSERT_TRUE(tareasTerminadas());
+  EXPECT_EQ(recibidas, 3);
 }
 
 // Off at start: no sweep. Switched on while it runs: the new start uploads
