@@ -1,8 +1,10 @@
 #include "tools/nube_local/rpc_ventas.h"
 #include "tools/nube_local/campo_texto.h"
 
-#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <random>
 
 #include "tools/nube_local/marca.h"
@@ -18,19 +20,37 @@ std::string idNube() {
   return b;
 }
 
-// The invoice's rows in `tabla` go; `nuevas` take their place.
-void reemplazar(std::vector<Json>& filas, const std::string& facturaId, const Json& nuevas, bool lineas) {
-  std::erase_if(filas, [&](const Json& f) { return textoIgual(f, "factura_id", facturaId); });
+// The first row of `t` whose `columna` is the text `valor`.
+std::optional<std::size_t> primera(Tabla& t, const char* columna, const std::string& valor,
+                                   const std::function<bool(const Json&)>& ademas = {}) {
+  for (auto pos : t.candidatas({columna}, {Json(valor)}))
+    if (textoIgual(t.fila(pos), columna, valor) && (!ademas || ademas(t.fila(pos)))) return pos;
+  return std::nullopt;
+}
+
+// The document's lines or payments, each by its own `id_pos` under this
+// invoice: a repeat rewrites the same row, a new id is a new row.
+void guardarFilas(Tabla& t, const std::string& facturaId, const Json& nuevas, bool lineas) {
   if (!nuevas.is_array()) return;
   for (const auto& n : nuevas) {
     if (!n.is_object()) continue;
     Json f = n;
     f["factura_id"] = facturaId;
-    f["id"] = campoTexto(n, "id_pos").empty() ? idNube() : campoTexto(n, "id_pos");
+    const std::string idPos = campoTexto(n, "id_pos");
+    f["id"] = idPos.empty() ? idNube() : idPos;
     if (lineas && !f.contains("producto_id")) f["producto_id"] = campoTexto(n, "producto_id_pos");
-    filas.push_back(std::move(f));
+    const auto existente = idPos.empty() ? std::nullopt : primera(t, "id", idPos);
+    if (existente) {
+      Json fila = t.fila(*existente);
+      fila.update(f);
+      t.cambiar(*existente, std::move(fila));
+    } else {
+      t.agregar(std::move(f));
+    }
   }
 }
+
+double centavos(double v) { return std::round(v * 100) / 100; }
 
 }  // namespace
 
@@ -47,36 +67,50 @@ void registrarRpcVentas(NubeLocal& nube) {
     const std::string idPos = campoTexto(factura, "id_pos");
     const std::string sede = campoTexto(factura, "sede_id");
     std::string empresa;
-    for (const auto& s : nube.filas("sedes"))
-      if (campoTexto(s, "id") == sede) empresa = campoTexto(s, "empresa_id");
+    nube.editarTablas({"sedes"}, [&](std::vector<Tabla*>& t) {
+      if (auto pos = primera(*t[0], "id", sede)) empresa = campoTexto(t[0]->fila(*pos), "empresa_id");
+    });
     std::string facturaId;
-    nube.editar({"ventas_facturas", "ventas_detalles", "ventas_pagos", "anulaciones_venta"}, [&](std::vector<std::vector<Json>*>& t) {
+    nube.editarTablas({"ventas_facturas", "ventas_detalles", "ventas_pagos", "anulaciones_venta"}, [&](std::vector<Tabla*>& t) {
       auto& facturas = *t[0];
-      auto it = std::find_if(facturas.begin(), facturas.end(), [&](const Json& f) {
-        return textoIgual(f, "id_pos", idPos) && textoIgual(f, "empresa_id", empresa);
-      });
-      if (it == facturas.end()) {
-        Json nueva = factura;
-        nueva["id"] = idNube();
-        nueva["empresa_id"] = empresa;
+      auto pos = primera(facturas, "id_pos", idPos, [&](const Json& f) { return textoIgual(f, "empresa_id", empresa); });
+      Json fila;
+      if (!pos) {
+        fila = factura;
+        fila["id"] = idNube();
+        fila["empresa_id"] = empresa;
         // The till posts a void at once, maybe before its sale got here:
         // the sale then arrives already voided.
-        nueva["estado_activo"] = std::none_of(t[3]->begin(), t[3]->end(),
-                                              [&](const Json& a) { return textoIgual(a, "id", idPos); });
-        facturas.push_back(std::move(nueva));
-        it = facturas.end() - 1;
+        fila["estado_activo"] = !primera(*t[3], "id", idPos);
+        const Json credito = doc.value("credito", Json());
+        const double debe = credito.is_object() && credito.value("monto_adeudado", Json(0)).is_number()
+                                ? centavos(credito["monto_adeudado"].get<double>())
+                                : 0.0;
+        fila["saldo_pendiente"] = debe > 0.009 ? debe : 0.0;
+        fila["estado_pago"] = debe > 0.009 ? 2 : 1;
       } else {
-        const Json activo = it->value("estado_activo", Json(true));
-        const std::string id = campoTexto(*it, "id");
-        it->update(factura);
-        (*it)["id"] = id;
-        (*it)["empresa_id"] = empresa;
-        (*it)["estado_activo"] = activo;  // a repeat never undoes a void
+        fila = facturas.fila(*pos);
+        const Json activo = fila.value("estado_activo", Json(true));
+        const Json saldo = fila.value("saldo_pendiente", Json(0.0));
+        const Json estadoPago = fila.value("estado_pago", Json(1));
+        const std::string id = campoTexto(fila, "id");
+        fila.update(factura);
+        fila["id"] = id;
+        fila["empresa_id"] = empresa;
+        fila["estado_activo"] = activo;  // a repeat never undoes a void
+        // Nor does it undo what debt payments and corrections moved.
+        fila["saldo_pendiente"] = saldo;
+        fila["estado_pago"] = estadoPago;
       }
-      (*it)["updated_at"] = ahoraUTC();
-      facturaId = campoTexto(*it, "id");
-      reemplazar(*t[1], facturaId, doc.value("detalles", Json()), true);
-      reemplazar(*t[2], facturaId, doc.value("pagos", Json()), false);
+      if (doc.contains("credito")) fila["credito"] = doc["credito"];
+      fila["updated_at"] = ahoraUTC();
+      facturaId = campoTexto(fila, "id");
+      if (pos)
+        facturas.cambiar(*pos, std::move(fila));
+      else
+        facturas.agregar(std::move(fila));
+      guardarFilas(*t[1], facturaId, doc.value("detalles", Json()), true);
+      guardarFilas(*t[2], facturaId, doc.value("pagos", Json()), false);
     });
     return RespuestaRpc{200, Json{{"ok", true}, {"factura_id", facturaId}}};
   });
