@@ -41,7 +41,11 @@ struct ColumnaGenerada {
   bool marca;
 };
 constexpr ColumnaGenerada kColumnasGeneradas[] = {
-    {"cierres_caja", "id", false}, {"cierres_caja", "fecha_registro", true}, {"cierres_transacciones", "id", false}};
+    {"cierres_caja", "id", false},
+    {"cierres_caja", "fecha_registro", true},
+    {"cierres_transacciones", "id", false},
+    {"delivery_asignaciones_preventivas", "id", false},
+    {"ventas_pagos", "id", false}};
 
 void completarGeneradas(const std::string& tabla, Json& fila, const std::string& ahora) {
   for (const auto& g : kColumnasGeneradas) {
