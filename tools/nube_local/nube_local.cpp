@@ -691,6 +691,7 @@ void NubeLocal::agregarUsuario(const std::string& correo, const std::string& con
 Sesion NubeLocal::emitirSesion(const std::string& usuarioId) {
   std::lock_guard lk(m_);
   Json s = nuevaSesion(usuarioId, "");
+  persistir();
   return Sesion{s["access_token"], s["refresh_token"], usuarioId};
 }
 

@@ -28,26 +28,27 @@ std::optional<std::size_t> primera(Tabla& t, const char* columna, const std::str
   return std::nullopt;
 }
 
-// The document's lines or payments, each by its own `id_pos` under this
-// invoice: a repeat rewrites the same row, a new id is a new row.
-void guardarFilas(Tabla& t, const std::string& facturaId, const Json& nuevas, bool lineas) {
-  if (!nuevas.is_array()) return;
-  for (const auto& n : nuevas) {
-    if (!n.is_object()) continue;
-    Json f = n;
-    f["factura_id"] = facturaId;
-    const std::string idPos = campoTexto(n, "id_pos");
-    f["id"] = idPos.empty() ? idNube() : idPos;
-    if (lineas && !f.contains("producto_id")) f["producto_id"] = campoTexto(n, "producto_id_pos");
-    const auto existente = idPos.empty() ? std::nullopt : primera(t, "id", idPos);
-    if (existente) {
-      Json fila = t.fila(*existente);
-      fila.update(f);
-      t.cambiar(*existente, std::move(fila));
-    } else {
-      t.agregar(std::move(f));
+// The invoice's rows in `t` give way to the document's `nuevas`. They take
+// the old rows' places first, so a repeat (the same number of rows) moves
+// no row and the table's indexes stay as they are.
+void reemplazar(Tabla& t, const std::string& facturaId, const Json& nuevas, bool lineas) {
+  std::vector<std::size_t> viejas;
+  for (auto pos : t.candidatas({"factura_id"}, {Json(facturaId)}))
+    if (textoIgual(t.fila(pos), "factura_id", facturaId)) viejas.push_back(pos);
+  std::size_t usadas = 0;
+  if (nuevas.is_array())
+    for (const auto& n : nuevas) {
+      if (!n.is_object()) continue;
+      Json f = n;
+      f["factura_id"] = facturaId;
+      f["id"] = campoTexto(n, "id_pos").empty() ? idNube() : campoTexto(n, "id_pos");
+      if (lineas && !f.contains("producto_id")) f["producto_id"] = campoTexto(n, "producto_id_pos");
+      if (usadas < viejas.size())
+        t.cambiar(viejas[usadas++], std::move(f));
+      else
+        t.agregar(std::move(f));
     }
-  }
+  t.quitar({viejas.begin() + static_cast<std::ptrdiff_t>(usadas), viejas.end()});
 }
 
 double centavos(double v) { return std::round(v * 100) / 100; }
@@ -82,35 +83,35 @@ void registrarRpcVentas(NubeLocal& nube) {
         // The till posts a void at once, maybe before its sale got here:
         // the sale then arrives already voided.
         fila["estado_activo"] = !primera(*t[3], "id", idPos);
-        const Json credito = doc.value("credito", Json());
-        const double debe = credito.is_object() && credito.value("monto_adeudado", Json(0)).is_number()
-                                ? centavos(credito["monto_adeudado"].get<double>())
-                                : 0.0;
-        fila["saldo_pendiente"] = debe > 0.009 ? debe : 0.0;
-        fila["estado_pago"] = debe > 0.009 ? 2 : 1;
       } else {
         fila = facturas.fila(*pos);
         const Json activo = fila.value("estado_activo", Json(true));
-        const Json saldo = fila.value("saldo_pendiente", Json(0.0));
-        const Json estadoPago = fila.value("estado_pago", Json(1));
         const std::string id = campoTexto(fila, "id");
         fila.update(factura);
         fila["id"] = id;
         fila["empresa_id"] = empresa;
         fila["estado_activo"] = activo;  // a repeat never undoes a void
-        // Nor does it undo what debt payments and corrections moved.
-        fila["saldo_pendiente"] = saldo;
-        fila["estado_pago"] = estadoPago;
       }
-      if (doc.contains("credito")) fila["credito"] = doc["credito"];
+      // The document is the whole sale: its credit gives the balance, on a
+      // repeat too, as its payments replace the invoice's.
+      const Json credito = doc.value("credito", Json());
+      const double debe = credito.is_object() && credito.value("monto_adeudado", Json(0)).is_number()
+                              ? centavos(credito["monto_adeudado"].get<double>())
+                              : 0.0;
+      fila["saldo_pendiente"] = debe > 0.009 ? debe : 0.0;
+      fila["estado_pago"] = debe > 0.009 ? 2 : 1;
+      if (credito.is_object())
+        fila["credito"] = credito;
+      else
+        fila.erase("credito");
       fila["updated_at"] = ahoraUTC();
       facturaId = campoTexto(fila, "id");
       if (pos)
         facturas.cambiar(*pos, std::move(fila));
       else
         facturas.agregar(std::move(fila));
-      guardarFilas(*t[1], facturaId, doc.value("detalles", Json()), true);
-      guardarFilas(*t[2], facturaId, doc.value("pagos", Json()), false);
+      reemplazar(*t[1], facturaId, doc.value("detalles", Json()), true);
+      reemplazar(*t[2], facturaId, doc.value("pagos", Json()), false);
     });
     return RespuestaRpc{200, Json{{"ok", true}, {"factura_id", facturaId}}};
   });

@@ -1,12 +1,11 @@
 #pragma once
 // The cloud's sale function, `upsert_venta_pos`: one invoice per local
-// order (`factura.id_pos`) within the branch's company; its lines and
-// payments are upserted by their own `id_pos`, so the same document sent
-// twice is still one sale, while a document rebuilt with new ids adds rows
-// (as a table keyed on them would) and a debt payment is never erased. The
-// credit block is kept on the invoice; a new invoice owes its
-// `monto_adeudado` (`saldo_pendiente`, `estado_pago` 2, else 0 and 1), and
-// a repeat leaves the balance the debt payments have moved. Beside it
+// order (`factura.id_pos`) within the branch's company, its lines and
+// payments replaced as a whole by every repeat (debt payments of the
+// invoice too, as the cloud's function does), so a sale sent twice, or
+// rebuilt with new line ids, is still one sale. The document's credit block
+// is kept on the invoice and gives its balance: `saldo_pendiente` the
+// `monto_adeudado` and `estado_pago` 2, else 0 and 1. Beside it
 // `pos_obtener_ids_ventas_facturas`, the sale ids a branch holds.
 #include "tools/nube_local/nube_local.h"
 

@@ -78,18 +78,25 @@ TEST_F(VentaEstrictaTest, ElCreditoDaElSaldoYCadaAbonoLoBajaUnaVez) {
   }
   EXPECT_EQ(factura("v1")["estado_pago"], 1);
 
-  // The sale sent again (its answer was lost) is the same sale: the debt
-  // payments and the balance they moved stay, nothing is doubled.
-  ASSERT_EQ(llamar("upsert_venta_pos", {{"p_payload", doc}})["ok"], true);
-  EXPECT_EQ(factura("v1")["saldo_pendiente"], 0);
-  EXPECT_EQ(nube.filas("ventas_facturas").size(), 1u);
-  EXPECT_EQ(nube.filas("ventas_detalles").size(), 1u);
   EXPECT_EQ(nube.filas("ventas_pagos").size(), 3u);  // the sale's and two debt payments
 
-  // A document rebuilt with other ids is not merged away: its rows show.
-  ASSERT_EQ(llamar("upsert_venta_pos", {{"p_payload", venta("v1", Json::array({{{"id_pos", "pg9"}, {"monto", 10}}}), 0)}})["ok"], true);
-  EXPECT_EQ(nube.filas("ventas_pagos").size(), 4u);
+  // The sale sent again is the document again: one invoice, its lines and
+  // payments as the document has them (the debt payments go, as the
+  // cloud's function does) and the balance its credit gives.
+  ASSERT_EQ(llamar("upsert_venta_pos", {{"p_payload", doc}})["ok"], true);
+  EXPECT_EQ(factura("v1")["saldo_pendiente"], 8.0);
+  EXPECT_EQ(factura("v1")["id"], id);
   EXPECT_EQ(nube.filas("ventas_facturas").size(), 1u);
+  EXPECT_EQ(nube.filas("ventas_detalles").size(), 1u);
+  EXPECT_EQ(nube.filas("ventas_pagos").size(), 1u);
+
+  // Rebuilt with other ids and no debt, it is still one sale.
+  ASSERT_EQ(llamar("upsert_venta_pos", {{"p_payload", venta("v1", Json::array({{{"id_pos", "pg9"}, {"monto", 10}}}), 0)}})["ok"], true);
+  ASSERT_EQ(nube.filas("ventas_pagos").size(), 1u);
+  EXPECT_EQ(nube.filas("ventas_pagos")[0]["id"], "pg9");
+  EXPECT_EQ(nube.filas("ventas_facturas").size(), 1u);
+  EXPECT_EQ(factura("v1")["saldo_pendiente"], 0.0);
+  EXPECT_FALSE(factura("v1").contains("credito"));
 
   // A sale paid in full owes nothing.
   ASSERT_EQ(llamar("upsert_venta_pos", {{"p_payload", venta("v2", pagos, 0)}})["ok"], true);
