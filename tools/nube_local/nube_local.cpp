@@ -274,6 +274,7 @@ Salida NubeLocal::atender(const Solicitud& s, bool esMejora) {
   if (conFalla && f.demora.count() > 0) std::this_thread::sleep_for(f.demora);
   // Answered but not acknowledged: the route runs and keeps what it wrote.
   if (conFalla && f.tragarRespuesta) (void)despachar(s);
+  if (conFalla && f.cortarAMitad) return Salida{.cortarAMitad = true};
   if (conFalla && (f.cortarConexion || f.tragarRespuesta)) return Salida{.cortar = true};
   if (conFalla && f.estado != 0) return Salida{.estado = f.estado, .cuerpo = f.cuerpo};
   if (s.ruta == TiempoReal::kRuta) {
@@ -295,6 +296,7 @@ bool NubeLocal::tomarFalla(const Solicitud& s, Falla& f, std::string& nombre) {
       if (it->second.veces > 0 && --it->second.veces == 0) fallas_.erase(it);
       nombre = f.soloReusada       ? "reusada"
                : f.tragarRespuesta ? "tragar"
+               : f.cortarAMitad    ? "a_mitad"
                : f.cortarConexion ? "corte"
                : f.estado != 0    ? std::to_string(f.estado)
                : f.demora.count() > 0 ? "demora"

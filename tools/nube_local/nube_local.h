@@ -82,6 +82,9 @@ struct Falla {
   // client that re-sends on such a close would write twice); other requests
   // pass untouched and do not count against `veces`.
   bool soloReusada = false;
+  // Instead of dropping it silently, the connection starts an answer and
+  // closes in the middle of its body (the route does not run).
+  bool cortarAMitad = false;
 };
 
 struct Sesion {

@@ -182,6 +182,12 @@ void Oyente::servir(const std::shared_ptr<Conexion>& c) {
       return;
     }
     if (o.cortar) break;
+    if (o.cortarAMitad) {
+      static constexpr std::string_view kPrometido =
+          "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 1024\r\n\r\n";
+      asio::write(c->sock, asio::buffer(kPrometido.data(), kPrometido.size()), ec);
+      break;
+    }
     http::response<http::string_body> res;
     res.version(req.version());
     res.result(static_cast<unsigned>(o.estado));

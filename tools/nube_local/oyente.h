@@ -33,6 +33,9 @@ struct Salida {
   std::vector<std::pair<std::string, std::string>> cabeceras;
   // The connection closes with no byte of an answer sent.
   bool cortar = false;
+  // A status line and headers promising a body go out, then the connection
+  // closes: an answer cut in the middle.
+  bool cortarAMitad = false;
   // The request was a WebSocket upgrade the stand-in accepts.
   bool mejorar = false;
 };
