@@ -339,7 +339,7 @@ TEST_F(DescargaTest, NingunFalloLanzaElRelevo) {
        "HTTP 302 al descargar instalador", "El servidor retornó HTTP 302"},
       {"conexión cortada a mitad",
        [](DescargaTest& t) {
-         t.nube.fallar("GET", kRuta, Falla{.cortarConexion = true});
+         t.nube.fallar("GET", kRuta, Falla{.cortarAMitad = true});
          return t.url();
        },
        "error de lectura en stream: .*error de red.*", ""},

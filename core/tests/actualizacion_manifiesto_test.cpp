@@ -99,7 +99,10 @@ TEST_F(FuentesManifiestoTest, LaPrimeraFuenteQueRespondeDecideYLasDemasNoSeConsu
     nube.limpiarSolicitudes();
     web.limpiarSolicitudes();
     c.preparar(*this);
-    auto r = comprobarActualizaciones(fuentes(), cliente);
+    // A client of its own: on a connection kept from the case before, a
+    // cut with no answer is sent again by the transport and counts twice.
+    http::Cliente propio{7s};
+    auto r = comprobarActualizaciones(fuentes(), propio);
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.current_version, "1.0.99");
     EXPECT_EQ(r.latest_version, c.version);  // copied verbatim, "v" included

@@ -88,7 +88,9 @@ TEST_F(GetSupabaseTest, NuncaHayUnTercerIntento) {
 
 TEST_F(GetSupabaseTest, ReintentoQueNoSePuedeEnviarDejaLaPrimeraRespuesta) {
   nube.fallar("GET", "/rest/v1/productos", Falla{.estado = 401, .cuerpo = "expirado", .veces = 1});
-  nube.fallar("GET", "/rest/v1/productos", Falla{.cortarConexion = true, .veces = 1});
+  // Twice: the transport sends a request again, once, when a reused
+  // connection closes with no answer.
+  nube.fallar("GET", "/rest/v1/productos", Falla{.cortarConexion = true, .veces = 2});
   auto r = leer();
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().mensaje.rfind("Supabase HTTP 401 (Unauthorized)", 0), 0u) << r.error().mensaje;

@@ -27,12 +27,12 @@ std::vector<std::pair<std::string, IndiceUnico>> indicesUnicosIniciales() {
           {"cierres_caja", IndiceUnico{"idx_cierres_caja_turno", {"sede_id", "fecha_cierre", "turno", "usuario_id"}}}};
 }
 
-std::string violacionUnica(const std::vector<IndiceUnico>& indices, const std::vector<nlohmann::json>& filas,
+std::string violacionUnica(const std::vector<IndiceUnico>& indices, const CandidatasUnicas& candidatas,
                            const nlohmann::json& nueva, const std::vector<std::string>& claves) {
   for (const auto& i : indices) {
     if (!cubierta(nueva, i)) continue;
-    for (const auto& f : filas)
-      if (cubierta(f, i) && coinciden(f, nueva, i.columnas) && !coinciden(f, nueva, claves)) return i.nombre;
+    for (const auto* f : candidatas(i, nueva))
+      if (cubierta(*f, i) && coinciden(*f, nueva, i.columnas) && !coinciden(*f, nueva, claves)) return i.nombre;
   }
   return {};
 }

@@ -4,6 +4,7 @@
 // database would refuse it (409, code "23505", the index named).
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,13 @@ struct IndiceUnico {
 // branch, date, shift and cashier (`cierres_caja`).
 std::vector<std::pair<std::string, IndiceUnico>> indicesUnicosIniciales();
 
-// The name of the rule `nueva` breaks among `filas` (rows with the same key
-// `claves` do not count), or "".
-std::string violacionUnica(const std::vector<IndiceUnico>& indices, const std::vector<nlohmann::json>& filas,
+// The rows that may clash with `nueva` under a rule (the caller's index on
+// the rule's columns narrows them).
+using CandidatasUnicas = std::function<std::vector<const nlohmann::json*>(const IndiceUnico&, const nlohmann::json& nueva)>;
+
+// The name of the rule `nueva` breaks among the candidates (rows with the
+// same key `claves` do not count), or "".
+std::string violacionUnica(const std::vector<IndiceUnico>& indices, const CandidatasUnicas& candidatas,
                            const nlohmann::json& nueva, const std::vector<std::string>& claves);
 
 }  // namespace tarvo::nube_local

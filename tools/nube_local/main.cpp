@@ -4,7 +4,9 @@
 // sign-in) on standard output, one "NAME=value" per line, then serves until
 // interrupted. --objeto and --pagina publish files (a release to update to),
 // --demora slows a route down, --falla and TARVO_NUBE_FALLAS make routes
-// fail (opciones_falla.h).
+// fail (opciones_falla.h). --datos keeps the tables in a SQLite file, so a
+// stand-in killed and started again on it has every write it answered; the
+// seed's rows go in only when the file is new.
 #include <pthread.h>
 #include <unistd.h>
 
@@ -68,12 +70,14 @@ bool separar(const std::string& v, std::string& destino, std::string& datos) {
 
 void uso() {
   std::fprintf(stderr,
-               "uso: tarvo-nube-local [--puerto N] [--clave K] [--semilla ARCHIVO]\n"
+               "uso: tarvo-nube-local [--puerto N] [--clave K] [--semilla ARCHIVO] [--datos ARCHIVO]\n"
                "                        [--objeto BUCKET/NOMBRE=ARCHIVO]... [--pagina /RUTA=ARCHIVO]... [--demora /RUTA=MS]...\n"
                "                        [--falla \"METODO /RUTA=CLASE[xVECES]\"]...\n"
                "  --puerto 0 elige uno libre (por defecto 54321); sin --clave se genera al azar en cada\n"
                "  arranque; sin --semilla se carga semillas/demo.json junto al ejecutable. CLASE es un estado\n"
-               "  HTTP, corte o tragar; TARVO_NUBE_FALLAS admite las mismas, separadas por \";\".\n"
+               "  HTTP, corte, tragar o reusada; TARVO_NUBE_FALLAS admite las mismas, separadas por \";\".\n"
+               "  Con --datos las tablas y sesiones quedan en ese archivo SQLite y un nuevo arranque sigue con\n"
+               "  ellas (las filas de la semilla entran solo si el archivo es nuevo).\n"
                "  La señal SIGUSR1 corta los sockets de tiempo real abiertos y la conexión siguiente.\n");
 }
 
@@ -84,6 +88,7 @@ int main(int argc, char** argv) {
   long puerto = 54321;
   std::string clave;
   std::string semilla;
+  std::string datos;
   std::vector<std::pair<std::string, std::string>> objetos, paginas;
   std::vector<std::pair<std::string, long>> demoras;
   std::vector<FallaDeRuta> fallas;
@@ -115,6 +120,8 @@ int main(int argc, char** argv) {
       clave = v;
     } else if (a == "--semilla") {
       semilla = v;
+    } else if (a == "--datos") {
+      datos = v;
     } else if (a == "--demora") {
       auto igual = v.rfind('=');
       char* fin = nullptr;
@@ -148,7 +155,16 @@ int main(int argc, char** argv) {
   NubeLocal nube(clave);
   crearTablasMesero(nube);
   crearTablasCuadre(nube);
-  auto anuncio = cargarArchivoSemilla(nube, semilla);
+  bool conDatos = false;
+  if (!datos.empty()) {
+    auto abierto = nube.abrirDatos(datos);
+    if (!abierto) {
+      std::fprintf(stderr, "tarvo-nube-local: %s\n", abierto.error().mensaje.c_str());
+      return 2;
+    }
+    conDatos = *abierto;
+  }
+  auto anuncio = cargarArchivoSemilla(nube, semilla, !conDatos);
   if (!anuncio) {
     std::fprintf(stderr, "tarvo-nube-local: %s\n", anuncio.error().mensaje.c_str());
     return 2;

@@ -7,6 +7,7 @@
 #include <random>
 #include <sstream>
 
+#include "tools/nube_local/almacen.h"
 #include "tools/nube_local/cors.h"
 #include "tools/nube_local/filtros.h"
 #include "tools/nube_local/marca.h"
@@ -40,7 +41,11 @@ struct ColumnaGenerada {
   bool marca;
 };
 constexpr ColumnaGenerada kColumnasGeneradas[] = {
-    {"cierres_caja", "id", false}, {"cierres_caja", "fecha_registro", true}, {"cierres_transacciones", "id", false}};
+    {"cierres_caja", "id", false},
+    {"cierres_caja", "fecha_registro", true},
+    {"cierres_transacciones", "id", false},
+    {"delivery_asignaciones_preventivas", "id", false},
+    {"ventas_pagos", "id", false}};
 
 void completarGeneradas(const std::string& tabla, Json& fila, const std::string& ahora) {
   for (const auto& g : kColumnasGeneradas) {
@@ -98,6 +103,31 @@ bool mismaClave(const Json& a, const Json& b, const std::vector<std::string>& cl
   return !claves.empty();
 }
 
+// The row of `t` that agrees with `fila` on every column of `claves`.
+std::optional<std::size_t> buscarPorClave(Tabla& t, const Json& fila, const std::vector<std::string>& claves) {
+  std::vector<Json> valores;
+  for (const auto& k : claves) valores.push_back(fila.value(k, Json()));
+  for (auto pos : t.candidatas(claves, valores))
+    if (mismaClave(t.fila(pos), fila, claves)) return pos;
+  return std::nullopt;
+}
+
+// An `eq` on the table's own column (not on an embedded one's).
+const Condicion* condicionIndexable(const Consulta& c) {
+  for (const auto& cond : c.y)
+    if (cond.operador == "eq" && cond.columna.find('.') == std::string::npos) return &cond;
+  return nullptr;
+}
+
+// The positions a filter may keep: through the index of its first
+// indexable condition, else every row.
+std::vector<std::size_t> posicionesDe(Tabla& t, const Consulta& c) {
+  if (const Condicion* cond = condicionIndexable(c)) return t.candidatasTexto(cond->columna, cond->valor);
+  std::vector<std::size_t> todas(t.tamano());
+  for (std::size_t i = 0; i < todas.size(); ++i) todas[i] = i;
+  return todas;
+}
+
 std::vector<std::string> columnasDe(const std::string& lista) {
   std::vector<std::string> r;
   std::string actual;
@@ -137,6 +167,21 @@ NubeLocal::NubeLocal(std::string clavePublica)
                   },
                   [this](const std::string& usuario, const std::string& tema) {
                     return admitePorEmpresa(filas("perfiles"), filas("sedes"), usuario, tema);
+                  },
+                  [this](const std::string& token) -> std::optional<std::string> {
+                    std::lock_guard lk(m_);
+                    auto it = accesos_.find(token);
+                    if (it == accesos_.end()) return std::nullopt;
+                    return campoDe("perfiles", it->second, "empresa_id");
+                  },
+                  [this](const std::string&, const Json& fila) {
+                    if (!fila.is_object()) return std::string();
+                    if (auto e = fila.find("empresa_id"); e != fila.end() && e->is_string() && !e->get_ref<const std::string&>().empty())
+                      return e->get<std::string>();
+                    auto sede = fila.find("sede_id");
+                    if (sede == fila.end() || !sede->is_string()) return std::string();
+                    std::lock_guard lk(m_);
+                    return campoDe("sedes", sede->get<std::string>(), "empresa_id");
                   }};
   tiempoReal_ = std::make_unique<TiempoReal>(std::move(portero));
   oyente_ = std::make_unique<Oyente>(Oyente::Manejo{
@@ -158,14 +203,13 @@ void NubeLocal::instalarFuncionesPantallas() {
   auto guardar = [this](const std::string& tabla, Json fila) {
     std::lock_guard lk(m_);
     auto& t = tablas_[tabla];
-    auto it =
-        std::find_if(t.filas.begin(), t.filas.end(), [&](const Json& f) { return mismaClave(f, fila, t.claves); });
-    if (it == t.filas.end()) {
-      t.filas.push_back(std::move(fila));
+    if (auto pos = buscarPorClave(t, fila, t.claves)) {
+      if (t.fila(*pos).contains("id")) fila["id"] = t.fila(*pos)["id"];
+      t.cambiar(*pos, std::move(fila));
     } else {
-      if (it->contains("id")) fila["id"] = (*it)["id"];
-      *it = std::move(fila);
+      t.agregar(std::move(fila));
     }
+    persistir();
   };
   auto texto = [](const Json& p, const char* clave) {
     auto it = p.find(clave);
@@ -192,7 +236,8 @@ void NubeLocal::instalarFuncionesPantallas() {
     fila["id"] = aleatorioHex(16);
     fila["recibida_en"] = ahoraUTC();
     std::lock_guard lk(m_);
-    tablas_["comandas_kds"].filas.push_back(std::move(fila));
+    tablas_["comandas_kds"].agregar(std::move(fila));
+    persistir();
     return RespuestaRpc{200, Json{{"ok", true}}};
   };
 }
@@ -229,6 +274,7 @@ Salida NubeLocal::atender(const Solicitud& s, bool esMejora) {
   if (conFalla && f.demora.count() > 0) std::this_thread::sleep_for(f.demora);
   // Answered but not acknowledged: the route runs and keeps what it wrote.
   if (conFalla && f.tragarRespuesta) (void)despachar(s);
+  if (conFalla && f.cortarAMitad) return Salida{.cortarAMitad = true};
   if (conFalla && (f.cortarConexion || f.tragarRespuesta)) return Salida{.cortar = true};
   if (conFalla && f.estado != 0) return Salida{.estado = f.estado, .cuerpo = f.cuerpo};
   if (s.ruta == TiempoReal::kRuta) {
@@ -245,9 +291,12 @@ bool NubeLocal::tomarFalla(const Solicitud& s, Falla& f, std::string& nombre) {
   for (auto it = fallas_.begin(); it != fallas_.end(); ++it) {
     const auto& [m, r] = it->first;
     if ((m.empty() || m == metodo) && r == ruta) {
+      if (it->second.soloReusada && !s.conexionReusada) continue;
       f = it->second;
       if (it->second.veces > 0 && --it->second.veces == 0) fallas_.erase(it);
-      nombre = f.tragarRespuesta ? "tragar"
+      nombre = f.soloReusada       ? "reusada"
+               : f.tragarRespuesta ? "tragar"
+               : f.cortarAMitad    ? "a_mitad"
                : f.cortarConexion ? "corte"
                : f.estado != 0    ? std::to_string(f.estado)
                : f.demora.count() > 0 ? "demora"
@@ -257,7 +306,7 @@ bool NubeLocal::tomarFalla(const Solicitud& s, Falla& f, std::string& nombre) {
   }
   if (!sorteo_) return false;
   const ClaseFalla c = sorteo_->sortear(metodo, ruta);
-  if (c == ClaseFalla::ninguna) return false;
+  if (c == ClaseFalla::ninguna || (c == ClaseFalla::reusada && !s.conexionReusada)) return false;
   nombre = nombreFalla(c);
   f = fallaPlanificada(c);
   return true;
@@ -269,6 +318,7 @@ Falla NubeLocal::fallaPlanificada(ClaseFalla c) {
     case ClaseFalla::demora: return Falla{.demora = sorteo_->demora(), .cortarConexion = true};
     case ClaseFalla::corte: return Falla{.cortarConexion = true};
     case ClaseFalla::tragar: return Falla{.tragarRespuesta = true};
+    case ClaseFalla::reusada: return Falla{.tragarRespuesta = true, .soloReusada = true};
     case ClaseFalla::sesionVencida:
       // What an expired session is answered; the token itself stays live,
       // since a real one never dies seconds after its renewal and the till
@@ -322,6 +372,13 @@ NubeLocal::Respuesta NubeLocal::rest(const Solicitud& s, const std::string& tabl
   if (!consulta) return {400, error("PGRST100", mal)};
   const std::string prefer = s.cabecera("Prefer");
   const bool representacion = prefer.find("return=representation") != std::string::npos;
+  // Profiles carry each user's company and role: the row policy lets no
+  // caller without a session write them.
+  if (tabla == "perfiles" && s.metodo != "GET" && s.metodo != "HEAD") {
+    const std::string auth = s.cabecera("Authorization");
+    if (auth.empty() || auth.substr(7) == clave_)
+      return {401, error("42501", "new row violates row-level security policy for table \"perfiles\"")};
+  }
 
   // The writes reach the realtime joins once the tables' lock is released.
   struct Avisos {
@@ -335,27 +392,38 @@ NubeLocal::Respuesta NubeLocal::rest(const Solicitud& s, const std::string& tabl
   auto it = tablas_.find(tabla);
   if (it == tablas_.end()) return {404, error("42P01", "relation \"public." + tabla + "\" does not exist")};
   Tabla& t = it->second;
+  // Answered only once the data file has it.
+  auto hecho = [&](Respuesta r, std::vector<Cambio> cambios) {
+    if (!persistir()) return Respuesta{500, error("XX000", "no se pudo guardar en el archivo de datos")};
+    avisos.cambios = std::move(cambios);
+    return r;
+  };
 
   if (s.metodo == "GET") {
     static const std::vector<Json> ninguna;
     auto filasDe = [&](const std::string& otra) -> const std::vector<Json>& {
       auto o = tablas_.find(otra);
-      return o == tablas_.end() ? ninguna : o->second.filas;
+      return o == tablas_.end() ? ninguna : o->second.filas();
     };
+    // A look-up by an indexed column reads only the rows it may keep.
+    std::vector<Json> elegidas;
+    const bool acotada = condicionIndexable(*consulta) != nullptr;
+    if (acotada)
+      for (auto pos : posicionesDe(t, *consulta)) elegidas.push_back(t.fila(pos));
+    const std::vector<Json>& base = acotada ? elegidas : t.filas();
     std::string malIncrustado;
-    auto ampliadas = incrustar(tabla, t.filas, *consulta, filasDe, malIncrustado);
+    auto ampliadas = incrustar(tabla, base, *consulta, filasDe, malIncrustado);
     if (!malIncrustado.empty()) return {400, error("PGRST200", malIncrustado)};
     auto rango = rangoPedido(s, *consulta);
-    std::string cuerpo = aplicarTexto(ampliadas ? *ampliadas : t.filas, *consulta);
+    std::string cuerpo = aplicarTexto(ampliadas ? *ampliadas : base, *consulta);
     if (!rango) return {200, std::move(cuerpo)};
     Respuesta r{206, std::move(cuerpo)};
     r.cabeceras.emplace_back("Content-Range", rangoContenido(*rango, r.cuerpo));
     return r;
   }
-  const bool conMarca = std::any_of(t.filas.begin(), t.filas.end(), [](const Json& f) { return f.contains("updated_at"); });
   const std::string ahora = ahoraUTC();
   auto marcar = [&](Json& f) {
-    if (conMarca || f.contains("updated_at")) f["updated_at"] = ahora;
+    if (t.conMarca() || f.contains("updated_at")) f["updated_at"] = ahora;
   };
 
   if (s.metodo == "POST") {
@@ -368,62 +436,91 @@ NubeLocal::Respuesta NubeLocal::rest(const Solicitud& s, const std::string& tabl
       if (clave == "on_conflict" && !valor.empty()) claves = columnasDe(valor);
     const bool fusionar = prefer.find("resolution=merge-duplicates") != std::string::npos;
     const bool ignorar = prefer.find("resolution=ignore-duplicates") != std::string::npos;
-    // All or nothing, as one statement would be.
-    std::vector<Json> filas = t.filas;
-    Json escritas = Json::array();
+    // All or nothing, as one statement would be: every row is weighed
+    // against the table and the rows before it, then all are written.
+    std::map<std::size_t, Json> cambiadas;  // by position, their new value
+    std::vector<Json> nuevas;
+    struct Escrita {
+      bool nueva;
+      std::size_t i;  // a position in the table, or in `nuevas`
+      Json antes;
+    };
+    std::vector<Escrita> escritas;
     const auto& unicos = unicos_[tabla];
-    std::vector<Cambio> cambios;
+    auto actual = [&](std::size_t pos) -> const Json& {
+      auto c = cambiadas.find(pos);
+      return c == cambiadas.end() ? t.fila(pos) : c->second;
+    };
+    auto candidatas = [&](const IndiceUnico& i, const Json& fila) {
+      std::vector<Json> valores;
+      for (const auto& c : i.columnas) valores.push_back(fila.value(c, Json()));
+      std::vector<const Json*> r;
+      for (auto pos : t.candidatas(i.columnas, valores)) r.push_back(&actual(pos));
+      for (const auto& n : nuevas) r.push_back(&n);
+      return r;
+    };
     for (const auto& recibida : cuerpo) {
       Json nueva = recibida;
       completarGeneradas(tabla, nueva, ahora);
-      if (auto indice = violacionUnica(unicos, filas, nueva, claves); !indice.empty())
+      if (auto indice = violacionUnica(unicos, candidatas, nueva, claves); !indice.empty())
         return {409, error("23505", "duplicate key value violates unique constraint \"" + indice + "\"")};
-      auto existente = std::find_if(filas.begin(), filas.end(), [&](const Json& f) { return mismaClave(f, nueva, claves); });
-      if (existente == filas.end()) {
-        filas.push_back(nueva);
-        marcar(filas.back());
-        escritas.push_back(filas.back());
-        cambios.push_back({tabla, "INSERT", filas.back(), nullptr, ahora});
+      auto enTabla = buscarPorClave(t, nueva, claves);
+      auto enNuevas = std::find_if(nuevas.begin(), nuevas.end(), [&](const Json& f) { return mismaClave(f, nueva, claves); });
+      if (!enTabla && enNuevas == nuevas.end()) {
+        marcar(nueva);
+        nuevas.push_back(std::move(nueva));
+        escritas.push_back({true, nuevas.size() - 1, nullptr});
       } else if (fusionar) {
-        Json antes = *existente;
-        existente->update(nueva);
-        marcar(*existente);
-        escritas.push_back(*existente);
-        cambios.push_back({tabla, "UPDATE", *existente, std::move(antes), ahora});
+        Json& destino = enTabla ? cambiadas.try_emplace(*enTabla, t.fila(*enTabla)).first->second : *enNuevas;
+        Json antes = destino;
+        destino.update(nueva);
+        marcar(destino);
+        escritas.push_back(enTabla ? Escrita{false, *enTabla, std::move(antes)}
+                                   : Escrita{true, static_cast<std::size_t>(enNuevas - nuevas.begin()), nullptr});
       } else if (!ignorar) {
         return {409, error("23505", "duplicate key value violates unique constraint \"" + tabla + "_pkey\"")};
       }
     }
-    t.filas = std::move(filas);
-    avisos.cambios = std::move(cambios);
-    if (representacion) return {201, escritas.dump()};
-    return {201, ""};
+    for (auto& [pos, fila] : cambiadas) t.cambiar(pos, fila);
+    std::vector<std::size_t> posNuevas;
+    for (auto& n : nuevas) posNuevas.push_back(t.agregar(std::move(n)));
+    Json cuerpoEscritas = Json::array();
+    std::vector<Cambio> cambios;
+    for (auto& e : escritas) {
+      const Json& fila = t.fila(e.nueva ? posNuevas[e.i] : e.i);
+      cuerpoEscritas.push_back(fila);
+      if (e.nueva)
+        cambios.push_back({tabla, "INSERT", fila, nullptr, ahora});
+      else
+        cambios.push_back({tabla, "UPDATE", fila, std::move(e.antes), ahora});
+    }
+    return hecho(representacion ? Respuesta{201, cuerpoEscritas.dump()} : Respuesta{201, ""}, std::move(cambios));
   }
 
   if (s.metodo == "PATCH" || s.metodo == "DELETE") {
     Json cambios = s.metodo == "PATCH" ? s.json() : Json::object();
     if (!cambios.is_object()) return {400, error("PGRST102", "cuerpo JSON inválido")};
     Json tocadas = Json::array();
-    std::vector<Json> quedan;
-    for (auto& f : t.filas) {
-      if (!cumple(f, *consulta)) {
-        quedan.push_back(f);
-        continue;
-      }
+    std::vector<Cambio> avisar;
+    std::vector<std::size_t> quitar;
+    for (auto pos : posicionesDe(t, *consulta)) {
+      if (!cumple(t.fila(pos), *consulta)) continue;
       if (s.metodo == "PATCH") {
+        Json f = t.fila(pos);
         Json antes = f;
         f.update(cambios);
         marcar(f);
-        quedan.push_back(f);
-        avisos.cambios.push_back({tabla, "UPDATE", f, std::move(antes), ahora});
+        tocadas.push_back(f);
+        avisar.push_back({tabla, "UPDATE", f, std::move(antes), ahora});
+        t.cambiar(pos, std::move(f));
       } else {
-        avisos.cambios.push_back({tabla, "DELETE", nullptr, f, ahora});
+        tocadas.push_back(t.fila(pos));
+        avisar.push_back({tabla, "DELETE", nullptr, t.fila(pos), ahora});
+        quitar.push_back(pos);
       }
-      tocadas.push_back(f);
     }
-    t.filas = std::move(quedan);
-    if (representacion) return {200, tocadas.dump()};
-    return {204, ""};
+    t.quitar(std::move(quitar));
+    return hecho(representacion ? Respuesta{200, tocadas.dump()} : Respuesta{204, ""}, std::move(avisar));
   }
   return {405, error("PGRST117", "Unsupported HTTP method")};
 }
@@ -448,6 +545,8 @@ Json NubeLocal::nuevaSesion(const std::string& usuarioId, const std::string& cor
   std::string refresco = "nl-refresco-" + aleatorioHex(16);
   accesos_[acceso] = usuarioId;
   refrescos_[refresco] = usuarioId;
+  anotarToken(acceso, "acceso", usuarioId);
+  anotarToken(refresco, "refresco", usuarioId);
   return Json{{"access_token", acceso},
               {"token_type", "bearer"},
               {"expires_in", 3600},
@@ -472,17 +571,22 @@ NubeLocal::Respuesta NubeLocal::token(const Solicitud& s) {
     auto it = usuarios_.find(correo);
     if (it == usuarios_.end() || it->second.contrasena != cuerpo.value("password", ""))
       return invalido("Invalid login credentials");
-    return {200, nuevaSesion(it->second.id, correo).dump()};
+    Json sesion = nuevaSesion(it->second.id, correo);
+    persistir();
+    return {200, sesion.dump()};
   }
   if (grant == "refresh_token") {
     auto it = refrescos_.find(cuerpo.value("refresh_token", ""));
     if (it == refrescos_.end()) return invalido("Invalid Refresh Token: Refresh Token Not Found");
     std::string id = it->second;
+    anotarToken(it->first, "", "");
     refrescos_.erase(it);  // each refresh token serves once
     std::string correo;
     for (const auto& [c, u] : usuarios_)
       if (u.id == id) correo = c;
-    return {200, nuevaSesion(id, correo).dump()};
+    Json sesion = nuevaSesion(id, correo);
+    persistir();
+    return {200, sesion.dump()};
   }
   return {400, Json{{"error", "unsupported_grant_type"}}.dump()};
 }
@@ -499,29 +603,42 @@ void NubeLocal::crearTabla(const std::string& tabla, std::vector<std::string> cl
   std::lock_guard lk(m_);
   auto& t = tablas_[tabla];
   t.claves = std::move(claves);
+  t.tocar();
+  persistir();
 }
 
 void NubeLocal::insertar(const std::string& tabla, const Json& filaOFilas) {
   std::lock_guard lk(m_);
   auto [it, nueva] = tablas_.try_emplace(tabla);
-  if (nueva) it->second.claves = {"id"};
+  if (nueva) it->second.tocar();
   if (filaOFilas.is_array()) {
-    for (const auto& f : filaOFilas) it->second.filas.push_back(f);
+    for (const auto& f : filaOFilas) it->second.agregar(f);
   } else {
-    it->second.filas.push_back(filaOFilas);
+    it->second.agregar(filaOFilas);
   }
+  persistir();
 }
 
 void NubeLocal::editar(const std::vector<std::string>& tablas,
                        const std::function<void(std::vector<std::vector<Json>*>&)>& f) {
   std::lock_guard lk(m_);
+  std::vector<std::vector<Json>> copias;
+  copias.reserve(tablas.size());
+  for (const auto& t : tablas) copias.push_back(tablas_[t].filas());
   std::vector<std::vector<Json>*> filas;
-  for (const auto& t : tablas) {
-    auto [it, nueva] = tablas_.try_emplace(t);
-    if (nueva) it->second.claves = {"id"};
-    filas.push_back(&it->second.filas);
-  }
+  for (auto& c : copias) filas.push_back(&c);
   f(filas);
+  for (std::size_t i = 0; i < tablas.size(); ++i)
+    if (copias[i] != tablas_[tablas[i]].filas()) tablas_[tablas[i]].reemplazar(std::move(copias[i]));
+  persistir();
+}
+
+void NubeLocal::editarTablas(const std::vector<std::string>& tablas, const std::function<void(std::vector<Tabla*>&)>& f) {
+  std::lock_guard lk(m_);
+  std::vector<Tabla*> t;
+  for (const auto& n : tablas) t.push_back(&tablas_[n]);
+  f(t);
+  persistir();
 }
 
 bool NubeLocal::credencialValida(const std::string& token) const {
@@ -533,16 +650,19 @@ bool NubeLocal::credencialValida(const std::string& token) const {
 std::vector<Json> NubeLocal::filas(const std::string& tabla) const {
   std::lock_guard lk(m_);
   auto it = tablas_.find(tabla);
-  return it == tablas_.end() ? std::vector<Json>{} : it->second.filas;
+  return it == tablas_.end() ? std::vector<Json>{} : it->second.filas();
 }
 
 bool NubeLocal::actualizar(const std::string& tabla, const std::string& id, const Json& cambios) {
   std::lock_guard lk(m_);
   auto it = tablas_.find(tabla);
   if (it == tablas_.end()) return false;
-  for (auto& f : it->second.filas)
-    if (f.value("id", Json()) == id) {
+  for (auto pos : it->second.candidatas({"id"}, {Json(id)}))
+    if (it->second.fila(pos).value("id", Json()) == id) {
+      Json f = it->second.fila(pos);
       f.update(cambios);
+      it->second.cambiar(pos, std::move(f));
+      persistir();
       return true;
     }
   return false;
@@ -554,11 +674,14 @@ std::size_t NubeLocal::actualizar(const std::string& tabla, const std::function<
   auto it = tablas_.find(tabla);
   if (it == tablas_.end()) return 0;
   std::size_t n = 0;
-  for (auto& f : it->second.filas)
-    if (cumple(f)) {
+  for (std::size_t pos = 0; pos < it->second.tamano(); ++pos)
+    if (cumple(it->second.fila(pos))) {
+      Json f = it->second.fila(pos);
       f.update(cambios);
+      it->second.cambiar(pos, std::move(f));
       ++n;
     }
+  persistir();
   return n;
 }
 
@@ -570,6 +693,7 @@ void NubeLocal::agregarUsuario(const std::string& correo, const std::string& con
 Sesion NubeLocal::emitirSesion(const std::string& usuarioId) {
   std::lock_guard lk(m_);
   Json s = nuevaSesion(usuarioId, "");
+  persistir();
   return Sesion{s["access_token"], s["refresh_token"], usuarioId};
 }
 
@@ -584,12 +708,76 @@ void NubeLocal::expirarToken(const std::string& accessToken) {
   std::lock_guard lk(m_);
   accesos_.erase(accessToken);
   vencidos_.insert(accessToken);
+  anotarToken(accessToken, "vencido", "");
+  persistir();
 }
 
 void NubeLocal::expirarTokens() {
   std::lock_guard lk(m_);
-  for (const auto& [t, _] : accesos_) vencidos_.insert(t);
+  for (const auto& [t, _] : accesos_) {
+    vencidos_.insert(t);
+    anotarToken(t, "vencido", "");
+  }
   accesos_.clear();
+  persistir();
+}
+
+std::string NubeLocal::campoDe(const std::string& tabla, const std::string& id, const char* columna) {
+  auto t = tablas_.find(tabla);
+  if (t == tablas_.end()) return {};
+  for (auto pos : t->second.candidatas({"id"}, {Json(id)})) {
+    const Json& f = t->second.fila(pos);
+    if (f.value("id", Json()) == id) {
+      auto c = f.find(columna);
+      return c != f.end() && c->is_string() ? c->get<std::string>() : std::string();
+    }
+  }
+  return {};
+}
+
+void NubeLocal::anotarToken(const std::string& token, const std::string& tipo, const std::string& usuario) {
+  if (almacen_) tokensCambiados_.push_back({token, tipo, usuario});
+}
+
+bool NubeLocal::persistir() {
+  if (!almacen_) {
+    for (auto& [_, t] : tablas_)
+      if (t.conCambios()) (void)t.tomarCambios();
+    return true;
+  }
+  auto r = almacen_->guardar(tablas_, tokensCambiados_);
+  tokensCambiados_.clear();
+  if (!r) std::fprintf(stderr, "nube local: %s\n", r.error().mensaje.c_str());
+  return r.has_value();
+}
+
+Resultado<bool> NubeLocal::abrirDatos(const std::string& ruta) {
+  auto a = Almacen::abrir(ruta);
+  if (!a) return fallo(a.error());
+  std::lock_guard lk(m_);
+  const bool conDatos = !(*a)->vacio();
+  if (conDatos) {
+    auto tablas = (*a)->tablas();
+    if (!tablas) return fallo(tablas.error());
+    auto tokens = (*a)->tokens();
+    if (!tokens) return fallo(tokens.error());
+    for (auto& [nombre, t] : *tablas) tablas_[nombre] = std::move(t);
+    for (const auto& k : *tokens) {
+      if (k.tipo == "acceso") accesos_[k.token] = k.usuario;
+      if (k.tipo == "refresco") refrescos_[k.token] = k.usuario;
+      if (k.tipo == "vencido") vencidos_.insert(k.token);
+    }
+    for (auto& [_, t] : tablas_)
+      if (t.conCambios()) (void)t.tomarCambios();
+  } else {
+    for (auto& [_, t] : tablas_) t.tocar();
+    for (const auto& [k, u] : accesos_) tokensCambiados_.push_back({k, "acceso", u});
+    for (const auto& [k, u] : refrescos_) tokensCambiados_.push_back({k, "refresco", u});
+    for (const auto& k : vencidos_) tokensCambiados_.push_back({k, "vencido", ""});
+  }
+  almacen_ = std::move(*a);
+  if (!persistir()) return fallo("no se pudo escribir el archivo de datos " + ruta);
+  return conDatos;
 }
 
 void NubeLocal::registrarRpc(const std::string& nombre, ManejadorRpc manejador) {

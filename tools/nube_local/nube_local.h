@@ -1,5 +1,6 @@
 #pragma once
-// A stand-in for the hosted cloud, on a loopback port: in-memory tables under
+// A stand-in for the hosted cloud, on a loopback port: tables (in memory, or
+// in a data file of their own) under
 // /rest/v1/<tabla>, functions under /rest/v1/rpc/<nombre> that tests
 // register, password and refresh-token sign-in under /auth/v1/token, public
 // objects under /storage/v1/object/public/. It records every request and can
@@ -29,12 +30,15 @@
 #include "platform/resultado.h"
 #include "tools/nube_local/indices_unicos.h"
 #include "tools/nube_local/plan_fallas.h"
+#include "tools/nube_local/tabla.h"
 
 namespace tarvo::nube_local {
 
+class Almacen;
 class Oyente;
 class TiempoReal;
 struct Salida;
+struct TokenGuardado;
 
 using Json = nlohmann::json;
 
@@ -45,6 +49,7 @@ struct Solicitud {
   std::vector<std::pair<std::string, std::string>> cabeceras;
   std::string cuerpo;
   int puertoRemoto = -1;  // tells connections apart
+  bool conexionReusada = false;  // an earlier request came on the same connection
   std::string falla;      // the fault it got, as the log names it ("" for none)
 
   std::string cabecera(std::string_view nombre) const;  // "" when absent; any case
@@ -71,8 +76,15 @@ struct Falla {
   int veces = -1;
   std::function<void()> alLlegar;
   // The route runs (and keeps what it wrote), then the connection drops
-  // before the answer: the caller cannot tell it was applied.
+  // with no byte of the answer: the caller cannot tell it was applied.
   bool tragarRespuesta = false;
+  // Only for a request on a connection an earlier request already used (a
+  // client that re-sends on such a close would write twice); other requests
+  // pass untouched and do not count against `veces`.
+  bool soloReusada = false;
+  // Instead of dropping it silently, the connection starts an answer and
+  // closes in the middle of its body (the route does not run).
+  bool cortarAMitad = false;
 };
 
 struct Sesion {
@@ -93,6 +105,11 @@ class NubeLocal {
   Resultado<std::uint16_t> iniciar(std::uint16_t puerto = 0, const std::string& host = "127.0.0.1");
   void detener();
 
+  // Keeps the tables and sessions in the SQLite file `ruta` from now on,
+  // each request's writes committed before its answer. A file that already
+  // holds tables replaces the ones in memory (true); a new one takes them.
+  Resultado<bool> abrirDatos(const std::string& ruta);
+
   std::string url() const;  // "http://127.0.0.1:PORT"
   const std::string& clave() const { return clave_; }
 
@@ -107,6 +124,8 @@ class NubeLocal {
   // `f` gets their rows (missing tables are made, keyed by "id") under the
   // stand-in's lock, so it must not call back into the stand-in.
   void editar(const std::vector<std::string>& tablas, const std::function<void(std::vector<std::vector<Json>*>&)>& f);
+  // The same through the tables' indexes, so the cost does not grow with them.
+  void editarTablas(const std::vector<std::string>& tablas, const std::function<void(std::vector<Tabla*>&)>& f);
   // A live access token, or the publishable key.
   bool credencialValida(const std::string& token) const;
   // Merges `cambios` into the row whose id is `id`; false when there is none.
@@ -149,10 +168,6 @@ class NubeLocal {
   void limpiarSolicitudes();
 
  private:
-  struct Tabla {
-    std::vector<std::string> claves;
-    std::vector<Json> filas;
-  };
   struct Usuario {
     std::string contrasena;
     std::string id;
@@ -184,6 +199,11 @@ class NubeLocal {
   // Under the lock: the explicit fault of the route, else the plan's draw.
   bool tomarFalla(const Solicitud& s, Falla& f, std::string& nombre);
   Falla fallaPlanificada(ClaseFalla c);
+  // Under the lock: what changed goes to the data file, if there is one.
+  bool persistir();
+  void anotarToken(const std::string& token, const std::string& tipo, const std::string& usuario);
+  // Under the lock: a text column of the row whose id is `id`, "" when none.
+  std::string campoDe(const std::string& tabla, const std::string& id, const char* columna);
 
   std::string clave_;
   std::unique_ptr<TiempoReal> tiempoReal_;
@@ -204,6 +224,8 @@ class NubeLocal {
   std::vector<std::pair<std::pair<std::string, std::string>, Falla>> fallas_;
   std::optional<SorteoFallas> sorteo_;
   std::vector<Solicitud> registro_;
+  std::unique_ptr<Almacen> almacen_;
+  std::vector<TokenGuardado> tokensCambiados_;
 };
 
 }  // namespace tarvo::nube_local

@@ -32,7 +32,7 @@ Resultado<FallaDeRuta> leerFalla(std::string_view entrada) {
   const std::string_view e = recortar(entrada);
   auto mal = [&](const char* por) {
     return fallo("falla no válida \"" + std::string(e) + "\": " + por +
-                 " (se espera \"METODO /ruta=CLASE[xVECES]\", CLASE un estado HTTP, corte o tragar)");
+                 " (se espera \"METODO /ruta=CLASE[xVECES]\", CLASE un estado HTTP, corte, tragar o reusada)");
   };
   const auto igual = e.rfind('=');
   const auto blanco = e.find(' ');
@@ -54,6 +54,9 @@ Resultado<FallaDeRuta> leerFalla(std::string_view entrada) {
     f.falla.cortarConexion = true;
   } else if (clase == "tragar") {
     f.falla.tragarRespuesta = true;
+  } else if (clase == "reusada") {
+    f.falla.tragarRespuesta = true;
+    f.falla.soloReusada = true;
   } else if (entero(clase, estado) && estado >= 100 && estado <= 599) {
     f.falla.estado = estado;
     f.falla.cuerpo = R"({"message":"falla inyectada"})";

@@ -2,7 +2,9 @@
 // The stand-in's fault options, from the tool's command line (--falla) and
 // from TARVO_NUBE_FALLAS (entries separated by ";"): "METODO /ruta=CLASE"
 // with an optional "xVECES", CLASE a status (100-599), `corte` (dropped
-// before the route runs) or `tragar` (the answer lost after it ran).
+// before the route runs), `tragar` (the route runs, then the connection
+// drops with no byte) or `reusada` (as `tragar`, only for a request on a
+// reused keep-alive connection).
 #include <string>
 #include <string_view>
 #include <vector>

@@ -151,7 +151,7 @@ void Oyente::servir(const std::shared_ptr<Conexion>& c) {
   boost::beast::flat_buffer buf;
   boost::system::error_code ec;
   const int puertoRemoto = c->sock.remote_endpoint(ec).port();
-  for (;;) {
+  for (bool reusada = false;; reusada = true) {
     if (buf.size() == 0 && !esperarLectura(c->sock.native_handle())) break;
     http::request_parser<http::string_body> p;
     p.body_limit(kLimiteCuerpo);
@@ -166,7 +166,9 @@ void Oyente::servir(const std::shared_ptr<Conexion>& c) {
     if (ec) break;
     PeticionHttp req = p.release();
     const bool esMejora = boost::beast::websocket::is_upgrade(req);
-    Salida o = manejo_.atender(solicitudDe(req, puertoRemoto), esMejora);
+    Solicitud s = solicitudDe(req, puertoRemoto);
+    s.conexionReusada = reusada;
+    Salida o = manejo_.atender(s, esMejora);
     if (o.mejorar) {
       tcp::socket s(c->sock.get_executor());
       {
@@ -179,9 +181,10 @@ void Oyente::servir(const std::shared_ptr<Conexion>& c) {
       c->terminada = true;
       return;
     }
-    if (o.cortar) {
+    if (o.cortar) break;
+    if (o.cortarAMitad) {
       static constexpr std::string_view kPrometido =
-          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 1024\r\n\r\n";
+          "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 1024\r\n\r\n";
       asio::write(c->sock, asio::buffer(kPrometido.data(), kPrometido.size()), ec);
       break;
     }

@@ -31,9 +31,11 @@ struct Salida {
   std::string cuerpo;
   std::string tipo = "application/json; charset=utf-8";
   std::vector<std::pair<std::string, std::string>> cabeceras;
-  // The status line and headers go out, then the connection closes before
-  // the promised body: the client reads an early end of stream.
+  // The connection closes with no byte of an answer sent.
   bool cortar = false;
+  // A status line and headers promising a body go out, then the connection
+  // closes: an answer cut in the middle.
+  bool cortarAMitad = false;
   // The request was a WebSocket upgrade the stand-in accepts.
   bool mejorar = false;
 };

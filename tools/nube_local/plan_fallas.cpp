@@ -9,6 +9,7 @@ std::string_view nombreFalla(ClaseFalla c) {
     case ClaseFalla::corte: return "corte";
     case ClaseFalla::tragar: return "tragar";
     case ClaseFalla::sesionVencida: return "sesion_vencida";
+    case ClaseFalla::reusada: return "reusada";
     case ClaseFalla::ninguna: break;
   }
   return "";
@@ -25,7 +26,7 @@ ClaseFalla SorteoFallas::sortear(const std::string& metodo, const std::string& r
     const std::pair<double, ClaseFalla> tramos[] = {
         {r.tasas.error5xx, ClaseFalla::error5xx}, {r.tasas.demora, ClaseFalla::demora},
         {r.tasas.corte, ClaseFalla::corte},       {r.tasas.tragar, ClaseFalla::tragar},
-        {r.tasas.sesionVencida, ClaseFalla::sesionVencida}};
+        {r.tasas.sesionVencida, ClaseFalla::sesionVencida}, {r.tasas.reusada, ClaseFalla::reusada}};
     double tope = 0;
     for (const auto& [tasa, clase] : tramos)
       if (x < (tope += tasa)) return clase;

@@ -17,7 +17,8 @@ enum class ClaseFalla {
   error5xx,       // answered 503
   demora,         // held past the caller's time-out, then dropped unrun
   corte,          // dropped before the route runs
-  tragar,         // the route runs and keeps its writes, the answer is lost
+  tragar,         // the route runs and keeps its writes, no byte of the answer goes out
+  reusada,        // as tragar, only on a reused keep-alive connection (else none)
   sesionVencida,  // answered as an expired session: 401 "JWT expired"
 };
 
@@ -26,7 +27,7 @@ std::string_view nombreFalla(ClaseFalla c);
 
 // Chances per request, each in [0, 1]; their sum at most 1.
 struct TasasFallas {
-  double error5xx = 0, demora = 0, corte = 0, tragar = 0, sesionVencida = 0;
+  double error5xx = 0, demora = 0, corte = 0, tragar = 0, sesionVencida = 0, reusada = 0;
 };
 
 struct RutaPlan {

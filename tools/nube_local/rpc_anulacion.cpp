@@ -1,6 +1,6 @@
 #include "tools/nube_local/rpc_anulacion.h"
 
-#include <algorithm>
+#include <optional>
 
 #include "tools/nube_local/marca.h"
 
@@ -13,24 +13,32 @@ void registrarRpcAnulacion(NubeLocal& nube) {
     const std::string ahora = ahoraUTC();
     // The same void may arrive twice (at once and from the outbox): one row
     // per sale, counting the calls.
-    nube.editar({"anulaciones_venta", "ventas_facturas"}, [&](std::vector<std::vector<Json>*>& t) {
-      auto& filas = *t[0];
-      auto it = std::find_if(filas.begin(), filas.end(), [&](const Json& f) { return f.value("id", "") == idPos; });
-      if (it == filas.end()) {
+    nube.editarTablas({"anulaciones_venta", "ventas_facturas"}, [&](std::vector<Tabla*>& t) {
+      auto& anulaciones = *t[0];
+      std::optional<std::size_t> pos;
+      for (auto k : anulaciones.candidatas({"id"}, {Json(idPos)}))
+        if (anulaciones.fila(k).value("id", "") == idPos) pos = k;
+      if (!pos) {
         Json fila = p;
         fila["id"] = idPos;
         fila["veces"] = 1;
-        filas.push_back(std::move(fila));
+        anulaciones.agregar(std::move(fila));
       } else {
-        (*it)["veces"] = it->value("veces", 1) + 1;
+        Json fila = anulaciones.fila(*pos);
+        fila["veces"] = fila.value("veces", 1) + 1;
+        anulaciones.cambiar(*pos, std::move(fila));
       }
       // A repeat still voids an invoice that arrived after the first call
       // (the void sent at once can overtake its sale); one already inactive
       // keeps its stamp.
-      for (auto& f : *t[1])
-        if (f.value("id_pos", "") == idPos && !idPos.empty() && f.value("estado_activo", true)) {
+      if (idPos.empty()) return;
+      auto& facturas = *t[1];
+      for (auto k : facturas.candidatas({"id_pos"}, {Json(idPos)}))
+        if (facturas.fila(k).value("id_pos", "") == idPos && facturas.fila(k).value("estado_activo", true)) {
+          Json f = facturas.fila(k);
           f["estado_activo"] = false;
           f["updated_at"] = ahora;
+          facturas.cambiar(k, std::move(f));
         }
     });
     return RespuestaRpc{200, Json{{"ok", true}}};

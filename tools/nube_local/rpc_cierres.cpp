@@ -13,10 +13,13 @@ void registrarRpcCierres(NubeLocal& nube) {
     const std::string sede = campoTexto(p, "p_sede_id");
     const std::string fecha = campoTexto(p, "p_fecha_cierre");
     int vinculadas = 0;
-    nube.editar({"ventas_facturas"}, [&](std::vector<std::vector<Json>*>& t) {
-      for (auto& f : *t[0])
-        if (campoTexto(f, "sede_id") == sede && campoTexto(f, "fecha_venta").substr(0, 10) == fecha) {
+    nube.editarTablas({"ventas_facturas"}, [&](std::vector<Tabla*>& t) {
+      auto& facturas = *t[0];
+      for (auto k : facturas.candidatas({"sede_id"}, {Json(sede)}))
+        if (campoTexto(facturas.fila(k), "sede_id") == sede && campoTexto(facturas.fila(k), "fecha_venta").substr(0, 10) == fecha) {
+          Json f = facturas.fila(k);
           f["cierre_id"] = cierre;
+          facturas.cambiar(k, std::move(f));
           ++vinculadas;
         }
     });

@@ -1,8 +1,7 @@
 #include "tools/nube_local/rpc_deudas.h"
 
 #include <cmath>
-#include <memory>
-#include <mutex>
+#include <optional>
 
 namespace tarvo::nube_local {
 
@@ -63,31 +62,46 @@ RespuestaRpc detalleDeuda(NubeLocal& nube, const Json& p) {
   return {200, r};
 }
 
-RespuestaRpc registrarAbono(NubeLocal& nube, std::mutex& m, const Json& p) {
+// The payment's own id (`p_idempotency_key`) makes a repeat harmless: it
+// answers as the first call did and pays nothing more. The balance is the
+// invoice's own, lowered by the amount, never below 0.
+RespuestaRpc registrarAbono(NubeLocal& nube, const Json& p) {
   if (!p.is_object()) return {400, Json{{"message", "parámetros inválidos"}}};
   const std::string clave = p.value("p_idempotency_key", ""), factura = p.value("p_factura_id", "");
+  const std::string empresa = p.value("p_empresa_id", "");
   const double monto = p.value("p_monto_usd", 0.0);
   if (clave.empty() || monto <= 0) return {400, Json{{"message", "abono inválido"}}};
-  std::lock_guard lk(m);
-  // A repeat answers as the first did and pays nothing more.
-  for (const auto& pg : nube.filas("ventas_pagos"))
-    if (textoDeuda(pg, "id_pos") == clave) return {200, Json{{"ok", true}}};
-  for (const auto& f : nube.filas("ventas_facturas")) {
-    if (textoDeuda(f, "id") != factura || textoDeuda(f, "empresa_id") != p.value("p_empresa_id", "")) continue;
+  RespuestaRpc r{200, Json{{"ok", false}, {"error", "factura no encontrada"}}};
+  nube.editarTablas({"ventas_facturas", "ventas_pagos"}, [&](std::vector<Tabla*>& t) {
+    auto& facturas = *t[0];
+    auto& pagos = *t[1];
+    std::optional<std::size_t> pos;
+    for (auto k : facturas.candidatas({"id"}, {Json(factura)}))
+      if (textoDeuda(facturas.fila(k), "id") == factura && textoDeuda(facturas.fila(k), "empresa_id") == empresa) pos = k;
+    if (!pos) return;
+    for (auto k : pagos.candidatas({"id_pos"}, {Json(clave)}))
+      if (textoDeuda(pagos.fila(k), "id_pos") == clave && textoDeuda(pagos.fila(k), "factura_id") == factura) {
+        r = {200, Json{{"ok", true}, {"saldo_pendiente", facturas.fila(*pos).value("saldo_pendiente", Json(0))}}};
+        return;
+      }
+    Json f = facturas.fila(*pos);
     double saldo = std::round((numeroDeuda(f, "saldo_pendiente") - monto) * 100) / 100;
     if (saldo < 0.01) saldo = 0;
-    nube.actualizar("ventas_facturas", factura, Json{{"saldo_pendiente", saldo}, {"estado_pago", saldo > 0 ? 2 : 1}});
-    nube.insertar("ventas_pagos", Json{{"id", "abono-" + clave},
-                                       {"factura_id", factura},
-                                       {"id_pos", clave},
-                                       {"tipo_pago", p.value("p_metodo_pago", Json(""))},
-                                       {"monto", monto},
-                                       {"tasa_cambio", p.value("p_tasa_cambio", Json(1))},
-                                       {"fecha_pago", p.value("p_fecha_pago", Json(""))},
-                                       {"referencia", p.value("p_referencia", Json())}});
-    return {200, Json{{"ok", true}}};
-  }
-  return {200, Json{{"ok", false}, {"error", "factura no encontrada"}}};
+    f["saldo_pendiente"] = saldo;
+    f["estado_pago"] = saldo > 0 ? 2 : 1;
+    facturas.cambiar(*pos, std::move(f));
+    pagos.agregar(Json{{"id", "abono-" + clave},
+                       {"empresa_id", empresa},
+                       {"factura_id", factura},
+                       {"id_pos", clave},
+                       {"tipo_pago", p.value("p_metodo_pago", Json(""))},
+                       {"monto", monto},
+                       {"tasa_cambio", p.value("p_tasa_cambio", Json(1))},
+                       {"fecha_pago", p.value("p_fecha_pago", Json(""))},
+                       {"referencia", p.value("p_referencia", Json())}});
+    r = {200, Json{{"ok", true}, {"saldo_pendiente", saldo}}};
+  });
+  return r;
 }
 
 }  // namespace
@@ -95,9 +109,7 @@ RespuestaRpc registrarAbono(NubeLocal& nube, std::mutex& m, const Json& p) {
 void registrarRpcDeudas(NubeLocal& nube) {
   nube.registrarRpc("get_detalle_deuda_cliente",
                     [&nube](const Json& p, const Solicitud&) { return detalleDeuda(nube, p); });
-  nube.registrarRpc("registrar_abono_seguro", [&nube, m = std::make_shared<std::mutex>()](const Json& p, const Solicitud&) {
-    return registrarAbono(nube, *m, p);
-  });
+  nube.registrarRpc("registrar_abono_seguro", [&nube](const Json& p, const Solicitud&) { return registrarAbono(nube, p); });
 }
 
 }  // namespace tarvo::nube_local

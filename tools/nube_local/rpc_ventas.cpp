@@ -1,8 +1,10 @@
 #include "tools/nube_local/rpc_ventas.h"
 #include "tools/nube_local/campo_texto.h"
 
-#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <random>
 
 #include "tools/nube_local/marca.h"
@@ -18,19 +20,38 @@ std::string idNube() {
   return b;
 }
 
-// The invoice's rows in `tabla` go; `nuevas` take their place.
-void reemplazar(std::vector<Json>& filas, const std::string& facturaId, const Json& nuevas, bool lineas) {
-  std::erase_if(filas, [&](const Json& f) { return textoIgual(f, "factura_id", facturaId); });
-  if (!nuevas.is_array()) return;
-  for (const auto& n : nuevas) {
-    if (!n.is_object()) continue;
-    Json f = n;
-    f["factura_id"] = facturaId;
-    f["id"] = campoTexto(n, "id_pos").empty() ? idNube() : campoTexto(n, "id_pos");
-    if (lineas && !f.contains("producto_id")) f["producto_id"] = campoTexto(n, "producto_id_pos");
-    filas.push_back(std::move(f));
-  }
+// The first row of `t` whose `columna` is the text `valor`.
+std::optional<std::size_t> primera(Tabla& t, const char* columna, const std::string& valor,
+                                   const std::function<bool(const Json&)>& ademas = {}) {
+  for (auto pos : t.candidatas({columna}, {Json(valor)}))
+    if (textoIgual(t.fila(pos), columna, valor) && (!ademas || ademas(t.fila(pos)))) return pos;
+  return std::nullopt;
 }
+
+// The invoice's rows in `t` give way to the document's `nuevas`. They take
+// the old rows' places first, so a repeat (the same number of rows) moves
+// no row and the table's indexes stay as they are.
+void reemplazar(Tabla& t, const std::string& facturaId, const Json& nuevas, bool lineas) {
+  std::vector<std::size_t> viejas;
+  for (auto pos : t.candidatas({"factura_id"}, {Json(facturaId)}))
+    if (textoIgual(t.fila(pos), "factura_id", facturaId)) viejas.push_back(pos);
+  std::size_t usadas = 0;
+  if (nuevas.is_array())
+    for (const auto& n : nuevas) {
+      if (!n.is_object()) continue;
+      Json f = n;
+      f["factura_id"] = facturaId;
+      f["id"] = campoTexto(n, "id_pos").empty() ? idNube() : campoTexto(n, "id_pos");
+      if (lineas && !f.contains("producto_id")) f["producto_id"] = campoTexto(n, "producto_id_pos");
+      if (usadas < viejas.size())
+        t.cambiar(viejas[usadas++], std::move(f));
+      else
+        t.agregar(std::move(f));
+    }
+  t.quitar({viejas.begin() + static_cast<std::ptrdiff_t>(usadas), viejas.end()});
+}
+
+double centavos(double v) { return std::round(v * 100) / 100; }
 
 }  // namespace
 
@@ -47,34 +68,48 @@ void registrarRpcVentas(NubeLocal& nube) {
     const std::string idPos = campoTexto(factura, "id_pos");
     const std::string sede = campoTexto(factura, "sede_id");
     std::string empresa;
-    for (const auto& s : nube.filas("sedes"))
-      if (campoTexto(s, "id") == sede) empresa = campoTexto(s, "empresa_id");
+    nube.editarTablas({"sedes"}, [&](std::vector<Tabla*>& t) {
+      if (auto pos = primera(*t[0], "id", sede)) empresa = campoTexto(t[0]->fila(*pos), "empresa_id");
+    });
     std::string facturaId;
-    nube.editar({"ventas_facturas", "ventas_detalles", "ventas_pagos", "anulaciones_venta"}, [&](std::vector<std::vector<Json>*>& t) {
+    nube.editarTablas({"ventas_facturas", "ventas_detalles", "ventas_pagos", "anulaciones_venta"}, [&](std::vector<Tabla*>& t) {
       auto& facturas = *t[0];
-      auto it = std::find_if(facturas.begin(), facturas.end(), [&](const Json& f) {
-        return textoIgual(f, "id_pos", idPos) && textoIgual(f, "empresa_id", empresa);
-      });
-      if (it == facturas.end()) {
-        Json nueva = factura;
-        nueva["id"] = idNube();
-        nueva["empresa_id"] = empresa;
+      auto pos = primera(facturas, "id_pos", idPos, [&](const Json& f) { return textoIgual(f, "empresa_id", empresa); });
+      Json fila;
+      if (!pos) {
+        fila = factura;
+        fila["id"] = idNube();
+        fila["empresa_id"] = empresa;
         // The till posts a void at once, maybe before its sale got here:
         // the sale then arrives already voided.
-        nueva["estado_activo"] = std::none_of(t[3]->begin(), t[3]->end(),
-                                              [&](const Json& a) { return textoIgual(a, "id", idPos); });
-        facturas.push_back(std::move(nueva));
-        it = facturas.end() - 1;
+        fila["estado_activo"] = !primera(*t[3], "id", idPos);
       } else {
-        const Json activo = it->value("estado_activo", Json(true));
-        const std::string id = campoTexto(*it, "id");
-        it->update(factura);
-        (*it)["id"] = id;
-        (*it)["empresa_id"] = empresa;
-        (*it)["estado_activo"] = activo;  // a repeat never undoes a void
+        fila = facturas.fila(*pos);
+        const Json activo = fila.value("estado_activo", Json(true));
+        const std::string id = campoTexto(fila, "id");
+        fila.update(factura);
+        fila["id"] = id;
+        fila["empresa_id"] = empresa;
+        fila["estado_activo"] = activo;  // a repeat never undoes a void
       }
-      (*it)["updated_at"] = ahoraUTC();
-      facturaId = campoTexto(*it, "id");
+      // The document is the whole sale: its credit gives the balance, on a
+      // repeat too, as its payments replace the invoice's.
+      const Json credito = doc.value("credito", Json());
+      const double debe = credito.is_object() && credito.value("monto_adeudado", Json(0)).is_number()
+                              ? centavos(credito["monto_adeudado"].get<double>())
+                              : 0.0;
+      fila["saldo_pendiente"] = debe > 0.009 ? debe : 0.0;
+      fila["estado_pago"] = debe > 0.009 ? 2 : 1;
+      if (credito.is_object())
+        fila["credito"] = credito;
+      else
+        fila.erase("credito");
+      fila["updated_at"] = ahoraUTC();
+      facturaId = campoTexto(fila, "id");
+      if (pos)
+        facturas.cambiar(*pos, std::move(fila));
+      else
+        facturas.agregar(std::move(fila));
       reemplazar(*t[1], facturaId, doc.value("detalles", Json()), true);
       reemplazar(*t[2], facturaId, doc.value("pagos", Json()), false);
     });

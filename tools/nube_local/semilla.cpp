@@ -79,7 +79,7 @@ Json conFechasRelativas(Json filas) {
 
 }  // namespace
 
-Resultado<Anuncio> cargarSemilla(NubeLocal& nube, const Json& semilla) {
+Resultado<Anuncio> cargarSemilla(NubeLocal& nube, const Json& semilla, bool conFilas) {
   if (!semilla.is_object()) return invalida("se esperaba un objeto JSON");
   auto tablas = semilla.find("tablas");
   if (tablas == semilla.end() || !tablas->is_object()) return invalida("falta el objeto «tablas»");
@@ -107,19 +107,20 @@ Resultado<Anuncio> cargarSemilla(NubeLocal& nube, const Json& semilla) {
     }
   }
 
-  for (const auto& [tabla, filas] : tablas->items()) nube.insertar(tabla, conFechasRelativas(filas));
+  if (conFilas)
+    for (const auto& [tabla, filas] : tablas->items()) nube.insertar(tabla, conFechasRelativas(filas));
   for (const auto& c : cuentas) nube.agregarUsuario(c["correo"], c["contrasena"], c["id"]);
   return anuncio;
 }
 
-Resultado<Anuncio> cargarArchivoSemilla(NubeLocal& nube, const std::string& ruta) {
+Resultado<Anuncio> cargarArchivoSemilla(NubeLocal& nube, const std::string& ruta, bool conFilas) {
   std::ifstream f(ruta, std::ios::binary);
   if (!f) return fallo("no se pudo leer la semilla " + ruta, TipoError::NoEncontrado);
   std::ostringstream texto;
   texto << f.rdbuf();
   Json semilla = Json::parse(texto.str(), nullptr, false);
   if (semilla.is_discarded()) return invalida(ruta + " no es JSON válido");
-  auto r = cargarSemilla(nube, semilla);
+  auto r = cargarSemilla(nube, semilla, conFilas);
   if (!r) return fallo(r.error().envolver(ruta));
   return r;
 }

@@ -24,8 +24,9 @@ namespace tarvo::nube_local {
 using Anuncio = std::vector<std::pair<std::string, std::string>>;
 
 // Checks the whole seed before touching the stand-in: on error nothing is
-// loaded.
-Resultado<Anuncio> cargarSemilla(NubeLocal& nube, const Json& semilla);
-Resultado<Anuncio> cargarArchivoSemilla(NubeLocal& nube, const std::string& ruta);
+// loaded. Without `conFilas` only the accounts are taken (a data file
+// already holds the rows).
+Resultado<Anuncio> cargarSemilla(NubeLocal& nube, const Json& semilla, bool conFilas = true);
+Resultado<Anuncio> cargarArchivoSemilla(NubeLocal& nube, const std::string& ruta, bool conFilas = true);
 
 }  // namespace tarvo::nube_local

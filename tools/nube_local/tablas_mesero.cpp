@@ -4,7 +4,8 @@ namespace tarvo::nube_local {
 
 void crearTablasMesero(NubeLocal& nube) {
   nube.crearTabla("pos_cuentas_abiertas", {"id"});
-  nube.crearTabla("delivery_asignaciones_preventivas", {"id_pos"});
+  // Its key is an id the database draws: a POST without one is a new row.
+  nube.crearTabla("delivery_asignaciones_preventivas", {"id"});
   nube.crearTabla("comandas_mesero", {"id"});
 }
 

@@ -447,8 +447,14 @@ void TiempoReal::publicar(const std::vector<Cambio>& cambios) {
     std::string token;
     bool abierto;
     std::string datos;
+    bool sesion;
+    std::string empresa;  // the row's
   };
   std::vector<Envio> envios;
+  // Each row's company, found before the service's lock is taken.
+  std::vector<std::string> empresas;
+  for (const auto& cambio : cambios)
+    empresas.push_back(portero_.empresaDeFila(cambio.tabla, cambio.tipo == "DELETE" ? cambio.vieja : cambio.nueva));
   {
     std::lock_guard lk(m_);
     for (const auto& [tema, uniones] : temas_) {
@@ -456,7 +462,8 @@ void TiempoReal::publicar(const std::vector<Cambio>& cambios) {
         if (u.cambios.empty()) continue;
         auto c = conexiones_.count(id) ? conexiones_[id].lock() : nullptr;
         if (!c) continue;
-        for (const auto& cambio : cambios) {
+        for (std::size_t k = 0; k < cambios.size(); ++k) {
+          const Cambio& cambio = cambios[k];
           // The waiter devices read their orders with the publishable key.
           const bool abierto = cambio.tabla == "comandas_mesero";
           if (!abierto && !u.sesion) continue;
@@ -479,14 +486,25 @@ void TiempoReal::publicar(const std::vector<Cambio>& cambios) {
           if (!cambio.nueva.is_null()) datos["record"] = cambio.nueva;
           if (!cambio.vieja.is_null()) datos["old_record"] = cambio.vieja;
           envios.push_back({c, u.token, abierto,
-                            marco(nullptr, nullptr, tema.first, "postgres_changes", Json{{"ids", ids}, {"data", datos}})});
+                            marco(nullptr, nullptr, tema.first, "postgres_changes", Json{{"ids", ids}, {"data", datos}}),
+                            u.sesion, empresas[k]});
         }
       }
     }
   }
-  // A session that ended since the join hears nothing more.
-  for (auto& e : envios)
-    if (e.abierto || portero_.usuario(e.token)) e.conexion->enviar(std::move(e.datos));
+  // A session that ended since the join hears nothing more, and a session
+  // hears only rows of its own company.
+  std::map<std::string, std::optional<std::string>> empresaDe;  // by token
+  for (auto& e : envios) {
+    if (e.sesion) {
+      auto [it, nueva] = empresaDe.try_emplace(e.token);
+      if (nueva) it->second = portero_.empresaDeToken(e.token);
+      if (!it->second || it->second->empty() || *it->second != e.empresa) continue;
+    } else if (!e.abierto) {
+      continue;
+    }
+    e.conexion->enviar(std::move(e.datos));
+  }
 }
 
 void TiempoReal::cortarTodas() {

@@ -9,7 +9,7 @@
 // the branch the topic names; private and public joins of one name are
 // apart. Database changes reach only joins made with a live session token,
 // except those of `comandas_mesero`, which the waiter devices read with the
-// publishable key.
+// publishable key; a session hears only rows of its user's company.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -30,6 +30,10 @@ struct Portero {
   std::string clave;  // the publishable key
   std::function<std::optional<std::string>(const std::string& token)> usuario;  // of a live session
   std::function<bool(const std::string& usuario, const std::string& tema)> admitePrivado;
+  // The company of a live session's user; nothing for a dead session.
+  std::function<std::optional<std::string>(const std::string& token)> empresaDeToken;
+  // The company a row belongs to (its own, or its branch's); "" when none.
+  std::function<std::string(const std::string& tabla, const Json& fila)> empresaDeFila;
 };
 
 // A row written through the REST routes.

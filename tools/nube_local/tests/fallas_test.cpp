@@ -8,6 +8,7 @@
 
 #include "tests_comun/carpeta_temporal.h"
 #include "tests_comun/proceso.h"
+#include "tests_comun/socket_crudo.h"
 #include "tools/nube_local/nube_local.h"
 #include "tools/nube_local/opciones_falla.h"
 
@@ -77,6 +78,55 @@ TEST_F(PlanFallasTest, CadaClaseHaceLoQueDiceYElRegistroLaNombra) {
   EXPECT_EQ(escribir("fin", nube.clave()), 201);
 }
 
+// One request written by hand, so the test sees every byte the stand-in sends.
+std::string peticionCruda(const std::string& clave, const std::string& id) {
+  const std::string cuerpo = Json{{"id", id}}.dump();
+  return "POST " + std::string(kRuta) + " HTTP/1.1\r\nHost: x\r\napikey: " + clave +
+         "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(cuerpo.size()) + "\r\n\r\n" +
+         cuerpo;
+}
+
+// A closing fault sends no byte at all: a client that meets it on a reused
+// connection may send the request again, and only then does a repeat show.
+TEST_F(PlanFallasTest, LasFallasDeCierreNoEnvianNingunByte) {
+  struct Caso {
+    const char* clase;
+    bool reusada;  // the faulted request is the connection's second
+    bool escrita;
+  } casos[] = {{"corte", false, false}, {"tragar", false, true}, {"reusada", true, true}};
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.clase);
+    nube.quitarFallas();
+    auto f = leerFalla(std::string("POST ") + kRuta + "=" + c.clase + "x1");
+    ASSERT_TRUE(f.has_value()) << f.error().mensaje;
+    nube.fallar(f->metodo, f->ruta, f->falla);
+    pruebas::Socket s(static_cast<std::uint16_t>(std::stoi(nube.url().substr(nube.url().rfind(':') + 1))));
+    ASSERT_TRUE(s.abierto());
+    if (c.reusada) {
+      // The first request of the connection passes untouched.
+      const std::string primero = "q" + std::to_string(++n);
+      ASSERT_TRUE(s.enviar(peticionCruda(nube.clave(), primero)));
+      std::string r;
+      char b[512];
+      while (r.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t leidos = ::recv(s.fd(), b, sizeof b, 0);
+        ASSERT_GT(leidos, 0);
+        r.append(b, static_cast<std::size_t>(leidos));
+      }
+      EXPECT_EQ(r.substr(0, 12), "HTTP/1.1 201");
+    }
+    const std::string id = "c" + std::to_string(++n);
+    ASSERT_TRUE(s.enviar(peticionCruda(nube.clave(), id)));
+    EXPECT_EQ(s.leerHastaCierre(std::chrono::seconds(10)), "");
+    EXPECT_TRUE(s.cerradoPorElOtro());
+    bool escrita = false;
+    for (const auto& fila : nube.filas("productos")) escrita = escrita || fila["id"] == id;
+    EXPECT_EQ(escrita, c.escrita);
+    EXPECT_EQ(nube.solicitudes("POST", kRuta).back().falla, c.clase);
+  }
+}
+
 TEST_F(PlanFallasTest, LaMismaSemillaDaLasMismasFallas) {
   auto correr = [&](std::uint64_t semilla) {
     nube.limpiarSolicitudes();
@@ -104,6 +154,7 @@ TEST(OpcionesFalla, LasEntradasYSusErrores) {
       {"POST /rest/v1/rpc/upsert_venta_pos=503x3", "POST", 503, 3, false, false},
       {"  GET /rest/v1/sedes=corte ", "GET", 0, -1, true, false},
       {"PATCH /rest/v1/ventas_pagos=tragarx1", "PATCH", 0, 1, false, true},
+      {"POST /rest/v1/cierres_transacciones=reusada", "POST", 0, -1, false, true},
       {"POST /a=404", "POST", 404, -1, false, false},
       {"post /a=503", nullptr},
       {"POST a=503", nullptr},

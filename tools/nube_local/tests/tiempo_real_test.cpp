@@ -179,6 +179,36 @@ TEST_F(TiempoRealTest, EscriturasRestLleganComoCambiosFiltrados) {
   nadaMasQueLatido(*c);
 }
 
+// A session hears only the rows of its own company, by the row's company or
+// its branch's; a row of no company reaches nobody.
+TEST_F(TiempoRealTest, CadaSesionOyeSoloLasFilasDeSuEmpresa) {
+  auto c = conectado();
+  Json cambios = Json::array({{{"event", "INSERT"}, {"schema", "public"}, {"table", "ventas_facturas"}}});
+  ASSERT_EQ(unir(*c, "pos-cierre-realtime-sede-2", configuracion(cambios), token2)["status"], "ok");
+  struct Caso {
+    const char* nombre;
+    Json fila;
+    bool llega;
+  } casos[] = {
+      {"sede de otra empresa", {{"id", "f1"}, {"sede_id", "sede-1"}}, false},
+      {"empresa ajena", {{"id", "f2"}, {"empresa_id", "emp-1"}}, false},
+      {"sin empresa", {{"id", "f3"}}, false},
+      {"sede propia", {{"id", "f4"}, {"sede_id", "sede-2"}}, true},
+      {"empresa propia", {{"id", "f5"}, {"empresa_id", "emp-2"}}, true},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    EXPECT_EQ(post("ventas_facturas", caso.fila), 201);
+    if (!caso.llega) {
+      nadaMasQueLatido(*c);
+      continue;
+    }
+    Json m = c->leerJson();
+    ASSERT_TRUE(m.is_array()) << m;
+    EXPECT_EQ(m[4]["data"]["record"]["id"], caso.fila["id"]);
+  }
+}
+
 TEST_F(TiempoRealTest, ConLaClavePublicaSoloLleganLasComandasDelMesero) {
   auto c = conectado();
   Json cambios = Json::array({{{"event", "*"}, {"schema", "public"}, {"table", "comandas_mesero"}, {"filter", "sede_id=eq.sede-1"}},
