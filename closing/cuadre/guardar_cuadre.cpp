@@ -109,22 +109,6 @@ Resultado<EntradaCuadre> leerEntradaCuadre(const nlohmann::json& args) {
   return e;
 }
 
-namespace {
-
-// The till's mark on its shift label. Each till numbers its shifts alone, so
-// without it two tills counting one date as one cashier would name the same
-// closing in the cloud and one till's count would be taken for the other's.
-std::string marcaDeCaja(App& app) {
-  auto id = AsegurarPosInstanceID(app);
-  if (!id) return {};
-  std::string corto = recortar(*id);
-  if (corto.starts_with("POS-")) corto.erase(0, 4);
-  corto = corto.substr(0, 8);
-  return corto.empty() ? std::string() : " · Caja " + corto;
-}
-
-}  // namespace
-
 Resultado<void> guardarCuadreDetallado(App& app, const EntradaCuadre& e, std::chrono::system_clock::time_point ahora) {
   auto cfg = GetConfig(app);
   if (!cfg) return fallo(cfg.error());
@@ -145,7 +129,6 @@ Resultado<void> guardarCuadreDetallado(App& app, const EntradaCuadre& e, std::ch
     return m == "GENERAL";
   }();
   const RangoTurno ventana = ventanaCuadre(app, fecha, ahora);
-  const std::string caja = general ? std::string() : marcaDeCaja(app);
   const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(ahora.time_since_epoch()).count();
   candado.ultimoId = std::max(ns, candado.ultimoId + 1);
   const std::string id = fmt::format("cierre-{}", candado.ultimoId);
@@ -164,7 +147,7 @@ Resultado<void> guardarCuadreDetallado(App& app, const EntradaCuadre& e, std::ch
     return fallo(
         fmt::format("esta sede opera con Cierre General Diario y ya tiene un cierre registrado para el {}", fecha),
         TipoError::Validacion);
-  const std::string turno = general ? std::string("Cierre General") : fmt::format("Turno {}{}", previos + 1, caja);
+  const std::string turno = general ? std::string("Cierre General") : fmt::format("Turno {}", previos + 1);
 
   // nlohmann::json keeps its keys in alphabetical order.
   const nlohmann::json doc = {{"id", id},
