@@ -201,6 +201,23 @@ TEST_F(EnvioCuadre, UnReintentoEncuentraSuPropioCierre) {
   EXPECT_NE(lineas[0]["cierre_id"], lineas[1]["cierre_id"]);
 }
 
+// Another count stored under the same shift name (another till, the same
+// cashier and date) is not this one sent: the row stays, no line is posted
+// onto the other closing.
+TEST_F(EnvioCuadre, UnCierreAjenoConElMismoNombreNoEsEsteEnviado) {
+  ASSERT_EQ(error(documento()), "ok");
+  Json otroConteo = documento();
+  otroConteo["real_efectivo_usd"] = 60;
+  otroConteo["diferencia_total"] = -40;
+  EXPECT_EQ(error(otroConteo),
+            "el cierre Turno 1 del 2026-03-01 ya existe en la nube con otros montos; este cuadre sigue en cola");
+  EXPECT_EQ(nube.filas("cierres_caja").size(), 1u);
+  EXPECT_EQ(lineasEnNube(), 1u);
+  // The same count again is this one: already sent.
+  EXPECT_EQ(error(documento()), "ok");
+  EXPECT_EQ(lineasEnNube(), 1u);
+}
+
 TEST_F(EnvioCuadre, LaSedeEsUnSoloValorEnCadaPeticion) {
   Json doc = documento();
   doc["sede_id"] = "s1&fecha_cierre=eq.x";
