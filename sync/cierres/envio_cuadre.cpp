@@ -15,6 +15,7 @@
 #include "platform/registro.h"
 #include "platform/texto.h"
 #include "pos/registros/escritura_json.h"
+#include "sync/cierres/marca_caja.h"
 
 namespace tarvo::cierres {
 
@@ -176,6 +177,8 @@ Resultado<void> enviarCuadreRPC(App& app, http::Cliente& cliente, const std::str
     doc["usuario_id"] = otro;
   }
   if (!doc.contains("turno") || comoTexto(doc["turno"]).empty()) doc["turno"] = "Turno 1";
+  // One closing a branch's date is the branch's, not the till's.
+  if (const std::string t = comoTexto(doc["turno"]); t != "Cierre General") doc["turno"] = t + marcaDeCaja(app);
   const Json sedeJson = doc.contains("sede_id") ? doc["sede_id"] : Json();
   const std::string sede = comoTexto(sedeJson);
 
