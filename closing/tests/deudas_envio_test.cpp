@@ -120,6 +120,7 @@ TEST_F(EnvioAbono, LosCuerposExactos) {
   nube.fallar("POST", kRpcAbono, Falla{.estado = 200, .cuerpo = "{\"ok\":false}"});
   nube.limpiarSolicitudes();
   Json p = abono();
+  p["pago_id"] = "pago-2";  // the first is in the cloud: a repeat of it would be settled as sent
   p["referencia"] = "";
   p["tasa_cambio"] = 0;
   EXPECT_FALSE(enviar(p).has_value());
