@@ -329,6 +329,26 @@ TEST_F(TrabajadorSalidaTest, UnaMesaAbiertaEnOtraCajaSeAvisaConSuNombre) {
   EXPECT_NE(avisos[0].find("«Mesa 7» ya está abierta en otra caja"), std::string::npos) << avisos[0];
 }
 
+// A failure note that cannot be written leaves the row as it was: it is
+// said in the log, and the batch stops rather than send rows whose outcome
+// cannot be kept either.
+TEST_F(TrabajadorSalidaTest, UnaNotaDeFalloQueNoSeEscribeSeDiceYCortaElLote) {
+  encolar("f1", "productos", "UPSERT", "{}", 10);
+  encolar("f2", "productos", "UPSERT", "{}", 5);
+  sql("CREATE TRIGGER sin_nota BEFORE UPDATE ON Sync_Outbox BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+  respuesta = [](const salida::OutboxItem&) { return std::string("HTTP 500: oops"); };
+  testing::internal::CaptureStderr();
+  correr(1, 1s);
+  const std::string log = testing::internal::GetCapturedStderr();
+  sql("DROP TRIGGER sin_nota");
+  EXPECT_EQ(enviadosHastaAhora(), (std::vector<std::string>{"f1"}));
+  EXPECT_NE(log.find("[SyncWorker Error] No se pudo anotar el fallo del item f1 (intento 1, pendiente)"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("disco lleno"), std::string::npos) << log;
+  EXPECT_EQ(estadoFila("f1"), "pendiente|0|∅");
+}
+
 TEST(DespachoTest, LaPrimeraReglaQueCoincideElige) {
   using salida::Regla;
   struct Caso {
