@@ -58,6 +58,12 @@ class TareasVenta : public pruebas::EntornoVenta {
     return contar("SELECT COUNT(*) FROM Detalles_Pedido WHERE pedido_id = ? AND impreso_cocina = 0", {pedido});
   }
 
+  // An account left open by a waiter, as a table sale finds it.
+  void cuentaAbierta(const std::string& id) {
+    sql("INSERT OR IGNORE INTO Usuarios (id, nombre, rol) VALUES ('mesero-1', 'Pedro', 'mesero')");
+    sql("INSERT INTO Pedidos (id, usuario_id, total, tipo, estado) VALUES (?, 'mesero-1', 0, 'mesa', 'abierto')", {id});
+  }
+
   void nota(std::string s) {
     std::lock_guard l(m);
     notas.push_back(std::move(s));
@@ -97,7 +103,7 @@ TEST_F(TareasVenta, LaCocinaImprimeSoloConImpresoraOEstacionYSiempreMarcaYAvisaP
     v.total = v.pagado = 7.5;
     sql("DELETE FROM Pedidos WHERE id = 'm1'");
     // An open account, so the live-account removal runs beside the kitchen task.
-    sql("INSERT INTO Pedidos (id, usuario_id, total, tipo, estado) VALUES ('m1', 'cajero-1', 0, 'mesa', 'abierto')");
+    cuentaAbierta("m1");
     v.id = "m1";
     ASSERT_TRUE(finalizar(caja, v));
     ASSERT_TRUE(caja.tareas().detener(std::chrono::seconds(10)));
@@ -167,7 +173,7 @@ TEST_F(TareasVenta, QueTareasArrancan) {
     grabar(caja, "", false);
     // The closed one was an open account: only such a sale has a live copy to remove.
     if (std::string(c.id) == "c1")
-      sql("INSERT INTO Pedidos (id, usuario_id, total, tipo, estado) VALUES ('c1', 'cajero-1', 0, 'mesa', 'abierto')");
+      cuentaAbierta("c1");
     Venta v;
     v.id = c.id;
     v.nombre = "Mesa 2";
@@ -196,8 +202,7 @@ TEST_F(TareasVenta, UnaSentenciaQueFallaDeshaceTodaLaVenta) {
   grabar(app, "", false);
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
-    sql("INSERT INTO Pedidos (id, usuario_id, total, tipo, estado) VALUES ('fallida', 'cajero-1', 0, 'mesa', "
-        "'abierto')");
+    cuentaAbierta("fallida");
     sql(std::string("CREATE TRIGGER falla ") + c.disparador + " BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
     Venta v;
     v.id = "fallida";
