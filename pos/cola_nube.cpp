@@ -1,5 +1,7 @@
 #include "pos/cola_nube.h"
 
+#include <string>
+
 #include "platform/aleatorio.h"
 #include "pos/registros/escritura_json.h"
 
@@ -17,7 +19,18 @@ Resultado<void> encolarTexto(bd::Enlace& c, std::string_view entidad, std::strin
   return {};
 }
 
+// The substring test spares decoding every other payload.
+constexpr std::string_view kVentaEnCola =
+    "SELECT 1 FROM Sync_Outbox WHERE entidad = 'ventas_facturas' AND estado IN ('pendiente', 'fallido') "
+    "AND instr(payload_json, ?) > 0 AND json_valid(payload_json) "
+    "AND json_extract(payload_json, '$.factura.id_pos') = ? LIMIT 1";
+
 }  // namespace
+
+Resultado<bool> ventaEnCola(bd::Enlace& c, std::string_view pedidoId) {
+  const std::string id(pedidoId);
+  return c.consultarFila(kVentaEnCola, {nlohmann::json(id).dump(), id}, [](const bd::Fila&) {});
+}
 
 Resultado<void> encolarEnNube(bd::Enlace& c, std::string_view entidad, std::string_view operacion,
                               const nlohmann::ordered_json& payload) {

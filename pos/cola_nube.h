@@ -20,4 +20,9 @@ Resultado<void> encolarEnNube(bd::Enlace& c, std::string_view entidad, std::stri
 Resultado<void> encolarEnNube(bd::Enlace& c, std::string_view entidad, std::string_view operacion,
                               const nlohmann::json& payload);
 
+// Whether the sale's own row (`ventas_facturas`) still waits in the outbox:
+// a change to that sale sent before it would be replaced by the sale's
+// retry, or find no invoice.
+Resultado<bool> ventaEnCola(bd::Enlace& c, std::string_view pedidoId);
+
 }  // namespace tarvo::pos

@@ -22,6 +22,7 @@
 #include "platform/aleatorio.h"
 #include "platform/registro.h"
 #include "platform/texto.h"
+#include "pos/cola_nube.h"
 #include "pos/registros/dinero.h"
 #include "pos/registros/escritura_json.h"
 #include "printing/cola_app.h"
@@ -80,11 +81,25 @@ std::string nombreCajero(App& app) {
   return nombre.empty() ? "Cajero" : nombre;
 }
 
+// Unknown counts as queued: the outbox sends the payment either way.
+bool ventaAunEnCola(App& app, const std::string& venta) {
+  auto db = app.db();
+  if (!db) return true;
+  auto c = db->prestar();
+  return !c || pos::ventaEnCola(*c, venta).value_or(true);
+}
+
 void lanzarEnvioInmediato(App& app, const ConfigLocal& cfg, const Abono& a) {
   if (cfg.master_key.empty() || !sedeVinculada(a.deuda.sede)) return;
   const nube::DestinoNube d = nube::destinoNube(cfg.supabase_url, cfg.supabase_key);
-  app.tareas().lanzar("envío de abono", [&app, d, token = cfg.master_key, id = a.pagoId,
+  app.tareas().lanzar("envío de abono", [&app, d, token = cfg.master_key, id = a.pagoId, venta = a.deuda.pedido_id,
                                          payload = a.payload](const SenalParada&) {
+    // Applied before its sale's document, the payment would be erased by it:
+    // the outbox sends it once the sale has gone.
+    if (ventaAunEnCola(app, venta)) {
+      logf("[Deudas] Abono guardado localmente, pendiente en Sync_Outbox: su venta aún no llega a la nube");
+      return;
+    }
     http::Cliente cliente(std::chrono::seconds(5));
     auto r = enviarAbonoCreditoNube(cliente, d.url, d.clave, token, payload);
     if (!r) {

@@ -15,7 +15,7 @@ using Json = nlohmann::json;
 
 struct AbonoLeido {
   std::string factura_nube_id, pedido_id, sede_id, pago_id, metodo_pago, referencia, fecha_pago;
-  double monto_usd = 0, nuevo_saldo = 0, tasa_cambio = 0;
+  double monto_usd = 0, tasa_cambio = 0;
 };
 
 std::string textoDeAbono(const Json& j, const char* k) {
@@ -45,7 +45,6 @@ Resultado<AbonoLeido> leerAbono(const std::string& payload) {
   a.referencia = textoDeAbono(j, "referencia");
   a.fecha_pago = textoDeAbono(j, "fecha_pago");
   a.monto_usd = numeroDeAbono(j, "monto_usd");
-  a.nuevo_saldo = numeroDeAbono(j, "nuevo_saldo");
   a.tasa_cambio = numeroDeAbono(j, "tasa_cambio");
   return a;
 }
@@ -77,9 +76,12 @@ Resultado<FacturaCredito> buscarFactura(http::Cliente& cliente, const nube::Dest
   return FacturaCredito{textoDeAbono(filas[0], "id"), textoDeAbono(filas[0], "empresa_id")};
 }
 
-// Recorded once per payment id by the cloud itself.
-bool porFuncion(http::Cliente& cliente, const nube::DestinoNube& d, const std::string& token, const AbonoLeido& a,
-                const FacturaCredito& f) {
+// Recorded once per payment id by the cloud itself, balance included. True
+// when it applied the payment, false when it answered otherwise (the answer
+// in `rechazo`); an error when no answer came: the payment may or may not
+// stand.
+Resultado<bool> porFuncion(http::Cliente& cliente, const nube::DestinoNube& d, const std::string& token,
+                           const AbonoLeido& a, const FacturaCredito& f, std::string& rechazo) {
   const nlohmann::ordered_json cuerpo = {
       {"p_empresa_id", f.empresa_id},
       {"p_factura_id", f.id},
@@ -91,9 +93,12 @@ bool porFuncion(http::Cliente& cliente, const nube::DestinoNube& d, const std::s
       {"p_idempotency_key", a.pago_id},
       {"p_fecha_pago", a.fecha_pago},
       {"p_referencia", a.referencia.empty() ? Json(nullptr) : Json(a.referencia)}};
-  auto r = cliente.post(d.url + "/rest/v1/rpc/registrar_abono_seguro", nube::cabecerasNube(d, token, true),
-                        pos::escribirJson(cuerpo));
-  if (!r || !r->exito()) return false;
+  // Its idempotency key makes a repeat harmless.
+  auto r = cliente.enviar({"POST", d.url + "/rest/v1/rpc/registrar_abono_seguro", nube::cabecerasNube(d, token, true),
+                           pos::escribirJson(cuerpo), true});
+  if (!r) return fallo(r.error());
+  rechazo = fmt::format("HTTP {}: {}", r->estado, r->cuerpo);
+  if (!r->exito()) return false;
   const Json j = Json::parse(r->cuerpo, nullptr, false);
   if (j.is_null()) return true;
   if (!j.is_object()) return false;
@@ -101,26 +106,18 @@ bool porFuncion(http::Cliente& cliente, const nube::DestinoNube& d, const std::s
   return ok == j.end() || (ok->is_boolean() && ok->get<bool>());
 }
 
-// The balance written absolute, then the payment row; the row's answer is
-// not examined.
-Resultado<void> porTablas(http::Cliente& cliente, const nube::DestinoNube& d, const std::string& token,
-                          const AbonoLeido& a, const FacturaCredito& f) {
-  const bool debe = a.nuevo_saldo > 0.009;
-  const nlohmann::ordered_json saldo = {{"saldo_pendiente", debe ? a.nuevo_saldo : 0.0}, {"estado_pago", debe ? 2 : 1}};
-  auto p = cliente.enviar({.metodo = "PATCH",
-                           .url = d.url + "/rest/v1/ventas_facturas?id=eq." + nube::escaparConsulta(f.id),
-                           .cabeceras = nube::cabecerasNube(d, token, true, "return=minimal"),
-                           .cuerpo = pos::escribirJson(saldo)});
-  if (!p) return fallo(p.error());
-  if (!p->exito()) return fallo(fmt::format("HTTP {} actualizando saldo_pendiente", p->estado), TipoError::Servidor);
-
-  nlohmann::ordered_json pago = {{"empresa_id", f.empresa_id}, {"factura_id", f.id},  {"id_pos", a.pago_id},
-                                 {"tipo_pago", a.metodo_pago},  {"monto", a.monto_usd}, {"fecha_pago", a.fecha_pago}};
-  if (!a.referencia.empty()) pago["referencia"] = a.referencia;
-  auto r = cliente.post(d.url + "/rest/v1/ventas_pagos", nube::cabecerasNube(d, token, true, "return=minimal"),
-                        pos::escribirJson(pago));
+// Whether the cloud holds this payment (by its own id on the invoice).
+Resultado<bool> pagoEnNube(http::Cliente& cliente, const nube::DestinoNube& d, const std::string& token,
+                           const AbonoLeido& a, const FacturaCredito& f) {
+  auto r = cliente.get(d.url + "/rest/v1/ventas_pagos?factura_id=eq." + nube::escaparConsulta(f.id) +
+                           "&id_pos=eq." + nube::escaparConsulta(a.pago_id) + "&select=id&limit=1",
+                       nube::cabecerasNube(d, token));
   if (!r) return fallo(r.error());
-  return {};
+  if (r->estado != 200)
+    return fallo(fmt::format("HTTP {} buscando el abono en la nube: {}", r->estado, r->cuerpo), TipoError::Servidor);
+  const Json filas = Json::parse(r->cuerpo, nullptr, false);
+  if (!filas.is_array()) return fallo("respuesta inválida buscando el abono en la nube", TipoError::Servidor);
+  return !filas.empty();
 }
 
 }  // namespace
@@ -129,11 +126,20 @@ Resultado<void> enviarAbonoCreditoNube(http::Cliente& cliente, const std::string
                                        const std::string& token, const std::string& payload) {
   auto a = leerAbono(payload);
   if (!a) return fallo(a.error());
+  if (a->pago_id.empty()) return fallo("abono sin pago_id", TipoError::Validacion);
   const nube::DestinoNube d{base, clave};
   auto f = buscarFactura(cliente, d, token, *a);
   if (!f) return fallo(f.error());
-  if (porFuncion(cliente, d, token, *a, *f)) return {};
-  return porTablas(cliente, d, token, *a, *f);
+  std::string rechazo;
+  auto aplicado = porFuncion(cliente, d, token, *a, *f, rechazo);
+  if (aplicado && *aplicado) return {};
+  // Lost or refused, the cloud's own record decides: a balance computed here
+  // would overwrite other tills' payments, and a second row would count it twice.
+  auto existe = pagoEnNube(cliente, d, token, *a, *f);
+  if (!existe) return fallo(existe.error());
+  if (*existe) return {};
+  if (!aplicado) return fallo(aplicado.error());
+  return fallo("registrar_abono_seguro no aplicó el abono: " + rechazo, TipoError::Servidor);
 }
 
 }  // namespace tarvo::deudas

@@ -1,8 +1,10 @@
 #pragma once
 // One debt payment told to the cloud: the invoice found, the payment
-// recorded by the cloud's idempotent function, else the balance and the
-// payment written directly. Free of state: the payment's own immediate send
-// and the outbox worker both call it with their own client.
+// recorded by the cloud's idempotent function (keyed by the payment's id),
+// which alone moves the cloud's balance. When its answer is lost or it
+// refuses, the cloud is asked whether the payment stands. Free of state: the
+// payment's own immediate send and the outbox worker both call it with
+// their own client.
 #include <string>
 
 #include "platform/http/cliente.h"

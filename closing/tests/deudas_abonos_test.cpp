@@ -296,17 +296,18 @@ TEST_F(Abonos, ElEnvioInmediatoMarcaLaFilaYUnRepiteNoDuplica) {
   EXPECT_EQ(deuda("d1"), "pendiente|5.00");
 }
 
-// The cloud applies the payment and its balance, but both answers are lost
-// on the way back: the till cannot tell, so its row waits for the worker,
-// whose send the cloud recognises by the payment id.
-TEST_F(Abonos, SiSePierdeLaRespuestaTrasEscribirLaFilaEsperaYElReenvioNoDobla) {
+// The cloud applies the payment and its balance, but the answer is lost on
+// the way back: the till asks the cloud for the payment by its id, finds it
+// and writes nothing of its own; a later send the cloud recognises by that id.
+TEST_F(Abonos, SiSePierdeLaRespuestaSePreguntaPorElAbonoYElReenvioNoDobla) {
   ASSERT_TRUE(SetMasterKey(app, token).has_value());
   nube.insertar("ventas_facturas", factura("n-1", 10, "2026-11-01T10:00:00-04:00", "p1"));
   deudaLocal("d1", "p1", 10, "2026-11-01T10:00:00-04:00", "", "Luis", "n-1");
   nube.fallar("POST", "/rest/v1/rpc/registrar_abono_seguro", Falla{.veces = 1, .tragarRespuesta = true});
   nube.fallar("PATCH", "/rest/v1/ventas_facturas", Falla{.veces = 1, .tragarRespuesta = true});
   ASSERT_TRUE(pagar("d1", 4, "Zelle").has_value());
-  EXPECT_EQ(estadoCola(), "pendiente");
+  EXPECT_EQ(estadoCola(), "enviado");
+  EXPECT_TRUE(nube.solicitudes("PATCH", "/rest/v1/ventas_facturas").empty());
   EXPECT_EQ(nube.filas("ventas_pagos").size(), 1u);
   EXPECT_EQ(nube.filas("ventas_facturas")[0]["saldo_pendiente"], 6.0);
 
@@ -317,6 +318,19 @@ TEST_F(Abonos, SiSePierdeLaRespuestaTrasEscribirLaFilaEsperaYElReenvioNoDobla) {
   EXPECT_EQ(nube.filas("ventas_facturas")[0]["saldo_pendiente"], 6.0);
   EXPECT_EQ(nube.solicitudes("POST", "/rest/v1/rpc/registrar_abono_seguro").size(), 2u);
   EXPECT_TRUE(nube.solicitudes("POST", "/rest/v1/ventas_pagos").empty());
+}
+
+// Its sale still waits in the outbox: applied now, the payment would be
+// erased when the sale's document replaces the invoice's payments. It waits.
+TEST_F(Abonos, ElEnvioInmediatoEsperaASuVentaEnCola) {
+  ASSERT_TRUE(SetMasterKey(app, token).has_value());
+  nube.insertar("ventas_facturas", factura("n-1", 10, "2026-11-01T10:00:00-04:00", "p1"));
+  deudaLocal("d1", "p1", 10, "2026-11-01T10:00:00-04:00", "", "Luis", "n-1");
+  sql("INSERT INTO Sync_Outbox (id, entidad, operacion, payload_json) VALUES "
+      "('venta-p1', 'ventas_facturas', 'UPSERT', '{\"factura\":{\"id_pos\":\"p1\"}}')");
+  ASSERT_TRUE(pagar("d1", 4, "Zelle").has_value());
+  EXPECT_EQ(estadoCola(), "pendiente,pendiente");
+  EXPECT_TRUE(nube.solicitudes("POST", "/rest/v1/rpc/registrar_abono_seguro").empty());
 }
 
 TEST_F(Abonos, MarcarCuentaPagadaSaldaEnEfectivo) {

@@ -42,8 +42,8 @@ TEST_F(EnvioAbono, CadaRespuestaYSusPeticiones) {
   const std::string porPedido =
       std::string("GET ") + kFacturasNube + "?id_pos=eq.p1&select=id,empresa_id,saldo_pendiente&limit=1&sede_id=eq.sede-1";
   const std::string rpc = std::string("POST ") + kRpcAbono;
-  const std::string parche = std::string("PATCH ") + kFacturasNube + "?id=eq.n-1";
-  const std::string pago = std::string("POST ") + kPagosNube;
+  const std::string buscarPago =
+      std::string("GET ") + kPagosNube + "?factura_id=eq.n-1&id_pos=eq.pago-1&select=id&limit=1";
   struct Caso {
     const char* nombre;
     std::function<void(Json&)> ajustar;
@@ -55,10 +55,13 @@ TEST_F(EnvioAbono, CadaRespuestaYSusPeticiones) {
       {"ok true", [](Json&) {}, [] {}, {porId, rpc}, ""},
       {"objeto sin ok", [](Json&) {}, [&] { nube.fallar("POST", kRpcAbono, Falla{.estado = 200, .cuerpo = "{\"id\":1}"}); },
        {porId, rpc}, ""},
-      {"ok false: saldo y pago directos", [](Json&) {},
-       [&] { nube.fallar("POST", kRpcAbono, Falla{.estado = 200, .cuerpo = "{\"ok\":false}"}); }, {porId, rpc, parche, pago}, ""},
-      {"500: saldo y pago directos", [](Json&) {}, [&] { nube.fallar("POST", kRpcAbono, Falla{.estado = 500, .cuerpo = "x"}); },
-       {porId, rpc, parche, pago}, ""},
+      // A refusal writes no balance computed here: the payment stays due.
+      {"ok false: se pregunta por el abono", [](Json&) {},
+       [&] { nube.fallar("POST", kRpcAbono, Falla{.estado = 200, .cuerpo = "{\"ok\":false}"}); }, {porId, rpc, buscarPago},
+       "registrar_abono_seguro no aplicó el abono: HTTP 200: {\"ok\":false}"},
+      {"500: se pregunta por el abono", [](Json&) {},
+       [&] { nube.fallar("POST", kRpcAbono, Falla{.estado = 500, .cuerpo = "x"}); }, {porId, rpc, buscarPago},
+       "registrar_abono_seguro no aplicó el abono: HTTP 500: x"},
       {"sin factura de nube: por pedido en la sede", [](Json& p) { p["factura_nube_id"] = ""; }, [] {},
        {porPedido, rpc}, ""},
       {"404 al buscar", [](Json&) {}, [&] { nube.fallar("GET", kFacturasNube, Falla{.estado = 404, .cuerpo = "{\"m\":1}"}); },
@@ -68,12 +71,18 @@ TEST_F(EnvioAbono, CadaRespuestaYSusPeticiones) {
        "factura de crédito aún no sincronizada en la nube (id_pos=p1)"},
       {"sin ningún id", [](Json& p) { p["factura_nube_id"] = ""; p["pedido_id"] = ""; }, [] {}, {},
        "abono sin factura_nube_id ni pedido_id"},
-      {"409 al escribir el saldo", [](Json&) {},
+      {"la nube ya tiene el abono", [](Json&) {},
+       [&] {
+         nube.insertar("ventas_pagos", Json{{"id", "v-1"}, {"factura_id", "n-1"}, {"id_pos", "pago-1"}, {"monto", 4}});
+         nube.fallar("POST", kRpcAbono, Falla{.estado = 500});
+       },
+       {porId, rpc, buscarPago}, ""},
+      {"la búsqueda del abono falla", [](Json&) {},
        [&] {
          nube.fallar("POST", kRpcAbono, Falla{.estado = 500});
-         nube.fallar("PATCH", kFacturasNube, Falla{.estado = 409, .cuerpo = "conflicto"});
+         nube.fallar("GET", kPagosNube, Falla{.estado = 503, .cuerpo = "ocupado"});
        },
-       {porId, rpc, parche}, "HTTP 409 actualizando saldo_pendiente"},
+       {porId, rpc, buscarPago}, "HTTP 503 buscando el abono en la nube: ocupado"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
@@ -107,31 +116,18 @@ TEST_F(EnvioAbono, LosCuerposExactos) {
   EXPECT_EQ(rpc[0].cabecera("Authorization"), "Bearer " + token);
   EXPECT_EQ(rpc[0].cabecera("Content-Type"), "application/json");
 
-  // An empty reference and no rate; then the fallback with a balance that rounds to nothing.
+  // An empty reference and no rate; a refusal writes nothing beside the function.
   nube.fallar("POST", kRpcAbono, Falla{.estado = 200, .cuerpo = "{\"ok\":false}"});
   nube.limpiarSolicitudes();
   Json p = abono();
+  p["pago_id"] = "pago-2";  // the first is in the cloud: a repeat of it would be settled as sent
   p["referencia"] = "";
   p["tasa_cambio"] = 0;
-  p["nuevo_saldo"] = 0.005;
-  ASSERT_TRUE(enviar(p).has_value());
+  EXPECT_FALSE(enviar(p).has_value());
   EXPECT_EQ(Json::parse(nube.solicitudes("POST", kRpcAbono)[0].cuerpo)["p_referencia"], nullptr);
   EXPECT_EQ(Json::parse(nube.solicitudes("POST", kRpcAbono)[0].cuerpo)["p_tasa_cambio"], 1);
-  const auto parche = nube.solicitudes("PATCH", kFacturasNube);
-  ASSERT_EQ(parche.size(), 1u);
-  EXPECT_EQ(parche[0].cuerpo, R"({"saldo_pendiente":0,"estado_pago":1})");
-  EXPECT_EQ(parche[0].cabecera("Prefer"), "return=minimal");
-  const auto pago = nube.solicitudes("POST", kPagosNube);
-  ASSERT_EQ(pago.size(), 1u);
-  EXPECT_EQ(pago[0].cuerpo, R"({"empresa_id":"emp-1","factura_id":"n-1","id_pos":"pago-1","tipo_pago":"Pago Móvil",)"
-                            R"("monto":4,"fecha_pago":"2026-12-01T15:00:00Z"})");
-  EXPECT_EQ(pago[0].cabecera("Prefer"), "return=minimal");
-
-  // With a balance still owed, state 2 and the reference kept.
-  nube.limpiarSolicitudes();
-  ASSERT_TRUE(enviar(abono()).has_value());
-  EXPECT_EQ(nube.solicitudes("PATCH", kFacturasNube)[0].cuerpo, R"({"saldo_pendiente":6,"estado_pago":2})");
-  EXPECT_EQ(Json::parse(nube.solicitudes("POST", kPagosNube)[0].cuerpo)["referencia"], "123");
+  EXPECT_TRUE(nube.solicitudes("PATCH", kFacturasNube).empty());
+  EXPECT_TRUE(nube.solicitudes("POST", kPagosNube).empty());
 }
 
 TEST_F(EnvioAbono, UnaConexionCortadaNombraSuCausa) {

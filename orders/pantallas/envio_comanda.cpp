@@ -15,8 +15,9 @@ namespace tarvo::orders {
 
 namespace {
 
-// Keys in this order: the screens' clients read them so.
-nlohmann::ordered_json itemPayload(const pos::ItemCarrito& i, bool esEstacion) {
+// Keys in this order: the screens' clients read them so. The order and the
+// line's round let a screen tell a repeated send from a new round.
+nlohmann::ordered_json itemPayload(const pos::ItemCarrito& i, bool esEstacion, const std::string& pedidoId) {
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
   j["producto_id"] = i.producto_id;
   j["nombre"] = i.nombre;
@@ -24,6 +25,8 @@ nlohmann::ordered_json itemPayload(const pos::ItemCarrito& i, bool esEstacion) {
   j["precio_unitario"] = i.precio_unitario;
   j["comentario"] = i.comentario;
   j["es_estacion"] = esEstacion;
+  j["pedido_id"] = pedidoId;
+  j["ronda"] = i.ronda;
   return j;
 }
 
@@ -71,12 +74,12 @@ Resultado<void> enviar(const CredencialesNube& c, const nlohmann::ordered_json& 
 }  // namespace
 
 nlohmann::ordered_json itemsParaPantalla(const std::vector<pos::ItemCarrito>& deEstacion,
-                                         const std::vector<pos::ItemCarrito>& deRonda) {
+                                         const std::vector<pos::ItemCarrito>& deRonda, const std::string& pedidoId) {
   auto items = nlohmann::ordered_json::array();
   std::unordered_map<std::string, int> pendientes;
   for (const auto& i : deEstacion) {
     ++pendientes[claveLinea(i)];
-    items.push_back(itemPayload(i, true));
+    items.push_back(itemPayload(i, true, pedidoId));
   }
   for (const auto& i : deRonda) {
     auto it = pendientes.find(claveLinea(i));
@@ -84,12 +87,12 @@ nlohmann::ordered_json itemsParaPantalla(const std::vector<pos::ItemCarrito>& de
       --it->second;  // already there as the station's own
       continue;
     }
-    items.push_back(itemPayload(i, false));
+    items.push_back(itemPayload(i, false, pedidoId));
   }
   return items;
 }
 
-Resultado<void> EnviarComandaPantallaDigital(App& app, const std::string& /*pedidoId*/,
+Resultado<void> EnviarComandaPantallaDigital(App& app, const std::string& pedidoId,
                                              const std::vector<pos::ItemCarrito>& deEstacion,
                                              const std::vector<pos::ItemCarrito>& deRonda, const std::string& mesa,
                                              const std::string& mesero, const EstacionImpresion& estacion,
@@ -101,7 +104,7 @@ Resultado<void> EnviarComandaPantallaDigital(App& app, const std::string& /*pedi
   nlohmann::ordered_json cuerpo{{"p_sede_id", c.sede},
                                 {"p_mesa_identificador", mesaEnviada},
                                 {"p_mesero_nombre", textoO(mesero, "Caja POS")},
-                                {"p_items", itemsParaPantalla(deEstacion, deRonda)},
+                                {"p_items", itemsParaPantalla(deEstacion, deRonda, recortar(pedidoId))},
                                 {"p_pantalla_destino", pantalla},
                                 {"p_comentario_general", comentarioGeneral},
                                 {"p_es_cancelacion", esCancelacion}};
@@ -115,13 +118,13 @@ Resultado<void> EnviarComandaPantallaDigital(App& app, const std::string& /*pedi
   return {};
 }
 
-Resultado<void> EnviarComandaDirectaKDS(App& app, const std::string& /*pedidoId*/,
+Resultado<void> EnviarComandaDirectaKDS(App& app, const std::string& pedidoId,
                                         const std::vector<pos::ItemCarrito>& lineas, const std::string& mesa,
                                         const std::string& mesero) {
   const CredencialesNube c = resolverCredencialesNube(app);
   if (!c.completas()) return fallo(kSedeIncompleta, TipoError::Validacion);
   auto items = nlohmann::ordered_json::array();
-  for (const auto& i : lineas) items.push_back(itemPayload(i, true));
+  for (const auto& i : lineas) items.push_back(itemPayload(i, true, recortar(pedidoId)));
   const std::string mesaEnviada = textoO(mesa, "Venta Directa");
   nlohmann::ordered_json cuerpo{{"p_sede_id", c.sede},
                                 {"p_mesa_identificador", mesaEnviada},

@@ -20,11 +20,11 @@ namespace tarvo::orders {
 inline constexpr std::chrono::seconds kLimiteEnvioPantalla{6};
 
 // The station's lines, then the rest of the round for reference (matched by
-// product, name and comment, as a multiset).
+// product, name and comment, as a multiset). Each line carries the order and
+// its round, so a screen that gets one send twice can tell it is a repeat.
 nlohmann::ordered_json itemsParaPantalla(const std::vector<pos::ItemCarrito>& deEstacion,
-                                         const std::vector<pos::ItemCarrito>& deRonda);
+                                         const std::vector<pos::ItemCarrito>& deRonda, const std::string& pedidoId);
 
-// The order id is accepted for the callers' sake and not sent.
 Resultado<void> EnviarComandaPantallaDigital(App& app, const std::string& pedidoId,
                                              const std::vector<pos::ItemCarrito>& deEstacion,
                                              const std::vector<pos::ItemCarrito>& deRonda, const std::string& mesa,

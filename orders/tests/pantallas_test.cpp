@@ -46,9 +46,10 @@ class Pantallas : public pruebas::EntornoOrders {
   }
 
   static Json enviado(const std::string& producto, const std::string& nombre, double cantidad, bool deEstacion,
-                      const std::string& comentario = "") {
+                      const std::string& comentario = "", const std::string& pedido = "ped-1", int64_t ronda = 0) {
     return Json{{"producto_id", producto}, {"nombre", nombre},         {"cantidad", cantidad},
-                {"precio_unitario", 4.5},  {"comentario", comentario}, {"es_estacion", deEstacion}};
+                {"precio_unitario", 4.5},  {"comentario", comentario}, {"es_estacion", deEstacion},
+                {"pedido_id", pedido},     {"ronda", ronda}};
   }
 
   static Json estacionPantalla(const std::string& nombre, const std::string& impresora) {
@@ -180,7 +181,8 @@ TEST_F(Pantallas, EnvioDeUnaEstacionConSusLineasYLasDeReferencia) {
                                {"p_es_cancelacion", true}}));
   // Shortest numbers, keys of a line in their order.
   EXPECT_THAT(s[0].cuerpo, testing::HasSubstr(R"({"producto_id":"p2","nombre":"Mojito","cantidad":2,)"
-                                              R"("precio_unitario":4.5,"comentario":"","es_estacion":false})"));
+                                              R"("precio_unitario":4.5,"comentario":"","es_estacion":false,)"
+                                              R"("pedido_id":"ped-1","ronda":0})"));
   EXPECT_EQ(s[0].cabecera("Authorization"), "Bearer " + nube.clave());
   EXPECT_THAT(
       log, testing::HasSubstr("[KDS] Comanda enviada exitosamente a pantalla '' (estación: Barra, mesa: Mostrador)"));
@@ -208,7 +210,8 @@ TEST_F(Pantallas, EnvioDirectoDeUnaVenta) {
       (Json{{"p_sede_id", "sede-centro"},
             {"p_mesa_identificador", "Venta Directa"},
             {"p_mesero_nombre", "Ana"},
-            {"p_items", Json::array({enviado("p1", "Arepa", 2, true), enviado("p2", "Jugo", 1, true, "sin hielo")})},
+            {"p_items", Json::array({enviado("p1", "Arepa", 2, true, "", "ped-9"),
+                                     enviado("p2", "Jugo", 1, true, "sin hielo", "ped-9")})},
             {"p_pantalla_destino", ""},
             {"p_comentario_general", "[VENTA DIRECTA]"},
             {"p_es_cancelacion", false}}));

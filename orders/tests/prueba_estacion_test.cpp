@@ -121,7 +121,9 @@ TEST_F(PruebaEstacion, UnaPantallaRecibeLaComandaDePrueba) {
                                                              {"cantidad", 1},
                                                              {"precio_unitario", 0},
                                                              {"comentario", "Señal verificada desde Tarvo POS"},
-                                                             {"es_estacion", true}}})},
+                                                             {"es_estacion", true},
+                                                             {"pedido_id", "TEST_KDS"},
+                                                             {"ronda", 0}}})},
                                {"p_pantalla_destino", ""},
                                {"p_comentario_general", "[PRUEBA_KDS]"},
                                {"p_es_cancelacion", false}}));

@@ -197,6 +197,15 @@ Resultado<Respuesta> Cliente::enviar(const Peticion& p) {
     }
   }
 
+  // Only a request sent on a kept connection is re-sent by libcurl when that
+  // connection turns out dead; a fresh one that is not kept has nothing to
+  // re-send.
+  const bool lectura = metodo == "GET" || metodo == "HEAD" || metodo == "OPTIONS";
+  if (!lectura && !p.repetible) {
+    curl_easy_setopt(c, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+  }
+
   CURLcode codigo = curl_easy_perform(c);
   // The options point at our locals; none may survive this call.
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);

@@ -3,7 +3,8 @@
 //
 // Each client carries its own time-out (the whole request, connect
 // included) and keeps one connection alive between requests, so a caller
-// that reuses its client pays the handshake once. A client may be shared by
+// that reuses its client pays the handshake once. Reads and repeatable
+// writes use it; other writes never ride a kept connection. A client may be shared by
 // several tasks: requests on one client run one at a time.
 //
 // Error texts name the cause in the words the retry policy looks for
@@ -30,6 +31,11 @@ struct Peticion {
   std::string url;
   Cabeceras cabeceras;
   std::string cuerpo;  // sent only when not empty, or for POST/PUT/PATCH
+  // A write the cloud stores once however often it arrives (an upsert by
+  // its key, a filtered PATCH or DELETE). Any other write goes on a
+  // connection of its own: on a kept one that the peer closes without an
+  // answer, libcurl would send it again by itself.
+  bool repetible = false;
 };
 
 struct Respuesta {

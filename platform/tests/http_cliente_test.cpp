@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "tests_comun/par_cierre_reusada.h"
 #include "tools/nube_local/nube_local.h"
 
 namespace tarvo::http {
@@ -211,6 +212,26 @@ TEST(ClienteHttpConcurrenciaTest, UnClienteCompartidoEntreHilos) {
     });
   for (auto& h : hilos) h.join();
   EXPECT_EQ(bien.load(), 80);
+}
+
+// A peer that runs a write and hangs up a reused connection without an
+// answer: the write must not reach it a second time behind the caller's back.
+// A write whose repeat is harmless (keyed) may ride the live connection.
+TEST(ClienteHttpEscrituraTest, UnaEscrituraSinClaveNuncaSeReenvia) {
+  for (std::string metodo : {"POST", "PUT", "PATCH", "DELETE"}) {
+    SCOPED_TRACE(metodo);
+    pruebas::ParCierraReusada par;
+    ASSERT_TRUE(par.listo());
+    Cliente c(5s);
+    ASSERT_TRUE(c.get(par.url() + "/previa").has_value());
+    auto r = c.enviar({metodo, par.url() + "/rest/v1/filas", {{"Content-Type", "application/json"}}, R"({"n":1})"});
+    std::size_t escrituras = 0;
+    for (const auto& v : par.recibidas()) escrituras += v.ruta == "/rest/v1/filas";
+    EXPECT_EQ(escrituras, 1u);
+    if (r) {
+      EXPECT_EQ(r->estado, 200);
+    }
+  }
 }
 
 TEST(DireccionVisibleTest, QuitaConsultaFragmentoYCredenciales) {

@@ -58,6 +58,12 @@ class TareasVenta : public pruebas::EntornoVenta {
     return contar("SELECT COUNT(*) FROM Detalles_Pedido WHERE pedido_id = ? AND impreso_cocina = 0", {pedido});
   }
 
+  // An account left open by a waiter, as a table sale finds it.
+  void cuentaAbierta(const std::string& id) {
+    sql("INSERT OR IGNORE INTO Usuarios (id, nombre, rol) VALUES ('mesero-1', 'Pedro', 'mesero')");
+    sql("INSERT INTO Pedidos (id, usuario_id, total, tipo, estado) VALUES (?, 'mesero-1', 0, 'mesa', 'abierto')", {id});
+  }
+
   void nota(std::string s) {
     std::lock_guard l(m);
     notas.push_back(std::move(s));
@@ -96,7 +102,9 @@ TEST_F(TareasVenta, LaCocinaImprimeSoloConImpresoraOEstacionYSiempreMarcaYAvisaP
     v.lineas = {lineaVenta("p1", 1, 5, 0, true, 1), lineaVenta("p2", 1, 2.5)};
     v.total = v.pagado = 7.5;
     sql("DELETE FROM Pedidos WHERE id = 'm1'");
-    v.id = "m1";  // given, so the live-account removal runs beside the kitchen task
+    // An open account, so the live-account removal runs beside the kitchen task.
+    cuentaAbierta("m1");
+    v.id = "m1";
     ASSERT_TRUE(finalizar(caja, v));
     ASSERT_TRUE(caja.tareas().detener(std::chrono::seconds(10)));
     std::vector<std::string> sinVivo;
@@ -163,6 +171,9 @@ TEST_F(TareasVenta, QueTareasArrancan) {
     caja.fijarDb(app.db());
     notas.clear();
     grabar(caja, "", false);
+    // The closed one was an open account: only such a sale has a live copy to remove.
+    if (std::string(c.id) == "c1")
+      cuentaAbierta("c1");
     Venta v;
     v.id = c.id;
     v.nombre = "Mesa 2";
@@ -181,6 +192,7 @@ TEST_F(TareasVenta, UnaSentenciaQueFallaDeshaceTodaLaVenta) {
     const char* nombre;
     const char* disparador;
   };
+  // The order is an open account being charged, so every write runs.
   const Caso casos[] = {
       {"el pago", "BEFORE INSERT ON Pagos_Pedido"},
       {"la cuenta por cobrar", "BEFORE INSERT ON Cuentas_Por_Cobrar"},
@@ -190,6 +202,7 @@ TEST_F(TareasVenta, UnaSentenciaQueFallaDeshaceTodaLaVenta) {
   grabar(app, "", false);
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
+    cuentaAbierta("fallida");
     sql(std::string("CREATE TRIGGER falla ") + c.disparador + " BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
     Venta v;
     v.id = "fallida";
@@ -201,11 +214,14 @@ TEST_F(TareasVenta, UnaSentenciaQueFallaDeshaceTodaLaVenta) {
     auto r = finalizar(v);
     ASSERT_FALSE(r);
     EXPECT_NE(r.error().mensaje.find("disco lleno"), std::string::npos) << r.error().mensaje;
-    EXPECT_EQ(contar("SELECT (SELECT COUNT(*) FROM Pedidos WHERE id = 'fallida') + (SELECT COUNT(*) FROM "
-                     "Detalles_Pedido) + (SELECT COUNT(*) FROM Pagos_Pedido) + (SELECT COUNT(*) FROM "
-                     "Cuentas_Por_Cobrar) + (SELECT COUNT(*) FROM Sync_Outbox)"),
+    // The account is left exactly as it was, still open.
+    EXPECT_EQ(contar("SELECT (SELECT COUNT(*) FROM Pedidos WHERE id = 'fallida' AND estado <> 'abierto') + "
+                     "(SELECT COUNT(*) FROM Detalles_Pedido) + (SELECT COUNT(*) FROM Pagos_Pedido) + (SELECT COUNT(*) "
+                     "FROM Cuentas_Por_Cobrar) + (SELECT COUNT(*) FROM Sync_Outbox)"),
               0);
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM Pedidos WHERE id = 'fallida'"), 1);
     sql("DROP TRIGGER falla");
+    sql("DELETE FROM Pedidos WHERE id = 'fallida'");
   }
   esperarTareas();
   // The sale asks for the kitchen printer before it stores its lines; that

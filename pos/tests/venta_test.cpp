@@ -328,6 +328,7 @@ TEST_F(FinalizarVentaPrueba, LaBajaDeLaCuentaEnLaNubeVaEscapada) {
   EXPECT_EQ(entidadCuentaAbierta("a&b"), "pos_cuentas_abiertas?id=eq.a%26b");
   EXPECT_EQ(entidadCuentaAbierta("f4c1a2b3-0000-4000-8000-00000000abcd"),
             "pos_cuentas_abiertas?id=eq.f4c1a2b3-0000-4000-8000-00000000abcd");
+  sql("INSERT INTO Pedidos (id, usuario_id, total, tipo, estado) VALUES ('a&b,c', 'u1', 1, 'mesa', 'abierto')");
   Venta v;
   v.id = "a&b,c";
   v.total = v.pagado = 1;
@@ -336,6 +337,20 @@ TEST_F(FinalizarVentaPrueba, LaBajaDeLaCuentaEnLaNubeVaEscapada) {
             "pos_cuentas_abiertas?id=eq.a%26b%2Cc {}");
   // The document keeps the id verbatim: the outbox finds it by substring.
   EXPECT_EQ(documento("a&b,c")["factura"]["id_pos"], "a&b,c");
+}
+
+// Only an open account can have a live copy in the cloud: a counter sale
+// queues no removal of one.
+TEST_F(FinalizarVentaPrueba, UnaVentaDeMostradorNoEncolaBajaDeCuenta) {
+  for (const std::string id : {"", "venta-directa"}) {
+    SCOPED_TRACE(id);
+    Venta v;
+    v.id = id;
+    v.total = v.pagado = 1;
+    v.pagos = {pagoVenta("Efectivo USD", 1)};
+    ASSERT_TRUE(finalizar(v));
+    EXPECT_EQ(contar("SELECT COUNT(*) FROM Sync_Outbox WHERE operacion = 'DELETE'"), 0);
+  }
 }
 
 TEST_F(FinalizarVentaPrueba, TerminarDosVecesNoCobraDosVeces) {

@@ -143,6 +143,14 @@ Resultado<std::string> FinalizarVenta(App& app, std::string id, std::string sede
   }
   if (auto r = paso(tx->ejecutar(kAsegurarCajero, {usuarioId, cajeroNombre})); !r) return fallo(r.error());
 
+  // Only an open account may have a live copy in the cloud to remove.
+  bool eraCuenta = false;
+  if (!id.empty()) {
+    auto r = tx->consultarFila(kEraCuentaAbierta, {pedidoId}, [](const bd::Fila&) {});
+    if (!r) return fallo(r.error().envolver(kContexto));
+    eraCuenta = *r;
+  }
+
   if (auto r = paso(tx->ejecutar(kGuardarPedido, {pedidoId, sedeId, usuarioId, clienteId, nombre, cedula, telefono,
                                                   mesero, total, propina, tasaVenta, descuento, fecha, fecha}));
       !r)
@@ -204,12 +212,13 @@ Resultado<std::string> FinalizarVenta(App& app, std::string id, std::string sede
   doc.deuda = deuda;
   if (auto r = encolarEnNube(*tx, "ventas_facturas", "UPSERT", documentoVenta(doc)); !r)
     return fallo(r.error().envolver(kContexto));
-  if (auto r = encolarEnNube(*tx, entidadCuentaAbierta(pedidoId), "DELETE", nlohmann::json::object()); !r)
-    return fallo(r.error().envolver(kContexto));
+  if (eraCuenta)
+    if (auto r = encolarEnNube(*tx, entidadCuentaAbierta(pedidoId), "DELETE", nlohmann::json::object()); !r)
+      return fallo(r.error().envolver(kContexto));
 
   if (auto r = tx->confirmar(); !r) return fallo(r.error().envolver(kContexto));
 
-  if (!id.empty()) quitarCuentaEnVivo(app, pedidoId, nombre);
+  if (eraCuenta) quitarCuentaEnVivo(app, pedidoId, nombre);
   std::vector<ItemCarrito> sinEnviar;
   for (const auto& l : lineas)
     if (!l.impreso_cocina) sinEnviar.push_back(l);

@@ -26,6 +26,8 @@ inline constexpr std::string_view kGuardarPedido =
     "cliente_cedula=excluded.cliente_cedula, cliente_telefono=excluded.cliente_telefono, "
     "mesero_nombre=excluded.mesero_nombre";
 
+inline constexpr std::string_view kEraCuentaAbierta = "SELECT 1 FROM Pedidos WHERE id = ? AND estado = 'abierto'";
+
 inline constexpr std::string_view kBorrarLineas = "DELETE FROM Detalles_Pedido WHERE pedido_id = ?";
 inline constexpr std::string_view kBorrarPagos = "DELETE FROM Pagos_Pedido WHERE pedido_id = ?";
 inline constexpr std::string_view kInsertarPago =

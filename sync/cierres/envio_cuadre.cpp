@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <regex>
 
 #include "core/app/app.h"
@@ -14,6 +15,7 @@
 #include "platform/registro.h"
 #include "platform/texto.h"
 #include "pos/registros/escritura_json.h"
+#include "sync/cierres/marca_caja.h"
 
 namespace tarvo::cierres {
 
@@ -115,6 +117,31 @@ std::string primerIdDe(const std::string& cuerpo) {
   return it == j[0].end() ? "" : comoTexto(*it);
 }
 
+// The counted and expected amounts that make a stored closing this one.
+constexpr const char* kMontosCierre[] = {"sistema_total_esperado", "real_efectivo_usd", "real_efectivo_bs",
+                                         "real_bancos_usd", "real_bancos_bs"};
+
+double montoDe(const Json& j, const char* k) {
+  const auto it = j.find(k);
+  return it != j.end() && it->is_number() ? it->get<double>() : 0.0;
+}
+
+// The stored closing's id when it is this count (the same amounts), "" when
+// there is none; `ajeno` when what the cloud holds under this name is
+// another count.
+std::string cierreGuardadoDe(const std::string& cuerpo, const Json& doc, bool& ajeno) {
+  ajeno = false;
+  const Json j = Json::parse(cuerpo, nullptr, false);
+  if (!j.is_array() || j.empty() || !j[0].is_object()) return "";
+  for (const char* k : kMontosCierre)
+    if (std::abs(montoDe(j[0], k) - montoDe(doc, k)) > 0.005) {
+      ajeno = true;
+      return "";
+    }
+  const auto it = j[0].find("id");
+  return it == j[0].end() ? "" : comoTexto(*it);
+}
+
 }  // namespace
 
 Resultado<void> enviarCuadreRPC(App& app, http::Cliente& cliente, const std::string& url, const std::string& clave,
@@ -150,6 +177,8 @@ Resultado<void> enviarCuadreRPC(App& app, http::Cliente& cliente, const std::str
     doc["usuario_id"] = otro;
   }
   if (!doc.contains("turno") || comoTexto(doc["turno"]).empty()) doc["turno"] = "Turno 1";
+  // One closing a branch's date is the branch's, not the till's.
+  if (const std::string t = comoTexto(doc["turno"]); t != "Cierre General") doc["turno"] = t + marcaDeCaja(app);
   const Json sedeJson = doc.contains("sede_id") ? doc["sede_id"] : Json();
   const std::string sede = comoTexto(sedeJson);
 
@@ -179,9 +208,16 @@ Resultado<void> enviarCuadreRPC(App& app, http::Cliente& cliente, const std::str
                                "&fecha_cierre=eq." + nube::escaparConsulta(fecha) +
                                "&turno=eq." + nube::escaparConsulta(comoTexto(doc["turno"])) +
                                "&usuario_id=eq." + nube::escaparConsulta(comoTexto(doc["usuario_id"])) +
-                               "&select=id&order=fecha_registro.desc&limit=1",
+                               "&select=id,sistema_total_esperado,real_efectivo_usd,real_efectivo_bs,real_bancos_usd,"
+                               "real_bancos_bs&order=fecha_registro.desc&limit=1",
                            nube::cabecerasNube(d, token));
-      if (r && r->estado < 300) cierreId = primerIdDe(r->cuerpo);
+      bool ajeno = false;
+      if (r && r->estado < 300) cierreId = cierreGuardadoDe(r->cuerpo, doc, ajeno);
+      // Another till's or another count's closing is not this one sent.
+      if (ajeno)
+        return fallo(fmt::format("el cierre {} del {} ya existe en la nube con otros montos; este cuadre sigue en cola",
+                                 comoTexto(doc["turno"]), fecha),
+                     TipoError::Servidor);
       existente = !cierreId.empty();
     }
     if (cierreId.empty()) return fallo("error insertando cierre_caja: " + insertado->cuerpo, TipoError::Servidor);

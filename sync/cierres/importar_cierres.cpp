@@ -14,6 +14,7 @@
 #include "core/nube/peticion.h"
 #include "platform/http/cliente.h"
 #include "pos/registros/escritura_json.h"
+#include "sync/cierres/marca_caja.h"
 #include "sync/cierres/sentencias_cierres.h"
 
 namespace tarvo::cierres {
@@ -142,7 +143,10 @@ Resultado<int> sincronizarCierresNubeSede(App& app, const std::string& sede, con
   for (const auto& c : cierres) {
     const std::string id = textoDe(c, "id");
     const auto it = lineas.find(id);
-    const Importado i = importar(c, it == lineas.end() ? nullptr : &it->second);
+    // This till's own closings come back under the label its count wrote.
+    Json propio = c;
+    if (auto t = propio.find("turno"); t != propio.end() && t->is_string()) *t = sinMarcaPropia(app, t->get<std::string>());
+    const Importado i = importar(propio, it == lineas.end() ? nullptr : &it->second);
     const std::string payload = pos::escribirJson(i.payload);
     std::string guardado;
     auto leido = db->consultarFila(kLeerCierreGuardado, {id}, [&](const bd::Fila& f) { guardado = f.texto(0); });

@@ -15,8 +15,9 @@ Resultado<void> enviarAnularVentaRPC(App& app, http::Cliente& cliente, const std
                                      const std::string& clave, std::string& token, const std::string& cuerpo) {
   const nube::DestinoNube destino{url, clave};
   auto construir = [&](const std::string& t) {
+    // Voiding a voided invoice changes nothing.
     return http::Peticion{"POST", url + "/rest/v1/rpc/anular_venta_pos_cloud", nube::cabecerasNube(destino, t, true),
-                          cuerpo};
+                          cuerpo, true};
   };
   auto r = llamarRenovando(app, cliente, clave, construir, token);
   if (!r) return fallo(fmt::format("error de red en anulación: {}", r.error().mensaje), TipoError::Red);

@@ -4,6 +4,10 @@
 
 #include <ctime>
 
+#include "core/nube/destino.h"
+#include "platform/registro.h"
+#include "pos/cola_nube.h"
+
 namespace tarvo::salida {
 
 namespace {
@@ -31,19 +35,24 @@ constexpr const char* kRondaInmediata =
     "ORDER BY CASE WHEN entidad = 'ventas_facturas' THEN 0 ELSE 1 END, creado_en DESC, id LIMIT ?";
 constexpr const char* kSigue = "SELECT 1 FROM Sync_Outbox WHERE id = ? AND estado = 'pendiente'";
 constexpr const char* kBorrar = "DELETE FROM Sync_Outbox WHERE id = ?";
-// Every copy still to be sent, in any state a revival brings back.
-constexpr const char* kBorrarCopias =
-    "DELETE FROM Sync_Outbox WHERE entidad = 'pos_cuentas_abiertas' AND operacion = 'UPSERT' "
-    "AND estado IN ('pendiente', 'fallido', 'cuarentena') AND instr(payload_json, ?) > 0 "
-    "AND datetime(creado_en) <= (SELECT datetime(creado_en) FROM Sync_Outbox WHERE id = ?)";
+// Rows of one entity and id older than (or equal to) a given row, in any
+// state a revival brings back: its copies by the payload's id and its
+// removals by their filter. rowid follows insertion among the rows present.
+constexpr const char* kSuperar =
+    "DELETE FROM Sync_Outbox WHERE rowid <= ? AND estado IN ('pendiente', 'fallido', 'cuarentena') AND ("
+    "(entidad = ? AND operacion = 'UPSERT' AND instr(payload_json, ?) > 0 AND json_valid(payload_json) "
+    "AND json_extract(payload_json, '$.id') = ?) OR (entidad = ? AND operacion = 'DELETE'))";
+constexpr const char* kUltimaDe =
+    "SELECT IFNULL(MAX(rowid), 0) FROM Sync_Outbox WHERE "
+    "(entidad = ? AND operacion = 'UPSERT' AND instr(payload_json, ?) > 0 AND json_valid(payload_json) "
+    "AND json_extract(payload_json, '$.id') = ?) OR (entidad = ? AND operacion = 'DELETE')";
+constexpr const char* kFilaDe = "SELECT rowid FROM Sync_Outbox WHERE id = ?";
 constexpr const char* kAnotarFallo =
     "UPDATE Sync_Outbox SET estado = ?, intentos = ?, proximo_intento = ?, error_ultimo = ? WHERE id = ?";
-constexpr const char* kVentaEnCola =
-    "SELECT 1 FROM Sync_Outbox WHERE entidad = 'ventas_facturas' AND estado IN ('pendiente', 'fallido') "
-    "AND instr(payload_json, ?) > 0 AND json_valid(payload_json) "
-    "AND json_extract(payload_json, '$.factura.id_pos') = ? LIMIT 1";
-
-constexpr std::string_view kPrefijoRemocion = "pos_cuentas_abiertas?id=eq.";
+// Tables whose every queued copy is the entity's whole state, so the newest
+// one the cloud accepted makes every older copy or removal moot.
+constexpr std::string_view kTablasDeEstado[] = {"pos_cuentas_abiertas"};
+constexpr std::string_view kFiltroId = "?id=eq.";
 constexpr std::string_view kPrefijoFactura = "ventas_facturas?id_pos=eq.";
 
 int hex(char c) {
@@ -84,7 +93,36 @@ std::string ventaQueCambia(const OutboxItem& f) {
     return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
   }
   if (f.Operacion == "UPDATE" && f.Entidad.starts_with(kPrefijoFactura)) return valorFiltro(f.Entidad, kPrefijoFactura);
+  // A debt payment applied before its sale's document would be erased by
+  // that document, which replaces the invoice's payments whole.
+  if (f.Entidad == "abono_credito") {
+    auto j = nlohmann::json::parse(f.Payload, nullptr, false);
+    if (!j.is_object()) return {};
+    auto it = j.find("pedido_id");
+    return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
+  }
   return {};
+}
+
+// The entity of a row of a whole-state table: its copies carry the id in
+// the payload, its removals in the filter.
+std::optional<Entidad> entidadDe(const OutboxItem& f) {
+  for (std::string_view tabla : kTablasDeEstado) {
+    if (f.Operacion == "UPSERT" && f.Entidad == tabla) {
+      auto j = nlohmann::json::parse(f.Payload, nullptr, false);
+      auto it = j.is_object() ? j.find("id") : j.end();
+      if (it == j.end() || !it->is_string() || it->get<std::string>().empty()) return std::nullopt;
+      return Entidad{std::string(tabla), it->get<std::string>()};
+    }
+    const std::string prefijo = std::string(tabla) + std::string(kFiltroId);
+    if (f.Operacion == "DELETE" && f.Entidad.starts_with(prefijo) &&
+        f.Entidad.find('&', prefijo.size()) == std::string::npos) {
+      std::string id = valorFiltro(f.Entidad, prefijo);
+      if (id.empty()) return std::nullopt;
+      return Entidad{std::string(tabla), std::move(id)};
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -98,12 +136,22 @@ std::string textoUtc(std::chrono::system_clock::time_point t) {
   return b;
 }
 
-void revivirAlArrancar(bd::Pool& db) {
-  (void)db.ejecutar(kRevivirFallidos);
-  (void)db.ejecutar(kRevivirCuarentena);
+namespace {
+
+void avisarSiFalla(const Resultado<int64_t>& r, const char* que) {
+  if (!r) logf("[SyncWorker Error] No se pudo {}: {}", que, r.error().mensaje);
 }
 
-void revivirPausados(bd::Pool& db, const std::string& ahora) { (void)db.ejecutar(kRevivirPausados, {ahora}); }
+}  // namespace
+
+void revivirAlArrancar(bd::Pool& db) {
+  avisarSiFalla(db.ejecutar(kRevivirFallidos), "revivir los items pausados");
+  avisarSiFalla(db.ejecutar(kRevivirCuarentena), "revivir los items en cuarentena");
+}
+
+void revivirPausados(bd::Pool& db, const std::string& ahora) {
+  avisarSiFalla(db.ejecutar(kRevivirPausados, {ahora}), "revivir los items pausados");
+}
 
 namespace {
 
@@ -134,43 +182,74 @@ bool sigueEnCola(bd::Pool& db, const std::string& id) {
 
 namespace {
 
-// The account an accepted removal names, "" for any other row.
-std::string cuentaRemovida(const OutboxItem& fila) {
-  if (fila.Operacion != "DELETE" || !fila.Entidad.starts_with(kPrefijoRemocion)) return {};
-  return valorFiltro(fila.Entidad, kPrefijoRemocion);
+std::string filtroDe(const Entidad& e) { return e.tabla + std::string(kFiltroId) + nube::escaparConsulta(e.id); }
+
+// Takes the accepted row and every older row of its entity; all or nothing.
+Resultado<void> borrarEnTransaccion(bd::Transaccion& tx, const OutboxItem& fila) {
+  if (const auto e = entidadDe(fila)) {
+    int64_t hasta = 0;
+    auto r = tx.consultarFila(kFilaDe, {fila.ID}, [&](const bd::Fila& f) { hasta = f.entero(0); });
+    if (!r) return fallo(r.error());
+    if (*r) {
+      auto b = tx.ejecutar(kSuperar, {hasta, e->tabla, nlohmann::json(e->id).dump(), e->id, filtroDe(*e)});
+      if (!b) return fallo(b.error());
+    }
+  }
+  if (auto r = tx.ejecutar(kBorrar, {fila.ID}); !r) return fallo(r.error());
+  return {};
 }
 
-void borrarEnTransaccion(bd::Transaccion& tx, const OutboxItem& fila) {
-  if (const std::string id = cuentaRemovida(fila); !id.empty())
-    (void)tx.ejecutar(kBorrarCopias, {nlohmann::json(id).dump(), fila.ID});
-  (void)tx.ejecutar(kBorrar, {fila.ID});
+Resultado<void> borrarUna(bd::Pool& db, const OutboxItem& fila) {
+  auto tx = db.transaccion();
+  if (!tx) return fallo(tx.error());
+  if (auto r = borrarEnTransaccion(*tx, fila); !r) return r;
+  return tx->confirmar();
 }
 
 }  // namespace
 
 void borrarEnviada(bd::Pool& db, const OutboxItem& fila) {
-  if (!cuentaRemovida(fila).empty()) {
-    auto tx = db.transaccion();
-    if (tx) {
-      borrarEnTransaccion(*tx, fila);
-      if (tx->confirmar()) return;
-    }
-  }
-  (void)db.ejecutar(kBorrar, {fila.ID});
+  if (auto r = borrarUna(db, fila); !r)
+    logf("[SyncWorker Error] No se pudo quitar de la cola el item {} ya enviado: {}", fila.ID, r.error().mensaje);
 }
 
 void borrarEnviadas(bd::Pool& db, const std::vector<OutboxItem>& filas) {
   if (filas.empty()) return;
   if (auto tx = db.transaccion()) {
-    for (const auto& f : filas) borrarEnTransaccion(*tx, f);
-    if (tx->confirmar()) return;
+    bool bien = true;
+    for (const auto& f : filas)
+      if (!borrarEnTransaccion(*tx, f)) {
+        bien = false;
+        break;
+      }
+    if (bien && tx->confirmar()) return;
   }
   for (const auto& f : filas) borrarEnviada(db, f);
 }
 
-void anotarFallo(bd::Pool& db, const std::string& id, const char* estado, int64_t k, const std::string& proximo,
+Resultado<int64_t> ultimaFilaDe(bd::Pool& db, const Entidad& e) {
+  int64_t ultima = 0;
+  auto r = db.consultarFila(kUltimaDe, {e.tabla, nlohmann::json(e.id).dump(), e.id, filtroDe(e)},
+                            [&](const bd::Fila& f) { ultima = f.entero(0); });
+  if (!r) return fallo(r.error());
+  return ultima;
+}
+
+void superarHasta(bd::Pool& db, const Entidad& e, int64_t hastaFila) {
+  if (hastaFila <= 0) return;
+  auto r = db.ejecutar(kSuperar, {hastaFila, e.tabla, nlohmann::json(e.id).dump(), e.id, filtroDe(e)});
+  if (!r)
+    logf("[SyncWorker Error] No se pudieron quitar de la cola las copias anteriores de {} {}: {}", e.tabla, e.id,
+         r.error().mensaje);
+}
+
+bool anotarFallo(bd::Pool& db, const std::string& id, const char* estado, int64_t k, const std::string& proximo,
                  const std::string& error) {
-  (void)db.ejecutar(kAnotarFallo, {estado, k, proximo, error, id});
+  auto r = db.ejecutar(kAnotarFallo, {estado, k, proximo, error, id});
+  if (r) return true;
+  logf("[SyncWorker Error] No se pudo anotar el fallo del item {} (intento {}, {}): {}", id, k, estado,
+       r.error().mensaje);
+  return false;
 }
 
 bool cambiaUnaVenta(const OutboxItem& fila) { return !ventaQueCambia(fila).empty(); }
@@ -178,10 +257,10 @@ bool cambiaUnaVenta(const OutboxItem& fila) { return !ventaQueCambia(fila).empty
 bool esperaSuVenta(bd::Pool& db, const OutboxItem& fila) {
   const std::string venta = ventaQueCambia(fila);
   if (venta.empty()) return false;
-  bool hay = false;
-  (void)db.consultarFila(kVentaEnCola, {nlohmann::json(venta).dump(), venta},
-                         [&](const bd::Fila&) { hay = true; });
-  return hay;
+  auto c = db.prestar();
+  if (!c) return true;  // unknown: holding costs a round, sending could cost the change
+  auto hay = pos::ventaEnCola(*c, venta);
+  return !hay || *hay;
 }
 
 }  // namespace tarvo::salida

@@ -4,6 +4,7 @@
 // clock decides what "now" is.
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,22 +32,39 @@ Resultado<std::vector<OutboxItem>> leerRondaInmediata(bd::Pool& db, const std::s
 // took it with it, or the worker sent it).
 bool sigueEnCola(bd::Pool& db, const std::string& id);
 
-// Accepted: the row goes. An open account's removal also takes the account's
-// copies queued no later than itself, which would otherwise reach the cloud
-// after it and show the table open again.
+// An entity of a table whose queued rows each carry its whole state (an
+// open account): of its rows, the newest the cloud accepted supersedes every
+// older copy and removal, whichever path sent it.
+struct Entidad {
+  std::string tabla, id;
+};
+
+// Accepted: the row goes, and with it every older row of its entity, which
+// would otherwise reach the cloud after it (a table shown open again). A
+// failure is logged; the row is then sent again, which its key makes
+// harmless.
 void borrarEnviada(bd::Pool& db, const OutboxItem& fila);
 // The same for several accepted rows, in one commit (each on its own if
 // that commit fails).
 void borrarEnviadas(bd::Pool& db, const std::vector<OutboxItem>& filas);
 
+// For a direct send (the live copy or removal of an account): the newest row
+// of the entity queued so far, read before the state is read and sent; once
+// the cloud accepted it, superarHasta drops the rows up to that mark. Rows
+// queued meanwhile are newer and stay.
+Resultado<int64_t> ultimaFilaDe(bd::Pool& db, const Entidad& e);
+void superarHasta(bd::Pool& db, const Entidad& e, int64_t hastaFila);
+
 // A failed try: `estado` (pendiente, fallido or cuarentena), the attempt k,
-// the next time and the (redacted) error text.
-void anotarFallo(bd::Pool& db, const std::string& id, const char* estado, int64_t k, const std::string& proximo,
+// the next time and the (redacted) error text. False (and logged) when the
+// note could not be written.
+bool anotarFallo(bd::Pool& db, const std::string& id, const char* estado, int64_t k, const std::string& proximo,
                  const std::string& error);
 
-// A change to a sale (its void, its note, a payment correction) that must
-// wait while the sale's own row has not gone: in the cloud it would find no
-// invoice and be lost. Held rows are not tried and count no attempt.
+// A change to a sale (its void, its note, a payment correction, a debt
+// payment) that must wait while the sale's own row has not gone: in the
+// cloud it would find no invoice, or be replaced by the sale's retry. Held
+// rows are not tried and count no attempt.
 bool esperaSuVenta(bd::Pool& db, const OutboxItem& fila);
 // Whether the row is such a change (esperaSuVenta then reads the queue).
 bool cambiaUnaVenta(const OutboxItem& fila);

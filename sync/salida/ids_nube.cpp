@@ -20,7 +20,7 @@ std::optional<std::set<std::string>> idsPorFuncion(http::Cliente& cliente, const
       cliente,
       [&](const std::string& t) {
         return http::Peticion{"POST", d.url + "/rest/v1/rpc/pos_obtener_ids_ventas_facturas",
-                              nube::cabecerasNube(d, t, true), cuerpo};
+                              nube::cabecerasNube(d, t, true), cuerpo, true};
       },
       token, nube::Renueva::En401y403, renovar);
   if (!r || r->estado != 200) return std::nullopt;

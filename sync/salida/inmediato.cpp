@@ -15,6 +15,7 @@
 #include "sync/salida/despacho.h"
 #include "sync/salida/espera.h"
 #include "sync/salida/interruptor.h"
+#include "sync/salida/mesa_abierta.h"
 #include "sync/salida/redaccion.h"
 #include "sync/salida/rpc.h"
 
@@ -58,6 +59,7 @@ class Vaciado {
         if (!sigueEnCola(db_, fila.ID) || esperaSuVenta(db_, fila)) continue;
         const std::string error = enviar(fila);
         if (error.empty() || error.find("idx_unica_mesa_abierta") != std::string::npos) {
+          if (!error.empty()) avisarMesaYaAbierta(app_, fila);
           cloudCircuitBreaker(app_).recordSuccess();
           borrarEnviada(db_, fila);
           ++r.enviadas;

@@ -1,6 +1,7 @@
 #include "sync/salida/reconciliacion.h"
 
 #include <fmt/core.h>
+#include <nlohmann/json.hpp>
 
 #include <set>
 #include <vector>
@@ -41,6 +42,12 @@ constexpr const char* kCobrarEnMesa =
     "UPDATE Pedidos SET estado = 'cobrado', "
     "fecha_cierre = CASE WHEN IFNULL(fecha_cierre, '') = '' THEN ? ELSE fecha_cierre END WHERE id = ?";
 constexpr const char* kBorrarRemociones = "DELETE FROM Sync_Outbox WHERE entidad = ? AND operacion = 'DELETE'";
+// Read inside the rebuild's own transaction (BEGIN IMMEDIATE): a void either
+// committed first, and the sale is left alone, or comes after the rebuilt
+// row, and the worker sends it after the sale.
+constexpr const char* kSinAnular =
+    "SELECT 1 FROM Pedidos p WHERE p.id = ? AND p.estado <> 'anulado' AND NOT EXISTS (SELECT 1 FROM Sync_Outbox o "
+    "WHERE o.entidad IN ('anular_venta_rpc', 'anulacion_pos') AND instr(o.payload_json, ?) > 0)";
 constexpr const char* kContarVentas = "SELECT COUNT(*) FROM Sync_Outbox WHERE entidad = 'ventas_facturas'";
 
 constexpr const char* kSinNube =
@@ -138,6 +145,8 @@ class Reconciliacion {
     // The queue entry is replaced whole or not at all.
     auto tx = db_.transaccion();
     if (!tx) return;
+    auto vigente = tx->consultarFila(kSinAnular, {p.id, nlohmann::json(p.id).dump()}, [](const bd::Fila&) {});
+    if (!vigente || !*vigente) return;
     for (const VentaEnCola* v : filas)
       if (!revivir || v != propia) (void)tx->ejecutar(kBorrarFila, {v->id});
     bool encolada = false;

@@ -23,9 +23,13 @@ Resultado<void> enviarViaREST(App& app, http::Cliente& cliente, const std::strin
   const LineaRest linea = lineaRest(entidad, operacion);
   const nube::DestinoNube destino{url, clave};
   const bool post = linea.metodo == "POST";
+  // A keyed upsert, a filtered PATCH or DELETE store the same row however
+  // often they arrive; a plain POST to a filtered path may not.
+  const bool repetible = !post || linea.ruta.find("on_conflict=") != std::string::npos;
   auto construir = [&](const std::string& t) {
     return http::Peticion{linea.metodo, url + "/rest/v1/" + linea.ruta,
-                          nube::cabecerasNube(destino, t, true, post ? "resolution=merge-duplicates" : ""), payload};
+                          nube::cabecerasNube(destino, t, true, post ? "resolution=merge-duplicates" : ""), payload,
+                          repetible};
   };
   auto r = nube::enviarRenovando(cliente, construir, token, nube::Renueva::En401y403,
                                  [&app] { return nube::RenovarSesionSupabase(app); });

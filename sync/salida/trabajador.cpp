@@ -16,6 +16,7 @@
 #include "sync/salida/despacho.h"
 #include "sync/salida/espera.h"
 #include "sync/salida/interruptor.h"
+#include "sync/salida/mesa_abierta.h"
 #include "sync/salida/redaccion.h"
 
 namespace tarvo::salida {
@@ -40,12 +41,6 @@ bool nubeUsable(const nube::DestinoNube& d) {
   };
   return limpio(d.url, 2048) && limpio(d.clave, 4096) &&
          (d.url.starts_with("http://") || d.url.starts_with("https://"));
-}
-
-bool mesaYaAbierta(const std::string& e) {
-  return e.find("idx_unica_mesa_abierta") != std::string::npos ||
-         (e.find("violates unique constraint") != std::string::npos &&
-          e.find("pos_cuentas_abiertas") != std::string::npos);
 }
 
 void lanzarReconciliacion(App& app, std::chrono::steady_clock::duration espera) {
@@ -78,11 +73,15 @@ void TrabajadorSalida::correr() {
   if (conNube && db) revivirAlArrancar(*db);
   if (conNube) lanzarReconciliacion(app_, a_.esperaReconciliacion);
   auto ultimaRevivida = a_.reloj();
+  // A round that sent a whole batch goes on at once: the backlog drains at
+  // the network's pace, and the pause stays for an idle or failed round.
+  bool seguido = false;
   for (;;) {
-    if (a_.pausar(a_.pausa)) {
+    if (!seguido && a_.pausar(a_.pausa)) {
       logf("[SyncWorker] Deteniendo worker por cierre de aplicación.");
       return;
     }
+    seguido = false;
     if (app_.tareas().senal().disparada()) return;
     if (!conNube) continue;
     auto [permitido, resta] = cloudCircuitBreaker(app_).allowRequest();
@@ -97,17 +96,17 @@ void TrabajadorSalida::correr() {
       lanzarReconciliacion(app_, {});
       ultimaRevivida = a_.reloj();
     }
-    ronda(*db);
+    seguido = ronda(*db);
   }
 }
 
-void TrabajadorSalida::ronda(bd::Pool& db) {
+bool TrabajadorSalida::ronda(bd::Pool& db) {
   auto lote = leerLote(db, textoUtc(a_.reloj()), a_.limiteLote);
   if (!lote) {
     logf("[SyncWorker Error] No se pudo leer outbox: {}", lote.error().mensaje);
-    return;
+    return false;
   }
-  if (lote->empty()) return;
+  if (lote->empty()) return false;
   std::string token = nube::recortar(GetMasterKey(app_));
   if (token.empty()) token = destino_.clave;
   // Every token this batch sent, so that none is stored or logged.
@@ -116,19 +115,27 @@ void TrabajadorSalida::ronda(bd::Pool& db) {
   // The cloud recognises a re-sent row by its key, so losing these removals
   // to a stop only sends them again: one commit for the batch, not one each.
   std::vector<OutboxItem> aceptadas;
+  std::size_t enviadas = 0;
+  bool limpio = true;
   for (const OutboxItem& fila : *lote) {
     // A sale accepted earlier in this batch releases its changes now.
     if (cambiaUnaVenta(fila)) {
       borrarEnviadas(db, aceptadas);
       aceptadas.clear();
-      if (esperaSuVenta(db, fila)) continue;
+      if (esperaSuVenta(db, fila)) {
+        limpio = false;
+        continue;
+      }
     }
     std::string tokenFila = token;
     const std::string error = enviar(fila, tokenFila);
     if (tokenFila != token) tokens.push_back(tokenFila);
+    if (!error.empty()) limpio = false;
     if (!resolver(db, fila, error, tokens, aceptadas)) break;
+    ++enviadas;
   }
   borrarEnviadas(db, aceptadas);
+  return limpio && enviadas == lote->size() && static_cast<int>(enviadas) >= a_.limiteLote;
 }
 
 std::string TrabajadorSalida::enviar(const OutboxItem& fila, std::string& token) {
@@ -150,6 +157,7 @@ bool TrabajadorSalida::resolver(bd::Pool& db, const OutboxItem& fila, const std:
   }
   if (mesaYaAbierta(error)) {
     logf("[SyncWorker] Ignorando sincronización por mesa ya abierta (Race Condition resuelta). ID: {}", fila.ID);
+    avisarMesaYaAbierta(app_, fila);
     aceptadas.push_back(fila);
     return true;
   }
@@ -159,20 +167,25 @@ bool TrabajadorSalida::resolver(bd::Pool& db, const OutboxItem& fila, const std:
   const int64_t k = fila.Intentos + 1;
   const auto ahora = a_.reloj();
   if (isPermanentValidationError(error) && k >= kIntentosCuarentena) {
-    anotarFallo(db, fila.ID, kCuarentena, k, textoUtc(ahora + kEsperaCuarentena), visible);
+    // An unwritten note leaves the row as it was: stop here rather than send
+    // more rows whose outcome cannot be kept either.
+    if (!anotarFallo(db, fila.ID, kCuarentena, k, textoUtc(ahora + kEsperaCuarentena), visible)) return false;
     logf("[SyncWorker DLQ] Item {} ({}) aislado en CUARENTENA por error 4xx de validación ({} intentos): {}", fila.ID,
          fila.Entidad, k, visible);
     return true;
   }
+  bool anotado = true;
   if (k < kIntentosPausa) {
     const Duracion espera = backoffDuration(k, a_.azar);
-    anotarFallo(db, fila.ID, kPendiente, k,
-                textoUtc(ahora + std::chrono::duration_cast<std::chrono::system_clock::duration>(espera)), visible);
+    anotado = anotarFallo(db, fila.ID, kPendiente, k,
+                          textoUtc(ahora + std::chrono::duration_cast<std::chrono::system_clock::duration>(espera)),
+                          visible);
     logf("[SyncWorker] Error en item {} (intento {}/5), próximo en {}: {}", fila.ID, k, textoDuracion(espera), visible);
   } else {
-    anotarFallo(db, fila.ID, kFallido, k, textoUtc(ahora + kEsperaFallido), visible);
+    anotado = anotarFallo(db, fila.ID, kFallido, k, textoUtc(ahora + kEsperaFallido), visible);
     logf("[SyncWorker] Item {} pausado en estado 'fallido' (30m) tras {} intentos: {}", fila.ID, k, visible);
   }
+  if (!anotado) return false;
   if (isTransientCloudError(error)) {
     const Duracion abierto = cloudCircuitBreaker(app_).recordTransientFailure();
     if (abierto > Duracion::zero()) {

@@ -1,5 +1,5 @@
 #pragma once
-// The outbox worker: every pause it sends the due rows, oldest first, each
+// The outbox worker: after each pause it sends the due rows, oldest first, each
 // through the sender the dispatch picks; it deletes the rows the cloud
 // accepted and reschedules, pauses or quarantines the rest. It obeys the
 // breaker and revives paused rows at start and every quarter of an hour.
@@ -54,8 +54,9 @@ class TrabajadorSalida {
   TrabajadorSalida(App& app, nube::DestinoNube destino, AjustesTrabajador a);
   // Until the stop signal.
   void correr();
-  // One batch of due rows, each sent and settled.
-  void ronda(bd::Pool& db);
+  // One batch of due rows, each sent and settled. True when it was a whole
+  // batch, every row sent and accepted: the next goes without the pause.
+  bool ronda(bd::Pool& db);
 
  private:
   // "" when the cloud accepted the row.

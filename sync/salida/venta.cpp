@@ -40,7 +40,7 @@ void completarPagos(http::Cliente& cliente, const nube::DestinoNube& destino, co
     (void)cliente.enviar({"PATCH",
                           destino.url + "/rest/v1/ventas_pagos?id_pos=eq." +
                               nube::escaparConsultaFormulario(id->get<std::string>()),
-                          nube::cabecerasNube(destino, token, true), cuerpo.dump()});
+                          nube::cabecerasNube(destino, token, true), cuerpo.dump(), true});
   }
 }
 
@@ -60,8 +60,9 @@ Resultado<void> enviarViaRPC(App& app, http::Cliente& cliente, const std::string
   auto construir = [&](const std::string& t) {
     Doc cuerpo = doc;
     cuerpo["master_key"] = t;
+    // An upsert by the sale's id: a repeat stores the same invoice.
     return http::Peticion{"POST", url + "/rest/v1/rpc/upsert_venta_pos", nube::cabecerasNube(destino, t, true),
-                          Doc{{"p_payload", std::move(cuerpo)}}.dump()};
+                          Doc{{"p_payload", std::move(cuerpo)}}.dump(), true};
   };
   auto r = llamarRenovando(app, cliente, clave, construir, token);
   if (!r) return fallo(fmt::format("error de red: {}", r.error().mensaje), TipoError::Red);

@@ -201,6 +201,44 @@ TEST_F(EnvioCuadre, UnReintentoEncuentraSuPropioCierre) {
   EXPECT_NE(lineas[0]["cierre_id"], lineas[1]["cierre_id"]);
 }
 
+// Another count stored under the same shift name (another till, the same
+// cashier and date) is not this one sent: the row stays, no line is posted
+// onto the other closing.
+TEST_F(EnvioCuadre, UnCierreAjenoConElMismoNombreNoEsEsteEnviado) {
+  ASSERT_EQ(error(documento()), "ok");
+  Json otroConteo = documento();
+  otroConteo["real_efectivo_usd"] = 60;
+  otroConteo["diferencia_total"] = -40;
+  EXPECT_EQ(error(otroConteo),
+            "el cierre Turno 1 del 2026-03-01 ya existe en la nube con otros montos; este cuadre sigue en cola");
+  EXPECT_EQ(nube.filas("cierres_caja").size(), 1u);
+  EXPECT_EQ(lineasEnNube(), 1u);
+  // The same count again is this one: already sent.
+  EXPECT_EQ(error(documento()), "ok");
+  EXPECT_EQ(lineasEnNube(), 1u);
+}
+
+// Two tills number their shifts alone: counting one date as one cashier,
+// each keeps its own closing and lines in the cloud.
+TEST_F(EnvioCuadre, DosCajasElMismoDiaSonDosCierres) {
+  sql("UPDATE Configuracion_Local SET pos_instance_id = 'POS-aaaaaaaa-1111' WHERE id = 1");
+  ASSERT_EQ(error(documento()), "ok");
+  sql("UPDATE Configuracion_Local SET pos_instance_id = 'POS-bbbbbbbb-2222' WHERE id = 1");
+  Json otraCaja = documento();
+  otraCaja["real_efectivo_usd"] = 80;
+  otraCaja["transacciones"][0]["monto"] = 80;
+  ASSERT_EQ(error(otraCaja), "ok");
+  std::vector<std::string> turnos;
+  for (const auto& c : nube.filas("cierres_caja")) turnos.push_back(c.value("turno", ""));
+  EXPECT_EQ(turnos, (std::vector<std::string>{"Turno 1 · Caja aaaaaaaa", "Turno 1 · Caja bbbbbbbb"}));
+  EXPECT_EQ(lineasEnNube(), 2u);
+  // A general closing is the branch's, whichever till sends it.
+  Json general = documento();
+  general["turno"] = "Cierre General";
+  ASSERT_EQ(error(general), "ok");
+  EXPECT_EQ(enviado()["turno"], "Cierre General");
+}
+
 TEST_F(EnvioCuadre, LaSedeEsUnSoloValorEnCadaPeticion) {
   Json doc = documento();
   doc["sede_id"] = "s1&fecha_cierre=eq.x";

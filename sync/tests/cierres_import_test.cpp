@@ -71,6 +71,21 @@ TEST_F(ImportarCierres, ElDocumentoImportadoYSusFilas) {
   EXPECT_EQ(importar().value(), 0);
 }
 
+// This till's own closing returns under the label its count wrote, so the
+// next count of the date is not numbered past it; another till's keeps its mark.
+TEST_F(ImportarCierres, ElCierrePropioVuelveSinSuMarca) {
+  sql("UPDATE Configuracion_Local SET pos_instance_id = 'POS-aaaaaaaa-1111' WHERE id = 1");
+  Json propio = cierre("c-1", "2026-03-05", "2026-03-05 10:00:00");
+  propio["turno"] = "Turno 1 · Caja aaaaaaaa";
+  Json ajeno = cierre("c-2", "2026-03-05", "2026-03-05 11:00:00");
+  ajeno["turno"] = "Turno 1 · Caja bbbbbbbb";
+  nube.insertar("cierres_caja", propio);
+  nube.insertar("cierres_caja", ajeno);
+  ASSERT_EQ(importar().value(), 2);
+  EXPECT_EQ(filas("SELECT json_extract(payload_json, '$.turno') FROM Cierres_Turno ORDER BY id"),
+            (std::vector<std::string>{"Turno 1", "Turno 1 · Caja bbbbbbbb"}));
+}
+
 TEST_F(ImportarCierres, SinSedeOSinTokenNoPregunta) {
   nube.limpiarSolicitudes();
   for (const char* sede : {"", "sede-default", "sede-local"})

@@ -65,7 +65,15 @@ TEST_F(ExactamenteUnaVez, CadaVentaLlegaUnaVezAunqueLaRedFalleYSeReconcilieALaVe
     if (i % 4 == 0) pagos.push_back({.tipo_pago = "Pago Móvil", .monto = 3, .referencia = "0042", .verificado = true});
     else if (i % 4 == 1) pagos.push_back({.tipo_pago = "Crédito", .monto = 3});
     else pagos.back().monto = total;
-    auto id = pos::FinalizarVenta(app, "", "s1", "cajero-1", "", "Cliente " + std::to_string(i), "", "", "", lineas,
+    // Every third sale charges an open account, whose live copy must go
+    // (none of them refunded or voided below).
+    std::string cuenta;
+    if (i % 3 == 1) {
+      cuenta = "cuenta-" + std::to_string(i);
+      sql("INSERT INTO Pedidos (id, usuario_id, total, tipo, estado) VALUES (?, 'cajero-1', 0, 'mesa', 'abierto')",
+          {cuenta});
+    }
+    auto id = pos::FinalizarVenta(app, cuenta, "s1", "cajero-1", "", "Cliente " + std::to_string(i), "", "", "", lineas,
                                   pagos, total, i % 4 == 1 ? total - 3 : total, 40, 0, 0);
     ASSERT_TRUE(id.has_value()) << id.error().mensaje;
     ventas.push_back(*id);

@@ -172,5 +172,18 @@ TEST_F(Inmediato, LaRemocionSeLlevaLaCopiaAnteriorYElCambioEsperaASuVenta) {
   EXPECT_EQ(estadoFila("anulacion"), "pendiente|0|∅");
 }
 
+// Sent newest first, the account's latest copy goes before its older copy
+// and removal: once the cloud holds it, they are moot and must not follow it.
+TEST_F(Inmediato, LaCopiaMasNuevaDeUnaCuentaSeLlevaLasAnteriores) {
+  encolar("copia-1", "pos_cuentas_abiertas", "UPSERT", R"({"id":"m1","total":5})", 300);
+  encolar("remocion", "pos_cuentas_abiertas?id=eq.m1", "DELETE", "{}", 200);
+  encolar("otra", "pos_cuentas_abiertas", "UPSERT", R"({"id":"m10","total":1})", 150);
+  encolar("copia-2", "pos_cuentas_abiertas", "UPSERT", R"({"id":"m1","total":9})", 100);
+  auto r = vaciar();
+  EXPECT_FALSE(r.error.has_value());
+  EXPECT_EQ(enviadosHastaAhora(), (std::vector<std::string>{"copia-2", "otra"}));
+  EXPECT_EQ(valor("SELECT COUNT(*) FROM Sync_Outbox"), "0");
+}
+
 }  // namespace
 }  // namespace tarvo

@@ -259,6 +259,96 @@ TEST_F(TrabajadorSalidaTest, LaParadaDuranteLaPausaLoTermina) {
   EXPECT_TRUE(enviadosHastaAhora().empty());
 }
 
+// A whole batch sent and accepted goes on at once; a failure, a held row or
+// a short batch keeps the pause, so the breaker still sees every failure.
+TEST_F(TrabajadorSalidaTest, UnLoteCompletoSigueSinPausaYUnFalloLaDevuelve) {
+  struct Caso {
+    const char* nombre;
+    std::string falla;  // the row that fails, "" for none
+    std::size_t enviadas;
+  } casos[] = {
+      {"todo aceptado", "", 120},
+      {"un fallo en el primer lote", "r010", 50},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    sql("DELETE FROM Sync_Outbox");
+    {
+      std::lock_guard lk(m);
+      enviados.clear();
+    }
+    for (int i = 0; i < 120; ++i) {
+      char id[8];
+      std::snprintf(id, sizeof id, "r%03d", i);
+      encolar(id, "productos", "UPSERT", "{}", 1000 - i);
+    }
+    respuesta = [f = c.falla](const salida::OutboxItem& fila) {
+      return fila.ID == f ? std::string("HTTP 500: oops") : std::string();
+    };
+    correr(1, 1s);
+    EXPECT_EQ(enviadosHastaAhora().size(), c.enviadas);
+  }
+}
+
+// A debt payment applied before its sale's document would be erased by it.
+TEST_F(TrabajadorSalidaTest, UnAbonoEsperaASuVenta) {
+  encolar("venta", "ventas_facturas", "UPSERT", R"({"factura":{"id_pos":"v1"}})", 300);
+  encolar("abono", "abono_credito", "INSERT", R"({"pago_id":"a1","pedido_id":"v1","monto_usd":4})", 200);
+  bool ventaFalla = true;
+  respuesta = [&](const salida::OutboxItem& f) {
+    return f.ID == "venta" && ventaFalla ? std::string("HTTP 500: oops") : std::string();
+  };
+  std::vector<std::vector<std::string>> porRonda;
+  correr(2, 30s, [&](int) {
+    porRonda.push_back(enviadosHastaAhora());
+    ventaFalla = false;
+  });
+  ASSERT_EQ(porRonda.size(), 2u);
+  EXPECT_EQ(porRonda[0], (std::vector<std::string>{"venta"}));
+  EXPECT_EQ(estadoFila("abono"), "borrada");
+  EXPECT_EQ(porRonda[1], (std::vector<std::string>{"venta", "venta", "abono"}));
+}
+
+// The cloud refuses a second open account on a table still open elsewhere:
+// the row goes, the cashier is told which table.
+TEST_F(TrabajadorSalidaTest, UnaMesaAbiertaEnOtraCajaSeAvisaConSuNombre) {
+  encolar("f1", "pos_cuentas_abiertas", "UPSERT", R"({"id":"m1","numero_documento":"Mesa 7"})", 5);
+  respuesta = [](const salida::OutboxItem&) {
+    return std::string(
+        R"(HTTP 409: {"code":"23505","message":"duplicate key value violates unique constraint \"idx_unica_mesa_abierta\""})");
+  };
+  correr(1, 1s);
+  EXPECT_EQ(estadoFila("f1"), "borrada");
+  std::vector<std::string> avisos;
+  {
+    std::lock_guard lk(ctx.m);
+    for (const auto& [nombre, datos] : ctx.eventos)
+      if (nombre == "error_impresion") avisos.push_back(datos.get<std::string>());
+  }
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_NE(avisos[0].find("«Mesa 7» ya está abierta en otra caja"), std::string::npos) << avisos[0];
+}
+
+// A failure note that cannot be written leaves the row as it was: it is
+// said in the log, and the batch stops rather than send rows whose outcome
+// cannot be kept either.
+TEST_F(TrabajadorSalidaTest, UnaNotaDeFalloQueNoSeEscribeSeDiceYCortaElLote) {
+  encolar("f1", "productos", "UPSERT", "{}", 10);
+  encolar("f2", "productos", "UPSERT", "{}", 5);
+  sql("CREATE TRIGGER sin_nota BEFORE UPDATE ON Sync_Outbox BEGIN SELECT RAISE(ABORT, 'disco lleno'); END");
+  respuesta = [](const salida::OutboxItem&) { return std::string("HTTP 500: oops"); };
+  testing::internal::CaptureStderr();
+  correr(1, 1s);
+  const std::string log = testing::internal::GetCapturedStderr();
+  sql("DROP TRIGGER sin_nota");
+  EXPECT_EQ(enviadosHastaAhora(), (std::vector<std::string>{"f1"}));
+  EXPECT_NE(log.find("[SyncWorker Error] No se pudo anotar el fallo del item f1 (intento 1, pendiente)"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("disco lleno"), std::string::npos) << log;
+  EXPECT_EQ(estadoFila("f1"), "pendiente|0|∅");
+}
+
 TEST(DespachoTest, LaPrimeraReglaQueCoincideElige) {
   using salida::Regla;
   struct Caso {

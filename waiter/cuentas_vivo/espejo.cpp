@@ -9,6 +9,7 @@
 #include "platform/http/cliente.h"
 #include "platform/registro.h"
 #include "pos/registros/escritura_json.h"
+#include "sync/salida/cola.h"
 #include "waiter/cuentas_vivo/acceso_vivo.h"
 #include "waiter/cuentas_vivo/sentencias_vivo.h"
 
@@ -84,6 +85,11 @@ std::optional<CuentaLeida> leerCuentaVivo(App& app, const std::string& pedidoId)
 
 void sincronizarCuentaAbiertaEnVivo(App& app, const std::string& pedidoId) {
   if (pedidoId.empty()) return;
+  // What was queued before the account is read is no newer than what goes.
+  const salida::Entidad cuenta{"pos_cuentas_abiertas", pedidoId};
+  int64_t anteriores = 0;
+  if (auto db = app.db())
+    if (auto u = salida::ultimaFilaDe(*db, cuenta)) anteriores = *u;
   auto leida = leerCuentaVivo(app, pedidoId);
   if (!leida) return;
   const auto destino = nube::destinoDe(app);
@@ -97,11 +103,11 @@ void sincronizarCuentaAbiertaEnVivo(App& app, const std::string& pedidoId) {
       cliente,
       [&](const std::string& t) {
         return http::Peticion{"POST", destino.url + "/rest/v1/pos_cuentas_abiertas",
-                              nube::cabecerasNube(destino, t, true, kPreferUpsert), cuerpo};
+                              nube::cabecerasNube(destino, t, true, kPreferUpsert), cuerpo, true};
       },
       token, nube::Renueva::En401y403, renovarVivo(app));
   if (r && r->exito()) {
-    if (auto db = app.db()) (void)db->ejecutar(kBorrarCopias, {pedidoId});
+    if (auto db = app.db()) salida::superarHasta(*db, cuenta, anteriores);
   }
 
   if (fila.value("pago_repartidor", 0.0) > 0) {

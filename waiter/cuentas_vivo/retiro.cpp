@@ -10,6 +10,7 @@
 #include "platform/http/cliente.h"
 #include "pos/registros/escritura_json.h"
 #include "pos/servicios_pos.h"
+#include "sync/salida/cola.h"
 #include "waiter/cuentas_vivo/acceso_vivo.h"
 
 namespace tarvo::waiter {
@@ -18,9 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using JsonRetiro = nlohmann::json;
-
-constexpr std::string_view kBorrarRetiroEncolado =
-    "DELETE FROM Sync_Outbox WHERE entidad = ? AND estado = 'pendiente'";
 
 // Sub-steps a to d with one token; the DELETE's status (500 when it never arrived).
 int retirarFila(http::Cliente& cliente, const nube::DestinoNube& d, const std::string& token,
@@ -40,10 +38,10 @@ int retirarFila(http::Cliente& cliente, const nube::DestinoNube& d, const std::s
                    {"estado_delivery", f.value("estado_delivery", JsonRetiro())},
                    {"pago_repartidor", f.value("pago_repartidor", JsonRetiro())}};
     (void)cliente.enviar(http::Peticion{"PATCH", base + "ventas_facturas?id_pos=eq." + idConsulta,
-                                        nube::cabecerasNube(d, token, true), pos::escribirJson(cuerpo)});
+                                        nube::cabecerasNube(d, token, true), pos::escribirJson(cuerpo), true});
   }();
   auto r = cliente.enviar(http::Peticion{"DELETE", base + "pos_cuentas_abiertas?id=eq." + idConsulta,
-                                         nube::cabecerasNube(d, token, false, "return=minimal"), {}});
+                                         nube::cabecerasNube(d, token, false, "return=minimal"), {}, true});
   return r ? r->estado : 500;
 }
 
@@ -73,6 +71,11 @@ void eliminarCuentaAbiertaEnVivo(App& app, const std::string& pedidoId, const st
   std::string token = nube::obtenerEmpresaYToken(app, cliente, sede, sesion).token;
   if (token.empty()) token = !sesion.empty() ? sesion : destino.clave;
 
+  // The removal supersedes every copy and removal queued before it.
+  const salida::Entidad cuenta{"pos_cuentas_abiertas", pedidoId};
+  int64_t anteriores = 0;
+  if (auto db = app.db())
+    if (auto u = salida::ultimaFilaDe(*db, cuenta)) anteriores = *u;
   const std::string id = escaparValor(pedidoId);
   int estado = retirarFila(cliente, destino, token, id);
   if (nube::debeRenovar(nube::Renueva::En401y403, estado)) {
@@ -82,8 +85,7 @@ void eliminarCuentaAbiertaEnVivo(App& app, const std::string& pedidoId, const st
     }
   }
   auto db = app.db();
-  if (db && estado >= 200 && estado <= 299)
-    (void)db->ejecutar(kBorrarRetiroEncolado, {pos::entidadCuentaAbierta(pedidoId)});
+  if (db && estado >= 200 && estado <= 299) salida::superarHasta(*db, cuenta, anteriores);
 
   std::string mesa, eventual;
   if (db)

@@ -21,11 +21,6 @@ inline constexpr std::string_view kLeerPagos =
     "IFNULL(comprobante_url, ''), IFNULL(verificado, 0), IFNULL(fecha_pago, '') FROM Pagos_Pedido WHERE pedido_id = ? "
     "ORDER BY fecha_pago ASC, rowid";
 
-// The plain substring of the id, so an id holding "_" or "%" matches only itself.
-inline constexpr std::string_view kBorrarCopias =
-    "DELETE FROM Sync_Outbox WHERE entidad = 'pos_cuentas_abiertas' AND estado = 'pendiente' AND "
-    "instr(payload_json, ?) > 0";
-
 inline constexpr std::string_view kAbiertasRecientes =
     "SELECT id FROM Pedidos WHERE estado = 'abierto' AND "
     "datetime(COALESCE(NULLIF(fecha_creacion, ''), datetime('now'))) >= datetime('now', '-24 hours')";

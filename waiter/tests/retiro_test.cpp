@@ -73,6 +73,23 @@ TEST_F(Retiro, LaFilaSeVaYLasMesasSeLiberanEscapadas) {
     EXPECT_EQ(estadoSolicitud(id), estado) << id;
 }
 
+// A round's live post was cut, so its copy stayed queued; the removal that
+// reaches the cloud makes it moot: sent later it would show the table open.
+TEST_F(Retiro, LaRemocionEnVivoSeLlevaLasCopiasEncoladasDeLaCuenta) {
+  pedido({.id = "cta-1", .estado = "cobrado"});
+  filaViva("cta-1");
+  copiaEncolada("cta-1");
+  retiroEncolado("cta-1");
+  copiaEncolada("otra");
+
+  waiter::eliminarCuentaAbiertaEnVivo(app, "cta-1", "Mesa 5");
+
+  EXPECT_TRUE(idsEnNube().empty());
+  EXPECT_EQ(copiasPendientes("cta-1"), 0);
+  EXPECT_EQ(retirosPendientes("cta-1"), 0);
+  EXPECT_EQ(copiasPendientes("otra"), 1);
+}
+
 TEST_F(Retiro, LosDatosDeDeliveryPasanALaVenta) {
   struct Caso {
     const char* nombre;
