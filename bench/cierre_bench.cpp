@@ -30,6 +30,7 @@
 namespace {
 
 using namespace tarvo::bench::cuentas;
+using tarvo::bench::columna;
 constexpr int kCuentasCobrar = 3'000;
 constexpr int kPagosPorVenta = 3;
 constexpr int kDesdeZ = 2'000;
@@ -38,7 +39,6 @@ struct BaseCierre {
   tarvo::pruebas::CarpetaTemporal dir;
   std::string ruta;
   std::string error;
-  std::string ultimoZ;  // the Z report's stamp, which every closing reads from
 
   BaseCierre() : ruta(dir / "cierre.db") {
     Crudo k;
@@ -78,13 +78,7 @@ struct BaseCierre {
         "INSERT INTO Cierres_Caja (id, fecha_cierre, tipo_reporte, detalle_json) SELECT 1, fecha_cierre, 'Z', '{}' "
         "FROM Pedidos WHERE estado = 'cobrado' ORDER BY rowid LIMIT 1 OFFSET ?");
     sqlite3_bind_int(z, 1, kPedidos - kDesdeZ - 1);
-    if (!paso(z) || sqlite3_exec(k.c, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK) {
-      error = sqlite3_errmsg(k.c);
-      return;
-    }
-    auto* leer = k.preparar("SELECT fecha_cierre FROM Cierres_Caja WHERE id = 1");
-    if (sqlite3_step(leer) == SQLITE_ROW) ultimoZ = reinterpret_cast<const char*>(sqlite3_column_text(leer, 0));
-    sqlite3_reset(leer);
+    if (!paso(z) || sqlite3_exec(k.c, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK) error = sqlite3_errmsg(k.c);
   }
 };
 
@@ -136,18 +130,25 @@ constexpr const char* kRefPagos =
 #undef REF_FILTROS_PAGO
 
 struct LecturaCruda {
+  sqlite3_stmt* z = nullptr;
   sqlite3_stmt* pedidos = nullptr;
   sqlite3_stmt* pagos = nullptr;
 
-  explicit LecturaCruda(Crudo& k) : pedidos(k.preparar(kRefPedidos)), pagos(k.preparar(kRefPagos)) {}
+  explicit LecturaCruda(Crudo& k)
+      : z(k.preparar("SELECT MAX(datetime(fecha_cierre)) FROM Cierres_Caja WHERE tipo_reporte = 'Z'")),
+        pedidos(k.preparar(kRefPedidos)),
+        pagos(k.preparar(kRefPagos)) {}
 
-  // Sales, discounts, credit, first and last document, totals by method.
+  // The last Z, then since it: sales, discounts, credit, first and last
+  // document, totals by method.
   double leer() {
     double brutas = 0, descuentos = 0, credito = 0;
     int ventas = 0;
-    std::string primero, ultimo;
+    std::string desde, primero, ultimo;
     std::map<std::string, double> porMetodo;
-    texto(pedidos, 1, baseCierre().ultimoZ);
+    if (sqlite3_step(z) == SQLITE_ROW) desde = columna(z, 0);
+    sqlite3_reset(z);
+    texto(pedidos, 1, desde);
     texto(pedidos, 2, "S1");
     while (sqlite3_step(pedidos) == SQLITE_ROW) {
       ultimo.assign(reinterpret_cast<const char*>(sqlite3_column_text(pedidos, 0)), 12);
@@ -157,7 +158,7 @@ struct LecturaCruda {
       credito += std::max(sqlite3_column_double(pedidos, 3), sqlite3_column_double(pedidos, 4));
     }
     sqlite3_reset(pedidos);
-    texto(pagos, 1, baseCierre().ultimoZ);
+    texto(pagos, 1, desde);
     texto(pagos, 2, "S1");
     while (sqlite3_step(pagos) == SQLITE_ROW) {
       const double monto = sqlite3_column_double(pagos, 1);
@@ -174,7 +175,7 @@ void BM_DetalleCierreCApi(benchmark::State& state) {
   Crudo k;
   if (!k.abrir(baseCierre().ruta)) return tarvo::bench::saltar(state, "no se pudo abrir la base");
   LecturaCruda l(k);
-  if (!l.pedidos || !l.pagos) return tarvo::bench::saltar(state, sqlite3_errmsg(k.c));
+  if (!l.z || !l.pedidos || !l.pagos) return tarvo::bench::saltar(state, sqlite3_errmsg(k.c));
   for (auto _ : state) benchmark::DoNotOptimize(l.leer());
 }
 BENCHMARK(BM_DetalleCierreCApi)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -205,7 +206,6 @@ void BM_CierreZCApi(benchmark::State& state) {
   if (!k.abrir(baseCierre().ruta)) return tarvo::bench::saltar(state, "no se pudo abrir la base");
   LecturaCruda l(k);
   auto* empezar = k.preparar("BEGIN IMMEDIATE");
-  auto* ultimo = k.preparar("SELECT MAX(datetime(fecha_cierre)) FROM Cierres_Caja WHERE tipo_reporte = 'Z'");
   auto* cuantos = k.preparar("SELECT COUNT(*) FROM Cierres_Caja WHERE tipo_reporte = 'Z'");
   auto* insertar = k.preparar(
       "INSERT INTO Cierres_Caja (id, fecha_cierre, total_sistema, total_fisico, tipo_reporte, numero_informe, "
@@ -217,7 +217,6 @@ void BM_CierreZCApi(benchmark::State& state) {
   const std::string detalle(2000, 'x');
   for (auto _ : state) {
     paso(empezar);
-    paso(ultimo);
     paso(cuantos);
     benchmark::DoNotOptimize(l.leer());
     texto(insertar, 1, detalle);
