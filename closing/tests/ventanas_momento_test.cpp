@@ -99,7 +99,7 @@ class VentanasMomento : public pruebas::EntornoClosing {
                                             "2026-12-15 00:00:00"};
 };
 
-TEST_F(VentanasMomento, ElResumenLeeLosMismosPagosPorElInstanteGuardado) {
+TEST_F(VentanasMomento, ElResumenLeeLosMismosPagosPorLosIndicesDeInstante) {
   llenar();
   for (const char* sede : {"", "S1"}) {
     const ClausulaSede cl = clausulaSede(sede, "p");
@@ -116,7 +116,7 @@ TEST_F(VentanasMomento, ElResumenLeeLosMismosPagosPorElInstanteGuardado) {
   }
 }
 
-TEST_F(VentanasMomento, LasCifrasDelTurnoLeenLosMismosPagosPorElInstanteGuardado) {
+TEST_F(VentanasMomento, LasCifrasDelTurnoLeenLosMismosPagosPorLosIndicesDeInstante) {
   llenar();
   struct Forma {
     std::string_view forma;
