@@ -13,6 +13,9 @@
 #include <memory>
 #include <thread>
 
+#include "bench/curl_crudo.h"
+#include "bench/empresa_grande.h"
+#include "bench/saltar.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
 #include "core/configuracion/config_local.h"
@@ -23,8 +26,6 @@
 #include "sync/bajada/bajada.h"
 #include "tests_comun/carpeta_temporal.h"
 #include "tools/nube_local/filtros.h"
-#include "bench/curl_crudo.h"
-#include "bench/empresa_grande.h"
 #include "tools/nube_local/nube_local.h"
 
 namespace {
@@ -92,7 +93,7 @@ class Vecinos {
 };
 
 void pullCompleto(benchmark::State& state, bool repetido) {
-  if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
+  if (!nube().lista) return tarvo::bench::saltar(state, "no se pudo preparar la nube local");
   tarvo::memoria::mapearBloquesGrandes();  // the till's heap, as its start-up leaves it
   double peorConfig = 0, peorEscritura = 0;
   long fallos = 0;
@@ -129,7 +130,7 @@ void BM_BajadaCompletaBaseLlena(benchmark::State& state) { pullCompleto(state, t
 
 // The downloads with their decoding, the ten reads.
 void BM_BajadaLecturas(benchmark::State& state) {
-  if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
+  if (!nube().lista) return tarvo::bench::saltar(state, "no se pudo preparar la nube local");
   tarvo::http::Cliente cliente(seconds(8));
   std::string token = nube().token;
   tarvo::nube::LecturaNube acceso{nube().nube.clave(), {}};
@@ -148,11 +149,11 @@ void BM_BajadaPines(benchmark::State& state) {
 
 // From BEGIN to COMMIT, into an empty till, with everything already read.
 void BM_BajadaTransaccion(benchmark::State& state) {
-  if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
+  if (!nube().lista) return tarvo::bench::saltar(state, "no se pudo preparar la nube local");
   tarvo::http::Cliente cliente(seconds(8));
   std::string token = nube().token;
   auto l = tarvo::bajada::leerBajada(cliente, token, {nube().nube.clave(), {}}, {nube().nube.url(), kEmpresa, kSede, ""});
-  if (!l) return state.SkipWithError("lectura fallida");
+  if (!l) return tarvo::bench::saltar(state, "lectura fallida");
   auto pines = tarvo::bajada::calcularPines(*l->perfiles);
   for (auto _ : state) {
     state.PauseTiming();
@@ -171,7 +172,7 @@ void BM_BajadaTransaccion(benchmark::State& state) {
 // The stand-in's answer to the product read alone, and its parse into a
 // document: what the till cannot do faster than.
 void BM_RefRespuestaProductos(benchmark::State& state) {
-  if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
+  if (!nube().lista) return tarvo::bench::saltar(state, "no se pudo preparar la nube local");
   tarvo::http::Cliente cliente(seconds(8));
   const std::string url = nube().nube.url() + "/rest/v1/productos?empresa_id=eq." + kEmpresa;
   for (auto _ : state) {
@@ -182,21 +183,21 @@ void BM_RefRespuestaProductos(benchmark::State& state) {
 }
 
 void BM_RefParseDocumentoProductos(benchmark::State& state) {
-  if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
+  if (!nube().lista) return tarvo::bench::saltar(state, "no se pudo preparar la nube local");
   tarvo::http::Cliente cliente(seconds(8));
   auto r = cliente.get(nube().nube.url() + "/rest/v1/productos?empresa_id=eq." + kEmpresa,
                        {{"apikey", nube().nube.clave()}, {"Authorization", "Bearer " + nube().token}});
-  if (!r) return state.SkipWithError("lectura fallida");
+  if (!r) return tarvo::bench::saltar(state, "lectura fallida");
   for (auto _ : state) benchmark::DoNotOptimize(Json::parse(r->cuerpo).size());
 }
 
 // The same answer decoded into the pull's records, as the pull does.
 void BM_DecodificarProductos(benchmark::State& state) {
-  if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
+  if (!nube().lista) return tarvo::bench::saltar(state, "no se pudo preparar la nube local");
   tarvo::http::Cliente cliente(seconds(8));
   auto r = cliente.get(nube().nube.url() + "/rest/v1/productos?empresa_id=eq." + kEmpresa,
                        {{"apikey", nube().nube.clave()}, {"Authorization", "Bearer " + nube().token}});
-  if (!r) return state.SkipWithError("lectura fallida");
+  if (!r) return tarvo::bench::saltar(state, "lectura fallida");
   for (auto _ : state) {
     auto p = tarvo::bajada::decodificarProductos(r->cuerpo);
     if (!p || p->size() != kProductos) return state.SkipWithError("no se decodificó");
@@ -405,7 +406,7 @@ void upsertUsuarios(sqlite3* c, const std::vector<std::string>& hashes) {
 // and the till's rows hold: the users with their PIN hashes, and the two
 // product indexes every product row also writes.
 void refBajada(benchmark::State& state, bool conUsuarios) {
-  if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
+  if (!nube().lista) return tarvo::bench::saltar(state, "no se pudo preparar la nube local");
   const FilasCrudas filas;
   const std::string rest = nube().nube.url() + "/rest/v1/";
   const std::string e = kEmpresa;
@@ -466,7 +467,7 @@ void BM_RefBajadaCurlPinesYUpserts(benchmark::State& state) { refBajada(state, t
 // the rows written straight into the answer, beside copying them into a
 // document first.
 void respuestaNubeLocal(benchmark::State& state, bool copiando) {
-  if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
+  if (!nube().lista) return tarvo::bench::saltar(state, "no se pudo preparar la nube local");
   const auto filas = nube().nube.filas("productos");
   std::string error;
   auto c = tarvo::nube_local::interpretarConsulta(

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
@@ -115,13 +116,13 @@ inline std::string copiarBase(const std::string& ruta, Crudo& k) {
 inline std::unique_ptr<tarvo::App> abrirAppEn(benchmark::State& state, const std::string& ruta,
                                              const std::string& error) {
   if (!error.empty()) {
-    state.SkipWithError(error.c_str());
+    tarvo::bench::saltar(state, error.c_str());
     return nullptr;
   }
   auto app = std::make_unique<tarvo::App>(nullptr, nullptr);
   auto db = tarvo::bd::InitDB(ruta);
   if (!db) {
-    state.SkipWithError(db.error().mensaje.c_str());
+    tarvo::bench::saltar(state, db.error().mensaje.c_str());
     return nullptr;
   }
   app->fijarDb(*db);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/saltar.h"
 #include "core/base_datos/base_datos.h"
 #include "tests_comun/carpeta_temporal.h"
 
@@ -22,7 +23,7 @@ void BM_AbrirBaseDatosExistente(benchmark::State& state) {
   const std::string ruta = dir / "tarvo_pos.db";
   {
     auto db = InitDB(ruta);
-    if (!db) return state.SkipWithError(db.error().mensaje.c_str());
+    if (!db) return tarvo::bench::saltar(state, db.error().mensaje.c_str());
     (*db)->cerrar();
   }
   for (auto _ : state) {
@@ -36,7 +37,7 @@ BENCHMARK(BM_AbrirBaseDatosExistente)->Unit(benchmark::kMillisecond);
 void BM_MilInsercionesPool(benchmark::State& state) {
   tarvo::pruebas::CarpetaTemporal dir;
   auto db = InitDB(dir / "tarvo_pos.db");
-  if (!db || !(*db)->ejecutar(kCrear)) return state.SkipWithError("no se pudo preparar la base");
+  if (!db || !(*db)->ejecutar(kCrear)) return tarvo::bench::saltar(state, "no se pudo preparar la base");
   for (auto _ : state) {
     auto tx = (*db)->transaccion();
     if (!tx) return state.SkipWithError(tx.error().mensaje.c_str());
@@ -62,12 +63,12 @@ void BM_MilInsercionesCApi(benchmark::State& state) {
                    nullptr, nullptr) != SQLITE_OK ||
       sqlite3_exec(c, kCrear, nullptr, nullptr, nullptr) != SQLITE_OK) {
     sqlite3_close(c);
-    return state.SkipWithError("no se pudo preparar la base");
+    return tarvo::bench::saltar(state, "no se pudo preparar la base");
   }
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare_v2(c, kInsertar, -1, &s, nullptr) != SQLITE_OK) {
     sqlite3_close(c);
-    return state.SkipWithError("no se pudo preparar la inserción");
+    return tarvo::bench::saltar(state, "no se pudo preparar la inserción");
   }
   const std::string nombre = "Producto de prueba";
   for (auto _ : state) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "bench/saltar.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
 #include "platform/puente/escritor_json.h"
@@ -53,7 +54,7 @@ const std::string& archivoCatalogo() {
 void BM_ObtenerCatalogo50k(benchmark::State& state) {
   const std::string& ruta = archivoCatalogo();
   auto db = bd::InitDB(ruta);
-  if (ruta.empty() || !db) return state.SkipWithError("no se pudo preparar la base");
+  if (ruta.empty() || !db) return tarvo::bench::saltar(state, "no se pudo preparar la base");
   App app(nullptr, nullptr);
   app.fijarDb(*db);
   puente::RegistroOperaciones ops;
@@ -78,7 +79,7 @@ void BM_CatalogoCApi50k(benchmark::State& state) {
   sqlite3* c = nullptr;
   if (ruta.empty() || sqlite3_open_v2(ruta.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     sqlite3_close(c);
-    return state.SkipWithError("no se pudo abrir la base");
+    return tarvo::bench::saltar(state, "no se pudo abrir la base");
   }
   const char* consultas[] = {
       "SELECT producto_id, lista_precio_id, precio, cantidad_minima FROM Productos_Precios ORDER BY rowid",
@@ -90,7 +91,7 @@ void BM_CatalogoCApi50k(benchmark::State& state) {
   for (int i = 0; i < 2; ++i)
     if (sqlite3_prepare_v2(c, consultas[i], -1, &s[i], nullptr) != SQLITE_OK) {
       sqlite3_close(c);
-      return state.SkipWithError("no se pudo preparar la consulta");
+      return tarvo::bench::saltar(state, "no se pudo preparar la consulta");
     }
   for (auto _ : state) {
     std::size_t suma = 0;
@@ -121,7 +122,7 @@ void BM_CatalogoCApiTexto50k(benchmark::State& state) {
   sqlite3* c = nullptr;
   if (ruta.empty() || sqlite3_open_v2(ruta.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
     sqlite3_close(c);
-    return state.SkipWithError("no se pudo abrir la base");
+    return tarvo::bench::saltar(state, "no se pudo abrir la base");
   }
   sqlite3_stmt* precios = nullptr;
   sqlite3_stmt* productos = nullptr;
@@ -134,7 +135,7 @@ void BM_CatalogoCApiTexto50k(benchmark::State& state) {
                      -1, &productos, nullptr);
   if (!precios || !productos) {
     sqlite3_close(c);
-    return state.SkipWithError("no se pudo preparar la consulta");
+    return tarvo::bench::saltar(state, "no se pudo preparar la consulta");
   }
   auto texto = [](sqlite3_stmt* s, int col) {
     return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(s, col)),

@@ -14,6 +14,7 @@
 
 #include "bench/curl_crudo.h"
 #include "bench/entorno_nube.h"
+#include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "core/base_datos/pool.h"
 #include "sync/cierres/importar_cierres.h"
@@ -85,7 +86,7 @@ struct Entorno : tarvo::bench::EntornoNube {
 
 void BM_ImportarCierres50(benchmark::State& state) {
   Entorno e;
-  if (!e.preparar()) return state.SkipWithError("no se pudo preparar la caja");
+  if (!e.preparar()) return tarvo::bench::saltar(state, "no se pudo preparar la caja");
   for (auto _ : state) {
     auto r = tarvo::cierres::sincronizarCierresNubeSede(e.app, "S1", e.token);
     if (!r || *r != kCierres) return state.SkipWithError("la importación no trajo 50 cierres");
@@ -108,12 +109,12 @@ std::string cadena(const Json& o, const char* k) {
 
 void BM_ImportarCierres50Crudo(benchmark::State& state) {
   Entorno e;
-  if (!e.preparar()) return state.SkipWithError("no se pudo preparar la caja");
+  if (!e.preparar()) return tarvo::bench::saltar(state, "no se pudo preparar la caja");
   tarvo::bench::Crudo k;
-  if (!k.abrir(e.ruta)) return state.SkipWithError("no se pudo abrir la base");
+  if (!k.abrir(e.ruta)) return tarvo::bench::saltar(state, "no se pudo abrir la base");
   auto* leer = k.preparar(tarvo::cierres::kLeerCierreGuardado);
   auto* insertar = k.preparar(tarvo::cierres::kInsertarCierreImportado);
-  if (!leer || !insertar) return state.SkipWithError(sqlite3_errmsg(k.c));
+  if (!leer || !insertar) return tarvo::bench::saltar(state, sqlite3_errmsg(k.c));
   for (auto _ : state) {
     std::string r1, r2;
     if (tarvo::bench::enviar("GET", e.urls[0], e.nube.clave(), e.token, "", r1) != 200 ||

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "bench/saltar.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
 #include "pos/clientes/clientes.h"
@@ -46,7 +47,7 @@ bool poblar(tarvo::App& app, const std::string& ruta) {
 void BM_BuscarClientesSinCoincidencia(benchmark::State& state) {
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
-  if (!poblar(app, dir / "tarvo_pos.db")) return state.SkipWithError("no se pudo poblar la base");
+  if (!poblar(app, dir / "tarvo_pos.db")) return tarvo::bench::saltar(state, "no se pudo poblar la base");
   for (auto _ : state) {
     auto r = tarvo::pos::BuscarClientes(app, "xqzw");
     if (!r || !r->empty()) return state.SkipWithError("la búsqueda falló o encontró algo");
@@ -60,13 +61,13 @@ void BM_LeerClientesCApi(benchmark::State& state, const char* sql) {
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
   const std::string ruta = dir / "tarvo_pos.db";
-  if (!poblar(app, ruta)) return state.SkipWithError("no se pudo poblar la base");
+  if (!poblar(app, ruta)) return tarvo::bench::saltar(state, "no se pudo poblar la base");
   sqlite3* c = nullptr;
   sqlite3_stmt* s = nullptr;
   if (sqlite3_open_v2(ruta.c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(c, sql, -1, &s, nullptr) != SQLITE_OK) {
     sqlite3_close(c);
-    return state.SkipWithError("no se pudo preparar la lectura");
+    return tarvo::bench::saltar(state, "no se pudo preparar la lectura");
   }
   for (auto _ : state) {
     std::size_t bytes = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
@@ -82,9 +83,9 @@ void BM_PrepararTrabajosComanda(benchmark::State& state) {
   tarvo::App app(nullptr, nullptr);
   const int productos = static_cast<int>(state.range(0));
   if (!poblarCocina(app, dir / "tarvo_pos.db", "windows", productos))
-    return state.SkipWithError("no se pudo poblar la base");
+    return tarvo::bench::saltar(state, "no se pudo poblar la base");
   auto estaciones = tarvo::orders::GetEstacionesImpresion(app);
-  if (!estaciones) return state.SkipWithError("sin estaciones");
+  if (!estaciones) return tarvo::bench::saltar(state, "sin estaciones");
   const auto ronda = rondaVeinte(productos, state.range(1) == 1);
   for (auto _ : state) {
     auto t = tarvo::orders::prepararTrabajosComanda(app, ronda, *estaciones);
@@ -107,11 +108,11 @@ void BM_RutasRondaCApi(benchmark::State& state) {
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
   const std::string ruta = dir / "tarvo_pos.db";
-  if (!poblarCocina(app, ruta, "windows", 50000)) return state.SkipWithError("no se pudo poblar la base");
+  if (!poblarCocina(app, ruta, "windows", 50000)) return tarvo::bench::saltar(state, "no se pudo poblar la base");
   tarvo::bench::Crudo con;
   sqlite3_stmt* cats = con.abrir(ruta) ? con.preparar(tarvo::orders::kCategoriasRuta) : nullptr;
   sqlite3_stmt* prod = cats ? con.preparar(tarvo::orders::kProductoRuta) : nullptr;
-  if (!prod) return state.SkipWithError("no se pudo preparar la lectura");
+  if (!prod) return tarvo::bench::saltar(state, "no se pudo preparar la lectura");
   const auto ronda = rondaVeinte(50000, false);
   for (auto _ : state) {
     std::size_t bytes = 0;
@@ -171,7 +172,7 @@ const std::vector<std::string> kImpresorasTres{"impresora-0", "impresora-1", "im
 void BM_DespachoTresTrabajosEscPos(benchmark::State& state) {
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
-  if (!poblarTresEstaciones(app, dir / "tarvo_pos.db")) return state.SkipWithError("no se pudo poblar la base");
+  if (!poblarTresEstaciones(app, dir / "tarvo_pos.db")) return tarvo::bench::saltar(state, "no se pudo poblar la base");
   tarvo::impresion::ColaCaptura cola({dir.ruta(), kImpresorasTres, {}, 0, 0});
   app.estado<tarvo::ColaDeApp>().cola = &cola;
   tarvo::orders::entornoDespachoCocina(app).esperar = [](tarvo::App&, std::chrono::milliseconds) {};

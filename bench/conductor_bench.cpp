@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "bench/empresa_grande.h"
+#include "bench/saltar.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
 #include "core/base_datos/pool.h"
@@ -37,8 +38,8 @@ CajaConectada& caja() {
 }
 
 void ciclo(benchmark::State& state, bool completa, const char* comienzo) {
-  if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
-  if (!caja().lista) return state.SkipWithError("la primera bajada falló");
+  if (!nube().lista) return tarvo::bench::saltar(state, "no se pudo preparar la nube local");
+  if (!caja().lista) return tarvo::bench::saltar(state, "la primera bajada falló");
   for (auto _ : state) {
     auto r = completa ? tarvo::SincronizarDesdeNubeCompleto(caja().app) : tarvo::SincronizarDesdeNube(caja().app);
     if (!r || !r->starts_with(comienzo)) return state.SkipWithError(r ? r->c_str() : r.error().mensaje.c_str());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/base_cuentas.h"
+#include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
@@ -60,9 +61,9 @@ BENCHMARK(BM_GuardarComandaAbierta)->Unit(benchmark::kMicrosecond)->Repetitions(
 // Every statement the save runs, with the same values, on one connection
 // opened with the pool's pragmas; the payload's text is made once.
 void BM_CuentaCApi(benchmark::State& state) {
-  if (!base().error.empty()) return state.SkipWithError(base().error.c_str());
+  if (!base().error.empty()) return tarvo::bench::saltar(state, base().error.c_str());
   Crudo k;
-  if (!k.abrir(base().ruta)) return state.SkipWithError("no se pudo abrir la base");
+  if (!k.abrir(base().ruta)) return tarvo::bench::saltar(state, "no se pudo abrir la base");
   auto* producto = k.preparar(
       "SELECT id, nombre FROM Productos WHERE (id = ? OR (IFNULL(id_pos, '') != '' AND id_pos = ?) OR "
       "(IFNULL(codigo_barras, '') != '' AND codigo_barras = ?)) AND activo = 1 LIMIT 1");
@@ -82,7 +83,7 @@ void BM_CuentaCApi(benchmark::State& state) {
   auto* encolar = k.preparar("INSERT INTO Sync_Outbox (id, entidad, operacion, payload_json) VALUES (?, ?, ?, ?)");
   auto* confirmar = k.preparar("COMMIT");
   for (auto* x : k.s)
-    if (!x) return state.SkipWithError(sqlite3_errmsg(k.c));
+    if (!x) return tarvo::bench::saltar(state, sqlite3_errmsg(k.c));
 
   const std::string id = std::string(kCuenta) + "-crudo";
   const auto ls = lineasCuenta();

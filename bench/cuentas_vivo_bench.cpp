@@ -15,6 +15,7 @@
 
 #include "bench/curl_crudo.h"
 #include "bench/entorno_nube.h"
+#include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
@@ -72,8 +73,8 @@ struct Entorno : tarvo::bench::EntornoNube {
 
 void BM_EspejoCuenta200Lineas(benchmark::State& state) {
   Entorno e;
-  if (!e.abrir()) return state.SkipWithError("no se pudo abrir la base o la nube");
-  if (!e.cuenta(kCuenta, 200, 10)) return state.SkipWithError(("no se pudo sembrar la cuenta: " + e.error).c_str());
+  if (!e.abrir()) return tarvo::bench::saltar(state, "no se pudo abrir la base o la nube");
+  if (!e.cuenta(kCuenta, 200, 10)) return tarvo::bench::saltar(state, ("no se pudo sembrar la cuenta: " + e.error).c_str());
   for (auto _ : state) tarvo::waiter::sincronizarCuentaAbiertaEnVivo(e.app, kCuenta);
   if (e.nube.filas("pos_cuentas_abiertas").size() != 1) state.SkipWithError("la fila no llegó");
 }
@@ -81,16 +82,16 @@ BENCHMARK(BM_EspejoCuenta200Lineas)->Unit(benchmark::kMicrosecond)->Repetitions(
 
 void BM_EspejoCuenta200LineasCrudo(benchmark::State& state) {
   Entorno e;
-  if (!e.abrir() || !e.cuenta(kCuenta, 200, 10)) return state.SkipWithError("no se pudo sembrar la cuenta");
+  if (!e.abrir() || !e.cuenta(kCuenta, 200, 10)) return tarvo::bench::saltar(state, "no se pudo sembrar la cuenta");
   auto leida = tarvo::waiter::leerCuentaVivo(e.app, kCuenta);
-  if (!leida) return state.SkipWithError("no se pudo leer la cuenta");
+  if (!leida) return tarvo::bench::saltar(state, "no se pudo leer la cuenta");
   const std::string cuerpo = tarvo::waiter::filaCuentaVivo(leida->cuenta).dump();
   tarvo::bench::Crudo k;
-  if (!k.abrir(e.ruta)) return state.SkipWithError("no se pudo abrir la base");
+  if (!k.abrir(e.ruta)) return tarvo::bench::saltar(state, "no se pudo abrir la base");
   sqlite3_stmt* lecturas[] = {k.preparar(tarvo::waiter::kLeerPedido), k.preparar(tarvo::waiter::kLeerLineas),
                               k.preparar(tarvo::waiter::kLeerPagos)};
   for (auto* s : lecturas)
-    if (!s) return state.SkipWithError(sqlite3_errmsg(k.c));
+    if (!s) return tarvo::bench::saltar(state, sqlite3_errmsg(k.c));
   const std::string url = e.nube.url() + "/rest/v1/pos_cuentas_abiertas";
   for (auto _ : state) {
     std::size_t bytes = 0;
@@ -122,7 +123,7 @@ bool sembrar300(Entorno& e) {
 
 void BM_ConciliacionSinCambios300(benchmark::State& state) {
   Entorno e;
-  if (!sembrar300(e)) return state.SkipWithError("no se pudieron sembrar las cuentas");
+  if (!sembrar300(e)) return tarvo::bench::saltar(state, "no se pudieron sembrar las cuentas");
   auto ahora = tarvo::waiter::RelojConciliacion::now();
   for (auto _ : state) {
     ahora += 16s;
@@ -135,10 +136,10 @@ BENCHMARK(BM_ConciliacionSinCambios300)->Unit(benchmark::kMicrosecond)->Repetiti
 
 void BM_ConciliacionSinCambios300Crudo(benchmark::State& state) {
   Entorno e;
-  if (!sembrar300(e)) return state.SkipWithError("no se pudieron sembrar las cuentas");
+  if (!sembrar300(e)) return tarvo::bench::saltar(state, "no se pudieron sembrar las cuentas");
   tarvo::bench::Crudo k;
   sqlite3_stmt* s = k.abrir(e.ruta) ? k.preparar(tarvo::waiter::kAbiertasRecientes) : nullptr;
-  if (!s) return state.SkipWithError("no se pudo preparar la lectura");
+  if (!s) return tarvo::bench::saltar(state, "no se pudo preparar la lectura");
   const std::string url = e.nube.url() + "/rest/v1/pos_cuentas_abiertas?sede_id=eq.S1&select=id";
   for (auto _ : state) {
     std::size_t n = 0;

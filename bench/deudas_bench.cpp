@@ -11,9 +11,12 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <vector>
 
+#include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "closing/deudas/abonos.h"
+#include "closing/deudas/deudas_abiertas.h"
 #include "closing/deudas/listas_deudas.h"
 #include "closing/deudas/sentencias_deudas.h"
 #include "closing/deudas/sincronizar_deudas.h"
@@ -98,7 +101,7 @@ bool sembrarFacturas(Entorno& e) {
 
 void BM_RefrescoDeudas1000(benchmark::State& state) {
   Entorno e;
-  if (!e.abrir(true) || !sembrarFacturas(e)) return state.SkipWithError("no se pudo sembrar la nube");
+  if (!e.abrir(true) || !sembrarFacturas(e)) return tarvo::bench::saltar(state, "no se pudo sembrar la nube");
   for (auto _ : state) {
     auto r = deudas::sincronizarDeudasNubeSede(e.app, kSede, e.token);
     if (!r || *r != kFacturas) return state.SkipWithError("el refresco no dio 1.000 facturas");
@@ -125,9 +128,9 @@ std::string leer(CURL* c, const std::string& url, curl_slist* cabeceras) {
 
 void BM_RefrescoDeudas1000Crudo(benchmark::State& state) {
   Entorno e;
-  if (!e.abrir(true) || !sembrarFacturas(e)) return state.SkipWithError("no se pudo sembrar la nube");
+  if (!e.abrir(true) || !sembrarFacturas(e)) return tarvo::bench::saltar(state, "no se pudo sembrar la nube");
   tarvo::bench::Crudo k;
-  if (!k.abrir(e.ruta)) return state.SkipWithError("no se pudo abrir la base");
+  if (!k.abrir(e.ruta)) return tarvo::bench::saltar(state, "no se pudo abrir la base");
   auto* contar = k.preparar(deudas::kContarAbonosPendientes);
   auto* sistema = k.preparar(deudas::kUsuarioSistemaDeudas);
   auto* pedido = k.preparar(deudas::kEspejoPedido);
@@ -138,7 +141,7 @@ void BM_RefrescoDeudas1000Crudo(benchmark::State& state) {
   auto* empezar = k.preparar("BEGIN IMMEDIATE");
   auto* confirmar = k.preparar("COMMIT");
   if (!contar || !sistema || !pedido || !pago || !buscar || !actualizar || !vinculadas || !empezar || !confirmar)
-    return state.SkipWithError(sqlite3_errmsg(k.c));
+    return tarvo::bench::saltar(state, sqlite3_errmsg(k.c));
 
   const std::string base = e.nube.url() +
                            "/rest/v1/ventas_facturas?select=id,id_pos,numero_documento,numero_orden,fecha_venta,total,"
@@ -221,7 +224,7 @@ bool sembrarDeudas(Entorno& e) {
 
 void BM_DeudoresSede10000(benchmark::State& state) {
   Entorno e;
-  if (!e.abrir(false) || !sembrarDeudas(e)) return state.SkipWithError("no se pudieron sembrar las deudas");
+  if (!e.abrir(false) || !sembrarDeudas(e)) return tarvo::bench::saltar(state, "no se pudieron sembrar las deudas");
   for (auto _ : state) {
     const Json r = deudas::ObtenerClientesConDeudaSede(e.app);
     if (r.size() != 2000) return state.SkipWithError("la lista no dio 2.000 deudores");
@@ -231,10 +234,10 @@ BENCHMARK(BM_DeudoresSede10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->
 
 void BM_DeudoresSede10000CApi(benchmark::State& state) {
   Entorno e;
-  if (!e.abrir(false) || !sembrarDeudas(e)) return state.SkipWithError("no se pudieron sembrar las deudas");
+  if (!e.abrir(false) || !sembrarDeudas(e)) return tarvo::bench::saltar(state, "no se pudieron sembrar las deudas");
   tarvo::bench::Crudo k;
   auto* s = k.abrir(e.ruta) ? k.preparar(deudas::kDeudasAbiertas) : nullptr;
-  if (!s) return state.SkipWithError("no se pudo preparar la lectura");
+  if (!s) return tarvo::bench::saltar(state, "no se pudo preparar la lectura");
   for (auto _ : state) {
     texto(s, 1, kSede);
     texto(s, 2, kSede);
@@ -249,6 +252,60 @@ void BM_DeudoresSede10000CApi(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DeudoresSede10000CApi)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// ---- one debtor's debts among the 10,000
+
+constexpr const char* kDeudor = "cli-0042";
+
+void BM_DeudasDeUnCliente(benchmark::State& state) {
+  Entorno e;
+  if (!e.abrir(false) || !sembrarDeudas(e)) return tarvo::bench::saltar(state, "no se pudieron sembrar las deudas");
+  for (auto _ : state) {
+    const auto r = deudas::leerDeudasAbiertasDeCliente(e.app, kSede, kDeudor);
+    if (r.size() != kDeudas / 2000) return state.SkipWithError("el deudor no dio sus 5 deudas");
+    benchmark::DoNotOptimize(r.data());
+  }
+}
+BENCHMARK(BM_DeudasDeUnCliente)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same rows as a careful engineer would read them: the customer's
+// pending debts by the customer index, each with its order's fallbacks.
+constexpr const char* kRefDeudasDeCliente =
+    "SELECT c.id, c.pedido_id, IFNULL(c.factura_nube_id, ''), IFNULL(NULLIF(c.numero_documento, ''), "
+    "substr(c.pedido_id, 1, 8)), c.cliente_id, IFNULL(NULLIF(c.nombre_eventual, ''), p.nombre_eventual), "
+    "IFNULL(NULLIF(c.cliente_cedula, ''), p.cliente_cedula), IFNULL(NULLIF(c.cliente_telefono, ''), "
+    "p.cliente_telefono), c.monto_adeudado, IFNULL(NULLIF(c.total_original, 0), p.total), "
+    "COALESCE(NULLIF(c.fecha_venta, ''), NULLIF(p.fecha_cierre, ''), p.fecha_creacion, '') "
+    "FROM Cuentas_Por_Cobrar c LEFT JOIN Pedidos p ON p.id = c.pedido_id "
+    "WHERE c.cliente_id = ?1 AND c.estado = 'pendiente' AND c.monto_adeudado > 0.009 "
+    "AND (IFNULL(c.fecha_venta, '') = '' OR c.fecha_venta >= '2026-10-01') "
+    "AND IFNULL(NULLIF(c.sede_id, ''), IFNULL(p.sede_id, '')) IN (?2, '') "
+    "ORDER BY COALESCE(NULLIF(c.fecha_venta, ''), p.fecha_creacion, '') DESC, c.rowid DESC";
+
+void BM_DeudasDeUnClienteCApi(benchmark::State& state) {
+  Entorno e;
+  if (!e.abrir(false) || !sembrarDeudas(e)) return tarvo::bench::saltar(state, "no se pudieron sembrar las deudas");
+  tarvo::bench::Crudo k;
+  auto* s = k.abrir(e.ruta) ? k.preparar(kRefDeudasDeCliente) : nullptr;
+  if (!s) return tarvo::bench::saltar(state, "no se pudo preparar la lectura");
+  struct Fila {
+    std::string id, pedido, factura, documento, cliente, nombre, cedula, telefono, fecha;
+    double monto, total;
+  };
+  const auto col = [&](int c) { return tarvo::bench::columna(s, c); };
+  for (auto _ : state) {
+    std::vector<Fila> filas;
+    texto(s, 1, kDeudor);
+    texto(s, 2, kSede);
+    while (sqlite3_step(s) == SQLITE_ROW)
+      filas.push_back({col(0), col(1), col(2), col(3), col(4), col(5), col(6), col(7), col(10),
+                       sqlite3_column_double(s, 8), sqlite3_column_double(s, 9)});
+    sqlite3_reset(s);
+    if (filas.size() != kDeudas / 2000) return state.SkipWithError("el deudor no dio sus 5 deudas");
+    benchmark::DoNotOptimize(filas.data());
+  }
+}
+BENCHMARK(BM_DeudasDeUnClienteCApi)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // ---- payments
 
@@ -323,7 +380,7 @@ bool sembrarUna(Entorno& e) {
 
 void BM_RegistrarPagoDeuda(benchmark::State& state) {
   Entorno e;
-  if (!e.abrir(false) || !sembrarUna(e)) return state.SkipWithError("no se pudo sembrar la deuda");
+  if (!e.abrir(false) || !sembrarUna(e)) return tarvo::bench::saltar(state, "no se pudo sembrar la deuda");
   for (auto _ : state)
     if (!deudas::RegistrarPagoDeuda(e.app, "d-grande", 1.0, "Zelle", "R", false))
       return state.SkipWithError("el abono falló");
@@ -333,7 +390,7 @@ BENCHMARK(BM_RegistrarPagoDeuda)->Unit(benchmark::kMicrosecond)->Repetitions(5)-
 void BM_RegistrarPagoDeudaCApi(benchmark::State& state) {
   Entorno e;
   PagoCrudo p;
-  if (!e.abrir(false) || !sembrarUna(e) || !p.abrir(e.ruta)) return state.SkipWithError("no se pudo sembrar la deuda");
+  if (!e.abrir(false) || !sembrarUna(e) || !p.abrir(e.ruta)) return tarvo::bench::saltar(state, "no se pudo sembrar la deuda");
   for (auto _ : state)
     if (!p.pagar("d-grande", 1.0)) return state.SkipWithError("el abono falló");
 }
@@ -359,7 +416,7 @@ void reponer(Entorno& e, benchmark::State& state) {
 
 void BM_AbonoGlobal50Deudas(benchmark::State& state) {
   Entorno e;
-  if (!e.abrir(false) || !sembrarCliente(e)) return state.SkipWithError("no se pudieron sembrar las deudas");
+  if (!e.abrir(false) || !sembrarCliente(e)) return tarvo::bench::saltar(state, "no se pudieron sembrar las deudas");
   for (auto _ : state) {
     reponer(e, state);
     auto r = deudas::RegistrarAbonoGlobalSede(e.app, "cli-50", "Cliente cli-50", kDeudasCliente, "Zelle", "R", false);
@@ -372,7 +429,7 @@ void BM_AbonoGlobal50DeudasCApi(benchmark::State& state) {
   Entorno e;
   PagoCrudo p;
   if (!e.abrir(false) || !sembrarCliente(e) || !p.abrir(e.ruta))
-    return state.SkipWithError("no se pudieron sembrar las deudas");
+    return tarvo::bench::saltar(state, "no se pudieron sembrar las deudas");
   for (auto _ : state) {
     reponer(e, state);
     for (int i = 0; i < kDeudasCliente; ++i)

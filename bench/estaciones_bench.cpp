@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "bench/saltar.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
 #include "orders/estaciones/estaciones.h"
@@ -68,7 +69,7 @@ bool poblar(tarvo::App& app, const std::string& ruta, bool productos) {
 void BM_GetEstacionesImpresion(benchmark::State& state) {
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
-  if (!poblar(app, dir / "tarvo_pos.db", false)) return state.SkipWithError("no se pudo poblar la base");
+  if (!poblar(app, dir / "tarvo_pos.db", false)) return tarvo::bench::saltar(state, "no se pudo poblar la base");
   for (auto _ : state) {
     auto r = tarvo::orders::GetEstacionesImpresion(app);
     if (!r || r->size() != kEstaciones) return state.SkipWithError("la lectura falló");
@@ -80,7 +81,7 @@ BENCHMARK(BM_GetEstacionesImpresion)->Unit(benchmark::kMicrosecond)->Repetitions
 void BM_GetProductosParaEstaciones(benchmark::State& state) {
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
-  if (!poblar(app, dir / "tarvo_pos.db", true)) return state.SkipWithError("no se pudo poblar la base");
+  if (!poblar(app, dir / "tarvo_pos.db", true)) return tarvo::bench::saltar(state, "no se pudo poblar la base");
   for (auto _ : state) {
     auto r = tarvo::orders::GetProductosParaEstaciones(app, "");
     if (!r || r->size() != kProductos) return state.SkipWithError("la lectura falló");
@@ -110,14 +111,14 @@ void BM_EstacionesCApi(benchmark::State& state) {
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
   const std::string ruta = dir / "tarvo_pos.db";
-  if (!poblar(app, ruta, false)) return state.SkipWithError("no se pudo poblar la base");
+  if (!poblar(app, ruta, false)) return tarvo::bench::saltar(state, "no se pudo poblar la base");
   Conexion con;
   sqlite3_stmt* estaciones = nullptr;
   sqlite3_stmt* categorias = nullptr;
   if (sqlite3_open_v2(ruta.c_str(), &con.c, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(con.c, kLeerEstacionesBench, -1, &estaciones, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(con.c, kCategoriasBench, -1, &categorias, nullptr) != SQLITE_OK)
-    return state.SkipWithError("no se pudo preparar la lectura");
+    return tarvo::bench::saltar(state, "no se pudo preparar la lectura");
   for (auto _ : state) {
     benchmark::DoNotOptimize(recorrer(estaciones, 9) + recorrer(categorias, 2));
   }
@@ -130,12 +131,12 @@ void BM_ProductosCApi(benchmark::State& state) {
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
   const std::string ruta = dir / "tarvo_pos.db";
-  if (!poblar(app, ruta, true)) return state.SkipWithError("no se pudo poblar la base");
+  if (!poblar(app, ruta, true)) return tarvo::bench::saltar(state, "no se pudo poblar la base");
   Conexion con;
   sqlite3_stmt* s = nullptr;
   if (sqlite3_open_v2(ruta.c_str(), &con.c, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(con.c, kProductosBench, -1, &s, nullptr) != SQLITE_OK)
-    return state.SkipWithError("no se pudo preparar la lectura");
+    return tarvo::bench::saltar(state, "no se pudo preparar la lectura");
   for (auto _ : state) benchmark::DoNotOptimize(recorrer(s, 6));
   sqlite3_finalize(s);
 }

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "bench/saltar.h"
 #include "bench/ventas_historial.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
@@ -52,11 +53,11 @@ void listarHistorial(benchmark::State& state, const char* desde, const char* has
   tarvo::memoria::mapearBloquesGrandes();  // the till's heap, as its start-up leaves it
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
-  if (!poblar(app, dir / "tarvo_pos.db")) return state.SkipWithError("no se pudo poblar la base");
+  if (!poblar(app, dir / "tarvo_pos.db")) return tarvo::bench::saltar(state, "no se pudo poblar la base");
   // The rows are counted once: parsing them is not part of the call.
   auto primera = tarvo::pos::ObtenerHistorialVentas(app, desde, hasta);
   if (!primera || nlohmann::json::parse(primera->texto).size() != ventas)
-    return state.SkipWithError("el historial no dio las ventas esperadas");
+    return tarvo::bench::saltar(state, "el historial no dio las ventas esperadas");
   for (auto _ : state) {
     auto r = tarvo::pos::ObtenerHistorialVentas(app, desde, hasta);
     if (!r) return state.SkipWithError(r.error().mensaje.c_str());
@@ -81,7 +82,7 @@ void historialCApi(benchmark::State& state, const char* principal, std::initiali
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
   const std::string ruta = dir / "tarvo_pos.db";
-  if (!poblar(app, ruta)) return state.SkipWithError("no se pudo poblar la base");
+  if (!poblar(app, ruta)) return tarvo::bench::saltar(state, "no se pudo poblar la base");
   sqlite3* c = nullptr;
   sqlite3_stmt* s = nullptr;
   sqlite3_stmt* m = nullptr;
@@ -89,7 +90,7 @@ void historialCApi(benchmark::State& state, const char* principal, std::initiali
       sqlite3_prepare_v2(c, principal, -1, &s, nullptr) != SQLITE_OK ||
       sqlite3_prepare_v2(c, kMetodosCApi, -1, &m, nullptr) != SQLITE_OK) {
     sqlite3_close(c);
-    return state.SkipWithError("no se pudo preparar la lectura");
+    return tarvo::bench::saltar(state, "no se pudo preparar la lectura");
   }
   for (auto _ : state) {
     int n = 0;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "bench/ventas_historial.h"
 #include "core/app/app.h"
@@ -72,10 +73,10 @@ class Vendedores {
 void listar(benchmark::State& state, int vendedores) {
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
-  if (!poblar(app, dir / "tarvo_pos.db")) return state.SkipWithError("no se pudo poblar la base");
+  if (!poblar(app, dir / "tarvo_pos.db")) return tarvo::bench::saltar(state, "no se pudo poblar la base");
   auto primera = tarvo::pos::ObtenerHistorialVentas(app, "", "");
   if (!primera || nlohmann::json::parse(primera->texto).size() != kVentas)
-    return state.SkipWithError("el historial no dio 1000 ventas");
+    return tarvo::bench::saltar(state, "el historial no dio 1000 ventas");
   Vendedores v(app, vendedores);
   for (auto _ : state) {
     auto r = tarvo::pos::ObtenerHistorialVentas(app, "", "");
@@ -109,12 +110,12 @@ void BM_HistorialMilCApi(benchmark::State& state) {
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
   const std::string ruta = dir / "tarvo_pos.db";
-  if (!poblar(app, ruta)) return state.SkipWithError("no se pudo poblar la base");
+  if (!poblar(app, ruta)) return tarvo::bench::saltar(state, "no se pudo poblar la base");
   tarvo::bench::Crudo k;
-  if (!k.abrir(ruta)) return state.SkipWithError("no se pudo abrir la base");
+  if (!k.abrir(ruta)) return tarvo::bench::saltar(state, "no se pudo abrir la base");
   auto* s = k.preparar(kPrincipal);
   auto* m = k.preparar(kMetodos);
-  if (!s || !m) return state.SkipWithError("no se pudo preparar la lectura");
+  if (!s || !m) return tarvo::bench::saltar(state, "no se pudo preparar la lectura");
   for (auto _ : state) {
     std::string ids = "[";
     std::size_t bytes = 0;

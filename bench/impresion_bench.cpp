@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/saltar.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
 #include "core/base_datos/pool.h"
@@ -40,7 +41,7 @@ void BM_GetPrinterConfigFilaCompleta(benchmark::State& state) {
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
   auto db = tarvo::bd::InitDB(dir / "tarvo_pos.db");
-  if (!db || !(*db)->ejecutar(kFilaCompleta)) return state.SkipWithError("no se pudo preparar la base");
+  if (!db || !(*db)->ejecutar(kFilaCompleta)) return tarvo::bench::saltar(state, "no se pudo preparar la base");
   app.fijarDb(*db);
   for (auto _ : state) {
     auto c = tarvo::GetPrinterConfig(app);
@@ -55,7 +56,7 @@ void BM_GetPrinterConfigCApi(benchmark::State& state) {
   tarvo::pruebas::CarpetaTemporal dir;
   {
     auto db = tarvo::bd::InitDB(dir / "tarvo_pos.db");
-    if (!db || !(*db)->ejecutar(kFilaCompleta)) return state.SkipWithError("no se pudo preparar la base");
+    if (!db || !(*db)->ejecutar(kFilaCompleta)) return tarvo::bench::saltar(state, "no se pudo preparar la base");
     (*db)->cerrar();
   }
   sqlite3* c = nullptr;
@@ -68,7 +69,7 @@ void BM_GetPrinterConfigCApi(benchmark::State& state) {
                          "fuente_recibo, tamano_fuente_recibo, tamano_fuente_cocina FROM Configuracion_Local "
                          "WHERE id = 1",
                          -1, &s, nullptr) != SQLITE_OK)
-    return state.SkipWithError("no se pudo preparar la consulta");
+    return tarvo::bench::saltar(state, "no se pudo preparar la consulta");
   for (auto _ : state) {
     if (sqlite3_step(s) != SQLITE_ROW) return state.SkipWithError("sin fila");
     std::string t;
@@ -130,7 +131,7 @@ const std::string kDocumento2KB =
 
 void BM_ImprimirRaw2KBHastaCompletar(benchmark::State& state) {
   tarvo::pruebas::ProgramadorCups cups;
-  if (!cups.listo()) return state.SkipWithError("el programador no arrancó");
+  if (!cups.listo()) return tarvo::bench::saltar(state, "el programador no arrancó");
   auto& impresora = cups.agregarCola("ticket");
   for (auto _ : state) {
     auto r = tarvo::ImprimirRaw("ticket", kDocumento2KB);
@@ -173,7 +174,7 @@ bool veinteColas(tarvo::pruebas::ProgramadorCups& cups) {
 
 void BM_ObtenerImpresoras20Colas(benchmark::State& state) {
   tarvo::pruebas::ProgramadorCups cups;
-  if (!veinteColas(cups)) return state.SkipWithError("no se pudieron crear las colas");
+  if (!veinteColas(cups)) return tarvo::bench::saltar(state, "no se pudieron crear las colas");
   tarvo::App app(nullptr, nullptr);
   for (auto _ : state) {
     auto r = tarvo::ObtenerImpresoras(app);
@@ -185,7 +186,7 @@ BENCHMARK(BM_ObtenerImpresoras20Colas)->Unit(benchmark::kMillisecond)->Repetitio
 // The bare library call on libcups' default connection.
 void BM_CupsGetDests2_20Colas(benchmark::State& state) {
   tarvo::pruebas::ProgramadorCups cups;
-  if (!veinteColas(cups)) return state.SkipWithError("no se pudieron crear las colas");
+  if (!veinteColas(cups)) return tarvo::bench::saltar(state, "no se pudieron crear las colas");
   for (auto _ : state) {
     cups_dest_t* d = nullptr;
     int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &d);

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "bench/base_cuentas.h"
+#include "bench/saltar.h"
 #include "orders/cancelaciones/cancelar_item.h"
 #include "orders/cancelaciones/sentencias_cancelar_item.h"
 #include "orders/cuentas/lectura_cuentas.h"
@@ -45,7 +46,7 @@ void BM_CancelarItemComanda(benchmark::State& state) {
   if (!app) return;
   const std::string id = "bench-cancelar-0000-0000-000000000001";
   // Units enough that every iteration reduces the same line.
-  if (!sembrarCuenta(*app, id, 20, 0, 1e9)) return state.SkipWithError("no se pudo sembrar la cuenta");
+  if (!sembrarCuenta(*app, id, 20, 0, 1e9)) return tarvo::bench::saltar(state, "no se pudo sembrar la cuenta");
   const std::string linea = id + "-l10";
   for (auto _ : state) {
     auto r = tarvo::orders::cancelarLineaPedido(*app, id, linea, "", "", 1, "bench", "Ana");
@@ -61,10 +62,10 @@ void BM_CancelarItemCApi(benchmark::State& state) {
   auto app = abrirApp(state);
   if (!app) return;
   const std::string id = "bench-cancelar-0000-0000-000000000002";
-  if (!sembrarCuenta(*app, id, 20, 0, 1e9)) return state.SkipWithError("no se pudo sembrar la cuenta");
+  if (!sembrarCuenta(*app, id, 20, 0, 1e9)) return tarvo::bench::saltar(state, "no se pudo sembrar la cuenta");
   app.reset();
   Crudo k;
-  if (!k.abrir(base().ruta)) return state.SkipWithError("no se pudo abrir la base");
+  if (!k.abrir(base().ruta)) return tarvo::bench::saltar(state, "no se pudo abrir la base");
   auto* empezar = k.preparar("BEGIN IMMEDIATE");
   auto* buscar = k.preparar(tarvo::orders::kLineaPorId);
   auto* reducir = k.preparar(tarvo::orders::kReducirLineaCancelada);
@@ -73,7 +74,7 @@ void BM_CancelarItemCApi(benchmark::State& state) {
   auto* auditar = k.preparar(tarvo::orders::kAuditoriaLocal);
   auto* confirmar = k.preparar("COMMIT");
   for (auto* x : k.s)
-    if (!x) return state.SkipWithError(sqlite3_errmsg(k.c));
+    if (!x) return tarvo::bench::saltar(state, sqlite3_errmsg(k.c));
   const std::string linea = id + "-l10";
   const std::string detalle(160, 'x');
   for (auto _ : state) {
@@ -107,7 +108,7 @@ void BM_LiberarMesaPagada(benchmark::State& state) {
   auto app = abrirApp(state);
   if (!app) return;
   const std::string id = "bench-liberar-0000-0000-000000000001";
-  if (!sembrarCuenta(*app, id, 10, 2, 1)) return state.SkipWithError("no se pudo sembrar la cuenta");
+  if (!sembrarCuenta(*app, id, 10, 2, 1)) return tarvo::bench::saltar(state, "no se pudo sembrar la cuenta");
   for (auto _ : state) {
     auto r = tarvo::orders::LiberarMesaPagada(*app, id);
     if (!r) return state.SkipWithError(r.error().mensaje.c_str());
@@ -121,7 +122,7 @@ void BM_FinalizarVentaMismaVenta(benchmark::State& state) {
   auto app = abrirApp(state);
   if (!app) return;
   const std::string id = "bench-finalizar-0000-0000-00000000001";
-  if (!sembrarCuenta(*app, id, 10, 2, 1)) return state.SkipWithError("no se pudo sembrar la cuenta");
+  if (!sembrarCuenta(*app, id, 10, 2, 1)) return tarvo::bench::saltar(state, "no se pudo sembrar la cuenta");
   const auto lineas = tarvo::orders::ObtenerDetallesPedido(*app, id);
   const std::vector<tarvo::pos::Pago> pagos = {{.tipo_pago = "Efectivo", .monto = 50, .verificado = true},
                                                {.tipo_pago = "Zelle", .monto = 50, .verificado = true}};

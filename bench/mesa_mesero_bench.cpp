@@ -13,19 +13,20 @@
 #include <fstream>
 
 #include "bench/entorno_nube.h"
+#include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "core/base_datos/pool.h"
 #include "core/configuracion/config_local.h"
 #include "orders/cuentas/lectura_cuentas.h"
 #include "platform/aleatorio.h"
 #include "platform/impresion/cola_captura.h"
-#include "printing/cola_app.h"
-#include "printing/subsistema.h"
 #include "pos/servicios_pos.h"
 #include "pos/venta/sentencias_venta.h"
-#include "waiter/manejadores/sentencias_alerta.h"
+#include "printing/cola_app.h"
+#include "printing/subsistema.h"
 #include "waiter/manejadores/alerta.h"
 #include "waiter/manejadores/precuenta.h"
+#include "waiter/manejadores/sentencias_alerta.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ struct MesaMesero : tarvo::bench::EntornoNube {
 
 void BM_PrecuentaDeMesero50Lineas(benchmark::State& state) {
   MesaMesero e;
-  if (!e.abrir(50)) return state.SkipWithError("no se pudo preparar el entorno");
+  if (!e.abrir(50)) return tarvo::bench::saltar(state, "no se pudo preparar el entorno");
   const tarvo::waiter::ComandaRemota c{.id = "cm-1", .tipo = "precuenta", .mesero_nombre = "Luis",
                                        .mesa_identificador = "Mesa 4",
                                        .comentario_general = "Solicitada por mesero Luis"};
@@ -100,9 +101,9 @@ BENCHMARK(BM_PrecuentaDeMesero50Lineas)->Unit(benchmark::kMicrosecond)->Repetiti
 // the stored ones itself).
 void imprimirPrecuentas(benchmark::State& state, bool conLineas) {
   MesaMesero e;
-  if (!e.abrir(50)) return state.SkipWithError("no se pudo preparar el entorno");
+  if (!e.abrir(50)) return tarvo::bench::saltar(state, "no se pudo preparar el entorno");
   auto cfg = tarvo::GetConfig(e.app);
-  if (!cfg) return state.SkipWithError(cfg.error().mensaje.c_str());
+  if (!cfg) return tarvo::bench::saltar(state, cfg.error().mensaje.c_str());
   tarvo::pos::Precuenta p{.pedido_id = kCuentaMesa, .total = 125, .cliente = "Mesa 4", .mesero = "Ana",
                           .cajero = "Caja", .tasa = 37, .extras = {"Luis"}};
   if (conLineas) p.lineas = tarvo::orders::ObtenerDetallesPedido(e.app, kCuentaMesa);
@@ -137,7 +138,7 @@ const tarvo::waiter::ComandaRemota kPagoCredito{.id = "cm-2", .tipo = "alerta_pa
 
 void BM_PagoEnMesaCredito(benchmark::State& state) {
   MesaMesero e;
-  if (!e.abrir(0)) return state.SkipWithError("no se pudo preparar el entorno");
+  if (!e.abrir(0)) return tarvo::bench::saltar(state, "no se pudo preparar el entorno");
   const tarvo::waiter::CuentaEncontrada cuenta{.id = kCuentaMesa, .total = 20, .estado_mesa = "ABIERTA"};
   for (auto _ : state) {
     auto tx = e.app.db()->transaccion();
@@ -155,14 +156,14 @@ BENCHMARK(BM_PagoEnMesaCredito)->Unit(benchmark::kMicrosecond)->Repetitions(9)->
 
 void BM_PagoEnMesaCreditoCApi(benchmark::State& state) {
   MesaMesero e;
-  if (!e.abrir(0)) return state.SkipWithError("no se pudo preparar el entorno");
+  if (!e.abrir(0)) return tarvo::bench::saltar(state, "no se pudo preparar el entorno");
   tarvo::bench::Crudo k;
-  if (!k.abrir(e.ruta)) return state.SkipWithError("no se pudo abrir la base");
+  if (!k.abrir(e.ruta)) return tarvo::bench::saltar(state, "no se pudo abrir la base");
   auto* cuenta = k.preparar(tarvo::waiter::kActualizarCuentaPagada);
   auto* cierre = k.preparar(tarvo::waiter::kCerrarCuentaPagada);
   auto* deuda = k.preparar(tarvo::waiter::kDeudaEnMesa);
   auto* pago = k.preparar(tarvo::pos::kInsertarPago);
-  if (!cuenta || !cierre || !deuda || !pago) return state.SkipWithError(sqlite3_errmsg(k.c));
+  if (!cuenta || !cierre || !deuda || !pago) return tarvo::bench::saltar(state, sqlite3_errmsg(k.c));
   using tarvo::bench::texto;
   const std::string id = kCuentaMesa;
   const std::string ahora = "2026-12-16T10:00:00-04:00";

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
@@ -117,7 +118,7 @@ tarvo::waiter::ComandaRemota solicitudMesero(const std::string& id, std::string 
 
 void BM_RondaMesero105Lineas(benchmark::State& state) {
   TillMesero t;
-  if (!t.abrir()) return state.SkipWithError("no se pudo preparar la cuenta");
+  if (!t.abrir()) return tarvo::bench::saltar(state, "no se pudo preparar la cuenta");
   const auto items = itemsRonda();
   const std::optional<tarvo::waiter::CuentaEncontrada> cuenta{tarvo::waiter::CuentaEncontrada{.id = kCuentaMesero}};
   int n = 0;
@@ -153,7 +154,7 @@ std::vector<tarvo::pos::ItemCarrito> lineasRonda(tarvo::App& app, double& total)
 // in each iteration, as the handler must read them.
 void guardarRondas(benchmark::State& state, bool leer) {
   TillMesero t;
-  if (!t.abrir()) return state.SkipWithError("no se pudo preparar la cuenta");
+  if (!t.abrir()) return tarvo::bench::saltar(state, "no se pudo preparar la cuenta");
   double total = 0;
   const auto dadas = lineasRonda(*t.app, total);
   for (auto _ : state) {
@@ -180,7 +181,7 @@ std::vector<tarvo::waiter::ItemComandaExterna> itemsCancelados() {
 
 void BM_CancelacionMesero3Items(benchmark::State& state) {
   TillMesero t;
-  if (!t.abrir()) return state.SkipWithError("no se pudo preparar la cuenta");
+  if (!t.abrir()) return tarvo::bench::saltar(state, "no se pudo preparar la cuenta");
   const auto items = itemsCancelados();
   const std::optional<tarvo::waiter::CuentaEncontrada> cuenta{tarvo::waiter::CuentaEncontrada{.id = kCuentaMesero}};
   int n = 0;
@@ -201,10 +202,10 @@ BENCHMARK(BM_CancelacionMesero3Items)->Unit(benchmark::kMicrosecond)->Repetition
 // the total, the audit row, the kitchen job and the handled mark.
 void BM_CancelacionMesero3ItemsCrudo(benchmark::State& state) {
   TillMesero t;
-  if (!t.abrir()) return state.SkipWithError("no se pudo preparar la cuenta");
-  if (!tarvo::waiter::asegurarColumnaManejado(*t.app)) return state.SkipWithError("sin la marca de manejadas");
+  if (!t.abrir()) return tarvo::bench::saltar(state, "no se pudo preparar la cuenta");
+  if (!tarvo::waiter::asegurarColumnaManejado(*t.app)) return tarvo::bench::saltar(state, "sin la marca de manejadas");
   tarvo::bench::Crudo k;
-  if (!k.abrir(t.ruta)) return state.SkipWithError("no se pudo abrir la base");
+  if (!k.abrir(t.ruta)) return tarvo::bench::saltar(state, "no se pudo abrir la base");
   auto* producto = k.preparar(
       "SELECT id, nombre FROM Productos WHERE (id = ? OR (IFNULL(id_pos, '') != '' AND id_pos = ?) OR "
       "(IFNULL(codigo_barras, '') != '' AND codigo_barras = ?)) AND activo = 1 LIMIT 1");
@@ -217,7 +218,7 @@ void BM_CancelacionMesero3ItemsCrudo(benchmark::State& state) {
   auto* marca = k.preparar(
       "UPDATE Comandas_Externas SET manejado_en = datetime('now') WHERE id = ? AND IFNULL(manejado_en, '') = ''");
   if (!producto || !linea || !reducir || !total || !auditoria || !trabajo || !marca)
-    return state.SkipWithError(sqlite3_errmsg(k.c));
+    return tarvo::bench::saltar(state, sqlite3_errmsg(k.c));
   const auto items = itemsCancelados();
   const std::string pedido = kCuentaMesero;
   int n = 0;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
@@ -40,7 +41,7 @@ bool poblarMeseros(tarvo::App& app, const std::string& ruta) {
 void BM_ObtenerMeseros100k(benchmark::State& state) {
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
-  if (!poblarMeseros(app, dir / "tarvo_pos.db")) return state.SkipWithError("no se pudo poblar la base");
+  if (!poblarMeseros(app, dir / "tarvo_pos.db")) return tarvo::bench::saltar(state, "no se pudo poblar la base");
   for (auto _ : state) {
     auto r = tarvo::orders::ObtenerMeseros(app);
     if (!r || r->size() != kNombresMeseros)
@@ -54,14 +55,14 @@ void BM_MeserosCApi100k(benchmark::State& state) {
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
   const std::string ruta = dir / "tarvo_pos.db";
-  if (!poblarMeseros(app, ruta)) return state.SkipWithError("no se pudo poblar la base");
+  if (!poblarMeseros(app, ruta)) return tarvo::bench::saltar(state, "no se pudo poblar la base");
   tarvo::bench::Crudo crudo;
   sqlite3_stmt* s = nullptr;
   if (!crudo.abrir(ruta) ||
       !(s = crudo.preparar("SELECT nombre FROM Usuarios WHERE rol IN ('mesero', 'vendedor') AND nombre IS NOT NULL "
                            "AND nombre != '' UNION SELECT mesero_nombre FROM Pedidos WHERE mesero_nombre IS NOT NULL "
                            "AND mesero_nombre != '' ORDER BY 1 COLLATE NOCASE, 1")))
-    return state.SkipWithError("no se pudo preparar la lectura");
+    return tarvo::bench::saltar(state, "no se pudo preparar la lectura");
   for (auto _ : state) {
     std::size_t n = 0;
     while (sqlite3_step(s) == SQLITE_ROW) n += static_cast<std::size_t>(sqlite3_column_bytes(s, 0)) > 0;

@@ -2,6 +2,7 @@
 // client (and so its connection) reused between reads.
 #include <benchmark/benchmark.h>
 
+#include "bench/saltar.h"
 #include "core/nube/lectura.h"
 #include "platform/http/cliente.h"
 #include "tools/nube_local/nube_local.h"
@@ -11,7 +12,7 @@ namespace {
 void BM_LecturaAutenticadaNubeLocal(benchmark::State& state) {
   tarvo::nube_local::NubeLocal nube;
   if (!nube.iniciar()) {
-    state.SkipWithError("no se pudo iniciar la nube local");
+    tarvo::bench::saltar(state, "no se pudo iniciar la nube local");
     return;
   }
   nube.insertar("productos", tarvo::nube_local::Json{{"id", "p1"}, {"nombre", "Café"}, {"precio", 1.5}});

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/saltar.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
 #include "core/configuracion/config_local.h"
@@ -95,7 +96,7 @@ MHD_Result ecoMhd(void*, MHD_Connection* c, const char*, const char*, const char
 void BM_EcoMhdMinimo(benchmark::State& state) {
   MHD_Daemon* d = MHD_start_daemon(MHD_USE_EPOLL_INTERNAL_THREAD, 0, nullptr, nullptr, &ecoMhd, nullptr,
                                    MHD_OPTION_END);
-  if (!d) return state.SkipWithError("no se pudo iniciar el servidor mínimo");
+  if (!d) return tarvo::bench::saltar(state, "no se pudo iniciar el servidor mínimo");
   const auto puerto = MHD_get_daemon_info(d, MHD_DAEMON_INFO_BIND_PORT)->port;
   idaYVuelta(state, puerto, "Sumar", "", [] {});
   MHD_stop_daemon(d);
@@ -119,7 +120,7 @@ void BM_EcoPuente(benchmark::State& state) {
   tarvo::puente::RegistroOperaciones ops;
   ops.agregar("Sumar", [](double a, double b) { return a + b; });
   Puente p(ops);
-  if (!p.puerto) return state.SkipWithError("no se pudo iniciar el puente");
+  if (!p.puerto) return tarvo::bench::saltar(state, "no se pudo iniciar el puente");
   idaYVuelta(state, p.puerto, "Sumar", p.srv->secreto(), [] {});
 }
 BENCHMARK(BM_EcoPuente)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -154,7 +155,7 @@ struct PuenteConfig {
 
 void BM_GetConfigPuente(benchmark::State& state) {
   PuenteConfig pc;
-  if (pc.cuerpo.empty()) return state.SkipWithError("no se pudo iniciar el puente");
+  if (pc.cuerpo.empty()) return tarvo::bench::saltar(state, "no se pudo iniciar el puente");
   idaYVuelta(state, pc.p->puerto, "GetConfig", pc.p->srv->secreto(), [] {});
 }
 BENCHMARK(BM_GetConfigPuente)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -280,12 +281,12 @@ std::string cuerpoConfig() {
 // the bridge itself costs for this body, without GetConfig.
 void BM_EcoPuenteCuerpoConfig(benchmark::State& state) {
   const std::string cuerpo = cuerpoConfig();
-  if (cuerpo.empty()) return state.SkipWithError("no se pudo obtener la configuración");
+  if (cuerpo.empty()) return tarvo::bench::saltar(state, "no se pudo obtener la configuración");
   const auto arbol = tarvo::puente::Json::parse(cuerpo);
   tarvo::puente::RegistroOperaciones ops;
   ops.agregar("GetConfig", [&arbol] { return arbol; });
   Puente p(ops);
-  if (!p.puerto) return state.SkipWithError("no se pudo iniciar el puente");
+  if (!p.puerto) return tarvo::bench::saltar(state, "no se pudo iniciar el puente");
   idaYVuelta(state, p.puerto, "GetConfig", p.srv->secreto(), [] {});
 }
 BENCHMARK(BM_EcoPuenteCuerpoConfig)
@@ -296,9 +297,9 @@ BENCHMARK(BM_EcoPuenteCuerpoConfig)
 
 void ecoConfigUnCliente(benchmark::State& state, bool conTrabajador) {
   const std::string cuerpo = cuerpoConfig();
-  if (cuerpo.empty()) return state.SkipWithError("no se pudo obtener la configuración");
+  if (cuerpo.empty()) return tarvo::bench::saltar(state, "no se pudo obtener la configuración");
   ServidorEco s(cuerpo, conTrabajador);
-  if (!s.d) return state.SkipWithError("no se pudo iniciar el servidor mínimo");
+  if (!s.d) return tarvo::bench::saltar(state, "no se pudo iniciar el servidor mínimo");
   idaYVuelta(state, s.puerto, "GetConfig", "", [] {});
 }
 
@@ -342,7 +343,7 @@ void variosClientes(benchmark::State& state, std::uint16_t puerto, const std::st
 
 void BM_GetConfigPuente50Clientes(benchmark::State& state) {
   PuenteConfig pc;
-  if (pc.cuerpo.empty()) return state.SkipWithError("no se pudo iniciar el puente");
+  if (pc.cuerpo.empty()) return tarvo::bench::saltar(state, "no se pudo iniciar el puente");
   variosClientes(state, pc.p->puerto, "GetConfig", pc.p->srv->secreto());
 }
 BENCHMARK(BM_GetConfigPuente50Clientes)
@@ -353,9 +354,9 @@ BENCHMARK(BM_GetConfigPuente50Clientes)
 
 void ecoConfigVariosClientes(benchmark::State& state, bool conTrabajador) {
   const std::string cuerpo = cuerpoConfig();
-  if (cuerpo.empty()) return state.SkipWithError("no se pudo obtener la configuración");
+  if (cuerpo.empty()) return tarvo::bench::saltar(state, "no se pudo obtener la configuración");
   ServidorEco s(cuerpo, conTrabajador);
-  if (!s.d) return state.SkipWithError("no se pudo iniciar el servidor mínimo");
+  if (!s.d) return tarvo::bench::saltar(state, "no se pudo iniciar el servidor mínimo");
   variosClientes(state, s.puerto, "GetConfig", "");
 }
 
@@ -379,7 +380,7 @@ void llamadasDeLaPagina(benchmark::State& state, bool asedio) {
   tarvo::puente::RegistroOperaciones ops;
   ops.agregar("Sumar", [](double a, double b) { return a + b; });
   Puente p(ops);
-  if (!p.puerto) return state.SkipWithError("no se pudo iniciar el puente");
+  if (!p.puerto) return tarvo::bench::saltar(state, "no se pudo iniciar el puente");
   std::atomic<bool> fin{false};
   std::thread extranos;
   if (asedio) {

@@ -12,6 +12,7 @@
 
 #include "bench/curl_crudo.h"
 #include "bench/entorno_nube.h"
+#include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "tools/nube_local/rpc_meseros.h"
 #include "waiter/recepcion/acuse.h"
@@ -57,7 +58,7 @@ struct Recepcion : tarvo::bench::EntornoNube {
 
 void BM_RecepcionCienSolicitudes(benchmark::State& state) {
   Recepcion e;
-  if (!e.abrir()) return state.SkipWithError("no se pudo preparar el entorno");
+  if (!e.abrir()) return tarvo::bench::saltar(state, "no se pudo preparar el entorno");
   for (auto _ : state) {
     state.PauseTiming();
     const bool repuesto = e.reponer();
@@ -72,14 +73,14 @@ BENCHMARK(BM_RecepcionCienSolicitudes)->Unit(benchmark::kMillisecond)->Repetitio
 
 void BM_RecepcionCienSolicitudesCrudo(benchmark::State& state) {
   Recepcion e;
-  if (!e.abrir()) return state.SkipWithError("no se pudo preparar el entorno");
+  if (!e.abrir()) return tarvo::bench::saltar(state, "no se pudo preparar el entorno");
   tarvo::bench::Crudo k;
   sqlite3_stmt* insertar =
       k.abrir(e.ruta) ? k.preparar("INSERT INTO Comandas_Externas (id, tipo, mesa_identificador, mesero_nombre, "
                                    "mesero_id, cliente_nombre, comentario_general, metodo_pago_sugerido, items_json, "
                                    "estado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'pendiente')")
                       : nullptr;
-  if (!insertar) return state.SkipWithError("no se pudo preparar la inserción");
+  if (!insertar) return tarvo::bench::saltar(state, "no se pudo preparar la inserción");
   const std::string base = e.nube.url() + "/rest/v1/rpc/";
   const std::string clave = e.nube.clave();
   const std::string pedir = nlohmann::json{{"p_terminal_code", kCodigo}, {"p_sede_id", "S1"}}.dump();

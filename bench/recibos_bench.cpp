@@ -12,6 +12,7 @@
 #include <ctime>
 #include <string>
 
+#include "bench/saltar.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
 #include "core/base_datos/pool.h"
@@ -134,11 +135,11 @@ void BM_ImprimirReciboRawCapturaEscpos(benchmark::State& state) {
   tarvo::App app(nullptr, nullptr);
   tarvo::fijarAlmacenCredenciales(app, tarvo::credenciales::almacenArchivo(dir.ruta() / "credenciales.json"));
   auto db = tarvo::bd::InitDB(dir / "tarvo_pos.db");
-  if (!db || !(*db)->ejecutar(kAjustesRecibo)) return state.SkipWithError("no se pudo preparar la base");
+  if (!db || !(*db)->ejecutar(kAjustesRecibo)) return tarvo::bench::saltar(state, "no se pudo preparar la base");
   app.fijarDb(*db);
   app.estado<tarvo::ColaDeApp>().cola = &cola;
   auto cfg = tarvo::GetConfig(app);
-  if (!cfg) return state.SkipWithError(cfg.error().mensaje.c_str());
+  if (!cfg) return tarvo::bench::saltar(state, cfg.error().mensaje.c_str());
   // The printer comes from the printer settings: both of their reads happen.
   cfg->impresora_recibo.clear();
   const auto d = venta40();
@@ -159,13 +160,13 @@ void BM_ReferenciaLecturasYArchivo(benchmark::State& state) {
   tarvo::pruebas::CarpetaTemporal dir;
   {
     auto db = tarvo::bd::InitDB(dir / "tarvo_pos.db");
-    if (!db || !(*db)->ejecutar(kAjustesRecibo)) return state.SkipWithError("no se pudo preparar la base");
+    if (!db || !(*db)->ejecutar(kAjustesRecibo)) return tarvo::bench::saltar(state, "no se pudo preparar la base");
   }
   sqlite3* c = nullptr;
   sqlite3_stmt* s = nullptr;
   if (sqlite3_open((dir / "tarvo_pos.db").c_str(), &c) != SQLITE_OK ||
       sqlite3_prepare_v2(c, "SELECT * FROM Configuracion_Local WHERE id = 1", -1, &s, nullptr) != SQLITE_OK)
-    return state.SkipWithError("sin sqlite");
+    return tarvo::bench::saltar(state, "sin sqlite");
   const auto bytes = tarvo::ticketESCPOS(venta40(), formatoAmbos(), {}, relojBench());
   int n = 0;
   for (auto _ : state) {

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
@@ -96,7 +97,7 @@ struct Sucursal {
 
 void BM_Reconciliacion2000(benchmark::State& state) {
   Sucursal s;
-  if (!s.lista) return state.SkipWithError("no se pudo preparar la sucursal");
+  if (!s.lista) return tarvo::bench::saltar(state, "no se pudo preparar la sucursal");
   tarvo::salida::AjustesReconciliacion a;
   a.inmediato.rondas = 0;  // the flush's requests are not weighed here
   for (auto _ : state) {
@@ -113,11 +114,11 @@ void BM_Reconciliacion2000(benchmark::State& state) {
 // transaction, bare C API.
 void BM_RefReconciliacion2000CApi(benchmark::State& state) {
   Sucursal s;
-  if (!s.lista) return state.SkipWithError("no se pudo preparar la sucursal");
+  if (!s.lista) return tarvo::bench::saltar(state, "no se pudo preparar la sucursal");
   std::set<std::string> enNube;
   for (int i = 1; i < kPedidos; i += 2) enNube.insert(idPedido(i));
   Crudo c;
-  if (!c.abrir(s.ruta)) return state.SkipWithError("no se pudo abrir");
+  if (!c.abrir(s.ruta)) return tarvo::bench::saltar(state, "no se pudo abrir");
   auto* cola = c.preparar("SELECT id, payload_json, estado, creado_en FROM Sync_Outbox WHERE entidad = 'ventas_facturas'");
   auto* cand = c.preparar(
       "SELECT id, sede_id, usuario_id, nombre_eventual, total, tasa_bcv, fecha_creacion FROM Pedidos "

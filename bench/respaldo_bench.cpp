@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/saltar.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
 #include "core/base_datos/pool.h"
@@ -20,7 +21,7 @@ void BM_RespaldoCienMilVentas(benchmark::State& state) {
   const std::string ruta = (carpeta / "tarvo_pos.db").string();
   auto db = tarvo::bd::InitDB(ruta);
   if (!db) {
-    state.SkipWithError(db.error().mensaje.c_str());
+    tarvo::bench::saltar(state, db.error().mensaje.c_str());
     return;
   }
   app.fijarDb(*db);
@@ -33,7 +34,7 @@ void BM_RespaldoCienMilVentas(benchmark::State& state) {
           "VALUES (?, 'sistema', ?, 'venta', 'cobrado', ?, ?)",
           {"venta-" + std::to_string(i), 3.25 * (i % 400), "Mesa " + std::to_string(i % 30), "sin cebolla"});
     if (!tx || !tx->confirmar()) {
-      state.SkipWithError("no se pudieron crear las ventas");
+      tarvo::bench::saltar(state, "no se pudieron crear las ventas");
       return;
     }
   }

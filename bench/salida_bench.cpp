@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
@@ -126,7 +127,7 @@ tarvo::salida::AjustesTrabajador ajustes() {
 // dispatches, 50 deletes.
 void rondaLocal(benchmark::State& state, long enviadas) {
   Cola cola(state.range(0), enviadas, "pos_cuentas_abiertas");
-  if (!cola.lista()) return state.SkipWithError("no se pudo preparar la cola");
+  if (!cola.lista()) return tarvo::bench::saltar(state, "no se pudo preparar la cola");
   Caja caja(cola);
   tarvo::salida::emisoresSalida(caja.app).rest =
       [](tarvo::App&, const tarvo::salida::OutboxItem&, const nlohmann::json&, tarvo::http::Cliente&,
@@ -146,9 +147,9 @@ void BM_RondaSalidaConHistorial(benchmark::State& state) { rondaLocal(state, 100
 // The floor: the same 50 rows read by their key and deleted, bare C API.
 void BM_RefRondaSalidaCApi(benchmark::State& state) {
   Cola cola(state.range(0), 0, "pos_cuentas_abiertas");
-  if (!cola.lista()) return state.SkipWithError("no se pudo preparar la cola");
+  if (!cola.lista()) return tarvo::bench::saltar(state, "no se pudo preparar la cola");
   Crudo c;
-  if (!c.abrir(cola.ruta)) return state.SkipWithError("no se pudo abrir");
+  if (!c.abrir(cola.ruta)) return tarvo::bench::saltar(state, "no se pudo abrir");
   auto* leer = c.preparar(kLeerFila);
   auto* borrar = c.preparar(kBorrarFila);
   long primera = 0;
@@ -176,10 +177,10 @@ BENCHMARK(BM_RefRondaSalidaCApi)->Arg(100000)->Unit(benchmark::kMicrosecond)->Re
 // 50 open-account copies through the real REST sender to the stand-in.
 void BM_RondaSalidaNubeLocal(benchmark::State& state) {
   tarvo::nube_local::NubeLocal nube;
-  if (!nube.iniciar()) return state.SkipWithError("no se pudo iniciar la nube local");
+  if (!nube.iniciar()) return tarvo::bench::saltar(state, "no se pudo iniciar la nube local");
   nube.crearTabla("pos_cuentas_abiertas");
   Cola cola(0, 0, "pos_cuentas_abiertas");
-  if (!cola.lista()) return state.SkipWithError("no se pudo preparar la cola");
+  if (!cola.lista()) return tarvo::bench::saltar(state, "no se pudo preparar la cola");
   Caja caja(cola);
   tarvo::salida::TrabajadorSalida t(caja.app, tarvo::nube::destinoNube(nube.url(), nube.clave()), ajustes());
   for (auto _ : state) {
@@ -195,7 +196,7 @@ BENCHMARK(BM_RondaSalidaNubeLocal)->UseRealTime()->Unit(benchmark::kMicrosecond)
 // The same 50 requests with a bare client to the same stand-in.
 void BM_RefRondaSalidaClienteHttp(benchmark::State& state) {
   tarvo::nube_local::NubeLocal nube;
-  if (!nube.iniciar()) return state.SkipWithError("no se pudo iniciar la nube local");
+  if (!nube.iniciar()) return tarvo::bench::saltar(state, "no se pudo iniciar la nube local");
   nube.crearTabla("pos_cuentas_abiertas");
   EmisorCuentas emisor(nube);
   long siguiente = 0;
@@ -217,12 +218,12 @@ BENCHMARK(BM_RefRondaSalidaClienteHttp)->UseRealTime()->Unit(benchmark::kMicrose
 // sent row's removal before it moves on.
 void BM_RefRondaSalidaClienteHttpYCApi(benchmark::State& state) {
   tarvo::nube_local::NubeLocal nube;
-  if (!nube.iniciar()) return state.SkipWithError("no se pudo iniciar la nube local");
+  if (!nube.iniciar()) return tarvo::bench::saltar(state, "no se pudo iniciar la nube local");
   nube.crearTabla("pos_cuentas_abiertas");
   Cola cola(0, 0, "pos_cuentas_abiertas");
-  if (!cola.lista()) return state.SkipWithError("no se pudo preparar la cola");
+  if (!cola.lista()) return tarvo::bench::saltar(state, "no se pudo preparar la cola");
   Crudo c;
-  if (!c.abrir(cola.ruta)) return state.SkipWithError("no se pudo abrir");
+  if (!c.abrir(cola.ruta)) return tarvo::bench::saltar(state, "no se pudo abrir");
   auto* leer = c.preparar(kLeerFila);
   auto* borrar = c.preparar(kBorrarFila);
   EmisorCuentas emisor(nube);

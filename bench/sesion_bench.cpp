@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/saltar.h"
 #include "core/base_datos/base_datos.h"
 #include "core/base_datos/pool.h"
 #include "core/sesion/gerente.h"
@@ -70,7 +71,7 @@ void BM_LoginConPin50HashesUltimo(benchmark::State& state) {
   std::string error;
   auto t = tablaDe50("CAJERO", error);
   if (!t) {
-    state.SkipWithError(error.c_str());
+    tarvo::bench::saltar(state, error.c_str());
     return;
   }
   std::string usuario;
@@ -90,7 +91,7 @@ void BM_ValidarGerentePin50HashesUltimo(benchmark::State& state) {
   std::string error;
   auto t = tablaDe50("ADMIN", error);
   if (!t) {
-    state.SkipWithError(error.c_str());
+    tarvo::bench::saltar(state, error.c_str());
     return;
   }
   std::string usuario;

@@ -38,6 +38,13 @@ inline void texto(sqlite3_stmt* s, int i, const std::string& v) {
   sqlite3_bind_text(s, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
 }
 
+// A column's text, empty for NULL.
+inline std::string columna(sqlite3_stmt* s, int c) {
+  const auto* t = sqlite3_column_text(s, c);
+  return t ? std::string(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(s, c)))
+           : std::string();
+}
+
 // Steps to the end, then resets the statement and its bindings.
 inline bool paso(sqlite3_stmt* s) {
   int rc;

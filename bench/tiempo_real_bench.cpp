@@ -14,6 +14,7 @@
 
 #include <httplib.h>
 
+#include "bench/saltar.h"
 #include "tools/nube_local/nube_local.h"
 #include "tools/nube_local/tests/cliente_tiempo_real.h"
 
@@ -59,14 +60,14 @@ void relevar(benchmark::State& state, ClienteTiempoReal& a, ClienteTiempoReal& b
 void BM_DifusionNubeLocal(benchmark::State& state) {
   NubeLocal nube;
   auto p = nube.iniciar();
-  if (!p) return state.SkipWithError("no se pudo iniciar la nube local");
+  if (!p) return tarvo::bench::saltar(state, "no se pudo iniciar la nube local");
   const std::string consulta = "apikey=" + nube.clave() + "&vsn=2.0.0";
   ClienteTiempoReal a, b;
-  if (!a.conectar(*p, consulta) || !b.conectar(*p, consulta)) return state.SkipWithError("sin conexión");
+  if (!a.conectar(*p, consulta) || !b.conectar(*p, consulta)) return tarvo::bench::saltar(state, "sin conexión");
   const Json union_{{"config", {{"broadcast", {{"self", false}}}, {"presence", {{"enabled", false}}}, {"postgres_changes", Json::array()}}}};
   for (auto* c : {&a, &b}) {
     c->enviar("1", "1", kTema, "phx_join", union_);
-    if (c->leerJson()[4]["status"] != "ok") return state.SkipWithError("unión rehusada");
+    if (c->leerJson()[4]["status"] != "ok") return tarvo::bench::saltar(state, "unión rehusada");
   }
   relevar(state, a, b, ClienteTiempoReal::difusion("1", "", kTema, "state_update", filasDeConteo()));
 }
@@ -101,7 +102,7 @@ void BM_DifusionBeastDesnudo(benchmark::State& state) {
   ClienteTiempoReal emisor, receptor;
   const bool unidos = emisor.conectar(puerto, "") && receptor.conectar(puerto, "");
   if (unidos) relevar(state, emisor, receptor, ClienteTiempoReal::difusion("1", "", kTema, "state_update", filasDeConteo()));
-  else state.SkipWithError("sin conexión");
+  else tarvo::bench::saltar(state, "sin conexión");
   emisor.cerrar();
   receptor.cerrar();
   relevo.join();
@@ -121,7 +122,7 @@ Json milFilas() {
 
 void BM_GetRestPorElOyente(benchmark::State& state) {
   NubeLocal nube;
-  if (!nube.iniciar()) return state.SkipWithError("no se pudo iniciar la nube local");
+  if (!nube.iniciar()) return tarvo::bench::saltar(state, "no se pudo iniciar la nube local");
   nube.insertar("productos", milFilas());
   httplib::Client cliente(nube.url());
   cliente.set_keep_alive(true);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
@@ -81,7 +82,7 @@ double totalDe(const std::vector<tarvo::pos::ItemCarrito>& ls) {
 void BM_FinalizarVenta(benchmark::State& state) {
   tarvo::pruebas::CarpetaTemporal dir;
   tarvo::App app(nullptr, nullptr);
-  if (!preparar(app, dir / "tarvo_pos.db", state.range(0))) return state.SkipWithError("no se pudo preparar la base");
+  if (!preparar(app, dir / "tarvo_pos.db", state.range(0))) return tarvo::bench::saltar(state, "no se pudo preparar la base");
   const auto ls = lineas();
   const double total = totalDe(ls);
   std::vector<tarvo::pos::Pago> pagos(2);
@@ -111,11 +112,11 @@ void BM_VentaCApi(benchmark::State& state) {
   const std::string ruta = dir / "tarvo_pos.db";
   {
     tarvo::App app(nullptr, nullptr);
-    if (!preparar(app, ruta, state.range(0))) return state.SkipWithError("no se pudo preparar la base");
+    if (!preparar(app, ruta, state.range(0))) return tarvo::bench::saltar(state, "no se pudo preparar la base");
     app.db()->cerrar();
   }
   Crudo k;
-  if (!k.abrir(ruta)) return state.SkipWithError("no se pudo abrir la base");
+  if (!k.abrir(ruta)) return tarvo::bench::saltar(state, "no se pudo abrir la base");
   auto* ajustes = k.preparar(tarvo::pos::kAjustesVenta);
   auto* producto = k.preparar(tarvo::pos::kResolverPorIdentificador);
   auto* empezar = k.preparar("BEGIN IMMEDIATE");
@@ -132,7 +133,7 @@ void BM_VentaCApi(benchmark::State& state) {
   auto* encolar = k.preparar("INSERT INTO Sync_Outbox (id, entidad, operacion, payload_json) VALUES (?, ?, ?, ?)");
   auto* confirmar = k.preparar("COMMIT");
   for (auto* x : k.s)
-    if (!x) return state.SkipWithError("no se pudo preparar una sentencia");
+    if (!x) return tarvo::bench::saltar(state, "no se pudo preparar una sentencia");
 
   const auto ls = lineas();
   const double total = totalDe(ls);

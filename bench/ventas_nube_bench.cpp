@@ -13,6 +13,7 @@
 
 #include "bench/base_cuentas.h"
 #include "bench/curl_crudo.h"
+#include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "core/app/app.h"
 #include "core/configuracion/credenciales_nube.h"
@@ -97,7 +98,7 @@ Nube& nube() {
 }
 
 void BM_VentasNubeBajadaCompleta(benchmark::State& state) {
-  if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
+  if (!nube().lista) return tarvo::bench::saltar(state, "no se pudo preparar la nube local");
   tarvo::pruebas::CarpetaTemporal dir;
   Crudo k;
   const std::string ruta = dir / "tarvo_pos.db";
@@ -106,7 +107,7 @@ void BM_VentasNubeBajadaCompleta(benchmark::State& state) {
   tarvo::fijarAlmacenCredenciales(*app, tarvo::credenciales::almacenArchivo(dir / "credenciales.json"));
   if (!app->db()->ejecutar("UPDATE Configuracion_Local SET supabase_url = ?, supabase_key = ?, sede_id = ? WHERE id = 1",
                            {nube().nube.url(), nube().nube.clave(), kSede}))
-    return state.SkipWithError("no se pudo enlazar la caja");
+    return tarvo::bench::saltar(state, "no se pudo enlazar la caja");
   tarvo::http::Cliente cliente(std::chrono::seconds(8));
   std::string token = nube().token;
   for (auto _ : state) {
@@ -120,10 +121,10 @@ BENCHMARK(BM_VentasNubeBajadaCompleta)->Unit(benchmark::kMillisecond)->UseRealTi
 // The same reads on fresh libcurl handles, parsed by the same library, and
 // the statements stepped on one connection in one transaction.
 void BM_RefVentasNubeCurlCApi(benchmark::State& state) {
-  if (!nube().lista) return state.SkipWithError("no se pudo preparar la nube local");
+  if (!nube().lista) return tarvo::bench::saltar(state, "no se pudo preparar la nube local");
   tarvo::pruebas::CarpetaTemporal dir;
   Crudo k;
-  if (auto e = cuentas::copiarBase(dir / "tarvo_pos.db", k); !e.empty()) return state.SkipWithError(e.c_str());
+  if (auto e = cuentas::copiarBase(dir / "tarvo_pos.db", k); !e.empty()) return tarvo::bench::saltar(state, e.c_str());
   auto* anular = k.preparar(tarvo::bajada::kVentaNubeAnular);
   auto* buscar = k.preparar(tarvo::bajada::kVentaNubeBuscar);
   auto* actualizar = k.preparar(tarvo::bajada::kVentaNubeActualizarPedido);

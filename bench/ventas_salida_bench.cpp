@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
@@ -123,7 +124,7 @@ struct EmisorCrudo {
 void BM_RondaVentasNubeLocal(benchmark::State& state) {
   Nube n;
   CajaVentas caja;
-  if (!n.lista || !caja.db) return state.SkipWithError("no se pudo preparar la caja o la nube local");
+  if (!n.lista || !caja.db) return tarvo::bench::saltar(state, "no se pudo preparar la caja o la nube local");
   tarvo::salida::TrabajadorSalida t(caja.app, tarvo::nube::destinoNube(n.nube.url(), n.nube.clave()), ajustes());
   for (auto _ : state) {
     state.PauseTiming();
@@ -138,7 +139,7 @@ BENCHMARK(BM_RondaVentasNubeLocal)->UseRealTime()->Unit(benchmark::kMicrosecond)
 
 void BM_RefRondaVentasClienteHttp(benchmark::State& state) {
   Nube n;
-  if (!n.lista) return state.SkipWithError("no se pudo iniciar la nube local");
+  if (!n.lista) return tarvo::bench::saltar(state, "no se pudo iniciar la nube local");
   EmisorCrudo e(n.nube);
   for (auto _ : state) {
     state.PauseTiming();
@@ -157,9 +158,9 @@ BENCHMARK(BM_RefRondaVentasClienteHttp)->UseRealTime()->Unit(benchmark::kMicrose
 void BM_RefRondaVentasClienteHttpYCApi(benchmark::State& state) {
   Nube n;
   CajaVentas caja;
-  if (!n.lista || !caja.db) return state.SkipWithError("no se pudo preparar la caja o la nube local");
+  if (!n.lista || !caja.db) return tarvo::bench::saltar(state, "no se pudo preparar la caja o la nube local");
   tarvo::bench::Crudo c;
-  if (!c.abrir(caja.ruta)) return state.SkipWithError("no se pudo abrir");
+  if (!c.abrir(caja.ruta)) return tarvo::bench::saltar(state, "no se pudo abrir");
   auto* leer = c.preparar("SELECT id, entidad, operacion, payload_json, COALESCE(intentos, 0) FROM Sync_Outbox WHERE id = ?");
   auto* borrar = c.preparar("DELETE FROM Sync_Outbox WHERE id = ?");
   EmisorCrudo e(n.nube);

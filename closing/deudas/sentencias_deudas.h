@@ -76,10 +76,15 @@ inline constexpr std::string_view kDeudasVinculadas =
 inline constexpr std::string_view kDeudasAbiertas =
     TARVO_DEUDAS_ABIERTAS_SIN_ORDEN "ORDER BY orden DESC, c.rowid DESC";
 // One customer's (by the debt's, else the order's customer id): the rows
-// of every other debtor are never read.
+// of every other debtor are never read. The candidates come by index (the
+// debt's customer, a debt without one, the customer's orders); the exact
+// test stays.
 inline constexpr std::string_view kDeudasAbiertasDeCliente =
     TARVO_DEUDAS_ABIERTAS_SIN_ORDEN
-    "AND (CASE WHEN IFNULL(c.cliente_id, '') != '' THEN c.cliente_id ELSE IFNULL(p.cliente_id, '') END) = ? "
+    "AND (CASE WHEN IFNULL(c.cliente_id, '') != '' THEN c.cliente_id ELSE IFNULL(p.cliente_id, '') END) = ?3 "
+    "AND c.rowid IN (SELECT rowid FROM Cuentas_Por_Cobrar WHERE cliente_id = ?3 "
+    "UNION ALL SELECT rowid FROM Cuentas_Por_Cobrar WHERE cliente_id IS NULL AND ?3 = '' "
+    "UNION ALL SELECT d.rowid FROM Pedidos o JOIN Cuentas_Por_Cobrar d ON d.pedido_id = o.id WHERE o.cliente_id = ?3) "
     "ORDER BY orden DESC, c.rowid DESC";
 #undef TARVO_DEUDAS_ABIERTAS_SIN_ORDEN
 

@@ -301,6 +301,22 @@ const Paso kPasos[] = {
     // only, not through every sale ever made.
     {"CREATE INDEX IF NOT EXISTS idx_pedidos_cuentas_abiertas ON Pedidos(fecha_creacion) "
      "WHERE estado = 'abierto' OR estado_mesa = 'PAGADA_EN_MESA'"},
+    // 60: the closing and count windows read sales and payments by their UTC
+    // instant, exactly as they compute it, instead of turning every stamp
+    // ever written: a sale's from its close (else creation) stamp, a
+    // payment's from its own stamp (one without falls back to its sale's).
+    {"CREATE INDEX IF NOT EXISTS idx_pedidos_momento ON Pedidos(datetime(COALESCE(NULLIF(fecha_cierre, ''), "
+     "fecha_creacion)))"},
+    {"CREATE INDEX IF NOT EXISTS idx_pagos_momento ON Pagos_Pedido(datetime(NULLIF(fecha_pago, '')))"},
+    // The tips report's first cut: tipped sales by the date their stamp starts with.
+    {"CREATE INDEX IF NOT EXISTS idx_pedidos_propina_fecha ON Pedidos(substr(COALESCE(fecha_cierre, fecha_creacion), "
+     "1, 10)) WHERE propina > 0"},
+    // 61: a debtor's debts are looked up by the debt's customer and by the
+    // customer's orders, a sale's receivable by its order or cloud invoice.
+    {"CREATE INDEX IF NOT EXISTS idx_cuentas_cobrar_cliente ON Cuentas_Por_Cobrar(cliente_id)"},
+    {"CREATE INDEX IF NOT EXISTS idx_cuentas_cobrar_pedido ON Cuentas_Por_Cobrar(pedido_id)"},
+    {"CREATE INDEX IF NOT EXISTS idx_cuentas_cobrar_factura ON Cuentas_Por_Cobrar(factura_nube_id)"},
+    {"CREATE INDEX IF NOT EXISTS idx_pedidos_cliente ON Pedidos(cliente_id)"},
 };
 
 }  // namespace

@@ -184,6 +184,23 @@ async function leerNube({ sede, obtenerCliente, leerAjustes, enLinea }) {
 // there was nothing to keep.
 export function crearGuardadoBorrador({ almacen, llamar, obtenerCliente, leerAjustes, fecha, enLinea, ahora = Date.now, kit, reloj = globalThis }) {
   let pendiente = null;
+  // Each row's text, kept while the row object lives: a key changes one row
+  // (a new object), so only that one is encoded again. The whole is exactly
+  // JSON.stringify(doc).
+  const textos = new WeakMap();
+  const textoFila = (f) => {
+    let t = textos.get(f);
+    if (t === undefined) {
+      t = JSON.stringify(f);
+      textos.set(f, t);
+    }
+    return t;
+  };
+  const textoDocumento = (doc) => {
+    const { transacciones, ...resto } = doc;
+    const demas = JSON.stringify(resto);
+    return `{"transacciones":[${transacciones.map(textoFila).join(',')}]${demas === '{}' ? '}' : `,${demas.slice(1)}`}`;
+  };
 
   async function enviarNube(sede, doc) {
     try {
@@ -214,7 +231,7 @@ export function crearGuardadoBorrador({ almacen, llamar, obtenerCliente, leerAju
       if (!sedeReal(sede)) return null;
       const doc = documentoBorrador(filas, metodos, fecha(), ahora(), kit);
       if (doc.transacciones.length === 0 && doc.metodos_custom.length === 0) return null;
-      const json = JSON.stringify(doc);
+      const json = textoDocumento(doc);
       try {
         almacen?.setItem(claveBorrador(sede), json);
       } catch (e) {

@@ -171,6 +171,26 @@ describe('guardar, sondear y limpiar', () => {
     expect(upserts[0].valor.metodos_custom.map((m) => m.id)).toEqual(['Vale']);
   });
 
+  it('cada guardado escribe el documento entero, y una fila que no cambió no se vuelve a codificar', async () => {
+    const d = dependencias({ cliente: nubeFalsa() });
+    const g = guardado(d);
+    let lecturas = 0;
+    const quieta = fila('q', { referencia: 'R-1', cliente: 'Ana "la de siempre"', ventaCliente: 12.5 });
+    Object.defineProperty(quieta, 'monto', { enumerable: true, get: () => { lecturas += 1; return '7'; } });
+    const enviados = () => d.llamar.mock.calls.filter(([op]) => op === 'GuardarDraftCierreSQLite').map(([, , json]) => json);
+    let filas = [quieta, fila('a', { monto: '' })];
+    for (const monto of ['1', '12', '12.5']) {
+      filas = [filas[0], { ...filas[1], monto, updated_at: 11 }];
+      const doc = g.guardar('S1', filas, [...METODOS_BASE, CUSTOM]);
+      await Promise.resolve();
+      const esperado = JSON.stringify(doc);
+      expect(d.almacen.datos.get(claveBorrador('S1'))).toBe(esperado);
+      expect(enviados().at(-1)).toBe(esperado);
+    }
+    // Once to encode it, once more for the comparisons above.
+    expect(lecturas).toBe(1 + 3);
+  });
+
   it('la sede "local" no guarda nada', async () => {
     const cliente = nubeFalsa();
     const d = dependencias({ cliente });
