@@ -1,0 +1,332 @@
+// tarvo-campana: the exactly-once campaign. Starts the cloud stand-in and the
+// till headless behind a fault proxy, links the till to the demo company,
+// runs the seeded mixed load through the bridge while killing the till (and
+// the stand-in, when it keeps its tables in a file) at seeded moments, then
+// turns the faults off, lets the outbox drain and compares the cloud with
+// the till and with what the till acknowledged. Exit status 1 when anything
+// acknowledged is missing, doubled or different, or the outbox kept rows.
+#include <curl/curl.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fmt/format.h>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
+
+#include "azar.h"
+#include "carga.h"
+#include "http.h"
+#include "proceso.h"
+#include "proxy_fallas.h"
+#include "puente.h"
+#include "verificacion.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using namespace campana;
+
+namespace {
+
+const char* kSede = "6b2e9d14-3a5f-4c7b-8e1d-2f4a6c8e0b01";  // the demo's "Sede Principal"
+
+struct Opciones {
+  uint64_t semilla = 1;
+  int operaciones = 300, clientes = 4, muertes = 3, cuadreCada = 60, drenaje = 240;
+  double tasa = 0.2;
+  int colgar = 40;
+  std::string binarios, carpeta;
+  bool conservar = false;
+};
+
+void uso() {
+  std::fprintf(stderr,
+               "uso: tarvo-campana --binarios DIR [--semilla N] [--operaciones N] [--clientes N] [--muertes N]\n"
+               "                   [--tasa-fallas R] [--cuadre-cada N] [--colgar S] [--drenaje S] [--carpeta DIR]\n"
+               "                   [--conservar]\n"
+               "  DIR tiene tarvo-pos y tarvo-nube-local. Sin --carpeta se usa una temporal, borrada al final\n"
+               "  salvo con --conservar o cuando algo falla.\n");
+}
+
+bool leerOpciones(int argc, char** argv, Opciones& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--conservar") {
+      o.conservar = true;
+      continue;
+    }
+    if (i + 1 >= argc) return false;
+    const std::string v = argv[++i];
+    if (a == "--semilla") o.semilla = std::stoull(v);
+    else if (a == "--operaciones") o.operaciones = std::stoi(v);
+    else if (a == "--clientes") o.clientes = std::stoi(v);
+    else if (a == "--muertes") o.muertes = std::stoi(v);
+    else if (a == "--tasa-fallas") o.tasa = std::stod(v);
+    else if (a == "--cuadre-cada") o.cuadreCada = std::stoi(v);
+    else if (a == "--colgar") o.colgar = std::stoi(v);
+    else if (a == "--drenaje") o.drenaje = std::stoi(v);
+    else if (a == "--binarios") o.binarios = v;
+    else if (a == "--carpeta") o.carpeta = v;
+    else return false;
+  }
+  return !o.binarios.empty() && o.clientes > 0 && o.operaciones > 0;
+}
+
+int puertoLibre() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t l = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &l);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+void decir(const std::string& s) {
+  std::cout << "[campaña] " << s << std::endl;
+}
+
+// The stand-in, with its tables in a file when the tool accepts --datos.
+class Nube {
+ public:
+  Nube(const Opciones& o, const std::string& carpeta, std::string clave)
+      : clave_(std::move(clave)), datos_(carpeta + "/nube.db"), registro_(carpeta + "/nube.log"),
+        binario_(o.binarios + "/tarvo-nube-local") {}
+
+  bool iniciar(bool conDatos) {
+    std::vector<std::string> orden = {binario_, "--puerto", "0", "--clave", clave_};
+    if (conDatos) orden.insert(orden.end(), {"--datos", datos_});
+    p_ = std::make_unique<Proceso>(orden, std::map<std::string, std::string>{{"TARVO_NUBE_FALLAS", ""}}, registro_);
+    if (!p_->iniciar()) return false;
+    std::string salida;
+    auto m = p_->esperar(std::regex(R"(SUPABASE_URL=http://127\.0\.0\.1:(\d+)\n)"), std::chrono::seconds(20), salida);
+    if (!m) return false;
+    puerto_ = std::stoi((*m)[1]);
+    conDatos_ = conDatos;
+    return true;
+  }
+  bool conDatos() const { return conDatos_; }
+  int puerto() const { return puerto_; }
+  std::string url() const { return fmt::format("http://127.0.0.1:{}", puerto_); }
+  void matar() { p_->matar(); }
+  void terminar() { p_->terminar(); }
+
+ private:
+  std::string clave_, datos_, registro_, binario_;
+  std::unique_ptr<Proceso> p_;
+  int puerto_ = 0;
+  bool conDatos_ = false;
+};
+
+std::string buscarBase(const std::string& carpeta) {
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(carpeta, ec); it != fs::recursive_directory_iterator(); ++it)
+    if (it->is_regular_file() && it->path().filename() == "tarvo_pos.db") return it->path().string();
+  return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Opciones o;
+  try {
+    if (!leerOpciones(argc, argv, o)) {
+      uso();
+      return 2;
+    }
+  } catch (const std::exception&) {
+    uso();
+    return 2;
+  }
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  const bool temporal = o.carpeta.empty();
+  if (temporal) {
+    char plantilla[] = "/tmp/tarvo-campana-XXXXXX";
+    o.carpeta = ::mkdtemp(plantilla);
+  }
+  fs::create_directories(o.carpeta + "/caja");
+  fs::create_directories(o.carpeta + "/casa");
+  decir(fmt::format("semilla {}, {} operaciones, {} clientes, {} muertes, fallas {:.0f} %, carpeta {}", o.semilla,
+                    o.operaciones, o.clientes, o.muertes, o.tasa * 100, o.carpeta));
+
+  Azar az(o.semilla);
+  const std::string clave = fmt::format("campana-{:016x}{:016x}", az.siguiente(), az.siguiente());
+  Nube nube(o, o.carpeta, clave);
+  if (!nube.iniciar(true)) {
+    decir("la nube local no acepta --datos: sin muertes de la nube");
+    if (!nube.iniciar(false)) {
+      decir("la nube local no arrancó (ver nube.log)");
+      return 2;
+    }
+  }
+
+  ProxyFallas proxy({o.semilla, o.tasa, std::chrono::seconds(o.colgar), o.carpeta + "/proxy.log",
+                     o.carpeta + "/proxy-cuerpos.log"});
+  if (!proxy.iniciar(nube.puerto())) {
+    decir("el proxy no arrancó");
+    return 2;
+  }
+
+  const int puertoCaja = puertoLibre();
+  Proceso caja({o.binarios + "/tarvo-pos"},
+               {{"XDG_CONFIG_HOME", o.carpeta + "/caja"},
+                {"HOME", o.carpeta + "/casa"},
+                {"DBUS_SESSION_BUS_ADDRESS", ""},
+                {"TARVO_SIN_VENTANA", "1"},
+                {"TARVO_PUERTO", std::to_string(puertoCaja)},
+                {"TARVO_PUERTO_BLOQUEO", std::to_string(puertoLibre())},
+                {"SUPABASE_URL", fmt::format("http://127.0.0.1:{}", proxy.puerto())},
+                {"SUPABASE_KEY", clave}},
+               o.carpeta + "/caja.log");
+  Puente puente;
+  auto arrancarCaja = [&]() {
+    if (!caja.iniciar()) return false;
+    std::string salida;
+    auto m = caja.esperar(std::regex(R"(abre (http://127\.0\.0\.1:\d+)/#secreto=([0-9a-f]+))"), std::chrono::seconds(60),
+                          salida);
+    if (!m) return false;
+    puente.fijar((*m)[1], (*m)[2]);
+    return true;
+  };
+  if (!arrancarCaja()) {
+    decir("el terminal no arrancó (ver caja.log)");
+    return 2;
+  }
+
+  // Linking, as the setup wizard does, with the demo admin's session.
+  const auto sesion = pedir("POST", nube.url() + "/auth/v1/token?grant_type=password",
+                            {"apikey: " + clave, "Content-Type: application/json"},
+                            R"({"email":"admin@demo.tarvo","password":"TarvoDemo2026"})", std::chrono::seconds(20));
+  const json s = json::parse(sesion.cuerpo, nullptr, false);
+  if (sesion.estado != 200 || !s.is_object()) {
+    decir("la cuenta de demostración no inicia sesión: " + sesion.cuerpo);
+    return 2;
+  }
+  const Llamada vinculo =
+      puente.llamar("SetupPaso2", json{s.value("access_token", ""), s.value("refresh_token", ""), kSede, 0});
+  if (!vinculo.acuse) {
+    decir("SetupPaso2 falló: " + vinculo.error);
+    return 2;
+  }
+
+  AjustesCarga a;
+  a.semilla = o.semilla;
+  a.operaciones = o.operaciones;
+  a.clientes = o.clientes;
+  a.cuadreCada = o.cuadreCada;
+  a.sede = kSede;
+  a.usuario = "a7d4c2e1-9b3f-4e5a-8c6d-1e2f3a4b5c01";
+  a.clienteCredito = "2d3e4f5a-6b7c-4d8e-9f0a-1b2c3d4e5f01";
+  a.nombreCredito = "María Fernández";
+  a.cedulaCredito = "V-12345678";
+  a.pinGerente = "1357";
+  {
+    const auto r = pedir("GET", nube.url() + "/rest/v1/productos?select=id,nombre,precio_venta,estado_activo",
+                         {"apikey: " + clave, "Authorization: Bearer " + clave}, "", std::chrono::seconds(20));
+    const json j = json::parse(r.cuerpo, nullptr, false);
+    if (j.is_array())
+      for (const auto& p : j)
+        if (p.value("estado_activo", true) && p.value("precio_venta", 0.0) > 0 && p["id"].is_string())
+          a.productos.push_back({p["id"], p.value("nombre", ""), p["precio_venta"]});
+  }
+  if (a.productos.empty()) {
+    decir("la nube no tiene productos");
+    return 2;
+  }
+
+  // Kill points: operation numbers drawn from the seed, each the till's or
+  // (when it keeps its tables) the stand-in's.
+  std::map<int, bool> muertes;  // true: the stand-in
+  while (static_cast<int>(muertes.size()) < std::min(o.muertes, o.operaciones - 1))
+    muertes.emplace(az.entre(1, o.operaciones - 1), nube.conDatos() && az.prob(0.3));
+  int muertesHechas = 0;
+  std::vector<std::string> integridadMal;
+  Disponibilidad disp;
+  std::mutex mMuerte;
+  const std::string carpetaCaja = o.carpeta + "/caja";
+
+  auto matarCaja = [&](int n) {
+    disp.caida();
+    // A random moment: a little after the n-th operation, with calls in flight.
+    std::this_thread::sleep_for(std::chrono::milliseconds(Azar(o.semilla ^ static_cast<uint64_t>(n)).entre(0, 400)));
+    caja.matar();
+    const std::string base = buscarBase(carpetaCaja);
+    const std::string ok = base.empty() ? "sin base de datos" : integridad(base);
+    decir(fmt::format("kill -9 del terminal tras la operación {}: integridad {}", n, ok));
+    if (ok != "ok") integridadMal.push_back(fmt::format("tras la operación {}: {}", n, ok));
+    if (!arrancarCaja()) decir("el terminal no volvió a arrancar");
+    disp.lista();
+  };
+  auto matarNube = [&](int n) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(Azar(o.semilla ^ static_cast<uint64_t>(n)).entre(0, 400)));
+    nube.matar();
+    if (!nube.iniciar(true)) decir("la nube no volvió a arrancar");
+    proxy.destino(nube.puerto());
+    decir(fmt::format("kill -9 de la nube tras la operación {}", n));
+  };
+
+  Registro reg;
+  proxy.activar(true);
+  decir("carga en marcha");
+  ejecutarCarga(a, puente, disp, reg, [&](int n) {
+    const auto it = muertes.find(n);
+    if (it == muertes.end()) return;
+    std::lock_guard g(mMuerte);
+    ++muertesHechas;
+    if (it->second) matarNube(n);
+    else matarCaja(n);
+  });
+
+  // The drain: faults off, one orderly restart (a fresh breaker, the
+  // start-up flush), then the sync-now operation until the outbox is empty.
+  proxy.activar(false);
+  decir(fmt::format("carga terminada: {} operaciones, {} acusadas, {} sin respuesta, {} rechazadas; drenando",
+                    reg.operaciones, reg.acusadas, reg.sinAcuse, reg.rechazadas));
+  caja.terminar();
+  if (!arrancarCaja()) decir("el terminal no volvió a arrancar para el drenaje");
+  const std::string base = buscarBase(carpetaCaja);
+  const auto finDrenaje = std::chrono::steady_clock::now() + std::chrono::seconds(o.drenaje);
+  std::vector<std::string> quedan;
+  for (;;) {
+    const Llamada l = puente.llamar("SincronizarVentasPendientes", json::array());
+    bool leida = false;
+    quedan = filasSalida(base, leida);
+    if (leida && quedan.empty()) break;
+    if (std::chrono::steady_clock::now() > finDrenaje) break;
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+  }
+  // Live removals and copies go in the background: a last pass settles them.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  (void)puente.llamar("SincronizarVentasPendientes", json::array());
+
+  FuentesVerificacion fv{nube.url(), clave, kSede, base, o.carpeta + "/proxy.log", o.carpeta + "/proxy-cuerpos.log"};
+  Resultado r = verificar(fv, reg);
+  r.integridad = integridadMal;
+  caja.terminar();
+  proxy.detener();
+  nube.terminar();
+
+  for (const auto& e : reg.rechazos) decir("rechazada por el terminal: " + e);
+  for (const auto& h : r.hallazgos)
+    std::cout << fmt::format("{:<9} {:<10} {}\n          {}\n          traza: {}\n", h.clase, h.entidad, h.id, h.detalle,
+                             h.traza);
+  for (const auto& q : r.salidaRestante) std::cout << "en la salida: " << q << "\n";
+  for (const auto& q : r.integridad) std::cout << "integridad: " << q << "\n";
+  std::cout << fmt::format("\n{:>8} {:>11} {:>7} {:>9} {:>12} {:>7} {:>7} {:>9} {:>14}\n", "semilla", "operaciones",
+                           "muertes", "acusadas", "nube 1 vez", "faltan", "dobles", "distintas", "salida queda");
+  std::cout << fmt::format("{:>8} {:>11} {:>7} {:>9} {:>12} {:>7} {:>7} {:>9} {:>14}\n", o.semilla, reg.operaciones,
+                           muertesHechas, r.acusadas, r.unaVez, r.faltan, r.dobles, r.distintas,
+                           r.salidaRestante.size());
+  std::cout << fmt::format("solicitudes al proxy: {}, con falla: {}; registros en {}\n", proxy.solicitudes(),
+                           proxy.conFalla(), o.carpeta);
+  const bool bien = r.bien();
+  if (temporal && bien && !o.conservar) fs::remove_all(o.carpeta);
+  return bien ? 0 : 1;
+}

@@ -1,0 +1,291 @@
+#include "verificacion.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "http.h"
+
+namespace campana {
+
+using nlohmann::json;
+
+namespace {
+
+json leerTabla(const FuentesVerificacion& f, const std::string& consulta) {
+  const auto r = pedir("GET", f.nubeUrl + "/rest/v1/" + consulta,
+                       {"apikey: " + f.nubeClave, "Authorization: Bearer " + f.nubeClave}, "", std::chrono::seconds(60));
+  json j = json::parse(r.cuerpo, nullptr, false);
+  return j.is_array() ? j : json::array();
+}
+
+std::string texto(const json& fila, const char* k) {
+  auto it = fila.find(k);
+  if (it == fila.end() || it->is_null()) return "";
+  return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+double numero(const json& fila, const char* k) {
+  auto it = fila.find(k);
+  if (it == fila.end()) return NAN;
+  if (it->is_number()) return it->get<double>();
+  if (it->is_string()) return std::strtod(it->get<std::string>().c_str(), nullptr);
+  return NAN;
+}
+
+bool igual(double a, double b) { return std::isfinite(a) && std::isfinite(b) && std::abs(a - b) < 0.005; }
+
+// "cantidad x precio" sorted: lines compared as a multiset.
+std::vector<std::string> firma(const std::vector<Linea>& v) {
+  std::vector<std::string> r;
+  for (const auto& l : v) r.push_back(fmt::format("{:.2f}x{:.2f}", l.cantidad, l.precio));
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+std::vector<std::string> firma(const std::vector<PagoHecho>& v) {
+  std::vector<std::string> r;
+  for (const auto& p : v) r.push_back(fmt::format("{} {:.2f}", p.tipo, p.monto));
+  std::sort(r.begin(), r.end());
+  return r;
+}
+
+std::string unir(const std::vector<std::string>& v) {
+  std::string s;
+  for (const auto& x : v) s += (s.empty() ? "" : ", ") + x;
+  return "[" + s + "]";
+}
+
+// The proxy's log, read once: what each request number carried.
+class Trazas {
+ public:
+  Trazas(const std::string& registro, const std::string& cuerpos) {
+    std::ifstream r(registro);
+    for (std::string l; std::getline(r, l);) {
+      if (l.size() < 2 || l[0] != '#') continue;
+      const long n = std::strtol(l.c_str() + 1, nullptr, 10);
+      const auto p = l.find("falla=");
+      std::string falla = p == std::string::npos ? "?" : l.substr(p + 6, l.find(' ', p) - p - 6);
+      const auto ruta = l.find(' ', l.find(' ') + 1);
+      std::string metodoRuta = ruta == std::string::npos ? "" : l.substr(ruta + 1, l.find(" HTTP/") - ruta - 1);
+      lineas_[n] = {falla, metodoRuta};
+    }
+    std::ifstream c(cuerpos);
+    for (std::string l; std::getline(c, l);) {
+      const auto tab = l.find('\t');
+      if (tab == std::string::npos) continue;
+      cuerpos_.emplace_back(std::strtol(l.c_str(), nullptr, 10), l.substr(tab + 1));
+    }
+  }
+
+  std::string de(const std::string& id) const {
+    if (id.empty()) return "";
+    std::string s;
+    int n = 0;
+    for (const auto& [num, cuerpo] : cuerpos_) {
+      if (cuerpo.find(id) == std::string::npos) continue;
+      if (++n > 14) {
+        s += " …";
+        break;
+      }
+      auto it = lineas_.find(num);
+      s += fmt::format("{}#{} {} {}", s.empty() ? "" : "; ", num, it == lineas_.end() ? "" : it->second.second,
+                       it == lineas_.end() ? "" : it->second.first);
+    }
+    return s.empty() ? "ninguna solicitud lo llevó" : s;
+  }
+
+ private:
+  std::map<long, std::pair<std::string, std::string>> lineas_;
+  std::vector<std::pair<long, std::string>> cuerpos_;
+};
+
+struct Cuenta_ {
+  Resultado& r;
+  const Trazas& t;
+  void bien() {
+    ++r.acusadas;
+    ++r.unaVez;
+  }
+  void mal(const std::string& clase, const std::string& entidad, const std::string& id, const std::string& detalle,
+           const std::string& claveTraza) {
+    ++r.acusadas;
+    (clase == "falta" ? r.faltan : clase == "doble" ? r.dobles : r.distintas)++;
+    r.hallazgos.push_back({clase, entidad, id, detalle, t.de(claveTraza)});
+  }
+};
+
+std::map<std::string, std::vector<json>> agrupar(const json& filas, const char* clave) {
+  std::map<std::string, std::vector<json>> g;
+  for (const auto& f : filas) g[texto(f, clave)].push_back(f);
+  return g;
+}
+
+}  // namespace
+
+std::string integridad(const std::string& baseCaja) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(baseCaja.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    std::string e = db ? sqlite3_errmsg(db) : "sin memoria";
+    sqlite3_close(db);
+    return "no abre: " + e;
+  }
+  sqlite3_busy_timeout(db, 10000);
+  std::string r;
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(s) == SQLITE_ROW) r += (r.empty() ? "" : "; ") + std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+  } else {
+    r = sqlite3_errmsg(db);
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return r;
+}
+
+std::vector<std::string> filasSalida(const std::string& baseCaja, bool& leida) {
+  std::vector<std::string> v;
+  leida = false;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(baseCaja.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return v;
+  }
+  sqlite3_busy_timeout(db, 10000);
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db,
+                         "SELECT id, entidad, operacion, COALESCE(estado,''), COALESCE(intentos,0), "
+                         "COALESCE(error_ultimo,'') FROM Sync_Outbox ORDER BY creado_en",
+                         -1, &s, nullptr) == SQLITE_OK) {
+    leida = true;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      auto col = [&](int i) {
+        const auto* p = sqlite3_column_text(s, i);
+        return p ? std::string(reinterpret_cast<const char*>(p)) : std::string();
+      };
+      v.push_back(fmt::format("{} {} {} estado={} intentos={} error=\"{}\"", col(0), col(1), col(2), col(3), col(4),
+                              col(5).substr(0, 200)));
+    }
+  }
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return v;
+}
+
+Resultado verificar(const FuentesVerificacion& f, Registro& reg) {
+  Resultado r;
+  const Trazas trazas(f.registroProxy, f.cuerposProxy);
+  Cuenta_ c{r, trazas};
+  std::lock_guard g(reg.m);
+
+  const auto facturas = agrupar(leerTabla(f, "ventas_facturas?select=*"), "id_pos");
+  const auto detalles = agrupar(leerTabla(f, "ventas_detalles?select=*"), "factura_id");
+  const auto pagos = agrupar(leerTabla(f, "ventas_pagos?select=*"), "factura_id");
+  const auto anulaciones = agrupar(leerTabla(f, "anulaciones_venta?select=*"), "id");
+  const auto vivas = agrupar(leerTabla(f, "pos_cuentas_abiertas?select=*"), "id");
+  const json cierres = leerTabla(f, "cierres_caja?select=*");
+  const auto lineasCierre = agrupar(leerTabla(f, "cierres_transacciones?select=*"), "referencia");
+
+  for (const auto& v : reg.ventas) {
+    const auto it = facturas.find(v.id);
+    const size_t n = it == facturas.end() ? 0 : it->second.size();
+    if (n == 0) {
+      c.mal("falta", "venta", v.id, fmt::format("total {:.2f}, {} líneas", v.total, v.lineas.size()), v.id);
+      continue;
+    }
+    if (n > 1) {
+      c.mal("doble", "venta", v.id, fmt::format("{} facturas con id_pos {}", n, v.id), v.id);
+      continue;
+    }
+    const json& fac = it->second.front();
+    const std::string fid = texto(fac, "id");
+    std::vector<std::string> dif;
+    if (!igual(numero(fac, "total"), v.total)) dif.push_back(fmt::format("total {} ≠ {:.2f}", texto(fac, "total"), v.total));
+    std::vector<Linea> ls;
+    if (auto d = detalles.find(fid); d != detalles.end())
+      for (const auto& x : d->second) ls.push_back({"", "", numero(x, "cantidad"), numero(x, "precio_unitario")});
+    if (firma(ls) != firma(v.lineas)) dif.push_back("líneas " + unir(firma(ls)) + " ≠ " + unir(firma(v.lineas)));
+    // Payments: the sale's and its debt payments, unless one went unanswered.
+    if (v.abonosInciertos == 0) {
+      std::vector<PagoHecho> ps, esperados = v.pagos;
+      for (const auto& a : v.abonos) esperados.push_back(a);
+      if (auto p = pagos.find(fid); p != pagos.end())
+        for (const auto& x : p->second) ps.push_back({texto(x, "tipo_pago"), numero(x, "monto"), ""});
+      if (firma(ps) != firma(esperados)) dif.push_back("pagos " + unir(firma(ps)) + " ≠ " + unir(firma(esperados)));
+      if (v.credito && !v.anulada && !igual(numero(fac, "saldo_pendiente"), v.saldo()))
+        dif.push_back(fmt::format("saldo_pendiente {} ≠ {:.2f}", texto(fac, "saldo_pendiente").empty() ? "ausente" : texto(fac, "saldo_pendiente"), v.saldo()));
+    }
+    if (!v.anulacionIncierta && !v.anulada && texto(fac, "estado_activo") == "false") dif.push_back("inactiva sin anulación");
+    if (dif.empty()) c.bien();
+    else c.mal("distinto", "venta", v.id, unir(dif), v.id);
+
+    if (v.anulada) {
+      const bool inactiva = texto(fac, "estado_activo") == "false";
+      if (anulaciones.find(v.id) == anulaciones.end()) c.mal("falta", "anulación", v.id, "sin fila en anulaciones_venta", v.id);
+      else if (!inactiva) c.mal("distinto", "anulación", v.id, "la factura sigue activa", v.id);
+      else c.bien();
+    }
+    for (const auto& a : v.abonos) {
+      // Each debt payment once among the invoice's rows of its method and amount.
+      int veces = 0, esperadas = 0;
+      for (const auto& b : v.abonos) esperadas += b.tipo == a.tipo && igual(b.monto, a.monto);
+      for (const auto& b : v.pagos) esperadas += b.tipo == a.tipo && igual(b.monto, a.monto);
+      if (auto p = pagos.find(fid); p != pagos.end())
+        for (const auto& x : p->second) veces += texto(x, "tipo_pago") == a.tipo && igual(numero(x, "monto"), a.monto);
+      const std::string id = fmt::format("{} {:.2f} de {}", a.tipo, a.monto, v.id);
+      if (veces < esperadas) c.mal("falta", "abono", id, fmt::format("{} de {} filas", veces, esperadas), v.id);
+      else if (veces > esperadas) c.mal("doble", "abono", id, fmt::format("{} filas, se esperaban {}", veces, esperadas), v.id);
+      else c.bien();
+    }
+  }
+
+  for (const auto& q : reg.cuentas) {
+    if (q.estado == Cuenta::Estado::Incierta) continue;
+    const auto it = vivas.find(q.id);
+    const size_t n = it == vivas.end() ? 0 : it->second.size();
+    if (q.estado == Cuenta::Estado::Cobrada) {
+      if (n == 0) c.bien();
+      else c.mal("distinto", "cuenta", q.id, "cobrada en la caja, abierta en la nube (" + q.mesa + ")", q.id);
+      continue;
+    }
+    if (n == 0) c.mal("falta", "cuenta", q.id, "abierta en la caja (" + q.mesa + "), ausente de pos_cuentas_abiertas", q.id);
+    else if (n > 1) c.mal("doble", "cuenta", q.id, fmt::format("{} filas", n), q.id);
+    else if (!igual(numero(it->second.front(), "total"), q.total))
+      c.mal("distinto", "cuenta", q.id, fmt::format("total {} ≠ {:.2f}", texto(it->second.front(), "total"), q.total), q.id);
+    else c.bien();
+  }
+
+  for (const auto& q : reg.cuadres) {
+    const std::string id = fmt::format("cuadre {} (efectivo {:.2f})", q.numero, q.efectivoUsd);
+    int cabeceras = 0;
+    for (const auto& x : cierres) cabeceras += igual(numero(x, "real_efectivo_usd"), q.efectivoUsd);
+    std::vector<std::string> dif;
+    bool falta = cabeceras == 0, doble = cabeceras > 1;
+    for (const auto& l : q.lineas) {
+      const auto it = lineasCierre.find(l.referencia);
+      const size_t n = it == lineasCierre.end() ? 0 : it->second.size();
+      if (n == 0) falta = true;
+      if (n > 1) doble = true;
+      if (n != 1) dif.push_back(fmt::format("{}: {} filas", l.referencia, n));
+      else if (!igual(numero(it->second.front(), "monto"), l.monto)) dif.push_back(l.referencia + ": monto distinto");
+    }
+    const std::string detalle = fmt::format("{} cabeceras; {}", cabeceras, unir(dif));
+    const std::string clave = q.lineas.front().referencia;
+    if (falta) c.mal("falta", "cuadre", id, detalle, clave);
+    else if (doble) c.mal("doble", "cuadre", id, detalle, clave);
+    else if (!dif.empty()) c.mal("distinto", "cuadre", id, detalle, clave);
+    else c.bien();
+  }
+
+  bool leida = false;
+  r.salidaRestante = filasSalida(f.baseCaja, leida);
+  if (!leida) r.salidaRestante.push_back("no se pudo leer Sync_Outbox");
+  return r;
+}
+
+}  // namespace campana
