@@ -43,8 +43,7 @@ const std::vector<std::string> kMetodos = {"Efectivo USD", "Pago Móvil", "Zelle
 
 struct Compartido {
   const AjustesCarga& a;
-  Puente& puente;
-  Disponibilidad& disp;
+  const std::vector<Terminal>& cajas;
   Registro& reg;
   const std::function<void(int)>& alOperar;
   std::atomic<int> hechas{0};
@@ -54,7 +53,8 @@ struct Compartido {
 
 class Cliente {
  public:
-  Cliente(Compartido& c, int k) : c_(c), k_(k), az_(c.a.semilla * 7919 + static_cast<uint64_t>(k)) {}
+  Cliente(Compartido& c, int k)
+      : c_(c), k_(k), az_(c.a.semilla * 7919 + static_cast<uint64_t>(k)), caja_(c.cajas[k % c.cajas.size()]) {}
 
   void correr(int cuantas) {
     for (int i = 0; i < cuantas; ++i) {
@@ -66,8 +66,8 @@ class Cliente {
  private:
   // One bridge call, counted; `acuse` tells what the till said.
   Llamada llamar(const std::string& op, const json& args) {
-    c_.disp.esperar();
-    Llamada l = c_.puente.llamar(op, args);
+    caja_.disp->esperar();
+    Llamada l = caja_.puente->llamar(op, args);
     std::lock_guard g(c_.reg.m);
     ++c_.reg.operaciones;
     if (l.acuse) ++c_.reg.acusadas;
@@ -320,15 +320,16 @@ class Cliente {
   Compartido& c_;
   int k_;
   Azar az_;
+  Terminal caja_;
   int refs_ = 0, mesas_ = 0;
   std::vector<size_t> mias_, cuentas_;
 };
 
 }  // namespace
 
-void ejecutarCarga(const AjustesCarga& a, Puente& puente, Disponibilidad& disp, Registro& reg,
+void ejecutarCarga(const AjustesCarga& a, const std::vector<Terminal>& cajas, Registro& reg,
                    const std::function<void(int)>& alOperar) {
-  Compartido c{a, puente, disp, reg, alOperar};
+  Compartido c{a, cajas, reg, alOperar};
   std::vector<std::thread> hilos;
   for (int k = 0; k < a.clientes; ++k) {
     const int cuantas = a.operaciones / a.clientes + (k < a.operaciones % a.clientes ? 1 : 0);

@@ -43,9 +43,16 @@ class Disponibilidad {
   bool arriba_ = true;
 };
 
-// Runs the load to its end. `alOperar(n)` runs after the n-th operation
-// (counted over every client): the kills hang from it.
-void ejecutarCarga(const AjustesCarga& a, Puente& puente, Disponibilidad& disp, Registro& reg,
+// One till as the clients reach it.
+struct Terminal {
+  Puente* puente;
+  Disponibilidad* disp;
+};
+
+// Runs the load to its end; client k uses till k modulo their number.
+// `alOperar(n)` runs after the n-th operation (counted over every client):
+// the kills hang from it.
+void ejecutarCarga(const AjustesCarga& a, const std::vector<Terminal>& cajas, Registro& reg,
                    const std::function<void(int)>& alOperar);
 
 }  // namespace campana

@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "azar.h"
+#include "caja.h"
 #include "carga.h"
 #include "http.h"
 #include "proceso.h"
@@ -37,7 +38,7 @@ const char* kSede = "6b2e9d14-3a5f-4c7b-8e1d-2f4a6c8e0b01";  // the demo's "Sede
 
 struct Opciones {
   uint64_t semilla = 1;
-  int operaciones = 300, clientes = 4, muertes = 3, cuadreCada = 60, drenaje = 240;
+  int operaciones = 300, clientes = 4, cajas = 2, muertes = 3, cuadreCada = 60, drenaje = 240;
   double tasa = 0.2;
   int colgar = 40;
   std::string binarios, carpeta;
@@ -46,9 +47,9 @@ struct Opciones {
 
 void uso() {
   std::fprintf(stderr,
-               "uso: tarvo-campana --binarios DIR [--semilla N] [--operaciones N] [--clientes N] [--muertes N]\n"
-               "                   [--tasa-fallas R] [--cuadre-cada N] [--colgar S] [--drenaje S] [--carpeta DIR]\n"
-               "                   [--conservar]\n"
+               "uso: tarvo-campana --binarios DIR [--semilla N] [--operaciones N] [--clientes N] [--cajas N]\n"
+               "                   [--muertes N] [--tasa-fallas R] [--cuadre-cada N] [--colgar S] [--drenaje S]\n"
+               "                   [--carpeta DIR] [--conservar]\n"
                "  DIR tiene tarvo-pos y tarvo-nube-local. Sin --carpeta se usa una temporal, borrada al final\n"
                "  salvo con --conservar o cuando algo falla.\n");
 }
@@ -65,6 +66,7 @@ bool leerOpciones(int argc, char** argv, Opciones& o) {
     if (a == "--semilla") o.semilla = std::stoull(v);
     else if (a == "--operaciones") o.operaciones = std::stoi(v);
     else if (a == "--clientes") o.clientes = std::stoi(v);
+    else if (a == "--cajas") o.cajas = std::stoi(v);
     else if (a == "--muertes") o.muertes = std::stoi(v);
     else if (a == "--tasa-fallas") o.tasa = std::stod(v);
     else if (a == "--cuadre-cada") o.cuadreCada = std::stoi(v);
@@ -74,19 +76,7 @@ bool leerOpciones(int argc, char** argv, Opciones& o) {
     else if (a == "--carpeta") o.carpeta = v;
     else return false;
   }
-  return !o.binarios.empty() && o.clientes > 0 && o.operaciones > 0;
-}
-
-int puertoLibre() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t l = sizeof a;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &l);
-  ::close(fd);
-  return ntohs(a.sin_port);
+  return !o.binarios.empty() && o.clientes > 0 && o.operaciones > 0 && o.cajas > 0 && o.cajas <= o.clientes;
 }
 
 void decir(const std::string& s) {
@@ -125,13 +115,6 @@ class Nube {
   bool conDatos_ = false;
 };
 
-std::string buscarBase(const std::string& carpeta) {
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(carpeta, ec); it != fs::recursive_directory_iterator(); ++it)
-    if (it->is_regular_file() && it->path().filename() == "tarvo_pos.db") return it->path().string();
-  return "";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,10 +134,9 @@ int main(int argc, char** argv) {
     char plantilla[] = "/tmp/tarvo-campana-XXXXXX";
     o.carpeta = ::mkdtemp(plantilla);
   }
-  fs::create_directories(o.carpeta + "/caja");
-  fs::create_directories(o.carpeta + "/casa");
-  decir(fmt::format("semilla {}, {} operaciones, {} clientes, {} muertes, fallas {:.0f} %, carpeta {}", o.semilla,
-                    o.operaciones, o.clientes, o.muertes, o.tasa * 100, o.carpeta));
+  fs::create_directories(o.carpeta);
+  decir(fmt::format("semilla {}, {} operaciones, {} clientes en {} cajas, {} muertes, fallas {:.0f} %, carpeta {}",
+                    o.semilla, o.operaciones, o.clientes, o.cajas, o.muertes, o.tasa * 100, o.carpeta));
 
   Azar az(o.semilla);
   const std::string clave = fmt::format("campana-{:016x}{:016x}", az.siguiente(), az.siguiente());
@@ -174,46 +156,28 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const int puertoCaja = puertoLibre();
-  Proceso caja({o.binarios + "/tarvo-pos"},
-               {{"XDG_CONFIG_HOME", o.carpeta + "/caja"},
-                {"HOME", o.carpeta + "/casa"},
-                {"DBUS_SESSION_BUS_ADDRESS", ""},
-                {"TARVO_SIN_VENTANA", "1"},
-                {"TARVO_PUERTO", std::to_string(puertoCaja)},
-                {"TARVO_PUERTO_BLOQUEO", std::to_string(puertoLibre())},
-                {"SUPABASE_URL", fmt::format("http://127.0.0.1:{}", proxy.puerto())},
-                {"SUPABASE_KEY", clave}},
-               o.carpeta + "/caja.log");
-  Puente puente;
-  auto arrancarCaja = [&]() {
-    if (!caja.iniciar()) return false;
-    std::string salida;
-    auto m = caja.esperar(std::regex(R"(abre (http://127\.0\.0\.1:\d+)/#secreto=([0-9a-f]+))"), std::chrono::seconds(60),
-                          salida);
-    if (!m) return false;
-    puente.fijar((*m)[1], (*m)[2]);
-    return true;
-  };
-  if (!arrancarCaja()) {
-    decir("el terminal no arrancó (ver caja.log)");
-    return 2;
-  }
-
-  // Linking, as the setup wizard does, with the demo admin's session.
-  const auto sesion = pedir("POST", nube.url() + "/auth/v1/token?grant_type=password",
-                            {"apikey: " + clave, "Content-Type: application/json"},
-                            R"({"email":"admin@demo.tarvo","password":"TarvoDemo2026"})", std::chrono::seconds(20));
-  const json s = json::parse(sesion.cuerpo, nullptr, false);
-  if (sesion.estado != 200 || !s.is_object()) {
-    decir("la cuenta de demostración no inicia sesión: " + sesion.cuerpo);
-    return 2;
-  }
-  const Llamada vinculo =
-      puente.llamar("SetupPaso2", json{s.value("access_token", ""), s.value("refresh_token", ""), kSede, 0});
-  if (!vinculo.acuse) {
-    decir("SetupPaso2 falló: " + vinculo.error);
-    return 2;
+  std::vector<std::unique_ptr<Caja>> cajas;
+  for (int i = 1; i <= o.cajas; ++i) {
+    cajas.push_back(std::make_unique<Caja>(o.binarios, o.carpeta, i, proxy.puerto(), clave));
+    if (!cajas.back()->arrancar()) {
+      decir(fmt::format("el terminal {} no arrancó (ver {}.log)", i, cajas.back()->nombre()));
+      return 2;
+    }
+    // Linking, as the setup wizard does, with the demo admin's session.
+    const auto sesion = pedir("POST", nube.url() + "/auth/v1/token?grant_type=password",
+                              {"apikey: " + clave, "Content-Type: application/json"},
+                              R"({"email":"admin@demo.tarvo","password":"TarvoDemo2026"})", std::chrono::seconds(20));
+    const json s = json::parse(sesion.cuerpo, nullptr, false);
+    if (sesion.estado != 200 || !s.is_object()) {
+      decir("la cuenta de demostración no inicia sesión: " + sesion.cuerpo);
+      return 2;
+    }
+    const Llamada vinculo = cajas.back()->puente().llamar(
+        "SetupPaso2", json{s.value("access_token", ""), s.value("refresh_token", ""), kSede, 0});
+    if (!vinculo.acuse) {
+      decir("SetupPaso2 falló: " + vinculo.error);
+      return 2;
+    }
   }
 
   AjustesCarga a;
@@ -241,28 +205,29 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  // Kill points: operation numbers drawn from the seed, each the till's or
-  // (when it keeps its tables) the stand-in's.
-  std::map<int, bool> muertes;  // true: the stand-in
-  while (static_cast<int>(muertes.size()) < std::min(o.muertes, o.operaciones - 1))
-    muertes.emplace(az.entre(1, o.operaciones - 1), nube.conDatos() && az.prob(0.3));
+  // Kill points: operation numbers drawn from the seed, each of one till
+  // or (when it keeps its tables) of the stand-in (-1).
+  std::map<int, int> muertes;
+  while (static_cast<int>(muertes.size()) < std::min(o.muertes, o.operaciones - 1)) {
+    const int n = az.entre(1, o.operaciones - 1);
+    const int quien = nube.conDatos() && az.prob(0.3) ? -1 : az.entre(0, o.cajas - 1);
+    muertes.emplace(n, quien);
+  }
   int muertesHechas = 0;
   std::vector<std::string> integridadMal;
-  Disponibilidad disp;
   std::mutex mMuerte;
-  const std::string carpetaCaja = o.carpeta + "/caja";
 
-  auto matarCaja = [&](int n) {
-    disp.caida();
+  auto matarCaja = [&](int n, Caja& caja) {
     // A random moment: a little after the n-th operation, with calls in flight.
     std::this_thread::sleep_for(std::chrono::milliseconds(Azar(o.semilla ^ static_cast<uint64_t>(n)).entre(0, 400)));
+    caja.disponibilidad().caida();
     caja.matar();
-    const std::string base = buscarBase(carpetaCaja);
+    const std::string base = caja.base();
     const std::string ok = base.empty() ? "sin base de datos" : integridad(base);
-    decir(fmt::format("kill -9 del terminal tras la operación {}: integridad {}", n, ok));
-    if (ok != "ok") integridadMal.push_back(fmt::format("tras la operación {}: {}", n, ok));
-    if (!arrancarCaja()) decir("el terminal no volvió a arrancar");
-    disp.lista();
+    decir(fmt::format("kill -9 de {} tras la operación {}: integridad {}", caja.nombre(), n, ok));
+    if (ok != "ok") integridadMal.push_back(fmt::format("{} tras la operación {}: {}", caja.nombre(), n, ok));
+    if (!caja.arrancar()) decir(caja.nombre() + " no volvió a arrancar");
+    caja.disponibilidad().lista();
   };
   auto matarNube = [&](int n) {
     std::this_thread::sleep_for(std::chrono::milliseconds(Azar(o.semilla ^ static_cast<uint64_t>(n)).entre(0, 400)));
@@ -273,47 +238,69 @@ int main(int argc, char** argv) {
   };
 
   Registro reg;
+  std::vector<Terminal> terminales;
+  for (auto& c : cajas) terminales.push_back(c->terminal());
   proxy.activar(true);
   decir("carga en marcha");
-  ejecutarCarga(a, puente, disp, reg, [&](int n) {
+  ejecutarCarga(a, terminales, reg, [&](int n) {
     const auto it = muertes.find(n);
     if (it == muertes.end()) return;
     std::lock_guard g(mMuerte);
     ++muertesHechas;
-    if (it->second) matarNube(n);
-    else matarCaja(n);
+    if (it->second < 0) matarNube(n);
+    else matarCaja(n, *cajas[static_cast<size_t>(it->second)]);
   });
 
-  // The drain: faults off, one orderly restart (a fresh breaker, the
-  // start-up flush), then the sync-now operation until the outbox is empty.
+  // The drain: faults off, one orderly restart of each till (a fresh
+  // breaker, the start-up flush), then the sync-now operation until every
+  // outbox is empty.
   proxy.activar(false);
   decir(fmt::format("carga terminada: {} operaciones, {} acusadas, {} sin respuesta, {} rechazadas; drenando",
                     reg.operaciones, reg.acusadas, reg.sinAcuse, reg.rechazadas));
-  caja.terminar();
-  if (!arrancarCaja()) decir("el terminal no volvió a arrancar para el drenaje");
-  const std::string base = buscarBase(carpetaCaja);
+  for (auto& c : cajas) {
+    c->terminar();
+    if (!c->arrancar()) decir(c->nombre() + " no volvió a arrancar para el drenaje");
+  }
   const auto finDrenaje = std::chrono::steady_clock::now() + std::chrono::seconds(o.drenaje);
-  std::vector<std::string> quedan;
   for (;;) {
-    const Llamada l = puente.llamar("SincronizarVentasPendientes", json::array());
-    bool leida = false;
-    quedan = filasSalida(base, leida);
-    if (leida && quedan.empty()) break;
-    if (std::chrono::steady_clock::now() > finDrenaje) break;
+    bool vacias = true;
+    for (auto& c : cajas) {
+      (void)c->puente().llamar("SincronizarVentasPendientes", json::array());
+      bool leida = false;
+      vacias = filasSalida(c->base(), leida).empty() && leida && vacias;
+    }
+    if (vacias || std::chrono::steady_clock::now() > finDrenaje) break;
     std::this_thread::sleep_for(std::chrono::seconds(5));
   }
   // Live removals and copies go in the background: a last pass settles them.
   std::this_thread::sleep_for(std::chrono::seconds(3));
-  (void)puente.llamar("SincronizarVentasPendientes", json::array());
+  for (auto& c : cajas) (void)c->puente().llamar("SincronizarVentasPendientes", json::array());
 
-  FuentesVerificacion fv{nube.url(), clave, kSede, base, o.carpeta + "/proxy.log", o.carpeta + "/proxy-cuerpos.log"};
+  std::vector<std::pair<std::string, std::string>> bases;
+  for (auto& c : cajas) bases.emplace_back(c->nombre(), c->base());
+  FuentesVerificacion fv{nube.url(), clave, kSede, bases, o.carpeta + "/proxy.log", o.carpeta + "/proxy-cuerpos.log"};
   Resultado r = verificar(fv, reg);
   r.integridad = integridadMal;
-  caja.terminar();
+  for (auto& c : cajas) c->terminar();
   proxy.detener();
   nube.terminar();
 
   for (const auto& e : reg.rechazos) decir("rechazada por el terminal: " + e);
+  {
+    int credito = 0, anuladas = 0, abonos = 0, abiertas = 0, cobradas = 0;
+    for (const auto& v : reg.ventas) {
+      credito += v.credito;
+      anuladas += v.anulada;
+      abonos += static_cast<int>(v.abonos.size());
+    }
+    for (const auto& q : reg.cuentas) {
+      abiertas += q.estado == Cuenta::Estado::Abierta;
+      cobradas += q.estado == Cuenta::Estado::Cobrada;
+    }
+    decir(fmt::format("acusadas: {} ventas ({} a crédito, {} anuladas), {} abonos, {} cuentas abiertas y {} cobradas, "
+                      "{} cuadres",
+                      reg.ventas.size(), credito, anuladas, abonos, abiertas, cobradas, reg.cuadres.size()));
+  }
   for (const auto& h : r.hallazgos)
     std::cout << fmt::format("{:<9} {:<10} {}\n          {}\n          traza: {}\n", h.clase, h.entidad, h.id, h.detalle,
                              h.traza);

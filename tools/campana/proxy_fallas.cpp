@@ -239,7 +239,7 @@ void ProxyFallas::anotar(uint64_t n, int conexion, int uso, const std::string& l
   registro_ << fmt::format("#{} c{}/{} {} falla={} destino={}\n", n, conexion, uso, linea, nombreFalla(f),
                            estado < 0 ? std::string("no") : std::to_string(estado));
   registro_.flush();
-  cuerpos_ << n << '\t' << sinSaltos(cuerpo) << '\n';
+  cuerpos_ << n << '\t' << linea << ' ' << sinSaltos(cuerpo) << '\n';
   cuerpos_.flush();
 }
 

@@ -83,12 +83,14 @@ class Trazas {
     }
   }
 
-  std::string de(const std::string& id) const {
-    if (id.empty()) return "";
+  // The requests that carried any of `claves`.
+  std::string de(const std::vector<std::string>& claves) const {
     std::string s;
     int n = 0;
     for (const auto& [num, cuerpo] : cuerpos_) {
-      if (cuerpo.find(id) == std::string::npos) continue;
+      if (std::none_of(claves.begin(), claves.end(),
+                       [&](const std::string& k) { return !k.empty() && cuerpo.find(k) != std::string::npos; }))
+        continue;
       if (++n > 14) {
         s += " …";
         break;
@@ -113,7 +115,7 @@ struct Cuenta_ {
     ++r.unaVez;
   }
   void mal(const std::string& clase, const std::string& entidad, const std::string& id, const std::string& detalle,
-           const std::string& claveTraza) {
+           const std::vector<std::string>& claveTraza) {
     ++r.acusadas;
     (clase == "falta" ? r.faltan : clase == "doble" ? r.dobles : r.distintas)++;
     r.hallazgos.push_back({clase, entidad, id, detalle, t.de(claveTraza)});
@@ -195,11 +197,11 @@ Resultado verificar(const FuentesVerificacion& f, Registro& reg) {
     const auto it = facturas.find(v.id);
     const size_t n = it == facturas.end() ? 0 : it->second.size();
     if (n == 0) {
-      c.mal("falta", "venta", v.id, fmt::format("total {:.2f}, {} líneas", v.total, v.lineas.size()), v.id);
+      c.mal("falta", "venta", v.id, fmt::format("total {:.2f}, {} líneas", v.total, v.lineas.size()), {v.id});
       continue;
     }
     if (n > 1) {
-      c.mal("doble", "venta", v.id, fmt::format("{} facturas con id_pos {}", n, v.id), v.id);
+      c.mal("doble", "venta", v.id, fmt::format("{} facturas con id_pos {}", n, v.id), {v.id});
       continue;
     }
     const json& fac = it->second.front();
@@ -222,12 +224,12 @@ Resultado verificar(const FuentesVerificacion& f, Registro& reg) {
     }
     if (!v.anulacionIncierta && !v.anulada && texto(fac, "estado_activo") == "false") dif.push_back("inactiva sin anulación");
     if (dif.empty()) c.bien();
-    else c.mal("distinto", "venta", v.id, unir(dif), v.id);
+    else c.mal("distinto", "venta", v.id, unir(dif), {v.id, fid});
 
     if (v.anulada) {
       const bool inactiva = texto(fac, "estado_activo") == "false";
-      if (anulaciones.find(v.id) == anulaciones.end()) c.mal("falta", "anulación", v.id, "sin fila en anulaciones_venta", v.id);
-      else if (!inactiva) c.mal("distinto", "anulación", v.id, "la factura sigue activa", v.id);
+      if (anulaciones.find(v.id) == anulaciones.end()) c.mal("falta", "anulación", v.id, "sin fila en anulaciones_venta", {v.id});
+      else if (!inactiva) c.mal("distinto", "anulación", v.id, "la factura sigue activa", {v.id});
       else c.bien();
     }
     for (const auto& a : v.abonos) {
@@ -238,8 +240,8 @@ Resultado verificar(const FuentesVerificacion& f, Registro& reg) {
       if (auto p = pagos.find(fid); p != pagos.end())
         for (const auto& x : p->second) veces += texto(x, "tipo_pago") == a.tipo && igual(numero(x, "monto"), a.monto);
       const std::string id = fmt::format("{} {:.2f} de {}", a.tipo, a.monto, v.id);
-      if (veces < esperadas) c.mal("falta", "abono", id, fmt::format("{} de {} filas", veces, esperadas), v.id);
-      else if (veces > esperadas) c.mal("doble", "abono", id, fmt::format("{} filas, se esperaban {}", veces, esperadas), v.id);
+      if (veces < esperadas) c.mal("falta", "abono", id, fmt::format("{} de {} filas", veces, esperadas), {v.id, fid});
+      else if (veces > esperadas) c.mal("doble", "abono", id, fmt::format("{} filas, se esperaban {}", veces, esperadas), {v.id, fid});
       else c.bien();
     }
   }
@@ -250,13 +252,13 @@ Resultado verificar(const FuentesVerificacion& f, Registro& reg) {
     const size_t n = it == vivas.end() ? 0 : it->second.size();
     if (q.estado == Cuenta::Estado::Cobrada) {
       if (n == 0) c.bien();
-      else c.mal("distinto", "cuenta", q.id, "cobrada en la caja, abierta en la nube (" + q.mesa + ")", q.id);
+      else c.mal("distinto", "cuenta", q.id, "cobrada en la caja, abierta en la nube (" + q.mesa + ")", {q.id});
       continue;
     }
-    if (n == 0) c.mal("falta", "cuenta", q.id, "abierta en la caja (" + q.mesa + "), ausente de pos_cuentas_abiertas", q.id);
-    else if (n > 1) c.mal("doble", "cuenta", q.id, fmt::format("{} filas", n), q.id);
+    if (n == 0) c.mal("falta", "cuenta", q.id, "abierta en la caja (" + q.mesa + "), ausente de pos_cuentas_abiertas", {q.id});
+    else if (n > 1) c.mal("doble", "cuenta", q.id, fmt::format("{} filas", n), {q.id});
     else if (!igual(numero(it->second.front(), "total"), q.total))
-      c.mal("distinto", "cuenta", q.id, fmt::format("total {} ≠ {:.2f}", texto(it->second.front(), "total"), q.total), q.id);
+      c.mal("distinto", "cuenta", q.id, fmt::format("total {} ≠ {:.2f}", texto(it->second.front(), "total"), q.total), {q.id});
     else c.bien();
   }
 
@@ -275,16 +277,21 @@ Resultado verificar(const FuentesVerificacion& f, Registro& reg) {
       else if (!igual(numero(it->second.front(), "monto"), l.monto)) dif.push_back(l.referencia + ": monto distinto");
     }
     const std::string detalle = fmt::format("{} cabeceras; {}", cabeceras, unir(dif));
-    const std::string clave = q.lineas.front().referencia;
+    // The header carries the count's cash; the lines their references.
+    const std::vector<std::string> clave = {q.lineas[0].referencia, q.lineas[1].referencia,
+                                            fmt::format("\"real_efectivo_usd\":{}", q.efectivoUsd),
+                                            fmt::format("\"real_efectivo_usd\":{:.1f}", q.efectivoUsd)};
     if (falta) c.mal("falta", "cuadre", id, detalle, clave);
     else if (doble) c.mal("doble", "cuadre", id, detalle, clave);
     else if (!dif.empty()) c.mal("distinto", "cuadre", id, detalle, clave);
     else c.bien();
   }
 
-  bool leida = false;
-  r.salidaRestante = filasSalida(f.baseCaja, leida);
-  if (!leida) r.salidaRestante.push_back("no se pudo leer Sync_Outbox");
+  for (const auto& [nombre, base] : f.bases) {
+    bool leida = false;
+    for (auto& fila : filasSalida(base, leida)) r.salidaRestante.push_back(nombre + ": " + fila);
+    if (!leida) r.salidaRestante.push_back(nombre + ": no se pudo leer Sync_Outbox");
+  }
   return r;
 }
 

@@ -29,7 +29,7 @@ struct Resultado {
 
 struct FuentesVerificacion {
   std::string nubeUrl, nubeClave, sede;
-  std::string baseCaja;       // the till's database file
+  std::vector<std::pair<std::string, std::string>> bases;  // each till's name and database file
   std::string registroProxy;  // "#n ... falla=X" lines
   std::string cuerposProxy;   // "n<TAB>body" lines
 };
