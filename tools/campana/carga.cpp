@@ -142,7 +142,7 @@ class Cliente {
     if (x < 0.23 && x >= 0.17 && ronda()) return;
     if (x < 0.33 && x >= 0.23 && cobrarCuenta()) return;
     if (x < 0.40 && x >= 0.33 && abonar()) return;
-    vender(az_.prob(0.08));
+    vender(az_.prob(c_.a.credito));
   }
 
   enum class Fin { Acusada, SinRespuesta, Rechazada };
@@ -222,7 +222,8 @@ class Cliente {
           candidatas.push_back(j);
       }
       if (candidatas.empty()) return false;
-      i = az_.uno(candidatas);
+      // Often the customer pays part at once, while the sale may still be on its way.
+      i = az_.prob(0.5) ? candidatas.back() : az_.uno(candidatas);
       id = c_.reg.ventas[i].id;
       saldo = c_.reg.ventas[i].saldo();
     }

@@ -24,7 +24,8 @@ struct AjustesCarga {
   uint64_t semilla = 1;
   int operaciones = 300;
   int clientes = 4;
-  int cuadreCada = 60;  // a shift count every N sales
+  int cuadreCada = 60;   // a shift count every N sales
+  double credito = 0.05;  // share of sales left partly owed
   std::string sede, usuario, clienteCredito, nombreCredito, cedulaCredito, pinGerente;
   std::vector<Producto> productos;
 };

@@ -39,8 +39,8 @@ const char* kSede = "6b2e9d14-3a5f-4c7b-8e1d-2f4a6c8e0b01";  // the demo's "Sede
 struct Opciones {
   uint64_t semilla = 1;
   int operaciones = 300, clientes = 4, cajas = 2, muertes = 3, cuadreCada = 60, drenaje = 240;
-  double tasa = 0.2;
-  int colgar = 40;
+  double tasa = 0.2, credito = 0.05, cuelgues = 0.1;
+  int colgar = 40, cola = 40;
   std::string binarios, carpeta;
   bool conservar = false;
 };
@@ -48,8 +48,8 @@ struct Opciones {
 void uso() {
   std::fprintf(stderr,
                "uso: tarvo-campana --binarios DIR [--semilla N] [--operaciones N] [--clientes N] [--cajas N]\n"
-               "                   [--muertes N] [--tasa-fallas R] [--cuadre-cada N] [--colgar S] [--drenaje S]\n"
-               "                   [--carpeta DIR] [--conservar]\n"
+               "                   [--muertes N] [--tasa-fallas R] [--cuelgues R] [--credito R] [--cuadre-cada N]\n"
+               "                   [--colgar S] [--cola S] [--drenaje S] [--carpeta DIR] [--conservar]\n"
                "  DIR tiene tarvo-pos y tarvo-nube-local. Sin --carpeta se usa una temporal, borrada al final\n"
                "  salvo con --conservar o cuando algo falla.\n");
 }
@@ -69,9 +69,12 @@ bool leerOpciones(int argc, char** argv, Opciones& o) {
     else if (a == "--cajas") o.cajas = std::stoi(v);
     else if (a == "--muertes") o.muertes = std::stoi(v);
     else if (a == "--tasa-fallas") o.tasa = std::stod(v);
+    else if (a == "--credito") o.credito = std::stod(v);
+    else if (a == "--cuelgues") o.cuelgues = std::stod(v);
     else if (a == "--cuadre-cada") o.cuadreCada = std::stoi(v);
     else if (a == "--colgar") o.colgar = std::stoi(v);
     else if (a == "--drenaje") o.drenaje = std::stoi(v);
+    else if (a == "--cola") o.cola = std::stoi(v);
     else if (a == "--binarios") o.binarios = v;
     else if (a == "--carpeta") o.carpeta = v;
     else return false;
@@ -149,7 +152,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  ProxyFallas proxy({o.semilla, o.tasa, std::chrono::seconds(o.colgar), o.carpeta + "/proxy.log",
+  ProxyFallas proxy({o.semilla, o.tasa, o.cuelgues, std::chrono::seconds(o.colgar), o.carpeta + "/proxy.log",
                      o.carpeta + "/proxy-cuerpos.log"});
   if (!proxy.iniciar(nube.puerto())) {
     decir("el proxy no arrancó");
@@ -185,6 +188,7 @@ int main(int argc, char** argv) {
   a.operaciones = o.operaciones;
   a.clientes = o.clientes;
   a.cuadreCada = o.cuadreCada;
+  a.credito = o.credito;
   a.sede = kSede;
   a.usuario = "a7d4c2e1-9b3f-4e5a-8c6d-1e2f3a4b5c01";
   a.clienteCredito = "2d3e4f5a-6b7c-4d8e-9f0a-1b2c3d4e5f01";
@@ -251,11 +255,16 @@ int main(int argc, char** argv) {
     else matarCaja(n, *cajas[static_cast<size_t>(it->second)]);
   });
 
+  // The tills' outbox works on its own cadence (a pass every ten seconds):
+  // the faults stay on a while after the load so that its passes meet them.
+  decir(fmt::format("carga terminada; fallas activas {} s más", o.cola));
+  std::this_thread::sleep_for(std::chrono::seconds(o.cola));
+
   // The drain: faults off, one orderly restart of each till (a fresh
   // breaker, the start-up flush), then the sync-now operation until every
   // outbox is empty.
   proxy.activar(false);
-  decir(fmt::format("carga terminada: {} operaciones, {} acusadas, {} sin respuesta, {} rechazadas; drenando",
+  decir(fmt::format("{} operaciones, {} acusadas, {} sin respuesta, {} rechazadas; fallas apagadas, drenando",
                     reg.operaciones, reg.acusadas, reg.sinAcuse, reg.rechazadas));
   for (auto& c : cajas) {
     c->terminar();

@@ -31,14 +31,14 @@ const char* nombreFalla(Falla f) {
   return "?";
 }
 
-Falla fallaDe(uint64_t semilla, double tasa, uint64_t n, bool reusada) {
+Falla fallaDe(uint64_t semilla, double tasa, double cuelgues, uint64_t n, bool reusada) {
   Azar az(semilla * 0x100000001b3ULL ^ n);
   if (!az.prob(tasa)) return Falla::Ninguna;
-  // The lost answer on a kept-alive connection is the rarest case in the
-  // wild and the one that hides a second write: it gets a double share.
+  // A hang holds the till's sender for its whole time-out: its share is
+  // set apart, the other classes share the rest evenly.
+  if (az.prob(cuelgues)) return Falla::Colgar;
   static const Falla clases[] = {Falla::Estado500, Falla::Estado502, Falla::Estado503, Falla::Estado429,
-                                 Falla::Estado401, Falla::Colgar,    Falla::Cortar,    Falla::Tragar,
-                                 Falla::TragarReuso, Falla::TragarReuso};
+                                 Falla::Estado401, Falla::Cortar,    Falla::Tragar,    Falla::TragarReuso};
   Falla f = clases[az.siguiente() % std::size(clases)];
   if (f == Falla::TragarReuso && !reusada) f = Falla::Tragar;
   return f;
@@ -246,6 +246,7 @@ void ProxyFallas::anotar(uint64_t n, int conexion, int uso, const std::string& l
 void ProxyFallas::atender(int fd) {
   const int conexion = ++conexiones_;
   int uso = 0;
+  bool armada = false;
   std::string buf;
   for (;;) {
     const size_t finCabeza = leerFinCabeza(fd, buf);
@@ -275,7 +276,15 @@ void ProxyFallas::atender(int fd) {
     }
     const uint64_t n = ++contador_;
     const bool reusada = uso++ > 0;
-    const Falla f = activo_ ? fallaDe(a_.semilla, a_.tasa, n, reusada) : Falla::Ninguna;
+    Falla f = activo_ ? fallaDe(a_.semilla, a_.tasa, a_.cuelgues, n, reusada) : Falla::Ninguna;
+    // Drawn on a fresh connection, the kept-alive loss waits for its next
+    // request: most of the till's connections serve a few requests only.
+    if (f == Falla::Tragar && !reusada && Azar(a_.semilla ^ (n << 1)).prob(0.5)) {
+      armada = true;
+      f = Falla::Ninguna;
+    } else if (armada && activo_) {
+      f = Falla::TragarReuso;
+    }
     if (f != Falla::Ninguna) ++fallas_;
     const bool cerrarPedido = minusculas(cab.valor("connection")) == "close";
 

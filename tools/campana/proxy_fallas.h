@@ -25,13 +25,14 @@ const char* nombreFalla(Falla f);
 struct AjustesProxy {
   uint64_t semilla = 1;
   double tasa = 0.2;
+  double cuelgues = 0.1;  // share of the faults that are hangs
   std::chrono::seconds colgar{40};  // past the till's 30-35 s
   std::string registro;             // one line per request
   std::string cuerpos;              // "n<TAB>body" per request, for the traces
 };
 
 // The fault of request n on a connection that has (or has not) served one.
-Falla fallaDe(uint64_t semilla, double tasa, uint64_t n, bool reusada);
+Falla fallaDe(uint64_t semilla, double tasa, double cuelgues, uint64_t n, bool reusada);
 
 class ProxyFallas {
  public:
