@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fmt/format.h>
 #include <fstream>
+#include <sstream>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -64,23 +65,39 @@ std::string unir(const std::vector<std::string>& v) {
 // The proxy's log, read once: what each request number carried.
 class Trazas {
  public:
+  struct Solicitud {
+    std::string conexion, metodo, ruta, falla, cuerpo;
+    long uso = 0;
+  };
+
   Trazas(const std::string& registro, const std::string& cuerpos) {
     std::ifstream r(registro);
     for (std::string l; std::getline(r, l);) {
       if (l.size() < 2 || l[0] != '#') continue;
-      const long n = std::strtol(l.c_str() + 1, nullptr, 10);
-      const auto p = l.find("falla=");
-      std::string falla = p == std::string::npos ? "?" : l.substr(p + 6, l.find(' ', p) - p - 6);
-      const auto ruta = l.find(' ', l.find(' ') + 1);
-      std::string metodoRuta = ruta == std::string::npos ? "" : l.substr(ruta + 1, l.find(" HTTP/") - ruta - 1);
-      lineas_[n] = {falla, metodoRuta};
+      std::istringstream campos(l);
+      std::string num, uso, metodo, ruta, version, falla;
+      campos >> num >> uso >> metodo >> ruta >> version >> falla;
+      auto& s = solicitudes_[std::strtol(num.c_str() + 1, nullptr, 10)];
+      s.conexion = uso.substr(0, uso.find('/'));
+      s.uso = std::strtol(uso.c_str() + uso.find('/') + 1, nullptr, 10);
+      s.metodo = metodo;
+      s.ruta = ruta;
+      s.falla = falla.substr(falla.find('=') + 1);
     }
     std::ifstream c(cuerpos);
     for (std::string l; std::getline(c, l);) {
       const auto tab = l.find('\t');
       if (tab == std::string::npos) continue;
-      cuerpos_.emplace_back(std::strtol(l.c_str(), nullptr, 10), l.substr(tab + 1));
+      const long n = std::strtol(l.c_str(), nullptr, 10);
+      cuerpos_.emplace_back(n, l.substr(tab + 1));
+      if (auto it = solicitudes_.find(n); it != solicitudes_.end()) it->second.cuerpo = l.substr(tab + 1);
     }
+  }
+
+  std::string una(long n) const {
+    auto it = solicitudes_.find(n);
+    if (it == solicitudes_.end()) return fmt::format("#{}", n);
+    return fmt::format("#{} {} {} {}", n, it->second.metodo, it->second.ruta, it->second.falla);
   }
 
   // The requests that carried any of `claves`.
@@ -95,15 +112,42 @@ class Trazas {
         s += " …";
         break;
       }
-      auto it = lineas_.find(num);
-      s += fmt::format("{}#{} {} {}", s.empty() ? "" : "; ", num, it == lineas_.end() ? "" : it->second.second,
-                       it == lineas_.end() ? "" : it->second.first);
+      s += (s.empty() ? "" : "; ") + una(num);
     }
     return s.empty() ? "ninguna solicitud lo llevó" : s;
   }
 
+  // A write whose answer was lost on a kept-alive connection and that went
+  // out again at once, the same bytes as the first request of a new
+  // connection: the HTTP client's own re-send, which no outbox decided.
+  // Only writes without a key count; a keyed upsert or a function with an
+  // idempotency key may repeat.
+  std::vector<std::pair<long, long>> reenvios() const {
+    std::vector<std::pair<long, long>> r;
+    for (const auto& [n, s] : solicitudes_) {
+      if (s.falla != "tragar-reuso") continue;
+      if (!sinClave(s)) continue;
+      for (long m = n + 1; m <= n + 10; ++m) {
+        auto it = solicitudes_.find(m);
+        if (it == solicitudes_.end()) continue;
+        const auto& t = it->second;
+        if (t.uso == 1 && t.metodo == s.metodo && t.ruta == s.ruta && t.cuerpo == s.cuerpo) {
+          r.emplace_back(n, m);
+          break;
+        }
+      }
+    }
+    return r;
+  }
+
  private:
-  std::map<long, std::pair<std::string, std::string>> lineas_;
+  static bool sinClave(const Solicitud& s) {
+    if (s.metodo != "POST" || s.ruta.find("on_conflict=") != std::string::npos) return false;
+    if (s.ruta.find("/rpc/") != std::string::npos) return s.ruta.find("/rpc/pos_enviar_comanda_kds") != std::string::npos;
+    return s.ruta.rfind("/rest/v1/", 0) == 0;
+  }
+
+  std::map<long, Solicitud> solicitudes_;
   std::vector<std::pair<long, std::string>> cuerpos_;
 };
 
@@ -285,6 +329,13 @@ Resultado verificar(const FuentesVerificacion& f, Registro& reg) {
     else if (doble) c.mal("doble", "cuadre", id, detalle, clave);
     else if (!dif.empty()) c.mal("distinto", "cuadre", id, detalle, clave);
     else c.bien();
+  }
+
+  for (const auto& [n, m] : trazas.reenvios()) {
+    ++r.dobles;
+    r.hallazgos.push_back({"doble", "reenvío", fmt::format("#{} → #{}", n, m),
+                           "la misma escritura sin clave salió otra vez por otra conexión tras perder la respuesta",
+                           trazas.una(n) + "; " + trazas.una(m)});
   }
 
   for (const auto& [nombre, base] : f.bases) {
