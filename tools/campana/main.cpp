@@ -39,7 +39,7 @@ const char* kSede = "6b2e9d14-3a5f-4c7b-8e1d-2f4a6c8e0b01";  // the demo's "Sede
 struct Opciones {
   uint64_t semilla = 1;
   int operaciones = 300, clientes = 4, cajas = 2, muertes = 3, cuadreCada = 60, drenaje = 240;
-  double tasa = 0.2, credito = 0.05, cuelgues = 0.1;
+  double tasa = 0.2, credito = 0.05, cuelgues = 0.05;
   int colgar = 40, cola = 40;
   std::string binarios, carpeta;
   bool conservar = false;
@@ -83,7 +83,9 @@ bool leerOpciones(int argc, char** argv, Opciones& o) {
 }
 
 void decir(const std::string& s) {
-  std::cout << "[campaña] " << s << std::endl;
+  static const auto inicio = std::chrono::steady_clock::now();
+  const auto s_ = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio).count();
+  std::cout << fmt::format("[campaña {:>4} s] ", s_) << s << std::endl;
 }
 
 // The stand-in, with its tables in a file when the tool accepts --datos.

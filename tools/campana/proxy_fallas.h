@@ -25,7 +25,7 @@ const char* nombreFalla(Falla f);
 struct AjustesProxy {
   uint64_t semilla = 1;
   double tasa = 0.2;
-  double cuelgues = 0.1;  // share of the faults that are hangs
+  double cuelgues = 0.05;  // share of the faults that are hangs
   std::chrono::seconds colgar{40};  // past the till's 30-35 s
   std::string registro;             // one line per request
   std::string cuerpos;              // "n<TAB>body" per request, for the traces

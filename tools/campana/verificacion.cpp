@@ -68,6 +68,7 @@ class Trazas {
   struct Solicitud {
     std::string conexion, metodo, ruta, falla, cuerpo;
     long uso = 0;
+    long destino = 0;  // the stand-in's status, 0 when it was not reached
   };
 
   Trazas(const std::string& registro, const std::string& cuerpos) {
@@ -75,14 +76,15 @@ class Trazas {
     for (std::string l; std::getline(r, l);) {
       if (l.size() < 2 || l[0] != '#') continue;
       std::istringstream campos(l);
-      std::string num, uso, metodo, ruta, version, falla;
-      campos >> num >> uso >> metodo >> ruta >> version >> falla;
+      std::string num, uso, metodo, ruta, version, falla, destino;
+      campos >> num >> uso >> metodo >> ruta >> version >> falla >> destino;
       auto& s = solicitudes_[std::strtol(num.c_str() + 1, nullptr, 10)];
       s.conexion = uso.substr(0, uso.find('/'));
       s.uso = std::strtol(uso.c_str() + uso.find('/') + 1, nullptr, 10);
       s.metodo = metodo;
       s.ruta = ruta;
       s.falla = falla.substr(falla.find('=') + 1);
+      s.destino = std::strtol(destino.c_str() + destino.find('=') + 1, nullptr, 10);
     }
     std::ifstream c(cuerpos);
     for (std::string l; std::getline(c, l);) {
@@ -115,6 +117,22 @@ class Trazas {
       s += (s.empty() ? "" : "; ") + una(num);
     }
     return s.empty() ? "ninguna solicitud lo llevó" : s;
+  }
+
+  // The first live removal of an account the cloud carried out, and a copy
+  // of it the cloud took after that: a charged table shown open again,
+  // even if something put it right later. {0, 0} when there is none.
+  std::pair<long, long> copiaTrasRetiro(const std::string& id) const {
+    long retiro = 0;
+    const std::string ruta = "/rest/v1/pos_cuentas_abiertas?id=eq." + id;
+    const std::string enCuerpo = "\"id\":\"" + id + "\"";
+    for (const auto& [n, s] : solicitudes_) {
+      if (!retiro && s.metodo == "DELETE" && s.ruta == ruta && s.destino >= 200 && s.destino < 300) retiro = n;
+      else if (retiro && s.metodo == "POST" && s.ruta.rfind("/rest/v1/pos_cuentas_abiertas", 0) == 0 &&
+               s.destino >= 200 && s.destino < 300 && s.cuerpo.find(enCuerpo) != std::string::npos)
+        return {retiro, n};
+    }
+    return {0, 0};
   }
 
   // A write whose answer was lost on a kept-alive connection and that went
@@ -295,8 +313,14 @@ Resultado verificar(const FuentesVerificacion& f, Registro& reg) {
     const auto it = vivas.find(q.id);
     const size_t n = it == vivas.end() ? 0 : it->second.size();
     if (q.estado == Cuenta::Estado::Cobrada) {
-      if (n == 0) c.bien();
-      else c.mal("distinto", "cuenta", q.id, "cobrada en la caja, abierta en la nube (" + q.mesa + ")", {q.id});
+      const auto [retiro, copia] = trazas.copiaTrasRetiro(q.id);
+      if (n > 0) c.mal("distinto", "cuenta", q.id, "cobrada en la caja, abierta en la nube (" + q.mesa + ")", {q.id});
+      else if (copia)
+        c.mal("distinto", "cuenta", q.id,
+              fmt::format("cobrada; la nube tomó una copia anterior (#{}) después del retiro (#{}) ({})", copia, retiro,
+                          q.mesa),
+              {q.id});
+      else c.bien();
       continue;
     }
     if (n == 0) c.mal("falta", "cuenta", q.id, "abierta en la caja (" + q.mesa + "), ausente de pos_cuentas_abiertas", {q.id});
