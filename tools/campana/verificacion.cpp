@@ -3,10 +3,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fmt/format.h>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <unordered_map>
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -93,6 +96,7 @@ class Trazas {
       const long n = std::strtol(l.c_str(), nullptr, 10);
       cuerpos_.emplace_back(n, l.substr(tab + 1));
       if (auto it = solicitudes_.find(n); it != solicitudes_.end()) it->second.cuerpo = l.substr(tab + 1);
+      indexar(n, cuerpos_.back().second);
     }
   }
 
@@ -102,14 +106,22 @@ class Trazas {
     return fmt::format("#{} {} {} {}", n, it->second.metodo, it->second.ruta, it->second.falla);
   }
 
-  // The requests that carried any of `claves`.
+  // The requests that carried any of `claves`: ids and references through
+  // the index, anything else by reading every request.
   std::string de(const std::vector<std::string>& claves) const {
+    std::set<long> nums;
+    for (const auto& k : claves) {
+      if (k.empty()) continue;
+      if (esFicha(k)) {
+        if (auto it = indice_.find(k); it != indice_.end()) nums.insert(it->second.begin(), it->second.end());
+        continue;
+      }
+      for (const auto& [num, cuerpo] : cuerpos_)
+        if (cuerpo.find(k) != std::string::npos) nums.insert(num);
+    }
     std::string s;
     int n = 0;
-    for (const auto& [num, cuerpo] : cuerpos_) {
-      if (std::none_of(claves.begin(), claves.end(),
-                       [&](const std::string& k) { return !k.empty() && cuerpo.find(k) != std::string::npos; }))
-        continue;
+    for (long num : nums) {
       if (++n > 14) {
         s += " …";
         break;
@@ -159,6 +171,28 @@ class Trazas {
   }
 
  private:
+  // Ids and references: runs of letters, digits and dashes, with a dash.
+  static bool caracterFicha(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '-'; }
+  static bool esFicha(const std::string& k) {
+    return k.size() >= 5 && k.find('-') != std::string::npos && std::all_of(k.begin(), k.end(), caracterFicha);
+  }
+  void indexar(long n, const std::string& cuerpo) {
+    size_t i = 0;
+    while (i < cuerpo.size()) {
+      while (i < cuerpo.size() && !caracterFicha(cuerpo[i])) ++i;
+      size_t j = i;
+      while (j < cuerpo.size() && caracterFicha(cuerpo[j])) ++j;
+      if (j > i) {
+        std::string k = cuerpo.substr(i, j - i);
+        if (esFicha(k)) {
+          auto& v = indice_[k];
+          if (v.empty() || v.back() != n) v.push_back(n);
+        }
+      }
+      i = j;
+    }
+  }
+
   static bool sinClave(const Solicitud& s) {
     if (s.metodo != "POST" || s.ruta.find("on_conflict=") != std::string::npos) return false;
     if (s.ruta.find("/rpc/") != std::string::npos) return s.ruta.find("/rpc/pos_enviar_comanda_kds") != std::string::npos;
@@ -167,6 +201,7 @@ class Trazas {
 
   std::map<long, Solicitud> solicitudes_;
   std::vector<std::pair<long, std::string>> cuerpos_;
+  std::unordered_map<std::string, std::vector<long>> indice_;
 };
 
 struct Cuenta_ {
