@@ -278,7 +278,9 @@ int main(int argc, char** argv) {
     for (auto& c : cajas) {
       (void)c->puente().llamar("SincronizarVentasPendientes", json::array());
       bool leida = false;
-      vacias = filasSalida(c->base(), leida).empty() && leida && vacias;
+      // Rows the till keeps once sent, or has given up on, do not move: they
+      // are listed at the end.
+      vacias = filasSalida(c->base(), leida, true).empty() && leida && vacias;
     }
     if (vacias || std::chrono::steady_clock::now() > finDrenaje) break;
     std::this_thread::sleep_for(std::chrono::seconds(5));

@@ -247,7 +247,7 @@ std::string integridad(const std::string& baseCaja) {
   return r;
 }
 
-std::vector<std::string> filasSalida(const std::string& baseCaja, bool& leida) {
+std::vector<std::string> filasSalida(const std::string& baseCaja, bool& leida, bool soloPendientes) {
   std::vector<std::string> v;
   leida = false;
   sqlite3* db = nullptr;
@@ -259,8 +259,10 @@ std::vector<std::string> filasSalida(const std::string& baseCaja, bool& leida) {
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare_v2(db,
                          "SELECT id, entidad, operacion, COALESCE(estado,''), COALESCE(intentos,0), "
-                         "COALESCE(error_ultimo,'') FROM Sync_Outbox ORDER BY creado_en",
+                         "COALESCE(error_ultimo,'') FROM Sync_Outbox WHERE ? = 0 OR COALESCE(estado,'pendiente') = "
+                         "'pendiente' ORDER BY creado_en",
                          -1, &s, nullptr) == SQLITE_OK) {
+    sqlite3_bind_int(s, 1, soloPendientes ? 1 : 0);
     leida = true;
     while (sqlite3_step(s) == SQLITE_ROW) {
       auto col = [&](int i) {

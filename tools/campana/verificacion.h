@@ -36,8 +36,9 @@ struct FuentesVerificacion {
 
 Resultado verificar(const FuentesVerificacion& f, Registro& reg);
 
-// The rows still in the outbox, one text each ("" when it cannot be read).
-std::vector<std::string> filasSalida(const std::string& baseCaja, bool& leida);
+// The rows still in the outbox (only those still to send, when
+// `soloPendientes`), one text each; `leida` false when it cannot be read.
+std::vector<std::string> filasSalida(const std::string& baseCaja, bool& leida, bool soloPendientes = false);
 
 // PRAGMA integrity_check: "ok" or what it found.
 std::string integridad(const std::string& baseCaja);
