@@ -2,7 +2,7 @@
 PRESET ?= debug
 BUILD := build/$(PRESET)
 
-.PHONY: run test build setup bench clean
+.PHONY: run test build setup bench campana clean
 
 setup:
 	@bash scripts/setup
@@ -36,6 +36,15 @@ bench:
 	node bench/finalizar_dia_pagina.mjs && \
 	node bench/cierre_caja_pagina.mjs && \
 	node bench/cuadre_teclas_pagina.mjs
+
+# The full exactly-once campaign: three seeds of 10,000 operations from four
+# clients, 20 kills each; one table per seed, and a failure if any seed fails.
+campana: build
+	@cmake --build --preset $(PRESET) --target tarvo-campana
+	@rc=0; for s in 1 2 3; do \
+	  $(BUILD)/bin/tarvo-campana --binarios $(BUILD)/bin --semilla $$s --operaciones 10000 --clientes 4 \
+	    --muertes 20 --cuadre-cada 2000 --drenaje 1800 || rc=1; \
+	done; exit $$rc
 
 clean:
 	rm -rf build

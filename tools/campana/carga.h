@@ -1,0 +1,59 @@
+#pragma once
+// The mixed load: several clients, each with its own seeded plan, calling
+// the bridge as the page would. A call without an answer (the till was
+// killed under it) waits for the till to be back and is never retried.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "puente.h"
+#include "registro.h"
+
+namespace campana {
+
+struct Producto {
+  std::string id, nombre;
+  double precio = 0;
+};
+
+struct AjustesCarga {
+  uint64_t semilla = 1;
+  int operaciones = 300;
+  int clientes = 4;
+  int cuadreCada = 60;   // a shift count every N sales
+  double credito = 0.05;  // share of sales left partly owed
+  std::string sede, usuario, clienteCredito, nombreCredito, cedulaCredito, pinGerente;
+  std::vector<Producto> productos;
+};
+
+// The till's availability, shared by the clients and whoever kills it.
+class Disponibilidad {
+ public:
+  void caida();
+  void lista();
+  // Blocks while the till is down.
+  void esperar();
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool arriba_ = true;
+};
+
+// One till as the clients reach it.
+struct Terminal {
+  Puente* puente;
+  Disponibilidad* disp;
+};
+
+// Runs the load to its end; client k uses till k modulo their number.
+// `alOperar(n)` runs after the n-th operation (counted over every client):
+// the kills hang from it.
+void ejecutarCarga(const AjustesCarga& a, const std::vector<Terminal>& cajas, Registro& reg,
+                   const std::function<void(int)>& alOperar);
+
+}  // namespace campana

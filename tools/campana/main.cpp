@@ -1,0 +1,332 @@
+// tarvo-campana: the exactly-once campaign. Starts the cloud stand-in and the
+// till headless behind a fault proxy, links the till to the demo company,
+// runs the seeded mixed load through the bridge while killing the till (and
+// the stand-in, when it keeps its tables in a file) at seeded moments, then
+// turns the faults off, lets the outbox drain and compares the cloud with
+// the till and with what the till acknowledged. Exit status 1 when anything
+// acknowledged is missing, doubled or different, or the outbox kept rows.
+#include <curl/curl.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fmt/format.h>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
+
+#include "azar.h"
+#include "caja.h"
+#include "carga.h"
+#include "http.h"
+#include "proceso.h"
+#include "proxy_fallas.h"
+#include "puente.h"
+#include "verificacion.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using namespace campana;
+
+namespace {
+
+const char* kSede = "6b2e9d14-3a5f-4c7b-8e1d-2f4a6c8e0b01";  // the demo's "Sede Principal"
+
+struct Opciones {
+  uint64_t semilla = 1;
+  int operaciones = 300, clientes = 4, cajas = 2, muertes = 3, cuadreCada = 60, drenaje = 240;
+  double tasa = 0.2, credito = 0.05, cuelgues = 0.05;
+  int colgar = 40, cola = 40;
+  std::string binarios, carpeta;
+  bool conservar = false;
+};
+
+void uso() {
+  std::fprintf(stderr,
+               "uso: tarvo-campana --binarios DIR [--semilla N] [--operaciones N] [--clientes N] [--cajas N]\n"
+               "                   [--muertes N] [--tasa-fallas R] [--cuelgues R] [--credito R] [--cuadre-cada N]\n"
+               "                   [--colgar S] [--cola S] [--drenaje S] [--carpeta DIR] [--conservar]\n"
+               "  DIR tiene tarvo-pos y tarvo-nube-local. Sin --carpeta se usa una temporal, borrada al final\n"
+               "  salvo con --conservar o cuando algo falla.\n");
+}
+
+bool leerOpciones(int argc, char** argv, Opciones& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--conservar") {
+      o.conservar = true;
+      continue;
+    }
+    if (i + 1 >= argc) return false;
+    const std::string v = argv[++i];
+    if (a == "--semilla") o.semilla = std::stoull(v);
+    else if (a == "--operaciones") o.operaciones = std::stoi(v);
+    else if (a == "--clientes") o.clientes = std::stoi(v);
+    else if (a == "--cajas") o.cajas = std::stoi(v);
+    else if (a == "--muertes") o.muertes = std::stoi(v);
+    else if (a == "--tasa-fallas") o.tasa = std::stod(v);
+    else if (a == "--credito") o.credito = std::stod(v);
+    else if (a == "--cuelgues") o.cuelgues = std::stod(v);
+    else if (a == "--cuadre-cada") o.cuadreCada = std::stoi(v);
+    else if (a == "--colgar") o.colgar = std::stoi(v);
+    else if (a == "--drenaje") o.drenaje = std::stoi(v);
+    else if (a == "--cola") o.cola = std::stoi(v);
+    else if (a == "--binarios") o.binarios = v;
+    else if (a == "--carpeta") o.carpeta = v;
+    else return false;
+  }
+  return !o.binarios.empty() && o.clientes > 0 && o.operaciones > 0 && o.cajas > 0 && o.cajas <= o.clientes;
+}
+
+void decir(const std::string& s) {
+  static const auto inicio = std::chrono::steady_clock::now();
+  const auto s_ = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio).count();
+  std::cout << fmt::format("[campaña {:>4} s] ", s_) << s << std::endl;
+}
+
+// The stand-in, with its tables in a file when the tool accepts --datos.
+class Nube {
+ public:
+  Nube(const Opciones& o, const std::string& carpeta, std::string clave)
+      : clave_(std::move(clave)), datos_(carpeta + "/nube.db"), registro_(carpeta + "/nube.log"),
+        binario_(o.binarios + "/tarvo-nube-local") {}
+
+  bool iniciar(bool conDatos) {
+    std::vector<std::string> orden = {binario_, "--puerto", "0", "--clave", clave_};
+    if (conDatos) orden.insert(orden.end(), {"--datos", datos_});
+    p_ = std::make_unique<Proceso>(orden, std::map<std::string, std::string>{{"TARVO_NUBE_FALLAS", ""}}, registro_);
+    if (!p_->iniciar()) return false;
+    std::string salida;
+    auto m = p_->esperar(std::regex(R"(SUPABASE_URL=http://127\.0\.0\.1:(\d+)\n)"), std::chrono::seconds(20), salida);
+    if (!m) return false;
+    puerto_ = std::stoi((*m)[1]);
+    conDatos_ = conDatos;
+    return true;
+  }
+  bool conDatos() const { return conDatos_; }
+  int puerto() const { return puerto_; }
+  std::string url() const { return fmt::format("http://127.0.0.1:{}", puerto_); }
+  void matar() { p_->matar(); }
+  void terminar() { p_->terminar(); }
+
+ private:
+  std::string clave_, datos_, registro_, binario_;
+  std::unique_ptr<Proceso> p_;
+  int puerto_ = 0;
+  bool conDatos_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Opciones o;
+  try {
+    if (!leerOpciones(argc, argv, o)) {
+      uso();
+      return 2;
+    }
+  } catch (const std::exception&) {
+    uso();
+    return 2;
+  }
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  const bool temporal = o.carpeta.empty();
+  if (temporal) {
+    char plantilla[] = "/tmp/tarvo-campana-XXXXXX";
+    o.carpeta = ::mkdtemp(plantilla);
+  }
+  fs::create_directories(o.carpeta);
+  decir(fmt::format("semilla {}, {} operaciones, {} clientes en {} cajas, {} muertes, fallas {:.0f} %, carpeta {}",
+                    o.semilla, o.operaciones, o.clientes, o.cajas, o.muertes, o.tasa * 100, o.carpeta));
+
+  Azar az(o.semilla);
+  const std::string clave = fmt::format("campana-{:016x}{:016x}", az.siguiente(), az.siguiente());
+  Nube nube(o, o.carpeta, clave);
+  if (!nube.iniciar(true)) {
+    decir("la nube local no acepta --datos: sin muertes de la nube");
+    if (!nube.iniciar(false)) {
+      decir("la nube local no arrancó (ver nube.log)");
+      return 2;
+    }
+  }
+
+  ProxyFallas proxy({o.semilla, o.tasa, o.cuelgues, std::chrono::seconds(o.colgar), o.carpeta + "/proxy.log",
+                     o.carpeta + "/proxy-cuerpos.log"});
+  if (!proxy.iniciar(nube.puerto())) {
+    decir("el proxy no arrancó");
+    return 2;
+  }
+
+  std::vector<std::unique_ptr<Caja>> cajas;
+  for (int i = 1; i <= o.cajas; ++i) {
+    cajas.push_back(std::make_unique<Caja>(o.binarios, o.carpeta, i, proxy.puerto(), clave));
+    if (!cajas.back()->arrancar()) {
+      decir(fmt::format("el terminal {} no arrancó (ver {}.log)", i, cajas.back()->nombre()));
+      return 2;
+    }
+    // Linking, as the setup wizard does, with the demo admin's session.
+    const auto sesion = pedir("POST", nube.url() + "/auth/v1/token?grant_type=password",
+                              {"apikey: " + clave, "Content-Type: application/json"},
+                              R"({"email":"admin@demo.tarvo","password":"TarvoDemo2026"})", std::chrono::seconds(20));
+    const json s = json::parse(sesion.cuerpo, nullptr, false);
+    if (sesion.estado != 200 || !s.is_object()) {
+      decir("la cuenta de demostración no inicia sesión: " + sesion.cuerpo);
+      return 2;
+    }
+    const Llamada vinculo = cajas.back()->puente().llamar(
+        "SetupPaso2", json{s.value("access_token", ""), s.value("refresh_token", ""), kSede, 0});
+    if (!vinculo.acuse) {
+      decir("SetupPaso2 falló: " + vinculo.error);
+      return 2;
+    }
+  }
+
+  AjustesCarga a;
+  a.semilla = o.semilla;
+  a.operaciones = o.operaciones;
+  a.clientes = o.clientes;
+  a.cuadreCada = o.cuadreCada;
+  a.credito = o.credito;
+  a.sede = kSede;
+  a.usuario = "a7d4c2e1-9b3f-4e5a-8c6d-1e2f3a4b5c01";
+  a.clienteCredito = "2d3e4f5a-6b7c-4d8e-9f0a-1b2c3d4e5f01";
+  a.nombreCredito = "María Fernández";
+  a.cedulaCredito = "V-12345678";
+  a.pinGerente = "1357";
+  {
+    const auto r = pedir("GET", nube.url() + "/rest/v1/productos?select=id,nombre,precio_venta,estado_activo",
+                         {"apikey: " + clave, "Authorization: Bearer " + clave}, "", std::chrono::seconds(20));
+    const json j = json::parse(r.cuerpo, nullptr, false);
+    if (j.is_array())
+      for (const auto& p : j)
+        if (p.value("estado_activo", true) && p.value("precio_venta", 0.0) > 0 && p["id"].is_string())
+          a.productos.push_back({p["id"], p.value("nombre", ""), p["precio_venta"]});
+  }
+  if (a.productos.empty()) {
+    decir("la nube no tiene productos");
+    return 2;
+  }
+
+  // Kill points: operation numbers drawn from the seed, each of one till
+  // or (when it keeps its tables) of the stand-in (-1).
+  std::map<int, int> muertes;
+  while (static_cast<int>(muertes.size()) < std::min(o.muertes, o.operaciones - 1)) {
+    const int n = az.entre(1, o.operaciones - 1);
+    const int quien = nube.conDatos() && az.prob(0.3) ? -1 : az.entre(0, o.cajas - 1);
+    muertes.emplace(n, quien);
+  }
+  int muertesHechas = 0;
+  std::vector<std::string> integridadMal;
+  std::mutex mMuerte;
+
+  auto matarCaja = [&](int n, Caja& caja) {
+    // A random moment: a little after the n-th operation, with calls in flight.
+    std::this_thread::sleep_for(std::chrono::milliseconds(Azar(o.semilla ^ static_cast<uint64_t>(n)).entre(0, 400)));
+    caja.disponibilidad().caida();
+    caja.matar();
+    const std::string base = caja.base();
+    const std::string ok = base.empty() ? "sin base de datos" : integridad(base);
+    decir(fmt::format("kill -9 de {} tras la operación {}: integridad {}", caja.nombre(), n, ok));
+    if (ok != "ok") integridadMal.push_back(fmt::format("{} tras la operación {}: {}", caja.nombre(), n, ok));
+    if (!caja.arrancar()) decir(caja.nombre() + " no volvió a arrancar");
+    caja.disponibilidad().lista();
+  };
+  auto matarNube = [&](int n) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(Azar(o.semilla ^ static_cast<uint64_t>(n)).entre(0, 400)));
+    nube.matar();
+    if (!nube.iniciar(true)) decir("la nube no volvió a arrancar");
+    proxy.destino(nube.puerto());
+    decir(fmt::format("kill -9 de la nube tras la operación {}", n));
+  };
+
+  Registro reg;
+  std::vector<Terminal> terminales;
+  for (auto& c : cajas) terminales.push_back(c->terminal());
+  proxy.activar(true);
+  decir("carga en marcha");
+  ejecutarCarga(a, terminales, reg, [&](int n) {
+    const auto it = muertes.find(n);
+    if (it == muertes.end()) return;
+    std::lock_guard g(mMuerte);
+    ++muertesHechas;
+    if (it->second < 0) matarNube(n);
+    else matarCaja(n, *cajas[static_cast<size_t>(it->second)]);
+  });
+
+  // The tills' outbox works on its own cadence (a pass every ten seconds):
+  // the faults stay on a while after the load so that its passes meet them.
+  decir(fmt::format("carga terminada; fallas activas {} s más", o.cola));
+  std::this_thread::sleep_for(std::chrono::seconds(o.cola));
+
+  // The drain: faults off, one orderly restart of each till (a fresh
+  // breaker, the start-up flush), then the sync-now operation until every
+  // outbox is empty.
+  proxy.activar(false);
+  decir(fmt::format("{} operaciones, {} acusadas, {} sin respuesta, {} rechazadas; fallas apagadas, drenando",
+                    reg.operaciones, reg.acusadas, reg.sinAcuse, reg.rechazadas));
+  for (auto& c : cajas) {
+    c->terminar();
+    if (!c->arrancar()) decir(c->nombre() + " no volvió a arrancar para el drenaje");
+  }
+  const auto finDrenaje = std::chrono::steady_clock::now() + std::chrono::seconds(o.drenaje);
+  for (;;) {
+    bool vacias = true;
+    for (auto& c : cajas) {
+      (void)c->puente().llamar("SincronizarVentasPendientes", json::array());
+      bool leida = false;
+      // Rows the till keeps once sent, or has given up on, do not move: they
+      // are listed at the end.
+      vacias = filasSalida(c->base(), leida, true).empty() && leida && vacias;
+    }
+    if (vacias || std::chrono::steady_clock::now() > finDrenaje) break;
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+  }
+  // Live removals and copies go in the background: a last pass settles them.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  for (auto& c : cajas) (void)c->puente().llamar("SincronizarVentasPendientes", json::array());
+
+  std::vector<std::pair<std::string, std::string>> bases;
+  for (auto& c : cajas) bases.emplace_back(c->nombre(), c->base());
+  FuentesVerificacion fv{nube.url(), clave, kSede, bases, o.carpeta + "/proxy.log", o.carpeta + "/proxy-cuerpos.log"};
+  Resultado r = verificar(fv, reg);
+  r.integridad = integridadMal;
+  for (auto& c : cajas) c->terminar();
+  proxy.detener();
+  nube.terminar();
+
+  for (const auto& e : reg.rechazos) decir("rechazada por el terminal: " + e);
+  {
+    int credito = 0, anuladas = 0, abonos = 0, abiertas = 0, cobradas = 0;
+    for (const auto& v : reg.ventas) {
+      credito += v.credito;
+      anuladas += v.anulada;
+      abonos += static_cast<int>(v.abonos.size());
+    }
+    for (const auto& q : reg.cuentas) {
+      abiertas += q.estado == Cuenta::Estado::Abierta;
+      cobradas += q.estado == Cuenta::Estado::Cobrada;
+    }
+    decir(fmt::format("acusadas: {} ventas ({} a crédito, {} anuladas), {} abonos, {} cuentas abiertas y {} cobradas, "
+                      "{} cuadres",
+                      reg.ventas.size(), credito, anuladas, abonos, abiertas, cobradas, reg.cuadres.size()));
+  }
+  for (const auto& h : r.hallazgos)
+    std::cout << fmt::format("{:<9} {:<10} {}\n          {}\n          traza: {}\n", h.clase, h.entidad, h.id, h.detalle,
+                             h.traza);
+  for (const auto& q : r.salidaRestante) std::cout << "en la salida: " << q << "\n";
+  for (const auto& q : r.integridad) std::cout << "integridad: " << q << "\n";
+  std::cout << fmt::format("\n{:>8} {:>11} {:>7} {:>9} {:>12} {:>7} {:>7} {:>9} {:>14}\n", "semilla", "operaciones",
+                           "muertes", "acusadas", "nube 1 vez", "faltan", "dobles", "distintas", "salida queda");
+  std::cout << fmt::format("{:>8} {:>11} {:>7} {:>9} {:>12} {:>7} {:>7} {:>9} {:>14}\n", o.semilla, reg.operaciones,
+                           muertesHechas, r.acusadas, r.unaVez, r.faltan, r.dobles, r.distintas,
+                           r.salidaRestante.size());
+  std::cout << fmt::format("solicitudes al proxy: {}, con falla: {}; registros en {}\n", proxy.solicitudes(),
+                           proxy.conFalla(), o.carpeta);
+  const bool bien = r.bien();
+  if (temporal && bien && !o.conservar) fs::remove_all(o.carpeta);
+  return bien ? 0 : 1;
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The fault proxy between the till and the cloud stand-in. Request number n
+// (counted from 1 over every connection) gets its fault from the seed and n
+// alone: an error status, a hang past the caller's time-out, a cut before
+// forwarding, or the request forwarded and its answer swallowed (the write
+// happened, the caller never hears), also on a connection that already
+// served a request, where a client may quietly send it again.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace campana {
+
+enum class Falla { Ninguna, Estado500, Estado502, Estado503, Estado429, Estado401, Colgar, Cortar, Tragar, TragarReuso };
+
+const char* nombreFalla(Falla f);
+
+struct AjustesProxy {
+  uint64_t semilla = 1;
+  double tasa = 0.2;
+  double cuelgues = 0.05;  // share of the faults that are hangs
+  std::chrono::seconds colgar{40};  // past the till's 30-35 s
+  std::string registro;             // one line per request
+  std::string cuerpos;              // "n<TAB>body" per request, for the traces
+};
+
+// The fault of request n on a connection that has (or has not) served one.
+Falla fallaDe(uint64_t semilla, double tasa, double cuelgues, uint64_t n, bool reusada);
+
+class ProxyFallas {
+ public:
+  explicit ProxyFallas(AjustesProxy a);
+  ~ProxyFallas();
+  bool iniciar(int puertoDestino);
+  int puerto() const { return puerto_; }
+  void destino(int puertoDestino) { destino_ = puertoDestino; }
+  void activar(bool si) { activo_ = si; }
+  // Ends every connection, a hang included.
+  void detener();
+  uint64_t solicitudes() const { return contador_; }
+  uint64_t conFalla() const { return fallas_; }
+
+ private:
+  void aceptar();
+  void atender(int fd);
+  void anotar(uint64_t n, int conexion, int uso, const std::string& linea, Falla f, long estado,
+              const std::string& cuerpo);
+  AjustesProxy a_;
+  int escucha_ = -1, puerto_ = 0;
+  std::atomic<int> destino_{0};
+  std::atomic<bool> activo_{false}, parar_{false};
+  std::atomic<uint64_t> contador_{0}, fallas_{0};
+  std::atomic<int> conexiones_{0};
+  std::thread aceptador_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::set<int> abiertos_;
+  int vivos_ = 0;  // connection threads still running, under m_
+  std::ofstream registro_, cuerpos_;
+};
+
+}  // namespace campana

@@ -1,0 +1,46 @@
+#pragma once
+// The comparison at the end: the cloud (the stand-in's REST, read with its
+// key and without the proxy), the till's SQLite and the campaign's record of
+// what the till acknowledged.
+#include <string>
+#include <vector>
+
+#include "registro.h"
+
+namespace campana {
+
+struct Hallazgo {
+  std::string clase;    // "falta", "doble", "distinto"
+  std::string entidad;  // "venta", "anulación", "cuenta", "abono", "cuadre"
+  std::string id;
+  std::string detalle;
+  std::string traza;  // the proxy's request numbers that carried the id
+};
+
+struct Resultado {
+  int acusadas = 0, unaVez = 0, faltan = 0, dobles = 0, distintas = 0;
+  std::vector<Hallazgo> hallazgos;
+  std::vector<std::string> salidaRestante;  // outbox rows left, with why
+  std::vector<std::string> integridad;      // integrity check failures
+  bool bien() const {
+    return faltan == 0 && dobles == 0 && distintas == 0 && salidaRestante.empty() && integridad.empty();
+  }
+};
+
+struct FuentesVerificacion {
+  std::string nubeUrl, nubeClave, sede;
+  std::vector<std::pair<std::string, std::string>> bases;  // each till's name and database file
+  std::string registroProxy;  // "#n ... falla=X" lines
+  std::string cuerposProxy;   // "n<TAB>body" lines
+};
+
+Resultado verificar(const FuentesVerificacion& f, Registro& reg);
+
+// The rows still in the outbox (only those still to send, when
+// `soloPendientes`), one text each; `leida` false when it cannot be read.
+std::vector<std::string> filasSalida(const std::string& baseCaja, bool& leida, bool soloPendientes = false);
+
+// PRAGMA integrity_check: "ok" or what it found.
+std::string integridad(const std::string& baseCaja);
+
+}  // namespace campana
