@@ -1,5 +1,7 @@
 #include "pos/metodos_pago/metodos_pago.h"
 
+#include <algorithm>
+
 #include "pos/base_datos_pos.h"
 #include "pos/metodos_pago/filtro_sede.h"
 
@@ -36,6 +38,15 @@ Resultado<std::vector<std::string>> ObtenerMetodosPago(App& app) {
   if (!r) return fallo(r.error().envolver("error consultando métodos de pago"));
   if (nombres.empty()) return metodosIncorporados();
   return nombres;
+}
+
+Resultado<void> exigirMetodoConocido(App& app, const std::string& metodo) {
+  auto nombres = ObtenerMetodosPago(app);
+  if (!nombres) return fallo(nombres.error());
+  const auto& fijos = metodosIncorporados();
+  if (std::ranges::find(*nombres, metodo) == nombres->end() && std::ranges::find(fijos, metodo) == fijos.end())
+    return fallo("método de pago desconocido: " + metodo, TipoError::Validacion);
+  return {};
 }
 
 Resultado<std::vector<MetodoPagoDetallado>> ObtenerMetodosPagoDetallados(App& app) {
