@@ -76,8 +76,8 @@ void registrarOperacionesClosing(puente::RegistroOperaciones& ops, App& app) {
         return closing::GuardarDraftCierreSQLite(app, sede, draft);
       },
       {"sede", "borrador"});
-  ops.agregar("ObtenerDraftCierreSQLite", app, &closing::ObtenerDraftCierreSQLite);
-  ops.agregar("LimpiarDraftCierreSQLite", app, &closing::LimpiarDraftCierreSQLite);
+  ops.agregar("ObtenerDraftCierreSQLite", app, &closing::ObtenerDraftCierreSQLite, {"sede"});
+  ops.agregar("LimpiarDraftCierreSQLite", app, &closing::LimpiarDraftCierreSQLite, {"sede"});
   ops.agregar("ObtenerHistorialCierresTurno", [&app]() -> Resultado<puente::Json> {
     auto lista = closing::ObtenerHistorialCierresTurno(app);
     if (!lista) return fallo(lista.error());

@@ -44,7 +44,7 @@ void registrarOperacionesCore(puente::RegistroOperaciones& ops, App& app) {
   ops.agregar("AsegurarPosInstanceID", [&app] { (void)AsegurarPosInstanceID(app); });
   ops.agregar("ObtenerPosInstanceID", app, &ObtenerPosInstanceID);
   ops.agregar("GetMasterKey", app, &GetMasterKey);
-  ops.agregar("SetMasterKey", app, &SetMasterKey);
+  ops.agregar("SetMasterKey", app, &SetMasterKey, {"credencial"});
   ops.agregar("ClearMasterKey", app, &ClearMasterKey);
   ops.agregar("RenovarSesionSupabase", app, &nube::RenovarSesionSupabase);
 

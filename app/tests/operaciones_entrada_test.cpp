@@ -24,8 +24,8 @@ class OperacionesEntrada : public ::testing::Test {
         "diseno = 'visual', zoom = 100, empresa_id = 'E1' WHERE id = 1"));
     for (const char* sql : {"INSERT INTO Clientes (id, nombre, rif_cedula, telefono) VALUES ('c1', 'Ana', 'V1', '')",
                             "INSERT INTO Usuarios (id, nombre, rol) VALUES ('u1', 'Marta', 'cajero')",
-                            "INSERT INTO Pedidos (id, sede_id, usuario_id, total, estado) VALUES ('p1', 'S1', 'u1', 10, "
-                            "'cobrado')",
+                            "INSERT INTO Pedidos (id, sede_id, usuario_id, total, tipo, estado) VALUES ('p1', 'S1', "
+                            "'u1', 10, 'venta_rapida', 'cobrado')",
                             "INSERT INTO Cuentas_Por_Cobrar (id, pedido_id, monto_adeudado, estado) VALUES ('d1', 'p1', "
                             "10, 'pendiente')"})
       ASSERT_TRUE(app.db()->ejecutar(sql)) << sql;

@@ -13,6 +13,7 @@ struct Ajustes {
 };
 
 void from_json(const Json& j, Ajustes& a) {
+  if (!j.is_object()) throw Json::type_error::create(302, "se esperaba un objeto", &j);
   if (auto it = j.find("copias"); it != j.end()) {
     if (!it->is_number_integer()) throw CampoInvalido("copias debe ser un número entero");
     a.copias = it->get<std::int64_t>();
