@@ -92,7 +92,7 @@ void registrarOperacionesClosing(puente::RegistroOperaciones& ops, App& app) {
   ops.agregar("ObtenerClientesConDeudaSede", app, &deudas::ObtenerClientesConDeudaSede);
   ops.agregar("ObtenerDetalleDeudaClienteSede", app, &deudas::ObtenerDetalleDeudaClienteSede);
   ops.agregar("ObtenerCuentasPorCobrar", app, &deudas::ObtenerCuentasPorCobrar);
-  ops.agregar("RegistrarPagoDeuda", app, &deudas::RegistrarPagoDeuda, {"deuda", "monto", "método"});
+  ops.agregar("RegistrarPagoDeuda", app, &deudas::RegistrarPagoDeuda);
   ops.agregar("RegistrarAbonoGlobalSede", app, &deudas::RegistrarAbonoGlobalSede);
   ops.agregar("MarcarCuentaPagada", app, &deudas::MarcarCuentaPagada);
   ops.agregar("ImprimirComprobanteAbono", app, &deudas::ImprimirComprobanteAbono);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/texto/minusculas.h"
+#include "platform/texto.h"
 #include "pos/base_datos_pos.h"
 #include "pos/metodos_pago/filtro_sede.h"
 
@@ -43,8 +45,10 @@ Resultado<std::vector<std::string>> ObtenerMetodosPago(App& app) {
 Resultado<void> exigirMetodoConocido(App& app, const std::string& metodo) {
   auto nombres = ObtenerMetodosPago(app);
   if (!nombres) return fallo(nombres.error());
-  const auto& fijos = metodosIncorporados();
-  if (std::ranges::find(*nombres, metodo) == nombres->end() && std::ranges::find(fijos, metodo) == fijos.end())
+  // Written as the cashier types it: case and surrounding blanks aside.
+  const std::string buscado = minusculasUnicode(recortar(metodo));
+  const auto igual = [&](const std::string& n) { return minusculasUnicode(recortar(n)) == buscado; };
+  if (std::ranges::none_of(*nombres, igual) && std::ranges::none_of(metodosIncorporados(), igual))
     return fallo("método de pago desconocido: " + metodo, TipoError::Validacion);
   return {};
 }

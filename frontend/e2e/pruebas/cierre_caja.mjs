@@ -91,11 +91,13 @@ export default function ({ prueba }) {
       sqlite(bd, `UPDATE Configuracion_Local SET empresa_id = '${demo.empresas[0].id}', tasa_bcv_nube = 50, `
         + "impresora_recibo = 'caja', tipo_impresora_recibo = 'escpos' WHERE id = 1");
 
-      const vender = (pagos) => pagina.evaluate(async (p) => {
+      // A sale names the till's branch and a cashier it knows.
+      sqlite(bd, "INSERT OR IGNORE INTO Usuarios (id, nombre, rol) VALUES ('e2e-cajera', 'Cajera E2E', 'cajero')");
+      const vender = (pagos) => pagina.evaluate(async ([p, s]) => {
         const total = p.reduce((a, x) => a + x.monto, 0);
         const linea = [{ producto_id: 'e2e-p', nombre: 'Arepa', cantidad: 1, precio_unitario: total }];
-        await window.tarvo.App.FinalizarVenta('', '', 'e2e-cajera', '', '', '', '', '', linea, p, total, total, 50, 0, 0);
-      }, pagos);
+        await window.tarvo.App.FinalizarVenta('', s, 'e2e-cajera', '', '', '', '', '', linea, p, total, total, 50, 0, 0);
+      }, [pagos, sede]);
       const local = { 'Efectivo USD': 40, 'Pago Móvil': 3 };
       await vender([{ tipo_pago: 'Efectivo USD', monto: 40 }]);
       await vender([{ tipo_pago: 'Pago Móvil', monto: 3 }]);
