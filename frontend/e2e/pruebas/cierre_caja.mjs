@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, iniciarTerminal, sqlite } from '../terminal.mjs';
+import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, guardarEnlace, iniciarTerminal, sqlite } from '../terminal.mjs';
 import { iniciarNube } from '../nube.mjs';
 import { entrarAlMarco } from './sesion.mjs';
 import { omitir } from '../omitir.mjs';
@@ -87,7 +87,7 @@ export default function ({ prueba }) {
         headers: { apikey: nube.SUPABASE_KEY, 'Content-Type': 'application/json' },
         body: JSON.stringify({ email: nube.DEMO_CORREO, password: nube.DEMO_CONTRASENA }),
       })).json();
-      await pagina.evaluate(async ([t, s]) => { await window.tarvo.App.UpdateConfig(0, '', t, s); }, [sesion.access_token, sede]);
+      await guardarEnlace(pagina, bd, sesion.access_token, sede);
       sqlite(bd, `UPDATE Configuracion_Local SET empresa_id = '${demo.empresas[0].id}', tasa_bcv_nube = 50, `
         + "impresora_recibo = 'caja', tipo_impresora_recibo = 'escpos' WHERE id = 1");
 
