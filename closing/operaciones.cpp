@@ -12,8 +12,31 @@
 #include "closing/propinas/propinas.h"
 #include "closing/reportes/informes.h"
 #include "closing/resumen/detalle_cierre_local.h"
+#include "core/validacion/conocidos.h"
+#include "platform/texto.h"
 
 namespace tarvo {
+
+namespace {
+
+// A report's currency mode; blank takes the printer setting's.
+Resultado<void> validarModoMoneda(const std::string& moneda) {
+  std::string m = recortar(moneda);
+  for (char& c : m) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (m.empty() || m == "usd" || m == "bs" || m == "ambos") return {};
+  return fallo("moneda desconocida: " + m.substr(0, 40) + " (se espera usd, bs o ambos)", TipoError::Validacion);
+}
+
+// The X reading and the Z closing: the physical count and a known currency.
+auto reporteConMoneda(App& app, Resultado<void> (*fn)(App&, const ConteoFisico&, const std::string&)) {
+  return [&app, fn](puente::Json conteo, std::string moneda) -> Resultado<void> {
+    if (auto v = validarModoMoneda(moneda); !v) return v;
+    auto c = closing::leerConteoFisico(conteo);
+    return c ? fn(app, *c, moneda) : fallo(c.error());
+  };
+}
+
+}  // namespace
 
 void registrarOperacionesClosing(puente::RegistroOperaciones& ops, App& app) {
 
@@ -30,14 +53,8 @@ void registrarOperacionesClosing(puente::RegistroOperaciones& ops, App& app) {
   ops.agregar("ObtenerResumenVentasCierre", app, &closing::ObtenerResumenVentasCierre);
 
   // The X reading, the Z closing, the stored Z reports and their reprint.
-  ops.agregar("ImprimirReporteX", [&app](puente::Json conteo, std::string moneda) -> Resultado<void> {
-    auto c = closing::leerConteoFisico(conteo);
-    return c ? closing::ImprimirReporteX(app, *c, moneda) : fallo(c.error());
-  });
-  ops.agregar("ProcesarCierreZ", [&app](puente::Json conteo, std::string moneda) -> Resultado<void> {
-    auto c = closing::leerConteoFisico(conteo);
-    return c ? closing::ProcesarCierreZ(app, *c, moneda) : fallo(c.error());
-  });
+  ops.agregar("ImprimirReporteX", reporteConMoneda(app, &closing::ImprimirReporteX), {"conteo", "moneda"});
+  ops.agregar("ProcesarCierreZ", reporteConMoneda(app, &closing::ProcesarCierreZ), {"conteo", "moneda"});
   ops.agregar("ObtenerHistorialCierresZ", app, &closing::ObtenerHistorialCierresZ);
   ops.agregar("ReimprimirReporteZ", app, &closing::ReimprimirReporteZ);
 
@@ -52,9 +69,15 @@ void registrarOperacionesClosing(puente::RegistroOperaciones& ops, App& app) {
     if (auto r = closing::GuardarCuadreDetallado(app, *e); !r) return fallo(r.error());
     return puente::Json(nullptr);
   });
-  ops.agregar("GuardarDraftCierreSQLite", app, &closing::GuardarDraftCierreSQLite);
-  ops.agregar("ObtenerDraftCierreSQLite", app, &closing::ObtenerDraftCierreSQLite);
-  ops.agregar("LimpiarDraftCierreSQLite", app, &closing::LimpiarDraftCierreSQLite);
+  ops.agregar(
+      "GuardarDraftCierreSQLite",
+      [&app](std::string sede, std::string draft) -> Resultado<void> {
+        if (auto v = exigirSedePropia(app, sede); !v) return v;
+        return closing::GuardarDraftCierreSQLite(app, sede, draft);
+      },
+      {"sede", "borrador"});
+  ops.agregar("ObtenerDraftCierreSQLite", app, &closing::ObtenerDraftCierreSQLite, {"sede"});
+  ops.agregar("LimpiarDraftCierreSQLite", app, &closing::LimpiarDraftCierreSQLite, {"sede"});
   ops.agregar("ObtenerHistorialCierresTurno", [&app]() -> Resultado<puente::Json> {
     auto lista = closing::ObtenerHistorialCierresTurno(app);
     if (!lista) return fallo(lista.error());

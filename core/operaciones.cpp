@@ -33,21 +33,26 @@ void registrarOperacionesPrueba(puente::RegistroOperaciones& ops, App& app) {
 void registrarOperacionesCore(puente::RegistroOperaciones& ops, App& app) {
   // Settings and the cloud link.
   ops.agregar("GetConfig", app, &GetConfigTexto);
-  ops.agregar("SaveConfigBasica", app, &SaveConfigBasica);
-  ops.agregar("SaveConfigApariencia", app, &SaveConfigApariencia);
-  ops.agregar("UpdateConfig", app, &UpdateConfig);
+  ops.agregar("SaveConfigBasica", app, &SaveConfigBasica,
+              {"nombre_empresa", "nombre_local", "rif_empresa", "telefono_empresa", "direccion_empresa", "zona_horaria",
+               "moneda_principal", "modo_operacion", "permitir_descuentos", "requiere_mesa", "requiere_cliente"});
+  ops.agregar("SaveConfigApariencia", app, &SaveConfigApariencia,
+              {"idioma", "esquema_colores", "diseno", "filas_cuadricula", "columnas_cuadricula", "teclado_virtual",
+               "zoom"});
+  ops.agregar("UpdateConfig", app, &UpdateConfig, {"puntos_ajuste", "texto sin uso", "credencial", "sede_id"});
   // The page gets no answer from these two.
   ops.agregar("AsegurarPosInstanceID", [&app] { (void)AsegurarPosInstanceID(app); });
   ops.agregar("ObtenerPosInstanceID", app, &ObtenerPosInstanceID);
   ops.agregar("GetMasterKey", app, &GetMasterKey);
-  ops.agregar("SetMasterKey", app, &SetMasterKey);
+  ops.agregar("SetMasterKey", app, &SetMasterKey, {"credencial"});
   ops.agregar("ClearMasterKey", app, &ClearMasterKey);
   ops.agregar("RenovarSesionSupabase", app, &nube::RenovarSesionSupabase);
 
   // Setting up a new till.
   ops.agregar("ObtenerSedesSetup", app, &configuracion_inicial::ObtenerSedesSetup);
   ops.agregar("SetupPaso1", app, &configuracion_inicial::SetupPaso1);
-  ops.agregar("SetupPaso2", app, &configuracion_inicial::SetupPaso2);
+  ops.agregar("SetupPaso2", app, &configuracion_inicial::SetupPaso2,
+              {"token de sesión", "token de renovación", "sede", "puntos de ajuste"});
 
   // Who is at the till.
   ops.agregar("LoginCajero", app, &sesion::LoginCajero);

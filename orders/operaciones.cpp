@@ -1,6 +1,7 @@
 // Open accounts and stations: the whole surface towards the page.
 #include "orders/operaciones.h"
 
+#include "core/validacion/conocidos.h"
 #include "orders/anulacion/anular_comanda.h"
 #include "orders/cancelaciones/cancelar_item.h"
 #include "orders/cocina/despacho_cocina.h"
@@ -18,11 +19,31 @@
 
 namespace tarvo {
 
+namespace {
+
+const puente::Requeridos kArgumentosCuenta{"id", "sede", "cajero", "cliente", "nombre", "cédula", "teléfono", "mesero", "líneas",
+                                 "total", "propina"};
+
+// The page's saves of an account: its branch (the second argument) must be
+// the till's own.
+template <class R, class... A>
+auto conSedePropia(App& app, R (*fn)(App&, std::string, std::string, A...)) {
+  return [&app, fn](std::string id, std::string sede, A... a) -> R {
+    if (auto v = exigirSedePropia(app, sede); !v) return fallo(v.error());
+    return fn(app, std::move(id), std::move(sede), std::move(a)...);
+  };
+}
+
+}  // namespace
+
 void registrarOperacionesOrders(puente::RegistroOperaciones& ops, App& app) {
   // Open accounts: saving rounds, reading them back, printing them again.
-  ops.agregar("GuardarComandaAbiertaConCopias", app, &orders::GuardarComandaAbiertaConCopias);
-  ops.agregar("GuardarComandaAbierta", app, &orders::GuardarComandaAbierta);
-  ops.agregar("GuardarComandaSinImprimir", app, &orders::GuardarComandaSinImprimir);
+  auto conCopias = kArgumentosCuenta;
+  conCopias.push_back("copias");
+  ops.agregar("GuardarComandaAbiertaConCopias", conSedePropia(app, &orders::GuardarComandaAbiertaConCopias),
+              std::move(conCopias));
+  ops.agregar("GuardarComandaAbierta", conSedePropia(app, &orders::GuardarComandaAbierta), kArgumentosCuenta);
+  ops.agregar("GuardarComandaSinImprimir", conSedePropia(app, &orders::GuardarComandaSinImprimir), kArgumentosCuenta);
   ops.agregar("ObtenerCuentasAbiertas", app, &orders::ObtenerCuentasAbiertas);
   ops.agregar("ObtenerDetallesPedido", app, &orders::ObtenerDetallesPedido);
   ops.agregar("ReimprimirComandaMesa", app, &orders::ReimprimirComandaMesa);
@@ -42,8 +63,14 @@ void registrarOperacionesOrders(puente::RegistroOperaciones& ops, App& app) {
   // Ending or shrinking an account: release, one line cancelled, the note, the void.
   ops.agregar("LiberarMesaPagada", app, &orders::LiberarMesaPagada);
   ops.agregar("CancelarItemComanda", app, &orders::CancelarItemComanda);
-  ops.agregar("GuardarNotaPedido", app, &orders::GuardarNotaPedido);
-  ops.agregar("AnularComanda", app, &orders::AnularComanda);
+  ops.agregar("GuardarNotaPedido", app, &orders::GuardarNotaPedido, {"pedido", "nota"});
+  ops.agregar(
+      "AnularComanda",
+      [&app](std::string pedido, std::string usuario, std::string aprobacion) -> Resultado<void> {
+        if (auto v = exigirUsuario(app, usuario, "Cajero"); !v) return v;
+        return orders::AnularComanda(app, std::move(pedido), std::move(usuario), std::move(aprobacion));
+      },
+      {"pedido", "usuario", "aprobación"});
   ops.agregar("AnularMesa", app, &orders::AnularMesa);
 
   // Print stations and what is routed to them.

@@ -1,6 +1,7 @@
 // The counter's whole surface towards the page: one line per operation.
 #include "pos/operaciones.h"
 
+#include "core/validacion/conocidos.h"
 #include "pos/catalogo/catalogo.h"
 #include "pos/catalogo/guardar_producto.h"
 #include "pos/catalogo/listas_precios.h"
@@ -17,11 +18,25 @@
 
 namespace tarvo {
 
+namespace {
+
+// A sale from the page names the till's branch, a user it knows (empty: the
+// default cashier) and a customer it holds (empty: none).
+Resultado<void> validarEntradaVenta(App& app, const std::string& sede, const std::string& usuario,
+                                    const std::string& cliente) {
+  if (auto v = exigirSedePropia(app, sede); !v) return v;
+  if (auto v = exigirUsuario(app, usuario, "cajero-1"); !v) return v;
+  if (cliente.empty()) return {};
+  return exigirExistente(app, "SELECT 1 FROM Clientes WHERE id = ?", "cliente", cliente);
+}
+
+}  // namespace
+
 void registrarOperacionesPos(puente::RegistroOperaciones& ops, App& app) {
   // Catalogue and price lists.
   ops.agregar("ObtenerListasPrecios", app, &pos::ObtenerListasPrecios);
   ops.agregar("ObtenerCatalogo", app, &pos::ObtenerCatalogoTexto);
-  ops.agregar("GuardarProductoLocal", app, &pos::GuardarProductoLocal);
+  ops.agregar("GuardarProductoLocal", app, &pos::GuardarProductoLocal, {"producto"});
 
   // Payment methods and the bank accounts they are paid into.
   ops.agregar("ObtenerMetodosPago", app, &pos::ObtenerMetodosPago);
@@ -37,7 +52,7 @@ void registrarOperacionesPos(puente::RegistroOperaciones& ops, App& app) {
     return *r ? nlohmann::json(**r) : nlohmann::json(nullptr);
   });
   ops.agregar("AsignarListaPrecioCliente", app, &pos::AsignarListaPrecioCliente);
-  ops.agregar("ActualizarCliente", app, &pos::ActualizarCliente);
+  ops.agregar("ActualizarCliente", app, &pos::ActualizarCliente, {"cliente", "documento", "nombre", "teléfono"});
   ops.agregar("GuardarClienteLocal", app, &pos::GuardarClienteLocal);
 
   // Exchange rate.
@@ -56,6 +71,8 @@ void registrarOperacionesPos(puente::RegistroOperaciones& ops, App& app) {
                      std::string nombre, std::string cedula, std::string telefono, std::string mesero,
                      nlohmann::json lineas, nlohmann::json pagos, double total, double pagado, double tasa,
                      double descuento, double propina) -> Resultado<std::string> {
+                if (auto v = validarEntradaVenta(app, sede, usuario, clienteId); !v)
+                  return fallo(v.error().envolver("venta no guardada"));
                 auto l = pos::leerItemsCarrito(lineas);
                 if (!l) return fallo(l.error().envolver("venta no guardada"));
                 // The page never sends an empty cart; a debt payment has its own operation.
@@ -66,7 +83,9 @@ void registrarOperacionesPos(puente::RegistroOperaciones& ops, App& app) {
                                            std::move(clienteId), std::move(nombre), std::move(cedula),
                                            std::move(telefono), std::move(mesero), std::move(*l), std::move(*p),
                                            total, pagado, tasa, descuento, propina);
-              });
+              },
+              {"id", "sede", "cajero", "cliente", "nombre", "cédula", "teléfono", "mesero", "líneas", "pagos", "total",
+               "pagado", "tasa", "descuento", "propina"});
   ops.agregar("ObtenerPagosPedido", app, &pos::ObtenerPagosPedido);
 
   // Corrections of a finished sale under a manager's PIN, and refunds.

@@ -83,7 +83,7 @@ Resultado<nlohmann::json> precuentaDelPuente(App& app, nlohmann::json& a) {
 
 void registrarOperacionesPrinting(puente::RegistroOperaciones& ops, App& app) {
   ops.agregar("GetPrinterConfig", app, &GetPrinterConfig);
-  ops.agregar("SavePrinterConfig", app, &SavePrinterConfig);
+  ops.agregar("SavePrinterConfig", app, &SavePrinterConfig, {"configuración de impresoras"});
   ops.agregar("ObtenerImpresoras", app, &ObtenerImpresoras);
   ops.agregar("TestImpresora", app, &TestImpresora);
   ops.agregar("TestImpresoraGDI", app, &TestImpresoraGDI);

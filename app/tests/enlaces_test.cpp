@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/enlaces.h"
+#include "app/tests/caja_enlazada.h"
 #include "closing/deudas/abonos.h"
 #include "closing/historial/historial_turnos.h"
 #include "core/nube/destino.h"
@@ -28,13 +29,8 @@ class EnlacesTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(nube_local::cargarArchivoSemilla(nube, TARVO_SEMILLA_DEMO).has_value());
     ASSERT_TRUE(nube.iniciar().has_value());
-    fijarAlmacenCredenciales(app, credenciales::almacenArchivo(carpeta / "credenciales.json"));
-    auto db = bd::InitDB(carpeta / "tarvo.db");
-    ASSERT_TRUE(db.has_value());
-    app.fijarDb(*db);
-    for (const auto& s : subsistemas())
-      if (s.iniciar) s.iniciar(app, app.tareas());
-    enlazarSubsistemas(app);
+    pruebas::arrancarCaja(app, carpeta);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(app.db()->ejecutar("UPDATE Configuracion_Local SET supabase_url = ?, supabase_key = ?, sede_id = ? "
                                    "WHERE id = 1",
                                    {nube.url(), nube.clave(), kPrincipal}));

@@ -4,7 +4,6 @@
 // terminal stays up.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sqlite3.h>
 
 #include <nlohmann/json.hpp>
 
@@ -13,47 +12,13 @@
 
 #include "printing/tests/dibujo_entorno.h"
 #include "tests_comun/terminal_sin_ventana.h"
+#include "tests_comun/volcado_bd.h"
 
 namespace tarvo {
 namespace {
 
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
-
-// Every row of every table, as text: what "nothing changed" compares.
-std::string volcarBaseDatos(const std::filesystem::path& ruta) {
-  sqlite3* c = nullptr;
-  std::string r;
-  if (sqlite3_open_v2(ruta.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    ADD_FAILURE() << ruta;
-    sqlite3_close_v2(c);
-    return r;
-  }
-  std::vector<std::string> tablas;
-  auto filas = [&](const std::string& sql, auto porFila) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
-      ADD_FAILURE() << sql << ": " << sqlite3_errmsg(c);
-      return;
-    }
-    while (sqlite3_step(s) == SQLITE_ROW) porFila(s);
-    sqlite3_finalize(s);
-  };
-  filas("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name",
-        [&](sqlite3_stmt* s) { tablas.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))); });
-  for (const auto& t : tablas) {
-    r += "# " + t + "\n";
-    filas("SELECT * FROM \"" + t + "\" ORDER BY rowid", [&](sqlite3_stmt* s) {
-      for (int i = 0; i < sqlite3_column_count(s); ++i) {
-        const auto* v = sqlite3_column_text(s, i);
-        r += (v ? reinterpret_cast<const char*>(v) : "NULL") + std::string("|");
-      }
-      r += "\n";
-    });
-  }
-  sqlite3_close_v2(c);
-  return r;
-}
 
 // The process's resident size and its peak so far, in kB.
 std::pair<long, long> memoria(pid_t pid) {
@@ -91,7 +56,7 @@ class PuenteBlindaje : public ::testing::Test {
     auto r = t.llamar(op, args.dump());
     return r ? std::to_string(r->status) + " " + r->body : std::string("sin respuesta");
   }
-  std::string base() { return volcarBaseDatos(t.configuracion().ruta() / "TarvoPOS" / "tarvo_pos.db"); }
+  std::string base() { return pruebas::volcarBaseDatos(t.configuracion().ruta() / "TarvoPOS" / "tarvo_pos.db"); }
 
   // The drawn document `n` of the capture folder, once it is whole.
   Json documento(int n) {

@@ -84,6 +84,12 @@ Resultado<EntradaCuadre> leerEntradaCuadre(const nlohmann::json& args) {
     e.fecha = f.get<std::string>();
   else if (!f.is_null())
     return fallo("cuadre inválido: la fecha debe ser un texto AAAA-MM-DD", TipoError::Validacion);
+  // Blank is the operative date; anything else must be a calendar date (a
+  // long text is not echoed back).
+  if (const auto f = recortarEspacios(e.fecha); !f.empty()) {
+    if (f.size() != 10) return fallo("cuadre inválido: la fecha debe ser un texto AAAA-MM-DD", TipoError::Validacion);
+    if (auto d = leerFechaOperativa(f); !d) return fallo(d.error().envolver("cuadre inválido"));
+  }
   if (!arg(2).is_array()) return fallo("cuadre inválido: las transacciones deben ser una lista", TipoError::Validacion);
   e.transacciones = arg(2);
   const struct {

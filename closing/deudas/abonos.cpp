@@ -23,6 +23,7 @@
 #include "platform/registro.h"
 #include "platform/texto.h"
 #include "pos/cola_nube.h"
+#include "pos/metodos_pago/metodos_pago.h"
 #include "pos/registros/dinero.h"
 #include "pos/registros/escritura_json.h"
 #include "printing/cola_app.h"
@@ -172,6 +173,7 @@ Resultado<Abono> registrar(App& app, const ConfigLocal& cfg, const std::string& 
   metodo = recortar(metodo);
   referencia = recortar(referencia);
   if (metodo.empty()) metodo = "Efectivo USD";
+  if (auto v = pos::exigirMetodoConocido(app, metodo); !v) return fallo(v.error());
 
   auto db = app.db();
   if (!db) return fallo("base de datos no abierta", TipoError::Cerrado);

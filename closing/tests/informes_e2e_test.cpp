@@ -32,7 +32,8 @@ TEST(InformesE2E, XZYReimpresionPorElPuente) {
 
   const json lineas = json::array({{{"producto_id", "p1"}, {"nombre", "Arepa"}, {"cantidad", 2}, {"precio_unitario", 5}}});
   const json pagos = json::array({{{"tipo_pago", "Pago Movil"}, {"monto", 10}}});
-  auto venta = llamar("FinalizarVenta", {"", "", "", "", "", "", "", "", lineas, pagos, 10, 10, 40, 0, 0});
+  // The sale names the till's branch, as the page does once it read the settings.
+  auto venta = llamar("FinalizarVenta", {"", "sede-default", "", "", "", "", "", "", lineas, pagos, 10, 10, 40, 0, 0});
   ASSERT_EQ(venta.first, 200) << venta.second;
 
   ASSERT_EQ(llamar("ImprimirReporteX", {json::object(), "usd"}), (std::pair<int, std::string>{200, "null"}));

@@ -371,7 +371,11 @@ Resultado<void> UpdateConfig(App& app, double puntos_ajuste, const std::string&,
   if (!db) return fallo(sinBaseDatos());
   if (auto r = db->ejecutar(kGuardarEnlace, {puntos_ajuste, sede_id}); !r) return fallo(r.error());
 
-  iniciarTrabajadoresNube(app, {.salida = false, .puesta = true, .mesero = false, .codigo = true});
+  // The rate refresh and the first pull take seconds: the page has its
+  // answer first.
+  app.tareas().lanzar("enlace de nube guardado", [&app](const SenalParada&) {
+    iniciarTrabajadoresNube(app, {.salida = false, .puesta = true, .mesero = false, .codigo = true});
+  });
   return {};
 }
 

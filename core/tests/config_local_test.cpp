@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 #include <memory>
 #include <regex>
 #include <string>
@@ -11,6 +15,7 @@
 #include "core/base_datos/base_datos.h"
 #include "core/configuracion/config_local.h"
 #include "core/configuracion/credenciales_nube.h"
+#include "core/servicios/servicios.h"
 #include "core/tests/base_datos_entorno.h"
 #include "platform/credenciales/credenciales.h"
 #include "platform/puente/operaciones.h"
@@ -149,14 +154,37 @@ TEST(ConfigLocal, UpdateConfigNoBorraLaCredencialConUnTextoVacio) {
   EXPECT_EQ(cfg->master_key, "token-1");
   EXPECT_DOUBLE_EQ(cfg->puntos_ajuste, 3.0);
   EXPECT_EQ(cfg->sede_id, "sede-9");
-  // A branch the database refuses is reported.
+  // An empty branch is no branch: refused, the stored one stays.
   auto r = UpdateConfig(e.app, 1.0, "", "", std::string());
-  EXPECT_TRUE(r);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().mensaje, "falta «sede»");
+  EXPECT_EQ(GetConfig(e.app)->sede_id, "sede-9");
+  // A branch the database refuses is reported.
   e.sql("CREATE TRIGGER no_sede BEFORE UPDATE OF sede_id ON Configuracion_Local WHEN NEW.sede_id = 'mala' "
         "BEGIN SELECT RAISE(ABORT, 'sede rechazada'); END");
   auto mala = UpdateConfig(e.app, 1.0, "", "", "mala");
   ASSERT_FALSE(mala);
   EXPECT_NE(mala.error().mensaje.find("sede rechazada"), std::string::npos);
+}
+
+// The rate refresh and the first pull take seconds: the page has its answer
+// before them, and they still run.
+TEST(ConfigLocal, UpdateConfigRespondeAntesDePonerseAlDia) {
+  EntornoConfig e;
+  std::promise<void> soltar;
+  const auto soltada = soltar.get_future().share();
+  std::atomic<bool> termino{false};
+  servicios(e.app).SincronizarTasaBCV = [soltada, &termino](App&) {
+    soltada.wait_for(std::chrono::seconds(10));
+    termino = true;
+  };
+  ASSERT_TRUE(UpdateConfig(e.app, 1.0, "", "", "sede-9"));
+  EXPECT_FALSE(termino) << "el guardado esperó la tasa";
+  EXPECT_EQ(GetConfig(e.app)->sede_id, "sede-9");
+  soltar.set_value();
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!termino && std::chrono::steady_clock::now() < fin) std::this_thread::yield();
+  EXPECT_TRUE(termino);
 }
 
 // A terminal on a file of its own, whose settings can be kept between calls.

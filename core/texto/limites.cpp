@@ -4,13 +4,32 @@
 
 #include <cmath>
 
+#include "platform/texto.h"
+
 namespace tarvo {
 
-Resultado<void> validarId(std::string_view argumento, std::string_view valor) {
-  if (valor.size() > kMaxLargoId)
-    return fallo(fmt::format("{} inválido: tiene {} caracteres (como máximo {})", argumento, valor.size(), kMaxLargoId),
+namespace {
+
+Resultado<void> aLoSumo(std::string_view argumento, std::string_view valor, std::size_t max) {
+  if (valor.size() > max)
+    return fallo(fmt::format("{} inválido: tiene {} caracteres (como máximo {})", argumento, valor.size(), max),
                  TipoError::Validacion);
   return {};
+}
+
+}  // namespace
+
+Resultado<void> validarId(std::string_view argumento, std::string_view valor) {
+  if (recortarEspacios(valor).empty()) return fallo(fmt::format("falta «{}»", argumento), TipoError::Validacion);
+  return validarIdOpcional(argumento, valor);
+}
+
+Resultado<void> validarIdOpcional(std::string_view argumento, std::string_view valor) {
+  return aLoSumo(argumento, valor, kMaxLargoId);
+}
+
+Resultado<void> validarTexto(std::string_view argumento, std::string_view valor) {
+  return aLoSumo(argumento, valor, kMaxLargoTexto);
 }
 
 Resultado<void> validarImporte(std::string_view argumento, double valor) {

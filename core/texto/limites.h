@@ -11,9 +11,15 @@ namespace tarvo {
 
 inline constexpr std::size_t kMaxLargoId = 128;
 inline constexpr double kMaxImporte = 1'000'000'000;
+// A name or a note: as much as a ticket line prints.
+inline constexpr std::size_t kMaxLargoTexto = 400;
 
-// At most kMaxLargoId bytes.
+// Not blank and at most kMaxLargoId bytes.
 Resultado<void> validarId(std::string_view argumento, std::string_view valor);
+// Empty (none given) or as validarId.
+Resultado<void> validarIdOpcional(std::string_view argumento, std::string_view valor);
+// At most kMaxLargoTexto bytes.
+Resultado<void> validarTexto(std::string_view argumento, std::string_view valor);
 // Finite and within ±kMaxImporte.
 Resultado<void> validarImporte(std::string_view argumento, double valor);
 // Finite, above 0 and at most kMaxImporte.

@@ -5,6 +5,7 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+import { esperar } from './espera.mjs';
 
 const RAIZ = path.resolve(import.meta.dirname, '../..');
 
@@ -123,6 +124,14 @@ export function buscarBaseDatos(carpeta) {
 
 // Runs SQL on the terminal's database with the sqlite3 command line.
 export const sqlite = (bd, orden) => execFileSync('sqlite3', [bd, orden], { encoding: 'utf8' }).trim();
+
+// Links the till through the settings save, which answers before its first
+// pull: the pull's stamp says it has ended.
+export async function guardarEnlace(pagina, bd, token, sede) {
+  await pagina.evaluate(async ([t, s]) => { await window.tarvo.App.UpdateConfig(0, '', t, s); }, [token, sede]);
+  await esperar(() => sqlite(bd, 'SELECT ultima_sync_down IS NOT NULL FROM Configuracion_Local WHERE id = 1') === '1',
+    'la bajada del enlace guardado');
+}
 
 // Opens the terminal's page, waits for its bridge and gives the database
 // file, ready to be seeded.

@@ -15,7 +15,10 @@ Resultado<void> GuardarNotaPedido(App& app, std::string pedidoId, std::string no
   if (!pool) return fallo(pool.error());
   auto c = (*pool)->prestar();
   if (!c) return fallo(c.error());
-  if (auto r = c->ejecutar("UPDATE Pedidos SET nota = ? WHERE id = ?", {nota, pedidoId}); !r) return fallo(r.error());
+  auto r = c->ejecutar("UPDATE Pedidos SET nota = ? WHERE id = ?", {nota, pedidoId});
+  if (!r) return fallo(r.error());
+  // Nothing to queue for an order this till does not hold.
+  if (*r == 0) return fallo("pedido desconocido: " + pedidoId, TipoError::NoEncontrado);
   // The cloud sale catches up through the outbox; a row that cannot be
   // queued leaves the note stored here.
   (void)pos::encolarEnNube(*c, "ventas_facturas?id_pos=eq." + nube::escaparConsulta(pedidoId), "UPDATE",

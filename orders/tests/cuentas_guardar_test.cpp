@@ -231,11 +231,11 @@ TEST_F(GuardarCuenta, DatosQueNoSonDelCarritoNoGuardanNada) {
       {"total en texto",
        puente::Json::array({"", "S1", "", "", "Mesa 1", "", "", "",
                             puente::Json::array({{{"producto_id", "A"}, {"cantidad", 1}}}), "10", 0, 1}),
-       "argumentos inválidos para GuardarComandaAbiertaConCopias: el argumento 10 debe ser un número"},
+       "argumentos inválidos para GuardarComandaAbiertaConCopias: el argumento 10 (total) debe ser un número"},
       {"propina en texto",
        puente::Json::array({"", "S1", "", "", "Mesa 1", "", "", "",
                             puente::Json::array({{{"producto_id", "A"}, {"cantidad", 1}}}), 10, "x", 1}),
-       "argumentos inválidos para GuardarComandaAbiertaConCopias: el argumento 11 debe ser un número"},
+       "argumentos inválidos para GuardarComandaAbiertaConCopias: el argumento 11 (propina) debe ser un número"},
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);

@@ -14,13 +14,20 @@ std::unexpected<Error> argumentosInvalidos(std::string_view nombre, std::string_
 
 }  // namespace
 
-void RegistroOperaciones::registrar(std::string nombre, Manejador m) { ops_[std::move(nombre)] = {std::move(m), {}}; }
+void RegistroOperaciones::registrar(std::string nombre, Manejador m, std::optional<std::size_t> aridad) {
+  ops_[std::move(nombre)] = {std::move(m), {}, aridad};
+}
 
-void RegistroOperaciones::registrarTexto(std::string nombre, ManejadorTexto m) {
-  ops_[std::move(nombre)] = {{}, std::move(m)};
+void RegistroOperaciones::registrarTexto(std::string nombre, ManejadorTexto m, std::optional<std::size_t> aridad) {
+  ops_[std::move(nombre)] = {{}, std::move(m), aridad};
 }
 
 bool RegistroOperaciones::contiene(std::string_view nombre) const { return ops_.find(nombre) != ops_.end(); }
+
+std::optional<std::size_t> RegistroOperaciones::aridad(std::string_view nombre) const {
+  auto it = ops_.find(nombre);
+  return it == ops_.end() ? std::nullopt : it->second.aridad;
+}
 
 std::vector<std::string> RegistroOperaciones::nombres() const {
   std::vector<std::string> r;

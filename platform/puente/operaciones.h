@@ -1,10 +1,13 @@
 #pragma once
 // The named operations the page may call. Each takes positional JSON
-// arguments; a missing or null argument is the parameter type's empty value,
-// as when the page calls with fewer arguments than the operation has. An
-// integer parameter takes only an integral number within its type's range.
-// An argument of the wrong kind is refused naming its position (from 1) and
-// what it should be.
+// arguments. The leading ones an operation names at registration are
+// required: missing or null, they are refused by name, as the call would
+// otherwise overwrite a stored value with a blank. Any other missing or null
+// argument is the parameter type's empty value, as when the page calls with
+// fewer arguments than the operation has. An integer parameter takes only an
+// integral number within its type's range. An argument of the wrong kind is
+// refused naming its position (from 1), its name when it has one, and what
+// it should be.
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -39,6 +42,14 @@ using ManejadorTexto = std::function<Resultado<std::string>(Json& args)>;
 struct ArgumentoInvalido : std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
+
+// Thrown by a record's reader: the field it names is of the wrong kind.
+struct CampoInvalido : std::invalid_argument {
+  using std::invalid_argument::invalid_argument;
+};
+
+// The names of an operation's leading, required arguments, in order.
+using Requeridos = std::vector<std::string>;
 
 namespace detalle {
 
@@ -98,21 +109,33 @@ D convertir(Json& v) {
   }
 }
 
+inline std::string etiqueta(std::size_t i, const Requeridos& nombres) {
+  std::string s = "el argumento " + std::to_string(i + 1);
+  if (i < nombres.size()) s += " (" + nombres[i] + ")";
+  return s;
+}
+
+inline const Requeridos kSinNombres;
+
 template <class T>
-std::decay_t<T> argumento(Json& args, std::size_t i) {
+std::decay_t<T> argumento(Json& args, std::size_t i, const Requeridos& requeridos = kSinNombres) {
   using D = std::decay_t<T>;
-  if (i >= args.size() || args[i].is_null()) return D{};
+  if (i >= args.size() || args[i].is_null()) {
+    if (i < requeridos.size()) throw ArgumentoInvalido("falta " + etiqueta(i, requeridos));
+    return D{};
+  }
   Json& v = args[i];
   if constexpr (std::is_same_v<D, Json>) {
     return std::move(v);
   } else {
-    // A record's own reader names its field (it throws something else).
     try {
       return convertir<D>(v);
+    } catch (const CampoInvalido& c) {
+      throw ArgumentoInvalido(etiqueta(i, requeridos) + ": " + c.what());
     } catch (const Json::exception&) {
-      throw ArgumentoInvalido("el argumento " + std::to_string(i + 1) + " debe ser " + tipoEsperado<D>());
+      throw ArgumentoInvalido(etiqueta(i, requeridos) + " debe ser " + tipoEsperado<D>());
     } catch (const ArgumentoInvalido&) {
-      throw ArgumentoInvalido("el argumento " + std::to_string(i + 1) + " debe ser " + tipoEsperado<D>());
+      throw ArgumentoInvalido(etiqueta(i, requeridos) + " debe ser " + tipoEsperado<D>());
     }
   }
 }
@@ -142,10 +165,10 @@ template <class R>
 constexpr bool kEsTexto = std::is_same_v<std::decay_t<R>, TextoJson> || std::is_same_v<std::decay_t<R>, Resultado<TextoJson>>;
 
 template <class R, class... A, std::size_t... I>
-auto invocar(const std::function<R(A...)>& f, Json& args, std::index_sequence<I...>) {
+auto invocar(const std::function<R(A...)>& f, const Requeridos& requeridos, Json& args, std::index_sequence<I...>) {
   // A braced list converts left to right: the first bad argument is the one
   // named (a call's own arguments have no order).
-  std::tuple<std::decay_t<A>...> valores{argumento<A>(args, I)...};
+  std::tuple<std::decay_t<A>...> valores{argumento<A>(args, I, requeridos)...};
   if constexpr (kEsTexto<R>) {
     return aTexto(f(std::forward<A>(std::get<I>(valores))...));
   } else if constexpr (std::is_void_v<R>) {
@@ -157,9 +180,16 @@ auto invocar(const std::function<R(A...)>& f, Json& args, std::index_sequence<I.
 }
 
 template <class R, class... A>
-auto adaptar(std::function<R(A...)> f) {
+auto adaptar(std::function<R(A...)> f, Requeridos requeridos) {
   using Salida = std::conditional_t<kEsTexto<R>, ManejadorTexto, Manejador>;
-  return Salida([f = std::move(f)](Json& args) { return invocar(f, args, std::index_sequence_for<A...>{}); });
+  return Salida([f = std::move(f), r = std::move(requeridos)](Json& args) {
+    return invocar(f, r, args, std::index_sequence_for<A...>{});
+  });
+}
+
+template <class R, class... A>
+constexpr std::size_t aridad(const std::function<R(A...)>*) {
+  return sizeof...(A);
 }
 
 }  // namespace detalle
@@ -169,25 +199,35 @@ class RegistroOperaciones {
   // Registers a callable whose parameters are read from the arguments by
   // position and whose result (a value, Resultado<T> or void) becomes JSON;
   // a TextoJson (or Resultado<TextoJson>) is the answer's text as it is.
+  // `requeridos` names the leading arguments a call must give.
   template <class F>
-  void agregar(std::string nombre, F fn) {
-    auto m = detalle::adaptar(std::function{std::move(fn)});
-    if constexpr (std::is_same_v<decltype(m), ManejadorTexto>) registrarTexto(std::move(nombre), std::move(m));
-    else registrar(std::move(nombre), std::move(m));
+  void agregar(std::string nombre, F fn, Requeridos requeridos = {}) {
+    std::function f{std::move(fn)};
+    const std::size_t n = detalle::aridad(&f);
+    auto m = detalle::adaptar(std::move(f), std::move(requeridos));
+    if constexpr (std::is_same_v<decltype(m), ManejadorTexto>) registrarTexto(std::move(nombre), std::move(m), n);
+    else registrar(std::move(nombre), std::move(m), n);
   }
 
   // A free function whose first parameter is the context it is bound to
   // (the application); the rest are the operation's arguments.
   template <class C, class R, class... A>
-  void agregar(std::string nombre, C& contexto, R (*fn)(C&, A...)) {
-    agregar(std::move(nombre), [&contexto, fn](std::decay_t<A>... a) -> R { return fn(contexto, std::move(a)...); });
+  void agregar(std::string nombre, C& contexto, R (*fn)(C&, A...), Requeridos requeridos = {}) {
+    agregar(
+        std::move(nombre), [&contexto, fn](std::decay_t<A>... a) -> R { return fn(contexto, std::move(a)...); },
+        std::move(requeridos));
   }
 
-  void registrar(std::string nombre, Manejador m);
-  void registrarTexto(std::string nombre, ManejadorTexto m);
+  // A handler that reads its own arguments; `aridad` is how many it takes
+  // when known.
+  void registrar(std::string nombre, Manejador m, std::optional<std::size_t> aridad = std::nullopt);
+  void registrarTexto(std::string nombre, ManejadorTexto m, std::optional<std::size_t> aridad = std::nullopt);
 
   bool contiene(std::string_view nombre) const;
   std::vector<std::string> nombres() const;
+  // How many arguments the operation takes; nullopt when unknown or there is
+  // no such operation.
+  std::optional<std::size_t> aridad(std::string_view nombre) const;
 
   // Runs the operation; an exception it throws becomes an error text, so
   // none crosses into the bridge.
@@ -202,6 +242,7 @@ class RegistroOperaciones {
   struct Entrada {
     Manejador json;
     ManejadorTexto texto;
+    std::optional<std::size_t> aridad;
   };
   template <class T, class F>
   Resultado<T> ejecutar(std::string_view nombre, F&& cuerpo) const;

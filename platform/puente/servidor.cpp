@@ -1,6 +1,7 @@
 #include "platform/puente/servidor.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <microhttpd.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -21,6 +22,7 @@
 #include "platform/puente/argumentos.h"
 #include "platform/puente/codificacion.h"
 #include "platform/puente/conexiones.h"
+#include "platform/puente/drenaje.h"
 #include "platform/puente/eventos.h"
 #include "platform/puente/trabajadores.h"
 #include "platform/memoria.h"
@@ -118,6 +120,10 @@ struct ServidorPuente::Estado {
   std::unique_ptr<Conexiones> conexiones;  // made at start, sized by the sockets the process may open
   BusEventos bus;
   std::unique_ptr<Trabajadores> trabajadores;
+  // Connections refused before their body came: drained once closed.
+  Drenaje drenaje{std::chrono::seconds(2), std::chrono::seconds(30), 64};
+  std::mutex mPorDrenar;
+  std::set<Conexiones::Conexion*> porDrenar;
   MHD_Daemon* daemon = nullptr;
   int socketEscucha = -1;
   std::uint16_t puerto = 0;
@@ -351,7 +357,13 @@ MHD_Result atender(void* cls, MHD_Connection* c, const char* url, const char* me
       if (const char* largo = cabecera(c, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
         char* fin = nullptr;
         const unsigned long long n = std::strtoull(largo, &fin, 10);
-        if (n > e.opciones.maxCuerpo) return rechazar(c, 413, textoDemasiadoGrande(e).c_str());
+        if (n > e.opciones.maxCuerpo) {
+          if (p->conexion) {
+            std::lock_guard lk(e.mPorDrenar);
+            e.porDrenar.insert(p->conexion);
+          }
+          return rechazar(c, 413, textoDemasiadoGrande(e).c_str());
+        }
         p->cuerpo.reserve(static_cast<std::size_t>(n));
       }
       return MHD_YES;
@@ -420,7 +432,17 @@ void notificarConexion(void* cls, MHD_Connection* c, void** contexto, MHD_Connec
     const MHD_ConnectionInfo* i = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD);
     *contexto = i ? e.conexiones->abrir(i->connect_fd, Reloj::now()) : nullptr;
   } else {
-    e.conexiones->cerrar(static_cast<Conexiones::Conexion*>(*contexto));
+    auto* cx = static_cast<Conexiones::Conexion*>(*contexto);
+    bool drenar = false;
+    {
+      std::lock_guard lk(e.mPorDrenar);
+      drenar = cx && e.porDrenar.erase(cx) > 0;
+    }
+    // The socket is still open here; a duplicate outlives the loop's close.
+    if (drenar)
+      if (const MHD_ConnectionInfo* i = MHD_get_connection_info(c, MHD_CONNECTION_INFO_CONNECTION_FD))
+        e.drenaje.agregar(::fcntl(i->connect_fd, F_DUPFD_CLOEXEC, 0));
+    e.conexiones->cerrar(cx);
     *contexto = nullptr;
   }
 }

@@ -166,6 +166,25 @@ TEST_F(PuenteAtaquesTest, UnCuerpoDeMasRecibeSu413EnCastellano) {
   EXPECT_EQ(bien->status, 200);
 }
 
+TEST_F(PuenteAtaquesTest, UnCuerpoDeMasEnviadoEnteroRecibeSu413SinQueSeCorteLaConexion) {
+  // As a plain client does: the whole body first, then the answer. Larger
+  // than what the sockets' buffers hold between the two ends.
+  // Made before connecting: the headers' deadline here is short.
+  const std::string peticion = cabeceras("Eco", 32u << 20) + std::string(32u << 20, ' ');
+  for (int vez = 0; vez < 3; ++vez) {
+    SCOPED_TRACE(vez);
+    Socket s(srv->puerto());
+    const timeval plazo{5, 0};
+    ASSERT_EQ(::setsockopt(s.fd(), SOL_SOCKET, SO_SNDTIMEO, &plazo, sizeof plazo), 0);
+    ASSERT_TRUE(s.enviar(peticion)) << "el terminal cortó el envío";
+    const std::string r = s.leerHastaCierre(5s);
+    EXPECT_TRUE(r.starts_with("HTTP/1.1 413")) << r.substr(0, 80);
+    EXPECT_NE(r.find("la petición supera el límite de 1 MB"), std::string::npos) << r;
+    EXPECT_TRUE(s.cerradoPorElOtro());
+  }
+  EXPECT_EQ(llamadas, 0);
+}
+
 TEST_F(PuenteAtaquesTest, ClientesLentosYOciososNoDetienenLasLlamadasDeLaPagina) {
   rlimit l{};
   ::getrlimit(RLIMIT_NOFILE, &l);

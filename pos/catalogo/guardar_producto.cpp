@@ -1,5 +1,6 @@
 #include "pos/catalogo/guardar_producto.h"
 
+#include "core/texto/limites.h"
 #include "platform/aleatorio.h"
 #include "platform/texto.h"
 #include "pos/base_datos_pos.h"
@@ -22,6 +23,10 @@ Resultado<std::string> GuardarProductoLocal(App& app, const ProductoPOS& p) {
   std::string id = recortar(p.producto_id);
   if (id.empty()) id = "prod-" + nuevoUUID();
   if (recortar(p.nombre).empty()) return fallo("el producto necesita un nombre", TipoError::Validacion);
+  for (auto v : {validarIdOpcional("id del producto", id), validarTexto("nombre del producto", p.nombre),
+                 validarIdOpcional("código de barras", p.codigo_barras),
+                 validarImporte("precio de venta", p.precio_venta)})
+    if (!v) return fallo(v.error());
 
   auto db = baseDatos(app);
   if (!db) return fallo(db.error());

@@ -90,7 +90,10 @@ Resultado<void> ActualizarCliente(App& app, const std::string& id, const std::st
   auto tx = abrir(app);
   if (!tx) return fallo(tx.error());
 
-  if (auto r = tx->ejecutar(kActualizar, {nom, doc, tel, cid}); !r) return fallo(r.error());
+  auto actualizadas = tx->ejecutar(kActualizar, {nom, doc, tel, cid});
+  if (!actualizadas) return fallo(actualizadas.error());
+  // An upsert for an unknown id would create the customer in the cloud.
+  if (*actualizadas == 0) return fallo("cliente desconocido: " + cid, TipoError::NoEncontrado);
   auto empresa = empresaDeConfiguracion(*tx);
   if (!empresa) return fallo(empresa.error());
   if (!empresa->empty())

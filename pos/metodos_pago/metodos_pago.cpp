@@ -1,5 +1,9 @@
 #include "pos/metodos_pago/metodos_pago.h"
 
+#include <algorithm>
+
+#include "core/texto/minusculas.h"
+#include "platform/texto.h"
 #include "pos/base_datos_pos.h"
 #include "pos/metodos_pago/filtro_sede.h"
 
@@ -36,6 +40,17 @@ Resultado<std::vector<std::string>> ObtenerMetodosPago(App& app) {
   if (!r) return fallo(r.error().envolver("error consultando métodos de pago"));
   if (nombres.empty()) return metodosIncorporados();
   return nombres;
+}
+
+Resultado<void> exigirMetodoConocido(App& app, const std::string& metodo) {
+  auto nombres = ObtenerMetodosPago(app);
+  if (!nombres) return fallo(nombres.error());
+  // Written as the cashier types it: case and surrounding blanks aside.
+  const std::string buscado = minusculasUnicode(recortar(metodo));
+  const auto igual = [&](const std::string& n) { return minusculasUnicode(recortar(n)) == buscado; };
+  if (std::ranges::none_of(*nombres, igual) && std::ranges::none_of(metodosIncorporados(), igual))
+    return fallo("método de pago desconocido: " + metodo, TipoError::Validacion);
+  return {};
 }
 
 Resultado<std::vector<MetodoPagoDetallado>> ObtenerMetodosPagoDetallados(App& app) {

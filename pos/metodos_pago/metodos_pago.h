@@ -34,6 +34,9 @@ inline const std::vector<std::string>& metodosIncorporados() {
 // The active methods' names in the table's order, or the built-in names
 // when the branch has none.
 Resultado<std::vector<std::string>> ObtenerMetodosPago(App& app);
+// One of the names ObtenerMetodosPago offers or a built-in one; otherwise
+// refused naming it.
+Resultado<void> exigirMetodoConocido(App& app, const std::string& metodo);
 // The active methods with their channel; empty when none (no fallback).
 Resultado<std::vector<MetodoPagoDetallado>> ObtenerMetodosPagoDetallados(App& app);
 

@@ -219,6 +219,10 @@ TEST_F(Tasa, GuardarAjustesCorreElRefrescoReal) {
   ::setenv("TASA_FUENTE_C_URL", "", 1);
   subsistemaPos().iniciar(app, app.tareas());
   ASSERT_TRUE(UpdateConfig(app, 0.75, "", "", "sede-1"));
+  // The save answers first; the refresh follows it.
+  const auto fin = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (tasaGuardada() != 40.5 && std::chrono::steady_clock::now() < fin)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ::unsetenv("TASA_FUENTE_A_URL");
   ::unsetenv("TASA_FUENTE_C_URL");
   EXPECT_DOUBLE_EQ(tasaGuardada(), 40.5);

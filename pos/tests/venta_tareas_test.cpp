@@ -281,6 +281,8 @@ TEST(VentaConcurrente, DosCajasYLaColaEscribenALaVez) {
 
 TEST_F(TareasVenta, ComoLaLlamaLaPagina) {
   grabar(app, "", false);
+  // The page names a customer the till holds.
+  ASSERT_TRUE(app.db()->ejecutar("INSERT INTO Clientes (id, nombre) VALUES ('C-1', 'Luisa')"));
   const nlohmann::json linea = {{"producto_id", "p1"}, {"nombre", "Arepa"}, {"cantidad", 2},
                                 {"precio_unitario", 5}, {"impreso_cocina", true}, {"ronda", 2.0},
                                 {"comentario", ""}, {"descuento_tipo", "%"}, {"precio_custom", nullptr}};

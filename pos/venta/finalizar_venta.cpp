@@ -64,7 +64,7 @@ Resultado<void> validarVenta(const std::string& id, const std::string& sedeId, c
                              const std::vector<Pago>& pagos, std::initializer_list<std::pair<const char*, double>> importes) {
   for (auto [nombre, valor] : {std::pair{"id de la venta", &id}, {"sede", &sedeId}, {"usuario", &usuarioId},
                                {"cliente", &clienteId}})
-    if (auto r = validarId(nombre, *valor); !r) return r;
+    if (auto r = validarIdOpcional(nombre, *valor); !r) return r;
   for (auto [nombre, valor] : importes)
     if (auto r = validarImporte(nombre, valor); !r) return r;
   if (auto r = validarLineasVenta(lineas); !r) return r;

@@ -7,6 +7,7 @@
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
 #include "core/configuracion/config_local.h"
+#include "platform/puente/operaciones.h"
 
 namespace tarvo {
 
@@ -37,9 +38,16 @@ constexpr const char* kPrincipalTamano = "UPDATE Estaciones_Impresion SET tamano
 
 Error sinBaseDatos() { return Error{"la base de datos no está abierta", TipoError::Cerrado}; }
 
+// A field of the wrong kind is named, not just the record.
 template <class T>
 void leer(const nlohmann::json& j, const char* clave, T& v) {
-  if (auto it = j.find(clave); it != j.end() && !it->is_null()) it->get_to(v);
+  auto it = j.find(clave);
+  if (it == j.end() || it->is_null()) return;
+  try {
+    it->get_to(v);
+  } catch (const nlohmann::json::exception&) {
+    throw puente::CampoInvalido(fmt::format("{} debe ser {}", clave, puente::detalle::tipoEsperado<T>()));
+  }
 }
 
 }  // namespace

@@ -168,7 +168,9 @@ TEST(PrinterConfig, ArgumentoDeLaPagina) {
   // A wrong type is refused with nothing stored.
   auto mal = ops.llamar("SavePrinterConfig", json::array({{{"impresora_recibo", "otra"}, {"copias_recibo", "dos"}}}));
   ASSERT_FALSE(mal);
-  EXPECT_EQ(mal.error().mensaje, "argumentos inválidos para SavePrinterConfig: el argumento 1 debe ser un objeto válido");
+  EXPECT_EQ(mal.error().mensaje,
+            "argumentos inválidos para SavePrinterConfig: el argumento 1 (configuración de impresoras): copias_recibo "
+            "debe ser un número entero");
   EXPECT_EQ((*ops.llamar("GetPrinterConfig", json::array()))["impresora_recibo"], "caja");
 }
 

@@ -64,6 +64,13 @@ struct Mudanza {
 class MudanzaTest : public CableadoTest, public testing::WithParamInterface<Mudanza> {
  public:
   Resultado<void> configurarEn(const std::string& sede) { return configurar(sede); }
+  // The save answers first; its pull follows.
+  Resultado<void> guardarEn(const std::string& sede) {
+    const std::size_t antes = resumenes().size();
+    auto r = UpdateConfig(app, 0.0, "", "", sede);
+    if (r) EXPECT_TRUE(esperarHasta([&] { return resumenes().size() > antes; })) << "la bajada del guardado no llegó";
+    return r;
+  }
 };
 
 TEST_P(MudanzaTest, OtraSedeTiraTodoYLaMismaSoloLoNuevo) {
@@ -95,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                               return static_cast<MudanzaTest&>(t).configurarEn(sede);
                             }},
                     Mudanza{"guardado",
-                            [](CableadoTest&, App& app, const std::string& sede) {
-                              return UpdateConfig(app, 0.0, "", "", sede);
+                            [](CableadoTest& t, App&, const std::string& sede) {
+                              return static_cast<MudanzaTest&>(t).guardarEn(sede);
                             }}),
     [](const testing::TestParamInfo<Mudanza>& i) { return std::string(i.param.nombre); });
 

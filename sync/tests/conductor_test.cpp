@@ -207,28 +207,24 @@ TEST_F(ConductorTest, DosBajadasALaVezNoSeIntercalan) {
   EXPECT_EQ(std::count(rutas.begin(), rutas.begin() + mitad, "empresas"), 1);
 }
 
-// A settings save while the worker's pull runs waits for it and then runs
-// its own pull to the end.
+// A settings save while the worker's pull runs answers at once; its own pull
+// waits for the worker's and then runs to the end.
 TEST_F(ConductorTest, UpdateConfigDuranteLaBajadaDelTrabajadorEspera) {
   sembrar();
   conEmpresa("e1");
   conMarca();
   servicios(app).sincronizarDesdeNubeInterno = &sincronizarDesdeNubeInterno;
   servicios(app).StartInwardSyncWorker = [](App& a) { StartInwardSyncWorker(a, std::chrono::hours(1)); };
-  std::thread guardado;
   std::atomic<bool> guardo{false};
-  nube.fallar("GET", "/rest/v1/empresas",
-              Falla{.veces = 1, .alLlegar = [&] {
-                      guardado = std::thread([&] {
-                        EXPECT_TRUE(UpdateConfig(app, 0.5, "", "", sede).has_value());
-                        guardo = true;
-                      });
-                      std::this_thread::sleep_for(150ms);
-                      EXPECT_FALSE(guardo) << "el guardado esperó a la bajada en curso";
-                    }});
+  // Answered while the worker's pull is held here: a save that waited for
+  // it would never return.
+  nube.fallar("GET", "/rest/v1/empresas", Falla{.veces = 1, .alLlegar = [&] {
+                                                  EXPECT_TRUE(UpdateConfig(app, 0.5, "", "", sede).has_value());
+                                                  guardo = true;
+                                                }});
   std::thread trabajador([&] { StartInwardSyncWorker(app, std::chrono::hours(1)); });
-  ASSERT_TRUE(esperarHasta([&] { return guardo.load(); }));
-  guardado.join();
+  ASSERT_TRUE(esperarHasta([&] { return resumenes().size() >= 2; }));
+  EXPECT_TRUE(guardo);
   EXPECT_EQ(resumenes().size(), 2u);
   const auto rutas = rutasLeidas();
   const std::size_t mitad = rutas.size() / 2;

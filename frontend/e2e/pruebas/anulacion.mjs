@@ -54,6 +54,8 @@ export default function ({ prueba }) {
   prueba('una cuenta anulada con el PIN del gerente avisa a la cocina y a la nube y sale de la lista', async () => {
     await conTerminal(async ({ nube, terminal, bd, llamar, captura }) => {
       sqlite(bd, "INSERT INTO Usuarios (id, nombre, rol, pin_hash) VALUES ('e2e-gerente', 'Gerente E2E', 'GERENTE', '7788')");
+      // The cashier who voids is one the till knows.
+      sqlite(bd, "INSERT INTO Usuarios (id, nombre, rol) VALUES ('e2e-ana', 'Ana', 'cajero')");
       // The kitchen is the captured printer "Cocina".
       sqlite(bd, "UPDATE Estaciones_Impresion SET impresora = 'Cocina' WHERE es_principal = 1; "
         + "UPDATE Configuracion_Local SET impresora_cocina = 'Cocina' WHERE id = 1");

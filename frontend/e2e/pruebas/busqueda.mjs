@@ -94,6 +94,7 @@ export default function ({ prueba }) {
       });
       await carrito.getByRole('button', { name: 'Precuenta' }).click();
       await pagina.waitForFunction(() => Array.isArray(window.__lineasPrecuenta), null, { timeout: 10000 });
+      sql(bd, "INSERT OR IGNORE INTO Usuarios (id, nombre, rol) VALUES ('e2e-cajera', 'Cajera E2E', 'cajero')");
       const pedido = await pagina.evaluate(() => window.tarvo.App.FinalizarVenta(
         '', 'sede-local', 'e2e-cajera', '', '', '', '', '', window.__lineasPrecuenta,
         [{ tipo_pago: 'Efectivo', monto: 8 }], 8, 8, 40, 0, 0,

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, iniciarTerminal, sqlite } from '../terminal.mjs';
+import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, guardarEnlace, iniciarTerminal, sqlite } from '../terminal.mjs';
 import { iniciarNube } from '../nube.mjs';
 import { entrarAlMarco } from './sesion.mjs';
 import { omitir } from '../omitir.mjs';
@@ -87,15 +87,17 @@ export default function ({ prueba }) {
         headers: { apikey: nube.SUPABASE_KEY, 'Content-Type': 'application/json' },
         body: JSON.stringify({ email: nube.DEMO_CORREO, password: nube.DEMO_CONTRASENA }),
       })).json();
-      await pagina.evaluate(async ([t, s]) => { await window.tarvo.App.UpdateConfig(0, '', t, s); }, [sesion.access_token, sede]);
+      await guardarEnlace(pagina, bd, sesion.access_token, sede);
       sqlite(bd, `UPDATE Configuracion_Local SET empresa_id = '${demo.empresas[0].id}', tasa_bcv_nube = 50, `
         + "impresora_recibo = 'caja', tipo_impresora_recibo = 'escpos' WHERE id = 1");
 
-      const vender = (pagos) => pagina.evaluate(async (p) => {
+      // A sale names the till's branch and a cashier it knows.
+      sqlite(bd, "INSERT OR IGNORE INTO Usuarios (id, nombre, rol) VALUES ('e2e-cajera', 'Cajera E2E', 'cajero')");
+      const vender = (pagos) => pagina.evaluate(async ([p, s]) => {
         const total = p.reduce((a, x) => a + x.monto, 0);
         const linea = [{ producto_id: 'e2e-p', nombre: 'Arepa', cantidad: 1, precio_unitario: total }];
-        await window.tarvo.App.FinalizarVenta('', '', 'e2e-cajera', '', '', '', '', '', linea, p, total, total, 50, 0, 0);
-      }, pagos);
+        await window.tarvo.App.FinalizarVenta('', s, 'e2e-cajera', '', '', '', '', '', linea, p, total, total, 50, 0, 0);
+      }, [pagos, sede]);
       const local = { 'Efectivo USD': 40, 'Pago Móvil': 3 };
       await vender([{ tipo_pago: 'Efectivo USD', monto: 40 }]);
       await vender([{ tipo_pago: 'Pago Móvil', monto: 3 }]);

@@ -5,7 +5,7 @@
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, iniciarTerminal, sqlite } from '../terminal.mjs';
+import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, guardarEnlace, iniciarTerminal, sqlite } from '../terminal.mjs';
 import { iniciarNube } from '../nube.mjs';
 import { entrarAlMarco } from './sesion.mjs';
 import { esperar } from '../espera.mjs';
@@ -56,7 +56,7 @@ export default function ({ prueba }) {
         headers: { apikey: nube.SUPABASE_KEY, 'Content-Type': 'application/json' },
         body: JSON.stringify({ email: nube.DEMO_CORREO, password: nube.DEMO_CONTRASENA }),
       })).json();
-      await pagina.evaluate(async ([t, s]) => { await window.tarvo.App.UpdateConfig(0, '', t, s); }, [sesion.access_token, sede]);
+      await guardarEnlace(pagina, bd, sesion.access_token, sede);
       sqlite(bd, `UPDATE Configuracion_Local SET empresa_id = '${demo.empresas[0].id}' WHERE id = 1`);
 
       await pagina.getByRole('button', { name: 'Menú Principal' }).click();

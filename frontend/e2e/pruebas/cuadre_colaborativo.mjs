@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, rmSync } from 'node:fs';
 import path from 'node:path';
-import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, iniciarTerminal, puertoLibre, sqlite } from '../terminal.mjs';
+import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, guardarEnlace, iniciarTerminal, puertoLibre, sqlite } from '../terminal.mjs';
 import { iniciarNube, sesionDemo } from '../nube.mjs';
 import { entrarAlMarco } from './sesion.mjs';
 import { omitir } from '../omitir.mjs';
@@ -27,7 +27,7 @@ async function abrirCaja({ nube, token, sede, empresa, conf = null, puerto = 0 }
   const { pagina } = nav;
   await entrarAlMarco(pagina, terminal);
   // The sign-in's seeding names a branch of its own: linked again each time.
-  await pagina.evaluate(async ([t, s]) => { await window.tarvo.App.UpdateConfig(0, '', t, s); }, [token, sede]);
+  await guardarEnlace(pagina, buscarBaseDatos(terminal.conf), token, sede);
   sqlite(buscarBaseDatos(terminal.conf), `UPDATE Configuracion_Local SET empresa_id = '${empresa}', tasa_bcv_nube = 50 WHERE id = 1`);
   await pagina.getByRole('button', { name: 'Menú Principal' }).click();
   await pagina.getByRole('navigation', { name: 'Menú Principal' }).getByRole('button', { name: 'Cierre de Caja' }).click();

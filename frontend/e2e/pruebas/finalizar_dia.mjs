@@ -25,12 +25,15 @@ export default function ({ prueba }) {
       const bd = buscarBaseDatos(terminal.conf);
       sql(bd, "UPDATE Configuracion_Local SET impresora_recibo = 'caja', tipo_impresora_recibo = 'escpos', "
         + "copias_recibo = 1, recibo_moneda = 'usd', tasa_bcv_nube = 40 WHERE id = 1");
+      // A sale names the till's branch and a cashier it knows.
+      sql(bd, "INSERT OR IGNORE INTO Usuarios (id, nombre, rol) VALUES ('e2e-cajera', 'Cajera E2E', 'cajero')");
+      const sede = sql(bd, 'SELECT sede_id FROM Configuracion_Local WHERE id = 1');
       const linea = (precio) => [{ producto_id: 'e2e-p', nombre: 'Arepa', cantidad: 1, precio_unitario: precio }];
-      await pagina.evaluate(async ([a, b]) => {
+      await pagina.evaluate(async ([a, b, s]) => {
         const app = window.tarvo.App;
-        await app.FinalizarVenta('', '', 'e2e-cajera', '', '', '', '', '', a, [{ tipo_pago: 'Efectivo USD', monto: 10 }], 10, 10, 40, 0, 0);
-        await app.FinalizarVenta('', '', 'e2e-cajera', '', 'Cliente Fiado', '', '', '', b, [{ tipo_pago: 'Zelle', monto: 5 }], 12, 5, 40, 0, 0);
-      }, [linea(10), linea(12)]);
+        await app.FinalizarVenta('', s, 'e2e-cajera', '', '', '', '', '', a, [{ tipo_pago: 'Efectivo USD', monto: 10 }], 10, 10, 40, 0, 0);
+        await app.FinalizarVenta('', s, 'e2e-cajera', '', 'Cliente Fiado', '', '', '', b, [{ tipo_pago: 'Zelle', monto: 5 }], 12, 5, 40, 0, 0);
+      }, [linea(10), linea(12), sede]);
 
       await pagina.getByRole('button', { name: 'Menú Principal' }).click();
       await pagina.getByRole('navigation', { name: 'Menú Principal' }).getByRole('button', { name: 'Finalizar Día' }).click();

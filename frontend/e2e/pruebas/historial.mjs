@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, iniciarTerminal } from '../terminal.mjs';
+import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, guardarEnlace, iniciarTerminal } from '../terminal.mjs';
 import { iniciarNube } from '../nube.mjs';
 import { entrarAlMarco } from './sesion.mjs';
 import { omitir } from '../omitir.mjs';
@@ -67,7 +67,7 @@ export default function ({ prueba }) {
       // A live session of the demo company, and today's sale of another till.
       const sesion = await rest(nube, 'POST', '/auth/v1/token?grant_type=password',
         { email: nube.DEMO_CORREO, password: nube.DEMO_CONTRASENA });
-      await pagina.evaluate(async ([t, s]) => { await window.tarvo.App.UpdateConfig(0, '', t, s); }, [sesion.access_token, sede]);
+      await guardarEnlace(pagina, bd, sesion.access_token, sede);
       sql(bd, `UPDATE Configuracion_Local SET empresa_id = '${empresa}' WHERE id = 1`);
       await rest(nube, 'POST', '/rest/v1/ventas_facturas', {
         id: 'e2e-nube-0001', empresa_id: empresa, sede_id: sede, numero_documento: 'F-E2E-1', numero_orden: '',

@@ -138,14 +138,38 @@ describe('pasos', () => {
   });
 
   it('F1 en un módulo ya visto vuelve a empezar su guía y no deja actuar al navegador', () => {
-    localStorage.setItem('tarvo_pos_tour_seen_propinas', 'true');
-    render(<GuiaInteractiva abierto={false} onCerrar={() => {}} modulo="propinas" />);
+    localStorage.setItem('tarvo_pos_tour_seen_cierres', 'true');
+    render(<GuiaInteractiva abierto={false} onCerrar={() => {}} modulo="cierres" />);
     expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
     const f1 = new KeyboardEvent('keydown', { key: 'F1', cancelable: true });
     act(() => { window.dispatchEvent(f1); });
     expect(f1.defaultPrevented).toBe(true);
-    expect(tarjeta()).toHaveTextContent('Liquidación de Propinas • 1 de 3');
+    expect(tarjeta()).toHaveTextContent('Finalizar Día y Cierre Z • 1 de 2');
     expect(within(tarjeta()).getByRole('button', { name: 'Siguiente' })).toBeInTheDocument();
+  });
+});
+
+describe('los módulos del cierre', () => {
+  it.each([
+    ['cierres', 'Finalizar Día y Cierre Z', 'Arqueo de efectivo en gaveta, conciliación de datáfonos e impresión fiscal del Cierre Z.', [
+      ['Declaración y Conteo de Efectivo', 'Introduce el dinero físico real en gaveta (billetes de $ y bolívares) para conciliar con el sistema.', 'El sistema audita discrepancias entre el dinero ingresado y las ventas cobradas.'],
+      ['Impresión de Cierre Z Oficial', 'Genera el ticket térmico definitivo de Cierre Z para archivar y subir el cuadre a la nube.', 'Los datos del cierre se sincronizan automáticamente con la administración en Tarvo Web.'],
+    ]],
+    ['propinas', 'Liquidación de Propinas', 'Auditoría y distribución equitativa de propinas electrónicas y en efectivo.', [
+      ['Resumen de Propinas Acumuladas', 'Verifica los montos de propinas recaudados en el turno a través de datáfonos o cuentas abiertas.', 'Facilita el cálculo del porcentaje correspondiente al personal de sala, cocina y barra.'],
+    ]],
+  ])('%s invita con su descripción y recorre sus pasos en orden', async (modulo, nombre, descripcion, pasos) => {
+    render(<GuiaInteractiva abierto={false} onCerrar={() => {}} modulo={modulo} />);
+    expect(invitacion(nombre)).toHaveTextContent(descripcion);
+    await userEvent.click(screen.getByRole('button', { name: 'Ver guía rápida' }));
+    for (const [i, [titulo, instruccion, consejo]] of pasos.entries()) {
+      expect(tarjeta()).toHaveTextContent(`${nombre} • ${i + 1} de ${pasos.length}`);
+      expect(tarjeta()).toHaveTextContent(titulo);
+      expect(tarjeta()).toHaveTextContent(instruccion);
+      expect(tarjeta()).toHaveTextContent(consejo);
+      await userEvent.click(within(tarjeta()).getByRole('button', { name: i + 1 < pasos.length ? 'Siguiente' : 'Entendido' }));
+    }
+    expect(localStorage.getItem(`tarvo_pos_tour_seen_${modulo}`)).toBe('true');
   });
 });
 

@@ -199,3 +199,16 @@ describe('Finalizar Día', () => {
     expect(await screen.findByText('No hay Reportes Z registrados aún')).toBeInTheDocument();
   });
 });
+
+describe('la guía de Finalizar Día', () => {
+  // The first selector of each step is the screen's own mark; the rest are fallbacks.
+  const marca = (paso) => document.querySelector(paso.targetSelector.split(',')[0]);
+
+  it('el conteo señala los totales y la impresión el botón del Cierre Z', async () => {
+    const { MODULOS_GUIA } = await import('./guia.js');
+    await abrir();
+    const [arqueo, imprimir] = MODULOS_GUIA.find((m) => m.id === 'cierres').steps;
+    expect(marca(arqueo)).toContainElement(screen.getByRole('list', { name: 'Métodos de pago' }));
+    expect(marca(imprimir)).toBe(screen.getByRole('button', { name: /Cierre Z/ }));
+  });
+});

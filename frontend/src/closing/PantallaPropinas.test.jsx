@@ -129,3 +129,12 @@ describe('PantallaPropinas', () => {
     expect(screen.queryByText(texto)).toBeNull();
   });
 });
+
+describe('la guía de propinas', () => {
+  it('su único paso señala las tarjetas del resumen', async () => {
+    const [paso] = closing.modulosGuia.find((m) => m.id === 'propinas').steps;
+    montar();
+    await screen.findByText('#T-1');
+    expect(document.querySelector(paso.targetSelector.split(',')[0])).toContainElement(tarjeta('Total Propinas'));
+  });
+});

@@ -48,7 +48,7 @@ export default function ColumnaTotales({ detalle: d, modo }) {
   const reembolsos = reembolsosOrdenados(d);
   const hayReembolsos = d.total_reembolsos > 0;
   return (
-    <div className="flex flex-col gap-4 lg:col-span-7">
+    <div data-tour="cierres-totales" className="flex flex-col gap-4 lg:col-span-7">
       <section className="rounded-xl border border-emerald-700 bg-emerald-900/20 p-4">
         <div className="flex items-start justify-between">
           <div>
