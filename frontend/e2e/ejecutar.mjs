@@ -3,13 +3,12 @@
 // TARVO_E2E_SIN_OMITIR=1 (a machine that scripts/setup prepared) a skip
 // fails the run. Each road has a time limit, so none hangs the run.
 //
-// The files run side by side, each in a process of its own: every road
-// starts its own terminal, stand-in, print scheduler and browser on free
-// ports and in folders of its own, so they share nothing. TARVO_E2E_PARALELO
-// sets how many at once (by default one per core, at most four); a file's
-// roads run one after another, and its lines are printed together when it
-// ends.
-import { spawn } from 'node:child_process';
+// The files run side by side in worker processes: every road starts its own
+// terminal, stand-in, print scheduler and browser on free ports and in
+// folders of its own, so they share nothing. TARVO_E2E_PARALELO sets how
+// many at once (by default one per core, at most four); a file's roads run
+// one after another, and its lines are printed together when it ends.
+import { fork } from 'node:child_process';
 import { readdirSync, mkdirSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
 import path from 'node:path';
@@ -19,7 +18,6 @@ import { Omitida } from './omitir.mjs';
 const carpeta = path.join(import.meta.dirname, 'pruebas');
 const sinOmitir = process.env.TARVO_E2E_SIN_OMITIR === '1';
 const LIMITE_MS = Number(process.env.TARVO_E2E_LIMITE_MS) || 5 * 60 * 1000;
-const RESULTADO = '@@e2e-resultado ';
 
 function conLimite(promesa, ms) {
   let reloj;
@@ -29,12 +27,18 @@ function conLimite(promesa, ms) {
   return Promise.race([promesa, limite]).finally(() => clearTimeout(reloj));
 }
 
-// One file's roads, in this process; the counts go out as the last line.
+// One file's roads, in this process, and their counts.
 async function correrArchivo(archivo, filtro) {
   const cuenta = { pasaron: 0, fallaron: 0, omitidas: 0, fallas: [] };
   const pruebas = [];
-  const mod = await import(path.join(carpeta, archivo));
-  mod.default({ prueba: (nombre, fn) => pruebas.push({ nombre, fn }) });
+  try {
+    const mod = await import(path.join(carpeta, archivo));
+    mod.default({ prueba: (nombre, fn) => pruebas.push({ nombre, fn }) });
+  } catch (e) {
+    cuenta.fallaron++;
+    console.log(`  FALLA ${archivo}: no se pudo cargar\n${e?.stack || e}`);
+    cuenta.fallas.push(`  FALLA ${archivo}: no se pudo cargar: ${String(e?.message ?? e).split('\n')[0]}`);
+  }
   for (const { nombre, fn } of pruebas) {
     if (filtro && !nombre.includes(filtro)) continue;
     const t0 = Date.now();
@@ -53,28 +57,63 @@ async function correrArchivo(archivo, filtro) {
       }
     }
   }
-  console.log(RESULTADO + JSON.stringify(cuenta));
+  return cuenta;
 }
 
-// A file in a child process: its output, held until it ends, and its counts.
-function correrAparte(archivo, filtro) {
-  return new Promise((resolve) => {
-    const args = [import.meta.filename, '--archivo', archivo, ...(filtro ? [filtro] : [])];
-    const hijo = spawn(process.execPath, args, { stdio: ['ignore', 'pipe', 'pipe'] });
-    let salida = '';
-    hijo.stdout.on('data', (d) => { salida += d; });
-    hijo.stderr.on('data', (d) => { salida += d; });
-    hijo.once('close', (codigo, senal) => {
-      const i = salida.lastIndexOf(RESULTADO);
-      if (i >= 0) {
-        const linea = salida.slice(i + RESULTADO.length).split('\n')[0];
-        resolve({ texto: salida.slice(0, i), cuenta: JSON.parse(linea) });
+// A worker process runs the files it is handed, one at a time, and answers
+// each with its output, held until the file ends, and its counts. Its
+// modules (the browser driver among them) load once per worker.
+function trabajadorDeArchivos() {
+  const escrituras = { out: process.stdout.write.bind(process.stdout), err: process.stderr.write.bind(process.stderr) };
+  let retenido = '';
+  const retener = (trozo, codificacion, listo) => {
+    retenido += typeof trozo === 'string' ? trozo : Buffer.from(trozo).toString(typeof codificacion === 'string' ? codificacion : 'utf8');
+    if (typeof codificacion === 'function') codificacion();
+    else if (typeof listo === 'function') listo();
+    return true;
+  };
+  process.stdout.write = retener;
+  process.stderr.write = retener;
+  process.on('message', async ({ archivo, filtro }) => {
+    retenido = '';
+    const cuenta = await correrArchivo(archivo, filtro);
+    process.send({ texto: retenido, cuenta });
+  });
+  process.on('disconnect', () => {
+    process.stdout.write = escrituras.out;
+    process.exit(0);
+  });
+}
+
+// Hands the files out to `paralelo` workers as each becomes free.
+function repartir(archivos, filtro, paralelo, alTerminar) {
+  let siguiente = 0;
+  const uno = () => new Promise((resolve) => {
+    const hijo = fork(import.meta.filename, ['--trabajador'], { stdio: ['ignore', 'inherit', 'inherit', 'ipc'] });
+    let actual = null;
+    const dar = () => {
+      if (siguiente >= archivos.length) { hijo.disconnect(); return; }
+      actual = archivos[siguiente++];
+      hijo.send({ archivo: actual, filtro });
+    };
+    hijo.on('message', ({ texto, cuenta }) => {
+      alTerminar(texto, cuenta);
+      actual = null;
+      dar();
+    });
+    hijo.once('exit', (codigo, senal) => {
+      if (actual) {
+        const motivo = `  FALLA ${actual}: el proceso terminó (${senal ?? codigo}) sin dar sus cuentas`;
+        alTerminar(`${motivo}\n`, { pasaron: 0, fallaron: 1, omitidas: 0, fallas: [motivo] });
+        // The files it had not reached go to a new worker.
+        uno().then(resolve);
         return;
       }
-      const motivo = `  FALLA ${archivo}: el proceso terminó (${senal ?? codigo}) sin dar sus cuentas`;
-      resolve({ texto: `${salida}${motivo}\n`, cuenta: { pasaron: 0, fallaron: 1, omitidas: 0, fallas: [motivo] } });
+      resolve();
     });
+    dar();
   });
+  return Promise.all(Array.from({ length: Math.min(paralelo, archivos.length) }, uno));
 }
 
 async function correrTodo(filtro) {
@@ -85,19 +124,13 @@ async function correrTodo(filtro) {
   let omitidas = 0;
   // Repeated at the end: a long run's log is often read from its tail.
   const fallas = [];
-  let siguiente = 0;
-  const trabajador = async () => {
-    while (siguiente < archivos.length) {
-      const archivo = archivos[siguiente++];
-      const { texto, cuenta } = await correrAparte(archivo, filtro);
-      process.stdout.write(texto);
-      pasaron += cuenta.pasaron;
-      fallaron += cuenta.fallaron;
-      omitidas += cuenta.omitidas;
-      fallas.push(...cuenta.fallas);
-    }
-  };
-  await Promise.all(Array.from({ length: Math.min(paralelo, archivos.length) }, trabajador));
+  await repartir(archivos, filtro, paralelo, (texto, cuenta) => {
+    process.stdout.write(texto);
+    pasaron += cuenta.pasaron;
+    fallaron += cuenta.fallaron;
+    omitidas += cuenta.omitidas;
+    fallas.push(...cuenta.fallas);
+  });
   for (const f of fallas) console.log(f);
   console.log(`e2e: ${pasaron} passed, ${fallaron} failed, ${omitidas} skipped`);
   if (omitidas && sinOmitir) console.log('e2e: esta máquina la preparó scripts/setup: una prueba omitida es un fallo');
@@ -108,10 +141,5 @@ mkdirSync(ARTEFACTOS, { recursive: true });
 // The roads' terminals keep their credentials in their own configuration
 // folders: a session bus would put every road's in the same keyring.
 delete process.env.DBUS_SESSION_BUS_ADDRESS;
-const argumentos = process.argv.slice(2);
-if (argumentos[0] === '--archivo') {
-  await correrArchivo(argumentos[1], argumentos[2] || '');
-  process.exit(0);
-} else {
-  await correrTodo(argumentos[0] || '');
-}
+if (process.argv[2] === '--trabajador') trabajadorDeArchivos();
+else await correrTodo(process.argv[2] || '');
