@@ -43,19 +43,24 @@ function fraccionCambiada(a, b) {
   return distintos / (a.length / 3);
 }
 
-// Until the page holds still: no animation running and two screens in a row
-// the same (the caret is left out of them). Answers the last screen.
+// Until the page holds still: no finite animation running and two screens
+// in a row the same (caret and endless animations left out of them).
 async function quieta(pagina, limiteMs = 15000) {
-  await pagina.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'), null, { timeout: limiteMs });
+  await pagina.waitForFunction(() => document.getAnimations()
+    .every((a) => a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity), null, { timeout: limiteMs });
   const fin = Date.now() + limiteMs;
-  let ultima = await pagina.screenshot();
-  for (;;) {
-    const ahora = await pagina.screenshot();
-    if (ahora.equals(ultima)) return ahora;
+  const captura = () => pagina.screenshot({ animations: 'disabled' });
+  for (let ultima = await captura(); ;) {
+    const ahora = await captura();
+    if (ahora.equals(ultima)) return;
     if (Date.now() > fin) throw new Error('la página no se quedó quieta');
     ultima = ahora;
   }
 }
+const pantallaQuieta = async (pagina) => {
+  await quieta(pagina);
+  return rgbDePng(await pagina.screenshot());
+};
 
 // The road in Chromium: each step is a click at a control, optionally
 // followed by typed text and Enter, with the share of the screen that the
@@ -65,18 +70,18 @@ async function aprenderCamino(pagina) {
   const pasos = [];
   const pulsar = async (localizador, texto = null) => {
     const punto = await centro(localizador);
-    let antes = rgbDePng(await quieta(pagina));
+    let antes = await pantallaQuieta(pagina);
     await localizador.click();
     let cambioClic = 0;
     if (texto !== null) {
       await localizador.fill('');
-      const tras = rgbDePng(await quieta(pagina));
+      const tras = await pantallaQuieta(pagina);
       cambioClic = fraccionCambiada(antes, tras);
       await localizador.fill(texto);
-      antes = rgbDePng(await quieta(pagina));
+      antes = await pantallaQuieta(pagina);
       await localizador.press('Enter');
     }
-    pasos.push({ ...punto, texto, cambioClic, cambio: fraccionCambiada(antes, rgbDePng(await quieta(pagina))) });
+    pasos.push({ ...punto, texto, cambioClic, cambio: fraccionCambiada(antes, await pantallaQuieta(pagina)) });
   };
   await pulsar(pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' }));
   await pulsar(pagina.getByPlaceholder('****'), PIN_GERENTE);
