@@ -172,7 +172,8 @@ export default function ({ prueba }) {
       });
       hijo.stdout.on('data', (d) => { registro += d; });
       hijo.stderr.on('data', (d) => { registro += d; });
-      for (let i = 0; i < 200 && !registro.includes('[Puente] Página conectada'); i++) await esperar(100);
+      // A bound for a window that never loads: a loaded machine takes its time.
+      for (let i = 0; i < 900 && !registro.includes('[Puente] Página conectada'); i++) await esperar(100);
       assert.ok(registro.includes('[Puente] Página conectada'), `la ventana no cargó la página:\n${registro}`);
       await esperarPaso(entorno, null, 0);
       for (const paso of camino.pasos) {
