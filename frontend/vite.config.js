@@ -73,7 +73,8 @@ export default defineConfig({
     include: ['src/**/*.test.{js,jsx}'],
     setupFiles: ['src/pruebas/preparar.js'],
     // A bound against a hung test, not a speed limit: on a loaded machine a
-    // test of the whole main screen takes several seconds.
-    testTimeout: 15000,
+    // test of the whole main screen takes several seconds, and at times
+    // twenty times what it takes on a quiet one.
+    testTimeout: 60000,
   },
 });

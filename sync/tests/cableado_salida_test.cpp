@@ -11,6 +11,7 @@
 #include "sync/operaciones.h"
 #include "sync/subsistema.h"
 #include "sync/tests/salida_entorno.h"
+#include "tests_comun/registro_capturado.h"
 
 namespace tarvo {
 namespace {
@@ -63,6 +64,13 @@ TEST_F(CableadoSalidaTest, ElPuenteLoArrancaYContestaAlInstante) {
 TEST_F(CableadoSalidaTest, ArgumentosHostilesNoRompenNadaNiTocanFilas) {
   sql("INSERT INTO Sync_Outbox (id, entidad, operacion, payload_json, estado, intentos) "
       "VALUES ('x', 'productos', 'UPSERT', '{}', 'fallido', 5)");
+  // A start the bridge accepts runs a task that either becomes the worker,
+  // which finds no usable cloud, or meets the one already running: each says
+  // so, and only then is "nothing touched" a finding.
+  const char* kSinNube = "[SyncWorker] Sin dirección o clave de la nube: la cola espera.";
+  const char* kDuplicada = "[SyncWorker] Worker ya está en ejecución, ignorando llamada duplicada.";
+  pruebas::RegistroCapturado registro;
+  std::size_t aceptadas = 0;
   const Json casos[] = {Json::array({1, 2}), Json::array({nullptr, nullptr}), Json::array(),
                         Json::array({std::string(10u << 20, 'a'), "clave"}),
                         Json::array({"http://127.0.0.1:9", std::string(10u << 20, 'k')}),
@@ -72,9 +80,14 @@ TEST_F(CableadoSalidaTest, ArgumentosHostilesNoRompenNadaNiTocanFilas) {
     auto r = ops.llamar("StartSyncWorker", args);
     if (!r) {
       EXPECT_FALSE(r.error().mensaje.empty());
+    } else {
+      ++aceptadas;
+      // A worker that started has a blank or unusable address: it waits.
+      ASSERT_TRUE(registro.esperar(kSinNube, 1) &&
+                  registro.esperar(kDuplicada, aceptadas - 1))
+          << args.dump().substr(0, 40) << "\n"
+          << registro.texto().substr(0, 2000);
     }
-    // A worker that started has a blank or unusable address: it waits.
-    std::this_thread::sleep_for(20ms);
     EXPECT_EQ(valor("SELECT estado || intentos FROM Sync_Outbox"), "fallido5") << args.dump().substr(0, 40);
   }
 }

@@ -83,6 +83,10 @@ async function borradorNube(nube, token, sede) {
 const borrarBorradorNube = (nube, token, sede) => fetch(`${nube.SUPABASE_URL}/rest/v1/caja_drafts?sede_id=eq.${sede}`, {
   method: 'DELETE', headers: { apikey: nube.SUPABASE_KEY, Authorization: `Bearer ${token}` },
 });
+// A till's debounced save of the branch's cloud draft with the row `ref`,
+// answered by the cloud.
+const guardadaEnNube = (pagina, ref) => pagina.waitForResponse((r) => r.url().includes('/rest/v1/caja_drafts')
+  && r.request().method() === 'POST' && (r.request().postData() ?? '').includes(`"referencia":"${ref}"`), ESPERA);
 async function esperarNube(nube, token, sede, cumple) {
   for (let i = 0; i < 100; i++) {
     if (cumple(await borradorNube(nube, token, sede))) return;
@@ -92,7 +96,8 @@ async function esperarNube(nube, token, sede, cumple) {
 }
 
 // An authorised client that is not a till: joins the private topic with the
-// session and sends each message in order on one socket.
+// session and sends each message in order on one socket, left open until
+// `cerrarCrudo` (closing it at once could drop what it still has to send).
 const enviarCrudo = (pagina, datos) => pagina.evaluate(({ url, clave, token, tema, mensajes }) => new Promise((resolver, rechazar) => {
   const ws = new WebSocket(`${url.replace(/^http/, 'ws')}/realtime/v1/websocket?apikey=${encodeURIComponent(clave)}&vsn=2.0.0`);
   const topico = `realtime:${tema}`;
@@ -105,9 +110,11 @@ const enviarCrudo = (pagina, datos) => pagina.evaluate(({ url, clave, token, tem
     if (evento !== 'phx_reply' || ref !== '1') return;
     if (carga.status !== 'ok') { rechazar(new Error(JSON.stringify(carga))); return; }
     mensajes.forEach((payload, i) => ws.send(JSON.stringify(['1', String(i + 2), topico, 'broadcast', { type: 'broadcast', event: 'state_update', payload }])));
-    setTimeout(() => { ws.close(); resolver(); }, 300);
+    window.__socketCrudo = ws;
+    resolver();
   };
 }), datos);
+const cerrarCrudo = (pagina) => pagina.evaluate(() => window.__socketCrudo?.close());
 
 export default function ({ prueba }) {
   prueba('cierre de caja colaborativo: dos cajas de la sede cuentan juntas, el borrador sobrevive y lo malformado no entra', async () => {
@@ -152,9 +159,10 @@ export default function ({ prueba }) {
 
       // A page that opens later, with nothing kept and the cloud row gone,
       // gets the rows by asking the others.
+      const guardadas = [a, b].map((caja) => guardadaEnNube(caja.pagina, 'A-2'));
       await contar(a.pagina, 'Zelle', 4, 'A-2');
       await conReferencia(b.pagina, 'Zelle', 'A-2');
-      await new Promise((r) => setTimeout(r, 600));  // the debounced cloud saves are out
+      await Promise.all(guardadas);  // both tills' debounced cloud saves are out
       await borrarBorradorNube(nube, token, sede);
       const c = await abrirCaja({ nube, token, sede, empresa });
       cajas.push(c);
@@ -179,6 +187,7 @@ export default function ({ prueba }) {
         ],
       });
       await conReferencia(a.pagina, 'PayPal', 'centinela');
+      await cerrarCrudo(c.pagina);
       assert.equal(await fisico(a.pagina, 'Zelle'), zelleAntes);
       assert.ok(!(await referencias(a.pagina, 'Zelle')).some((r) => r.startsWith('malo')));
       assert.equal(await tarjeta(a.pagina, 'Texto').count(), 0);

@@ -78,7 +78,8 @@ export default function ({ prueba }) {
       await entregarSecreto(contexto, terminal.secreto);
       await linea.waitFor({ state: 'detached', timeout: 10000 });
       await pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' }).waitFor({ timeout: 10000 });
-      assert.ok(await pagina.evaluate(() => typeof window.tarvo?.App?.GetConfig === 'function'));
+      // The lock screen may paint before the bridge is back in the page.
+      await pagina.waitForFunction(() => typeof window.tarvo?.App?.GetConfig === 'function', null, { timeout: 10000 });
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-marco-conexion-vuelta.png') });
     } finally {
       await nav.cerrar();

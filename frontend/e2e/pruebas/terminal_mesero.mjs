@@ -3,7 +3,8 @@
 // a waiter's payment request filed in the cloud waking the intake at once
 // through the realtime channel (no waiter worker runs here), the alert in
 // the header and the dialog after a full load, "Atendida", the channel
-// rebuilt quietly 15 s after a socket fault, and the module switched off.
+// rebuilt quietly 15 s after a socket fault (in the page's fake time), and
+// the module switched off.
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
@@ -59,15 +60,20 @@ export default function ({ prueba }) {
     const nav = await abrirNavegador({ ancho: 1024, alto: 768 });
     try {
       const { pagina } = nav;
+      // The page's clock runs with the real one until the socket fault,
+      // whose 15 s are then run forward.
+      await pagina.clock.install();
+      let adelanto = 0;
+      const relojPagina = () => Date.now() + adelanto;
       const consola = [];
       pagina.on('console', (m) => consola.push(m.text()));
       // Every socket the page opens, and the channel's join replies.
       const sockets = [];
       const unidas = [];
       pagina.on('websocket', (ws) => {
-        sockets.push(Date.now());
+        sockets.push(relojPagina());
         ws.on('framereceived', ({ payload }) => {
-          if (String(payload).includes(`realtime:pos-realtime-comandas-${SEDE}`) && String(payload).includes('"postgres_changes"')) unidas.push(Date.now());
+          if (String(payload).includes(`realtime:pos-realtime-comandas-${SEDE}`) && String(payload).includes('"postgres_changes"')) unidas.push(relojPagina());
         });
       });
       await pagina.goto(terminal.url);
@@ -124,9 +130,15 @@ export default function ({ prueba }) {
       // the last error the page builds a new client. Nothing on screen.
       const avisos = () => pagina.locator('[aria-live] p, [role="alert"]').count();
       const antesAvisos = await avisos();
-      const corte = Date.now();
+      const corte = relojPagina();
       nube.cortarTiempoReal();
-      await hasta(() => sockets.some((t) => t - corte >= 14000), 30000, 'el canal no se reconstruyó');
+      // A second of the page's time at each look, until the new client's socket.
+      await hasta(async () => {
+        if (sockets.some((t) => t - corte >= 14000)) return true;
+        await pagina.clock.fastForward(1000);
+        adelanto += 1000;
+        return false;
+      }, 30000, 'el canal no se reconstruyó');
       await hasta(() => unidas.some((t) => t - corte >= 14000), 10000, 'el canal reconstruido no se unió');
       assert.equal(await avisos(), antesAvisos, 'el corte mostró algo en pantalla');
       assert.equal(await pagina.getByText('Sin conexión con el terminal. Reintentando…').count(), 0);

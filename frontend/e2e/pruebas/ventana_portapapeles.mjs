@@ -43,44 +43,62 @@ function fraccionCambiada(a, b) {
   return distintos / (a.length / 3);
 }
 
+// Until the page holds still: no finite animation running and two screens
+// in a row the same (caret and endless animations left out of them).
+async function quieta(pagina, limiteMs = 15000) {
+  await pagina.waitForFunction(() => document.getAnimations()
+    .every((a) => a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity), null, { timeout: limiteMs });
+  const fin = Date.now() + limiteMs;
+  const captura = () => pagina.screenshot({ animations: 'disabled' });
+  for (let ultima = await captura(); ;) {
+    const ahora = await captura();
+    if (ahora.equals(ultima)) return;
+    if (Date.now() > fin) throw new Error('la página no se quedó quieta');
+    ultima = ahora;
+  }
+}
+const pantallaQuieta = async (pagina) => {
+  await quieta(pagina);
+  return rgbDePng(await pagina.screenshot());
+};
+
 // The road in Chromium: each step is a click at a control, optionally
 // followed by typed text and Enter, with the share of the screen that the
-// step changed once the page settled.
+// click (before typing) and the step changed once the page settled. Each
+// step starts once the control it clicks is on screen and the page is still.
 async function aprenderCamino(pagina) {
   const pasos = [];
   const pulsar = async (localizador, texto = null) => {
     const punto = await centro(localizador);
-    let antes = texto === null ? rgbDePng(await pagina.screenshot()) : null;
+    let antes = await pantallaQuieta(pagina);
     await localizador.click();
+    let cambioClic = 0;
     if (texto !== null) {
+      await localizador.fill('');
+      const tras = await pantallaQuieta(pagina);
+      cambioClic = fraccionCambiada(antes, tras);
       await localizador.fill(texto);
-      antes = rgbDePng(await pagina.screenshot());
+      antes = await pantallaQuieta(pagina);
       await localizador.press('Enter');
     }
-    await pagina.waitForTimeout(800);
-    pasos.push({ ...punto, texto, cambio: fraccionCambiada(antes, rgbDePng(await pagina.screenshot())) });
+    pasos.push({ ...punto, texto, cambioClic, cambio: fraccionCambiada(antes, await pantallaQuieta(pagina)) });
   };
   await pulsar(pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' }));
   await pulsar(pagina.getByPlaceholder('****'), PIN_GERENTE);
-  await pagina.getByRole('button', { name: 'Menú Principal' }).waitFor({ timeout: 15000 });
-  await pagina.waitForTimeout(600);
   await pulsar(pagina.getByRole('button', { name: 'Menú Principal' }));
-  await pagina.waitForTimeout(600);
   await pulsar(pagina.getByRole('navigation', { name: 'Menú Principal' }).getByRole('button', { name: 'Configuraciones' }));
   await pulsar(pagina.getByPlaceholder('••••'), PIN_GERENTE);
   const ventana = pagina.getByRole('dialog', { name: 'Backoffice (Gerencia)' });
-  await pagina.waitForTimeout(600);
   await pulsar(ventana.getByRole('button', { name: 'Terminal Mesero' }));
   const invitacion = pagina.getByRole('button', { name: 'Ya sé operar' });
-  try {
-    await invitacion.waitFor({ timeout: 2500 });
-    await pagina.waitForTimeout(400);
-    await pulsar(invitacion);
-  } catch { /* not shown */ }
-  await ventana.getByRole('heading', { name: 'Terminal Mesero' }).waitFor();
+  const titulo = ventana.getByRole('heading', { name: 'Terminal Mesero' });
+  // The invitation, when it is shown, comes with the panel or before it.
+  await invitacion.or(titulo).first().waitFor({ timeout: 15000 });
+  if (await invitacion.isVisible()) await pulsar(invitacion);
+  await titulo.waitFor();
   const codigo = ventana.getByLabel('Código del terminal');
   await pagina.waitForFunction((el) => el && el.textContent.trim() !== '——', await codigo.elementHandle(), { timeout: 10000 });
-  await pagina.waitForTimeout(400);
+  await quieta(pagina);
   pasos.push({ ...(await centro(ventana.getByRole('button', { name: 'Copiar código' }))), texto: null, cambio: 0 });
   return { pasos, codigo: (await codigo.textContent()).trim() };
 }
@@ -154,14 +172,16 @@ export default function ({ prueba }) {
       });
       hijo.stdout.on('data', (d) => { registro += d; });
       hijo.stderr.on('data', (d) => { registro += d; });
-      for (let i = 0; i < 200 && !registro.includes('[Puente] Página conectada'); i++) await esperar(100);
+      // A bound for a window that never loads: a loaded machine takes its time.
+      for (let i = 0; i < 900 && !registro.includes('[Puente] Página conectada'); i++) await esperar(100);
       assert.ok(registro.includes('[Puente] Página conectada'), `la ventana no cargó la página:\n${registro}`);
       await esperarPaso(entorno, null, 0);
       for (const paso of camino.pasos) {
-        let antes = paso.texto === null ? capturaPantalla(entorno) : null;
+        let antes = capturaPantalla(entorno);
         xdotool(entorno, 'mousemove', String(paso.x), String(paso.y), 'click', '1');
         if (paso.texto !== null) {
-          await esperar(300);
+          // The field has the focus once the click's paint is in.
+          await esperarPaso(entorno, antes, paso.cambioClic);
           xdotool(entorno, 'type', '--delay', '60', paso.texto);
           antes = capturaPantalla(entorno);
           xdotool(entorno, 'key', 'Return');

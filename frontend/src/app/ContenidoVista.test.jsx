@@ -1,6 +1,6 @@
 // The view switch: the screen left stays hidden, as drawn, until the new one
 // is painted, and is taken apart after.
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { useEffect } from 'react';
 
@@ -22,6 +22,9 @@ vi.mock('./registro.js', () => ({
 }));
 const { default: ContenidoVista } = await import('./ContenidoVista.jsx');
 
+beforeEach(() => {
+  desmontadas.length = 0;
+});
 afterEach(() => {
   cleanup();
   vi.useRealTimers();

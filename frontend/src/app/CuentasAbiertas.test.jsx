@@ -33,16 +33,19 @@ vi.mock('../core/puente/usePuenteApp.js', () => ({ usePuenteApp: () => puente })
 
 const CAFE = { producto_id: 'p-cafe', nombre: 'Café Negro', precio_venta: 2 };
 const hace = (min) => new Date(Date.now() - min * 60000).toISOString();
-const MESA9 = {
-  id: 'orden-9', nombre_eventual: 'Mesa 9', mesa_identificador: '9', mesero_nombre: 'Luisa', cliente_telefono: '0412-555',
-  total: 4, propina: 0, fecha_creacion: hace(75), estado_mesa: 'ABIERTA', total_pagado: 0, saldo_pendiente: 4,
-};
-const PAGADA = {
-  id: 'orden-p', nombre_eventual: 'Mesa 3', total: 10, propina: 0, fecha_creacion: hace(200), estado_mesa: 'PAGADA_EN_MESA', total_pagado: 8, saldo_pendiente: 0,
-};
+// Their ages count from each case's start, not from when the file loaded.
+let MESA9;
+let PAGADA;
 const LINEA_ENVIADA = { id: 'd1', producto_id: 'p-cafe', nombre: 'Café Negro', cantidad: 2, precio_unitario: 2, descuento: 0, ronda: 1, impreso_cocina: true };
 
 beforeEach(() => {
+  MESA9 = {
+    id: 'orden-9', nombre_eventual: 'Mesa 9', mesa_identificador: '9', mesero_nombre: 'Luisa', cliente_telefono: '0412-555',
+    total: 4, propina: 0, fecha_creacion: hace(75), estado_mesa: 'ABIERTA', total_pagado: 0, saldo_pendiente: 4,
+  };
+  PAGADA = {
+    id: 'orden-p', nombre_eventual: 'Mesa 3', total: 10, propina: 0, fecha_creacion: hace(200), estado_mesa: 'PAGADA_EN_MESA', total_pagado: 8, saldo_pendiente: 0,
+  };
   window.tarvo = { App: enlazado, eventos: { on: (n, fn) => { oyentes[n] = fn; return () => delete oyentes[n]; } } };
   puente.GetConfig.mockResolvedValue({ tasa_bcv_nube: 40, puntos_ajuste: 0, sede_id: 'sede-1' });
   puente.CheckForUpdates.mockResolvedValue({ has_update: false });
@@ -62,7 +65,8 @@ beforeEach(() => {
 });
 afterEach(() => {
   cleanup();
-  vi.clearAllMocks();
+  // Values queued with *Once by a test that ended early must not reach the next.
+  vi.resetAllMocks();
   localStorage.clear();
   delete window.tarvo;
 });

@@ -37,7 +37,8 @@ beforeEach(() => {
 });
 afterEach(() => {
   cleanup();
-  vi.clearAllMocks();
+  // Values queued with *Once by a test that ended early must not reach the next.
+  vi.resetAllMocks();
 });
 
 async function abrir(config = guardada) {

@@ -107,9 +107,14 @@ describe('Guardar Verificación en la pantalla', () => {
     localStorage.setItem(claveBorrador(SEDE), '{}');
     montar({ mostrarAviso });
     await cargado();
-    // The screen keeps its count as a draft as soon as it has loaded.
-    const borrador = localStorage.getItem(claveBorrador(SEDE));
-    expect(borrador).not.toBeNull();
+    // The screen keeps its count as a draft as soon as it has loaded: the
+    // stored one is the loaded count, not the '{}' put there above.
+    const borrador = await waitFor(() => {
+      const guardado = localStorage.getItem(claveBorrador(SEDE));
+      expect(JSON.parse(guardado).transacciones)
+        .toContainEqual(expect.objectContaining({ metodo: 'Pago Móvil', cliente: 'Ana', referencia: '123456' }));
+      return guardado;
+    });
     await userEvent.click(guardar());
     await waitFor(() => expect(mostrarAviso).toHaveBeenCalledWith(false, aviso));
     expect(localStorage.getItem(claveBorrador(SEDE))).toBe(borrador);

@@ -15,6 +15,8 @@ beforeEach(() => {
   puente.GetConfig.mockResolvedValue(guardado);
   puente.SaveConfigApariencia.mockResolvedValue(undefined);
   window.tarvo = { App: {} };
+  // jsdom has no zoom of its own: every case starts from the same blank one.
+  document.body.style.zoom = '';
 });
 afterEach(() => {
   cleanup();
