@@ -25,7 +25,7 @@ AjustesInforme leerAjustesInforme(App& app) {
 }
 
 std::string ticketCon(const AjustesInforme& a, const ConteoFisico& conteo, const std::string& tipo,
-                      const std::string& moneda, const DetalleCierre& d, const std::tm& hora, bool reimpresion) {
+                      const std::string& moneda, const DetalleCierre& d, const std::tm& hora, bool reimpresion = false) {
   return construirTicketCierre(EntradaTicketCierre{a.cfg, a.pc, d, conteo, tipo, moneda, hora, reimpresion});
 }
 
