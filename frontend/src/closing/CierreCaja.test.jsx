@@ -267,12 +267,12 @@ describe('CierreCaja: las filas del conteo', () => {
     await userEvent.type(within(zelle).getByLabelText('Monto de la fila 1'), '15');
     expect(fisico('Zelle')).toBe('Físico: $15,00');
     expect(within(pie()).getByText('$15,00')).toBeInTheDocument();
-    expect(within(pie()).getByText('-15,00$ de diferencia')).toBeInTheDocument();
+    expect(within(pie()).getByText('-$15,00 de diferencia')).toBeInTheDocument();
     const pm = await abrir('Pago Móvil');
     await userEvent.click(within(pm).getByRole('button', { name: 'Agregar Transacción en Pago Móvil' }));
     await userEvent.type(within(pm).getByLabelText('Monto de la fila 1'), '800');
     expect(within(pm).getByText('˜ $20,00 USD')).toBeInTheDocument();
-    expect(within(pie()).getByText('+5,00$ de diferencia')).toBeInTheDocument();
+    expect(within(pie()).getByText('+$5,00 de diferencia')).toBeInTheDocument();
     await userEvent.click(within(pm).getByRole('button', { name: 'Eliminar la fila 1' }));
     expect(fisico('Pago Móvil')).toBe('Físico: $0,00');
     expect(within(pie()).getByText('$15,00')).toBeInTheDocument();
