@@ -122,7 +122,7 @@ export default function PanelCarrito({ venta, cuenta, rubro, cajero, abrirDialog
         })}
       </ul>
 
-      <div className="grid grid-cols-4 gap-1.5">
+      <div data-no-cubrir className="grid grid-cols-4 gap-1.5">
         {restaurante ? (
           <>
             <button type="button" disabled={vacio || ocupado} onClick={accion('guardarCocina', 'Comanda (Cocina)')} className={botonSecundario}>{soloCambios ? 'Guardar Mesa' : 'Comanda (Cocina)'}</button>
@@ -141,7 +141,7 @@ export default function PanelCarrito({ venta, cuenta, rubro, cajero, abrirDialog
           {totales.descuentos > 0 ? `-$${dos(totales.descuentos)}` : 'F2 Descuento'}
         </button>
       </div>
-      <div className="flex items-center gap-2 border-t border-borde pt-1.5">
+      <div data-no-cubrir className="flex items-center gap-2 border-t border-borde pt-1.5">
         <TotalesCarrito totales={totales} tasa={tasa} onQuitarDescuentos={acciones.quitarTodosLosDescuentos} />
         <button type="button" data-tour="pos-boton-cobrar" disabled={vacio} onClick={() => (pagada ? cuenta.liberarCargada() : abrirDialogo?.('cobrar'))}
           className="min-h-14 w-[45%] shrink-0 btn-tactile rounded-xl bg-green-600 px-2 py-2 text-base font-black text-white disabled:opacity-40">
