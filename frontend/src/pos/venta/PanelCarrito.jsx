@@ -82,7 +82,7 @@ export default function PanelCarrito({ venta, cuenta, rubro, cajero, abrirDialog
       {usables && (
         <label className="text-[11px] font-semibold text-suave">Tarifa del carrito
           <select title="Lista de precios general de la orden" aria-label="Lista de precios general de la orden" value={estado.listaGlobalId}
-            onChange={(e) => acciones.elegirListaGlobal(e.target.value)} className="mt-0.5 w-full rounded-lg border border-borde bg-pozo px-2 py-1 text-xs">
+            onChange={(e) => acciones.elegirListaGlobal(e.target.value)} className="mt-0.5 min-h-11 w-full rounded-lg border border-borde bg-pozo px-2 py-1 text-sm">
             <option value="">Automática / Cliente</option>
             {estado.listasPrecios.filter((l) => l.estado_activo !== false).map((l) => (
               <option key={l.id} value={l.id}>{l.nombre}{Number(l.cantidad_minima) >= 2 ? ` (${l.cantidad_minima}+ uds)` : ''}</option>
