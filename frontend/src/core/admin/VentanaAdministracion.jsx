@@ -43,7 +43,7 @@ export default function VentanaAdministracion({ abierta, pestanas, pestana, onPe
   return (
     <div {...MARCA_ADMINISTRACION} className="fixed inset-0 z-[var(--capa-dialogo)] flex items-center justify-center bg-black/70 p-4 backdrop-blur-sm">
       {/* Escape inside the window closes it; a dialog over it keeps its own. */}
-      <div ref={ventana} tabIndex={-1} role="dialog" aria-modal="true" aria-label="Backoffice (Gerencia)" className="outline-none "dialogo-entrada relative flex h-full max-h-[52rem] w-full max-w-6xl flex-col overflow-hidden rounded-2xl border border-borde bg-panel shadow-2xl"
+      <div ref={ventana} tabIndex={-1} role="dialog" aria-modal="true" aria-label="Backoffice (Gerencia)" className="outline-none dialogo-entrada relative flex h-full max-h-[52rem] w-full max-w-6xl flex-col overflow-hidden rounded-2xl border border-borde bg-panel shadow-2xl"
         onKeyDown={(e) => { if (e.key === 'Escape' && !e.defaultPrevented) onCerrar(); }}>
         <header className="flex items-center justify-between border-b border-borde px-6 py-4">
           <h2 className="text-lg font-bold">Backoffice (Gerencia)</h2>
