@@ -158,8 +158,8 @@ export default function ({ prueba }) {
       porMetodo.Zelle = (porMetodo.Zelle ?? 0) + 12.5;
       await sistema(pagina, 'Zelle').filter({ hasText: `Sistema: $${dinero(zelleAntes + 12.5)}` }).waitFor({ timeout: 15000 });
 
-      await pagina.getByRole('button', { name: 'Crear Nuevo Metodo de Pago' }).click();
-      await pagina.getByRole('form', { name: 'Nuevo Metodo Dinámico' }).scrollIntoViewIfNeeded();
+      await pagina.getByRole('button', { name: 'Crear Nuevo Método de Pago' }).click();
+      await pagina.getByRole('form', { name: 'Nuevo Método Dinámico' }).scrollIntoViewIfNeeded();
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-cierre-caja-nuevo-metodo.png') });
 
       // Two Zelle rows with one reference and amount: the save asks first.

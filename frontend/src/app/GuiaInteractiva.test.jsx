@@ -242,3 +242,34 @@ describe('colocación de la tarjeta', () => {
     expect(posicionTarjeta(caja(500, 300), ventana, { ancho: 320, alto: 420 })).toEqual({ top: 68, left: 300 });
   });
 });
+
+describe('colocación de la invitación', () => {
+  // A 1024 × 768 window with a card of 320 × 210.
+  const ventana = { ancho: 1024, alto: 768 };
+  const caja = (left, top, width, height) => ({ left, top, width, height, right: left + width, bottom: top + height });
+  beforeAll(() => {
+    vi.spyOn(HTMLElement.prototype, 'offsetWidth', 'get').mockImplementation(function ancho() { return this.tagName === 'ASIDE' ? 320 : 0; });
+    vi.spyOn(HTMLElement.prototype, 'offsetHeight', 'get').mockImplementation(function alto() { return this.tagName === 'ASIDE' ? 210 : 0; });
+    window.innerWidth = ventana.ancho;
+    window.innerHeight = ventana.alto;
+  });
+  afterAll(() => vi.restoreAllMocks());
+
+  it.each([
+    ['el total y COBRAR abajo a la derecha: abajo a la izquierda', [[caja(600, 650, 424, 118), true]], { bottom: 24, left: 24 }],
+    ['los importes por método abajo: arriba a la derecha', [[caja(0, 500, 1024, 268), true]], { top: 24, right: 24 }],
+    ['con botones en todas las esquinas, tapa un botón antes que el total', [[caja(700, 560, 300, 200), true], [caja(0, 0, 1024, 300), false], [caja(24, 534, 320, 210), false]], { bottom: 24, left: 24 }],
+  ])('%s', (_nombre, controles, esperado) => {
+    const raiz = pantalla(controles.map(([, principal], i) => `<button type="button" id="c${i}" ${principal ? 'data-no-cubrir' : ''}>x</button>`).join(''));
+    controles.forEach(([r], i) => conCaja(raiz.querySelector(`#c${i}`), r));
+    render(<GuiaInteractiva abierto={false} onCerrar={() => {}} modulo="deudas" />);
+    const aviso = invitacion('Cuentas por Cobrar');
+    for (const lado of ['top', 'bottom', 'left', 'right']) expect(aviso.style[lado]).toBe(esperado[lado] == null ? '' : `${esperado[lado]}px`);
+  });
+
+  it('su botón de cerrar mide al menos 44 × 44', () => {
+    render(<GuiaInteractiva abierto={false} onCerrar={() => {}} modulo="deudas" />);
+    const cerrar = within(invitacion('Cuentas por Cobrar')).getByRole('button', { name: 'Cerrar aviso (X)' });
+    expect(cerrar).toHaveClass('min-h-11', 'min-w-11');
+  });
+});

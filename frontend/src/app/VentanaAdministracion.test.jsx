@@ -123,6 +123,13 @@ describe('ventana de administración', () => {
     expect(onCerrar).toHaveBeenCalledTimes(2);
   });
 
+  it('recién abierta, Escape la cierra sin tocarla antes', async () => {
+    const onCerrar = vi.fn();
+    render(<Ventana onCerrar={onCerrar} />);
+    await userEvent.keyboard('{Escape}');
+    expect(onCerrar).toHaveBeenCalledTimes(1);
+  });
+
   it.each([[true, 'true'], [false, 'false'], [undefined, 'true']])('módulo mesero %s: indicador activo=%s', async (valor, activo) => {
     puente.GetConfig.mockResolvedValue({ ...ajustes, modulo_mesero_activo: valor });
     render(<Ventana />);

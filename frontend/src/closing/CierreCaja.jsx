@@ -319,7 +319,7 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
   const crear = useMemo(() => (
     <button type="button" aria-expanded={conFormulario} onClick={() => setConFormulario((v) => !v)}
       className="inline-flex h-11 items-center gap-1.5 self-start rounded-lg border border-dashed border-borde px-4 text-sm font-semibold">
-      <Plus size={16} aria-hidden="true" /> Crear Nuevo Metodo de Pago
+      <Plus size={16} aria-hidden="true" /> Crear Nuevo Método de Pago
     </button>
   ), [conFormulario]);
 

@@ -200,9 +200,9 @@ describe('CierreCaja: nuevo método', () => {
     const user = userEvent.setup();
     montar();
     await cargado();
-    await user.click(screen.getByRole('button', { name: 'Crear Nuevo Metodo de Pago' }));
-    const form = screen.getByRole('form', { name: 'Nuevo Metodo Dinámico' });
-    const confirmar = within(form).getByRole('button', { name: 'Confirmar Nuevo Metodo' });
+    await user.click(screen.getByRole('button', { name: 'Crear Nuevo Método de Pago' }));
+    const form = screen.getByRole('form', { name: 'Nuevo Método Dinámico' });
+    const confirmar = within(form).getByRole('button', { name: 'Confirmar Nuevo Método' });
     expect(confirmar).toBeDisabled();
     await user.type(within(form).getByLabelText('Nombre'), '   ');
     expect(confirmar).toBeDisabled();
@@ -217,15 +217,15 @@ describe('CierreCaja: nuevo método', () => {
     const user = userEvent.setup();
     montar();
     await cargado();
-    await user.click(screen.getByRole('button', { name: 'Crear Nuevo Metodo de Pago' }));
-    const form = screen.getByRole('form', { name: 'Nuevo Metodo Dinámico' });
+    await user.click(screen.getByRole('button', { name: 'Crear Nuevo Método de Pago' }));
+    const form = screen.getByRole('form', { name: 'Nuevo Método Dinámico' });
     await user.selectOptions(within(form).getByLabelText('Tipo de Arqueo'), 'individual');
     await user.type(within(form).getByLabelText('Nombre'), 'Punto Banesco 2');
     expect(within(form).getByLabelText('Tipo de Arqueo')).toHaveValue('lote');
     await user.clear(within(form).getByLabelText('Nombre'));
     await user.type(within(form).getByLabelText('Nombre'), 'Vale Comedor');
     await user.selectOptions(within(form).getByLabelText('Tipo de Arqueo'), 'individual');
-    await user.click(within(form).getByRole('button', { name: 'Confirmar Nuevo Metodo' }));
+    await user.click(within(form).getByRole('button', { name: 'Confirmar Nuevo Método' }));
     expect(within(tarjeta('Vale Comedor')).getByText('Custom')).toBeInTheDocument();
     expect(within(tarjeta('Vale Comedor')).getByText('Venta en Sistema')).toBeInTheDocument();
     expect(within(form).getByLabelText('Nombre')).toHaveValue('');
@@ -267,12 +267,12 @@ describe('CierreCaja: las filas del conteo', () => {
     await userEvent.type(within(zelle).getByLabelText('Monto de la fila 1'), '15');
     expect(fisico('Zelle')).toBe('Físico: $15,00');
     expect(within(pie()).getByText('$15,00')).toBeInTheDocument();
-    expect(within(pie()).getByText('-15,00$ de diferencia')).toBeInTheDocument();
+    expect(within(pie()).getByText('-$15,00 de diferencia')).toBeInTheDocument();
     const pm = await abrir('Pago Móvil');
     await userEvent.click(within(pm).getByRole('button', { name: 'Agregar Transacción en Pago Móvil' }));
     await userEvent.type(within(pm).getByLabelText('Monto de la fila 1'), '800');
     expect(within(pm).getByText('˜ $20,00 USD')).toBeInTheDocument();
-    expect(within(pie()).getByText('+5,00$ de diferencia')).toBeInTheDocument();
+    expect(within(pie()).getByText('+$5,00 de diferencia')).toBeInTheDocument();
     await userEvent.click(within(pm).getByRole('button', { name: 'Eliminar la fila 1' }));
     expect(fisico('Pago Móvil')).toBe('Físico: $0,00');
     expect(within(pie()).getByText('$15,00')).toBeInTheDocument();
@@ -415,7 +415,7 @@ describe('TarjetaMetodo', () => {
     montarTarjeta('Zelle', 10, [{ metodo: 'Zelle', monto: String(10 + dif), moneda: 'USD' }]);
     expect(screen.getByText(insignia)).toBeInTheDocument();
     expect(screen.getByRole('status')).toHaveTextContent(linea);
-    expect(screen.getByText('1 transacciones registradas')).toBeInTheDocument();
+    expect(screen.getByText('1 transacción registrada')).toBeInTheDocument();
   });
 
   it('el efectivo sin contar es a ciegas; contado, compara', () => {

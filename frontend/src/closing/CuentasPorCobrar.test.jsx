@@ -88,11 +88,11 @@ describe('CuentasPorCobrar', () => {
     expect(monto.value).toBe('400.00');
     await user.clear(monto);
     await user.type(monto, '200');
-    expect(within(dialogo).getByText(/Restará: 5\.00/)).toBeTruthy();
-    expect(within(dialogo).getByRole('button', { name: 'Abonar $5.00' })).toBeTruthy();
+    expect(within(dialogo).getByText(/Restará: 5,00/)).toBeTruthy();
+    expect(within(dialogo).getByRole('button', { name: 'Abonar $5,00' })).toBeTruthy();
     await user.clear(monto);
     await user.type(monto, '500');
-    expect(within(dialogo).getByText(/Vuelto: \$2\.50/)).toBeTruthy();
+    expect(within(dialogo).getByText(/Vuelto: \$2,50/)).toBeTruthy();
     expect(within(dialogo).getAllByRole('button', { name: 'Saldar 100%' })).toHaveLength(2);
     await user.clear(monto);
     await user.type(monto, 'abc');
@@ -122,13 +122,13 @@ describe('CuentasPorCobrar', () => {
     const monto = within(dialogo).getByLabelText('Monto a Cobrar (USD)');
     await user.clear(monto);
     await user.type(monto, '5.004');
-    const confirmar = within(dialogo).getByRole('button', { name: 'Abonar $5.00' });
+    const confirmar = within(dialogo).getByRole('button', { name: 'Abonar $5,00' });
     await user.dblClick(confirmar);
     expect(puente.RegistrarPagoDeuda).toHaveBeenCalledTimes(1);
     expect(puente.RegistrarPagoDeuda).toHaveBeenCalledWith('d-ana', 5, 'Zelle', '', true);
     expect(within(dialogo).getByRole('button', { name: 'Procesando...' }).disabled).toBe(true);
     soltar({ ok: true, monto_abonado: 5, nuevo_saldo: 5, sincronizado_nube: false });
-    expect(await screen.findByText('Abono de $5.00 USD aplicado. Resta en factura: $5.00 USD (Encolado local ✓)')).toBeTruthy();
+    expect(await screen.findByText('Abono de $5,00 USD aplicado. Resta en factura: $5,00 USD (Encolado local ✓)')).toBeTruthy();
     expect(puente.ObtenerClientesConDeudaSede).toHaveBeenCalledTimes(2);
     expect(puente.ObtenerDetalleDeudaClienteSede).toHaveBeenLastCalledWith('cli-ana', 'Ana Díaz');
   });
@@ -142,7 +142,7 @@ describe('CuentasPorCobrar', () => {
     const monto = within(dialogo).getByLabelText('Monto a Cobrar (Bs)');
     await user.clear(monto);
     await user.type(monto, '100');
-    await user.click(within(dialogo).getByRole('button', { name: 'Abonar $1.91' }));
+    await user.click(within(dialogo).getByRole('button', { name: 'Abonar $1,91' }));
     await waitFor(() => expect(puente.RegistrarPagoDeuda).toHaveBeenCalledTimes(1));
     const enviado = puente.RegistrarPagoDeuda.mock.calls[0][1];
     expect(enviado * 52.35).toBeCloseTo(100, 9);
@@ -156,7 +156,7 @@ describe('CuentasPorCobrar', () => {
     await user.click(within(dialogo).getAllByRole('button', { name: 'Saldar 100%' })[0]);
     puente.ObtenerClientesConDeudaSede.mockResolvedValue([luis]);
     await user.click(within(dialogo).getAllByRole('button', { name: 'Saldar 100%' }).at(-1));
-    expect(await screen.findByText('Factura saldada por $10.00 USD (Zelle) (Sincronizado en Nube ✓)')).toBeTruthy();
+    expect(await screen.findByText('Factura saldada por $10,00 USD (Zelle) (Sincronizado en Nube ✓)')).toBeTruthy();
     // Ana owes nothing now: the first debtor is shown.
     expect(puente.ObtenerDetalleDeudaClienteSede).toHaveBeenLastCalledWith('LOCAL_LUIS', 'Luis');
 
@@ -166,8 +166,8 @@ describe('CuentasPorCobrar', () => {
     expect(within(dialogo).getByText('Abono Global al Cliente')).toBeTruthy();
     await user.clear(within(dialogo).getByLabelText('Monto a Cobrar (USD)'));
     await user.type(within(dialogo).getByLabelText('Monto a Cobrar (USD)'), '3');
-    await user.click(within(dialogo).getByRole('button', { name: 'Abonar $3.00' }));
-    expect(await screen.findByText('Abono global de $3.00 USD aplicado a 2 factura(s) de Luis. Saldo restante: $1.00 USD.')).toBeTruthy();
+    await user.click(within(dialogo).getByRole('button', { name: 'Abonar $3,00' }));
+    expect(await screen.findByText('Abono global de $3,00 USD aplicado a 2 factura(s) de Luis. Saldo restante: $1,00 USD.')).toBeTruthy();
     expect(puente.RegistrarAbonoGlobalSede).toHaveBeenCalledWith('LOCAL_LUIS', 'Luis', 3, 'Zelle', '', true);
   });
 

@@ -108,17 +108,17 @@ describe('Finalizar Día', () => {
   it('abre en la moneda de los recibos y muestra los importes de cada modo', async () => {
     await abrir();
     expect(screen.getByRole('button', { name: 'Dólares ($)' })).toHaveAttribute('aria-pressed', 'true');
-    expect(metodos()).toEqual(['Efectivo USD:$100.00', 'Zelle:$0.00', 'Crédito:$50.00']);
+    expect(metodos()).toEqual(['Efectivo USD:$100,00', 'Zelle:$0,00', 'Crédito:$50,00']);
     expect(screen.getByText('Devoluciones registradas:')).toBeInTheDocument();
 
     await userEvent.click(screen.getByRole('button', { name: 'Bolívares (Bs)' }));
-    expect(metodos()).toEqual(['Efectivo USD:Bs 4000.00', 'Zelle:Bs 0.00', 'Crédito:Bs 2000.00']);
-    expect(screen.getByText('Tasa BCV: 40.00 Bs/$')).toBeInTheDocument();
+    expect(metodos()).toEqual(['Efectivo USD:Bs 4.000,00', 'Zelle:Bs 0,00', 'Crédito:Bs 2.000,00']);
+    expect(screen.getByText('Tasa BCV: 40,00 Bs/$')).toBeInTheDocument();
 
     await userEvent.click(screen.getByRole('button', { name: 'Ambos ($/Bs)' }));
     // A zero keeps no bolívar line and is dimmed.
-    expect(metodos()).toEqual(['Efectivo USD:$100.00Bs 4000.00', 'Zelle:$0.00', 'Crédito:$50.00Bs 2000.00']);
-    expect(screen.getByText('≈ Bs 5680.00 (Tasa: 40.00)')).toBeInTheDocument();
+    expect(metodos()).toEqual(['Efectivo USD:$100,00Bs 4.000,00', 'Zelle:$0,00', 'Crédito:$50,00Bs 2.000,00']);
+    expect(screen.getByText('≈ Bs 5.680,00 (Tasa: 40,00)')).toBeInTheDocument();
   });
 
   it('una moneda desconocida deja ambos', async () => {
@@ -161,7 +161,7 @@ describe('Finalizar Día', () => {
     await userEvent.click(screen.getByRole('button', { name: /Cierre Z/ }));
     const dialogo = screen.getByRole('dialog', { name: 'Confirmar Cierre Z' });
     expect(within(dialogo).getByText('Cierre definitivo de turno. Se guardará el corte y sincronizará con la nube.')).toBeInTheDocument();
-    expect(within(dialogo).getAllByText('Bs 5680.00')).toHaveLength(2);  // the equivalent and the bolívar choice
+    expect(within(dialogo).getAllByText('Bs 5.680,00')).toHaveLength(2);  // the equivalent and the bolívar choice
     await userEvent.click(within(dialogo).getByRole('button', { name: 'Confirmar Cierre Z' }));
     await waitFor(() => expect(recarga).toHaveBeenCalled());
     expect(puente.ProcesarCierreZ).toHaveBeenCalledWith({}, 'usd');
@@ -181,7 +181,7 @@ describe('Finalizar Día', () => {
     const lista = await screen.findByRole('list', { name: 'Reportes Z' });
     const tarjetas = within(lista).getAllByRole('listitem').filter((li) => li.parentElement === lista);
     expect(tarjetas).toHaveLength(2);
-    expect(within(tarjetas[0]).getByText('Efectivo USD: $100.00')).toBeInTheDocument();
+    expect(within(tarjetas[0]).getByText('Efectivo USD: $100,00')).toBeInTheDocument();
     expect(within(tarjetas[0]).queryByText(/Zelle/)).not.toBeInTheDocument();
     expect(within(tarjetas[0]).getByText('ab12 → cd34')).toBeInTheDocument();
     expect(within(tarjetas[1]).queryByRole('list')).not.toBeInTheDocument();

@@ -1,7 +1,7 @@
 // The rules of open accounts that decide a value: names, the reopening of an
 // account into the cart, the card's age and colour and the save to run.
 import { minutosTranscurridos } from '../core/fechas/marcasTiempo.js';
-import { recortar } from '../core/texto/texto.js';
+import { etiquetaMesa, recortar } from '../core/texto/texto.js';
 import { lineasConDescuento } from '../pos/descuentos/totales.js';
 import { nombreMesero } from '../pos/cobro/finalizar.js';
 
@@ -24,7 +24,7 @@ export function nombreCuenta(rubro, mesa, cliente) {
   const m = recortar(mesa);
   const c = recortar(cliente);
   if (esRestaurante(rubro)) {
-    return [m && `Mesa ${m}`, c].filter(Boolean).join(' - ') || 'Orden';
+    return [m && etiquetaMesa(m), c].filter(Boolean).join(' - ') || 'Orden';
   }
   return [m, c].filter(Boolean).join(' - ') || 'Venta Guardada';
 }

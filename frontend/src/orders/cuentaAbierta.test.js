@@ -9,6 +9,9 @@ describe('nombreCuenta', () => {
     ['restaurante', '', '', 'Orden'],
     ['restaurante', '', 'Ana', 'Ana'],
     ['restaurante', ' 7 ', '  ', 'Mesa 7'],
+    ['restaurante', 'Mesa 5', 'Ana', 'Mesa 5 - Ana'],
+    ['restaurante', 'mesa 5', '', 'mesa 5'],
+    ['restaurante', 'Mesanina', '', 'Mesa Mesanina'],
     ['general', 'Pedido 12', '', 'Pedido 12'],
     ['general', '', '', 'Venta Guardada'],
   ])('%s, %j, %j → %j', (rubro, mesa, cliente, esperado) => {

@@ -3,7 +3,7 @@
 import Interruptor from './Interruptor.jsx';
 import { opcionesImpresora } from './estadoImpresoras.js';
 
-export const claseLista = 'w-full rounded-xl border border-borde bg-pozo px-3 py-2 text-texto focus:border-indigo-500 focus:outline-none';
+export const claseLista = 'min-h-11 w-full rounded-xl border border-borde bg-pozo px-3 py-2 text-texto focus:border-indigo-500 focus:outline-none';
 
 // The switch is on while a printer is chosen; turning it off clears the
 // printer, turning it on waits for a choice in the list.

@@ -59,6 +59,7 @@ describe('pestaña de impresoras del sistema', () => {
     expect(opciones('Impresora de recibos')).toEqual(['(Ninguna)', 'Caja', 'Barra']);
     expect(opciones('Impresora de comandas')).toEqual(['(Ninguna)', 'Retirada', 'Caja', 'Barra']);
     expect(screen.getByLabelText('Impresora de comandas')).toHaveValue('Retirada');
+    for (const lista of ['Impresora de recibos', 'Impresora de comandas']) expect(screen.getByLabelText(lista)).toHaveClass('min-h-11');
     expect(screen.getByRole('switch', { name: 'Impr. comandas (Parrilla)' })).toBeChecked();
     expect(screen.getByText('Opcional')).toBeInTheDocument();
     expect(screen.getByRole('tab', { name: /Estaciones de Impresión/ })).toHaveTextContent('Estaciones de Impresión2');

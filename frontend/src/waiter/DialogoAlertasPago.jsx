@@ -4,10 +4,7 @@
 import { Bell } from 'lucide-react';
 import Capa from '../pos/dialogos/Capa.jsx';
 import { useOperacion } from '../core/puente/useOperacion.js';
-import { textoDeError } from '../core/texto/texto.js';
-
-// A table already named "Mesa 4" is not called "Mesa Mesa 4".
-const mesaDe = (m) => (/^mesa\s/i.test(String(m ?? '')) ? m : `Mesa ${m ?? ''}`);
+import { etiquetaMesa, textoDeError } from '../core/texto/texto.js';
 
 export default function DialogoAlertasPago({ abierto, onCerrar, venta, showToast }) {
   const atender = useOperacion('DismissAlertaPago');
@@ -21,6 +18,8 @@ export default function DialogoAlertasPago({ abierto, onCerrar, venta, showToast
       return;
     }
     venta.actualizar((s) => ({ ...s, alertasPago: s.alertasPago.filter((a) => a.id !== id) }));
+    // The last one attended: nothing is left to look at.
+    if (alertas.every((a) => a.id === id)) onCerrar?.();
   };
   const titulo = (
     <span className="flex items-center gap-2">
@@ -39,7 +38,7 @@ export default function DialogoAlertasPago({ abierto, onCerrar, venta, showToast
             <li key={`${a.id}-${i}`} className={`flex items-center gap-3 rounded-xl border p-4 ${a.pagada_en_mesa
               ? 'border-emerald-500/50 bg-emerald-500/10' : 'border-amber-500/50 bg-amber-500/10'}`}>
               <div className="min-w-0 flex-1 space-y-1 text-sm">
-                <p className="font-bold text-texto">{mesaDe(a.mesa)} — {a.mesero}</p>
+                <p className="font-bold text-texto">{etiquetaMesa(a.mesa)} — {a.mesero}</p>
                 {a.pagada_en_mesa
                   ? <p className="font-bold text-emerald-400">Pagada en la mesa: no cobrar de nuevo</p>
                   : null}

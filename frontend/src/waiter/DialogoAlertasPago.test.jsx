@@ -10,10 +10,10 @@ const LUIS = { id: 'a1', mesa: '4', mesero: 'Luis', cliente: 'Pedro Pérez', met
 const ANA = { id: 'a2', mesa: 'Mesa 9', mesero: 'Ana', cliente: '', metodo_pago_sugerido: '' };
 
 let toasts;
-function Anfitrion({ alertas }) {
+function Anfitrion({ alertas, onCerrar = () => {} }) {
   const [estado, setEstado] = useState({ alertasPago: alertas });
   const venta = { estado, actualizar: (fn) => setEstado((s) => fn(s)) };
-  return <DialogoAlertasPago abierto onCerrar={() => {}} venta={venta} showToast={(...a) => toasts.push(a)} />;
+  return <DialogoAlertasPago abierto onCerrar={onCerrar} venta={venta} showToast={(...a) => toasts.push(a)} />;
 }
 
 beforeEach(() => {
@@ -25,7 +25,7 @@ afterEach(() => {
   delete window.tarvo;
 });
 
-const montar = (alertas) => render(<ProveedorPuente operaciones={waiter.operaciones}><Anfitrion alertas={alertas} /></ProveedorPuente>);
+const montar = (alertas, onCerrar) => render(<ProveedorPuente operaciones={waiter.operaciones}><Anfitrion alertas={alertas} onCerrar={onCerrar} /></ProveedorPuente>);
 const tarjetas = () => within(screen.getByRole('list', { name: 'Alertas de pago' })).getAllByRole('listitem');
 
 describe('Solicitudes de Cobro', () => {
@@ -65,6 +65,16 @@ describe('Solicitudes de Cobro', () => {
     await waitFor(() => expect(tarjetas()).toHaveLength(1));
     expect(window.tarvo.App.DismissAlertaPago).toHaveBeenLastCalledWith('a1');
     expect(tarjetas()[0]).toHaveTextContent('Mesa 9 — Ana');
+  });
+
+  it('atendida la última, la ventana se cierra sola; mientras quede otra, sigue abierta', async () => {
+    const onCerrar = vi.fn();
+    montar([LUIS, ANA], onCerrar);
+    await userEvent.click(within(tarjetas()[0]).getByRole('button', { name: 'Atendida' }));
+    await waitFor(() => expect(tarjetas()).toHaveLength(1));
+    expect(onCerrar).not.toHaveBeenCalled();
+    await userEvent.click(within(tarjetas()[0]).getByRole('button', { name: 'Atendida' }));
+    await waitFor(() => expect(onCerrar).toHaveBeenCalledTimes(1));
   });
 
   it('mientras se marca una, los botones esperan', async () => {

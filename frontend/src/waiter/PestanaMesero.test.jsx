@@ -108,16 +108,24 @@ describe('Terminal Mesero', () => {
     expect(screen.queryByLabelText('Copiado')).toBeNull();
   });
 
-  it('"Generar Nuevo Código" lo regenera sin preguntar, lo muestra y avisa', async () => {
-    const pedidas = vi.fn();
-    window.addEventListener(EVENTO_CONFIRMAR, pedidas);
+  it('"Generar Nuevo Código" pregunta antes (desconecta a los meseros): cancelado no cambia nada, confirmado lo regenera y avisa', async () => {
+    const pedidas = [];
+    let respuesta = false;
+    const oir = (e) => { pedidas.push(e.detail); e.detail.resolver(respuesta); };
+    window.addEventListener(EVENTO_CONFIRMAR, oir);
     montar();
     await waitFor(() => expect(codigo()).toHaveTextContent('MESA-7K2P'));
     await userEvent.click(screen.getByRole('button', { name: 'Generar Nuevo Código' }));
+    await waitFor(() => expect(pedidas).toHaveLength(1));
+    expect(pedidas[0].mensaje).toMatch(/meseros conectados se desconectarán/);
+    expect(window.tarvo.App.RegenerarCodigoTerminal).not.toHaveBeenCalled();
+    expect(codigo()).toHaveTextContent('MESA-7K2P');
+    respuesta = true;
+    await userEvent.click(screen.getByRole('button', { name: 'Generar Nuevo Código' }));
     await waitFor(() => expect(codigo()).toHaveTextContent('MESA-Q9RT'));
     expect(await screen.findByText('Código de terminal regenerado. Los meseros deben reconectarse.')).toBeInTheDocument();
-    window.removeEventListener(EVENTO_CONFIRMAR, pedidas);
-    expect(pedidas).not.toHaveBeenCalled();
+    window.removeEventListener(EVENTO_CONFIRMAR, oir);
+    expect(pedidas).toHaveLength(2);
   });
 
   it('el personal en dos columnas, y retirar a uno tras confirmarlo', async () => {

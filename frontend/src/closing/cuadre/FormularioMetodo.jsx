@@ -1,4 +1,4 @@
-// "Nuevo Metodo Dinámico": a method the branch's lists do not have yet.
+// "Nuevo Método Dinámico": a method the branch's lists do not have yet.
 import { useState } from 'react';
 import { esMetodoLote } from './metodosArqueo.js';
 
@@ -17,11 +17,11 @@ export default function FormularioMetodo({ onConfirmar }) {
   };
   return (
     <form
-      aria-label="Nuevo Metodo Dinámico"
+      aria-label="Nuevo Método Dinámico"
       className="rounded-xl border border-borde bg-panel p-3"
       onSubmit={(e) => { e.preventDefault(); confirmar(); }}
     >
-      <h3 className="mb-2 font-semibold">Nuevo Metodo Dinámico</h3>
+      <h3 className="mb-2 font-semibold">Nuevo Método Dinámico</h3>
       <div className="grid grid-cols-3 gap-3">
         <label className="flex flex-col gap-1 text-xs text-suave">
           Nombre
@@ -54,7 +54,7 @@ export default function FormularioMetodo({ onConfirmar }) {
         disabled={!nombre}
         className="mt-3 h-11 rounded-lg bg-indigo-600 px-4 text-sm font-semibold text-white disabled:cursor-not-allowed disabled:opacity-40"
       >
-        Confirmar Nuevo Metodo
+        Confirmar Nuevo Método
       </button>
     </form>
   );

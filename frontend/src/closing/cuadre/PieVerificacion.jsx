@@ -9,7 +9,7 @@ export default function PieVerificacion({ total, neto, children }) {
       <p className="text-2xl font-bold tabular-nums">${dinero(total)}</p>
       {neto > 0 && (
         <p className={`text-sm font-semibold tabular-nums ${diferencia >= 0 ? 'text-emerald-600' : 'text-red-600'}`}>
-          {diferencia >= 0 ? '+' : '-'}{dinero(Math.abs(diferencia))}$ de diferencia
+          {diferencia >= 0 ? '+' : '-'}${dinero(Math.abs(diferencia))} de diferencia
         </p>
       )}
       {children}

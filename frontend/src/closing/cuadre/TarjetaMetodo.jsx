@@ -35,7 +35,7 @@ export default function TarjetaMetodo({ metodo, sistema, filas = [], tasa, abier
         <span className="font-semibold">{metodo.id}</span>
         {etiqueta && <span className="rounded bg-fondo px-1.5 py-0.5 text-xs text-suave">{etiqueta}</span>}
         {cuentaPorLote(metodo) && <span className="rounded bg-fondo px-1.5 py-0.5 text-xs text-suave">Lote / Terminal</span>}
-        <span className="text-xs text-suave">{filas.length} transacciones registradas</span>
+        <span className="text-xs text-suave">{filas.length} {filas.length === 1 ? 'transacción registrada' : 'transacciones registradas'}</span>
         <span className="ml-auto flex items-center gap-3 text-sm tabular-nums">
           <span>Sistema: ${dinero(fig.sistema)}</span>
           <span>Físico: ${dinero(fig.fisico)}</span>

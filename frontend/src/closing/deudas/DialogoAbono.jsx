@@ -3,17 +3,17 @@
 // confirming. Its values are derived from what is typed, during render.
 import { useState } from 'react';
 import { X } from 'lucide-react';
-import { documentoDe, dos, montosDialogo } from './calculos.js';
+import { documentoDe, dos, enCampo, montosDialogo } from './calculos.js';
 
 export default function DialogoAbono({ modo, deuda, deudor, tasa, metodos, procesando, onCancelar, onConfirmar }) {
   const saldo = modo === 'factura' ? Number(deuda?.monto_adeudado) || 0 : Number(deudor?.monto_adeudado) || 0;
   const [moneda, setMoneda] = useState('USD');
-  const [texto, setTexto] = useState(dos(saldo));
+  const [texto, setTexto] = useState(enCampo(saldo));
   const [metodo, setMetodo] = useState(metodos[0] ?? 'Efectivo USD');
   const [referencia, setReferencia] = useState('');
   const [imprimir, setImprimir] = useState(true);
   const m = montosDialogo({ texto, moneda, tasa, saldo });
-  const saldoEn = (mon) => dos(mon === 'Bs' ? saldo * tasa : saldo);
+  const saldoEn = (mon) => enCampo(mon === 'Bs' ? saldo * tasa : saldo);
   const etiqueta = procesando ? 'Procesando...' : m.resta <= 0.009 ? 'Saldar 100%' : `Abonar $${dos(m.aplicado)}`;
   const cerrar = () => { if (!procesando) onCancelar(); };
 

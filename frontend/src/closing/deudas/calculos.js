@@ -1,4 +1,5 @@
 // The receivables screen's derived values, computed during render.
+import { formatoBs } from '../../core/texto/bolivares.js';
 import { coincideBusqueda } from '../../core/busqueda/busqueda.js';
 
 export const METODOS_BASE = ['Efectivo USD', 'Efectivo Bs', 'Pago Móvil', 'Punto de Venta', 'Zelle'];
@@ -20,7 +21,10 @@ export function leerMonto(texto) {
   return Number.isFinite(n) && n > 0 ? n : 0;
 }
 
-export const dos = (n) => (Number(n) || 0).toFixed(2);
+// Amounts shown as the counter writes them ("1.088,88"); a field holds the
+// plain figure `leerMonto` reads back.
+export const dos = (n) => formatoBs(Number(n) || 0);
+export const enCampo = (n) => (Number(n) || 0).toFixed(2);
 
 export function redondear2(n) {
   return Math.sign(n) * Math.round(Math.abs(n) * 100) / 100;

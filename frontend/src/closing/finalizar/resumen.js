@@ -2,6 +2,7 @@
 // safe, the method and refund lists, the icons and the currency labels.
 import { Banknote, Coins, CreditCard, DollarSign, FileText, Smartphone, Wallet } from 'lucide-react';
 
+import { formatoBs } from '../../core/texto/bolivares.js';
 const numero = (v, siNo = 0) => {
   const n = typeof v === 'number' ? v : Number(v);
   return typeof v !== 'boolean' && v !== null && v !== '' && Number.isFinite(n) ? n : siNo;
@@ -72,6 +73,7 @@ export const etiquetaModo = (modo) => (modo === 'usd' ? 'Dólares ($)' : modo ==
 
 export const MODOS = ['usd', 'bs', 'ambos'];
 
-export const dos = (n) => numero(n).toFixed(2);
+// Every amount of the day's report in the counter's written form: "1.088,88".
+export const dos = (n) => formatoBs(numero(n));
 // The bolívar rate of the "bs" mode: never below 1.
 export const tasaBs = (d) => (d.tasa_bcv > 1 ? d.tasa_bcv : 1);

@@ -63,10 +63,10 @@ export default function TablaPropinas({ filas, total, esMia, tasa, onVerDetalle,
                 </td>
                 <td className="px-2 py-1">
                   <div className="flex gap-1">
-                    <button type="button" title="Ver detalle de factura" aria-label="Ver detalle de factura" className="inline-flex h-11 w-11 items-center justify-center rounded-lg border border-borde" onClick={() => onVerDetalle(f)}>
+                    <button type="button" data-no-cubrir title="Ver detalle de factura" aria-label="Ver detalle de factura" className="inline-flex h-11 w-11 items-center justify-center rounded-lg border border-borde" onClick={() => onVerDetalle(f)}>
                       <Eye size={16} aria-hidden="true" />
                     </button>
-                    <button type="button" title="Editar propina o métodos de pago" aria-label="Editar propina o métodos de pago" className="inline-flex h-11 w-11 items-center justify-center rounded-lg border border-borde" onClick={() => onEditar(f)}>
+                    <button type="button" data-no-cubrir title="Editar propina o métodos de pago" aria-label="Editar propina o métodos de pago" className="inline-flex h-11 w-11 items-center justify-center rounded-lg border border-borde" onClick={() => onEditar(f)}>
                       <Pencil size={16} aria-hidden="true" />
                     </button>
                   </div>

@@ -1,7 +1,7 @@
 // The administration window: the terminal's settings screens behind a
 // manager's approval (asked by whoever opens it). Each subsystem contributes
 // its tabs; the window shows them in their order.
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { MARCA_ADMINISTRACION } from '../marco/capas.js';
 import { X } from 'lucide-react';
 import { useAjustes } from '../ajustes/ProveedorAjustes.jsx';
@@ -32,13 +32,18 @@ function useAjustesEnlace(abierta) {
 export default function VentanaAdministracion({ abierta, pestanas, pestana, onPestana, onCerrar, ...props }) {
   const enlace = useAjustesEnlace(abierta);
   const { ajustes } = useAjustes();
+  // Focus starts inside, so Escape closes the window without a click first.
+  const ventana = useRef(null);
+  useEffect(() => {
+    if (abierta && !ventana.current?.contains(document.activeElement)) ventana.current?.focus();
+  }, [abierta]);
   if (!abierta) return null;
   const actual = pestanas.find((p) => p.id === pestana);
   const Contenido = actual?.Componente;
   return (
     <div {...MARCA_ADMINISTRACION} className="fixed inset-0 z-[var(--capa-dialogo)] flex items-center justify-center bg-black/70 p-4 backdrop-blur-sm">
       {/* Escape inside the window closes it; a dialog over it keeps its own. */}
-      <div role="dialog" aria-modal="true" aria-label="Backoffice (Gerencia)" className="dialogo-entrada relative flex h-full max-h-[52rem] w-full max-w-6xl flex-col overflow-hidden rounded-2xl border border-borde bg-panel shadow-2xl"
+      <div ref={ventana} tabIndex={-1} role="dialog" aria-modal="true" aria-label="Backoffice (Gerencia)" className="outline-none dialogo-entrada relative flex h-full max-h-[52rem] w-full max-w-6xl flex-col overflow-hidden rounded-2xl border border-borde bg-panel shadow-2xl"
         onKeyDown={(e) => { if (e.key === 'Escape' && !e.defaultPrevented) onCerrar(); }}>
         <header className="flex items-center justify-between border-b border-borde px-6 py-4">
           <h2 className="text-lg font-bold">Backoffice (Gerencia)</h2>

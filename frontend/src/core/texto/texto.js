@@ -6,3 +6,10 @@ export const recortar = (valor) => String(valor ?? '').trim();
 // What a failure says: a rejected text as it came, else its message; the
 // default when that is empty.
 export const textoDeError = (e, porDefecto) => (typeof e === 'string' ? e : e?.message) || porDefecto;
+
+// A table's label: "5" reads "Mesa 5", and a name already typed as
+// "Mesa 5" (any case) is not prefixed twice.
+export const etiquetaMesa = (mesa) => {
+  const m = recortar(mesa);
+  return /^mesa\b/i.test(m) ? m : `Mesa ${m}`;
+};

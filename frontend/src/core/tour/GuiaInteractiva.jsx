@@ -3,7 +3,9 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { Lightbulb, X } from 'lucide-react';
 import { marcarTourVisto, moduloDe, tourVisto } from './modulos.js';
-import { ALTO_TARJETA, anchoTarjeta, buscarObjetivo, cajaAnillo, cajaVisible, necesitaScroll, posicionTarjeta } from './objetivo.js';
+import {
+  ALTO_TARJETA, anchoTarjeta, buscarObjetivo, cajaAnillo, cajaVisible, cajasDeControles, esquinaLibre, necesitaScroll, posicionTarjeta,
+} from './objetivo.js';
 
 const medidaVentana = () => ({ ancho: window.innerWidth, alto: window.innerHeight });
 
@@ -36,16 +38,43 @@ function useObjetivo(activo, paso) {
   return medida;
 }
 
+// Placed in the corner that covers the least of the screen's controls, and
+// again when the window changes or the screen beneath it is drawn.
+function useEsquinaLibre(ref) {
+  const [estilo, setEstilo] = useState({ bottom: 24, right: 24 });
+  useLayoutEffect(() => {
+    const colocar = () => {
+      const el = ref.current;
+      if (!el) return;
+      const tarjeta = { ancho: el.offsetWidth || anchoTarjeta(window.innerWidth), alto: el.offsetHeight || ALTO_TARJETA };
+      const nuevo = esquinaLibre(cajasDeControles(el), medidaVentana(), tarjeta);
+      setEstilo((previo) => (JSON.stringify(previo) === JSON.stringify(nuevo) ? previo : nuevo));
+    };
+    colocar();
+    const marco = window.requestAnimationFrame?.(colocar);
+    window.addEventListener('resize', colocar);
+    window.addEventListener('scroll', colocar, true);
+    return () => {
+      if (marco != null) window.cancelAnimationFrame?.(marco);
+      window.removeEventListener('resize', colocar);
+      window.removeEventListener('scroll', colocar, true);
+    };
+  }, [ref]);
+  return estilo;
+}
+
 function Invitacion({ modulo, onTerminar, onVer }) {
   const titulo = `¿Primera vez en ${modulo.name}?`;
+  const ref = useRef(null);
+  const estilo = useEsquinaLibre(ref);
   return (
-    <aside aria-label={titulo} className="dialogo-entrada fixed right-6 bottom-6 z-[var(--capa-guia)] w-80 max-w-[calc(100vw-2rem)] rounded-2xl border border-indigo-500/40 bg-panel p-5 text-texto shadow-2xl">
+    <aside ref={ref} aria-label={titulo} style={estilo} className="dialogo-entrada fixed z-[var(--capa-guia)] w-80 max-w-[calc(100vw-2rem)] rounded-2xl border border-indigo-500/40 bg-panel p-5 text-texto shadow-2xl">
       <div className="flex items-start justify-between gap-3">
         <div>
           <span className="inline-block rounded-md bg-indigo-500/15 px-2 py-0.5 text-xs font-bold tracking-wide text-indigo-400 uppercase">{modulo.badge}</span>
           <h3 className="mt-2 text-base font-bold">{titulo}</h3>
         </div>
-        <button type="button" title="Cerrar aviso (X)" aria-label="Cerrar aviso (X)" onClick={onTerminar} className="rounded-lg p-1 text-suave hover:bg-elevado hover:text-texto">
+        <button type="button" title="Cerrar aviso (X)" aria-label="Cerrar aviso (X)" onClick={onTerminar} className="flex min-h-11 min-w-11 items-center justify-center rounded-lg text-suave hover:bg-elevado hover:text-texto">
           <X size={16} />
         </button>
       </div>
@@ -78,7 +107,7 @@ function TarjetaPaso({ modulo, indice, caja, ventana, onTerminar, onAnterior, on
         <p className="min-w-0 text-xs font-bold tracking-wide text-indigo-400 uppercase">
           {`${modulo.name}\u00a0•\u00a0${indice + 1}\u00a0de\u00a0${pasos.length}`}
         </p>
-        <button type="button" title="Cerrar guía (Esc o X)" aria-label="Cerrar guía (Esc o X)" onClick={onTerminar} className="rounded-lg p-1 text-suave hover:bg-elevado hover:text-texto">
+        <button type="button" title="Cerrar guía (Esc o X)" aria-label="Cerrar guía (Esc o X)" onClick={onTerminar} className="flex min-h-11 min-w-11 items-center justify-center rounded-lg text-suave hover:bg-elevado hover:text-texto">
           <X size={16} />
         </button>
       </div>

@@ -64,20 +64,51 @@ export function posicionTarjeta(r, { ancho, alto }, tarjeta = { ancho: anchoTarj
     const lado = lados.find(([cabe]) => cabe);
     if (lado) return lado[1];
     // No side has room: the first corner clear of the target.
-    const derecha = ancho - ESQUINA - tarjeta.ancho;
-    const abajo = alto - ESQUINA - tarjeta.alto;
-    const esquinas = [
-      [derecha, abajo, { bottom: ESQUINA, right: ESQUINA }],
-      [ESQUINA, abajo, { bottom: ESQUINA, left: ESQUINA }],
-      [derecha, ESQUINA, { top: ESQUINA, right: ESQUINA }],
-      [ESQUINA, ESQUINA, { top: ESQUINA, left: ESQUINA }],
-    ];
-    const libre = esquinas.find(([x, y]) => x >= r.right || x + tarjeta.ancho <= r.left || y >= r.bottom || y + tarjeta.alto <= r.top);
-    if (libre) return libre[2];
+    return esquinaLibre([{ r, peso: 1 }], { ancho, alto }, tarjeta);
   }
   return { bottom: ESQUINA, right: ESQUINA };
 }
 
 export function necesitaScroll(r, alto) {
   return r.top < MARGEN_SCROLL || r.bottom > alto - MARGEN_SCROLL;
+}
+
+// What the invitation must not cover: every control, and above all the
+// figures and buttons a screen marks as its work (`data-no-cubrir`).
+const CONTROLES = 'button, select, input, textarea, a[href], [role="button"], [data-no-cubrir]';
+const PESO_PRINCIPAL = 1000;
+
+const solape = (a, b) => Math.max(0, Math.min(a.right, b.right) - Math.max(a.left, b.left))
+  * Math.max(0, Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top));
+
+// The controls on screen outside `propio`, each with its weight.
+export function cajasDeControles(propio, doc = document) {
+  const cajas = [];
+  for (const el of doc.querySelectorAll(CONTROLES)) {
+    if (propio?.contains(el)) continue;
+    const r = cajaVisible(el);
+    if (r) cajas.push({ r, peso: el.closest('[data-no-cubrir]') ? PESO_PRINCIPAL : 1 });
+  }
+  return cajas;
+}
+
+// The window corner where a card covers the least of `cajas`: bottom right
+// first, then bottom left, top right, top left.
+export function esquinaLibre(cajas, { ancho, alto }, tarjeta) {
+  const derecha = ancho - ESQUINA - tarjeta.ancho;
+  const abajo = alto - ESQUINA - tarjeta.alto;
+  const esquinas = [
+    [derecha, abajo, { bottom: ESQUINA, right: ESQUINA }],
+    [ESQUINA, abajo, { bottom: ESQUINA, left: ESQUINA }],
+    [derecha, ESQUINA, { top: ESQUINA, right: ESQUINA }],
+    [ESQUINA, ESQUINA, { top: ESQUINA, left: ESQUINA }],
+  ];
+  let mejor = null;
+  for (const [left, top, estilo] of esquinas) {
+    const caja = { left, top, right: left + tarjeta.ancho, bottom: top + tarjeta.alto };
+    const coste = cajas.reduce((s, c) => s + c.peso * solape(caja, c.r), 0);
+    if (!mejor || coste < mejor.coste) mejor = { coste, estilo };
+    if (coste === 0) break;
+  }
+  return mejor.estilo;
 }

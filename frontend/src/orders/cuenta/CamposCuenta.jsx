@@ -85,7 +85,7 @@ function CampoMesero({ venta, t, abrirDialogo, showToast }) {
   };
   return (
     <div className="flex gap-1">
-      <select aria-label="Mesero" value={elegido?.id ?? ''} onChange={(e) => elegir(e.target.value)} className={campo}>
+      <select aria-label="Mesero" value={elegido?.id ?? ''} onChange={(e) => elegir(e.target.value)} className={`${campo} min-w-36`}>
         <option value="">{t.sinMesero}</option>
         {meseros.map((m) => <option key={m.id} value={m.id}>{m.nombre}</option>)}
         <option disabled value="__separador__">{t.separador}</option>
@@ -105,7 +105,7 @@ function CampoMesero({ venta, t, abrirDialogo, showToast }) {
 export default function CamposCuenta({ venta, rubro, disposicion = 'visual', abrirDialogo, showToast }) {
   const t = TEXTOS_CAMPOS[disposicion === 'estandar' ? 'estandar' : rubro === 'general' ? 'general' : 'restaurante'];
   return (
-    <div className="grid grid-cols-2 gap-1.5" role="group" aria-label="Mesa y mesero">
+    <div className="grid grid-cols-[minmax(0,1fr)_auto] gap-1.5" role="group" aria-label="Mesa y mesero">
       <CampoMesa venta={venta} t={t} />
       <CampoMesero venta={venta} t={t} abrirDialogo={abrirDialogo} showToast={showToast} />
     </div>

@@ -100,6 +100,13 @@ describe('CamposCuenta', () => {
     expect(screen.getByRole('combobox', { name: 'Mesero' })).toHaveValue('Marta');
   });
 
+  it('a chip of a table typed "Mesa 5" reads "Mesa 5", and the waiter select is wide and tall enough to touch and read', async () => {
+    render(<Banco rubro="restaurante" />);
+    await userEvent.type(screen.getByPlaceholderText('Mesa (opc.)'), 'Mesa 5{Enter}');
+    expect(screen.getByTitle('Clic para editar')).toHaveTextContent(/^Mesa 5$/);
+    expect(screen.getByRole('combobox', { name: 'Mesero' })).toHaveClass('min-h-11', 'min-w-36');
+  });
+
   it('the create entries open the new-waiter dialog', async () => {
     render(<Banco rubro="restaurante" abrirDialogo={abrirDialogo} showToast={showToast} />);
     await userEvent.selectOptions(screen.getByRole('combobox', { name: 'Mesero' }), '➕ Crear nueva mesera/o...');

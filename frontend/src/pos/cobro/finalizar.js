@@ -1,6 +1,6 @@
 // Finishing the sale from the checkout: the label, the payments sent, the
 // checks before sending and the arguments of `FinalizarVenta` in order.
-import { recortar } from '../../core/texto/texto.js';
+import { etiquetaMesa, recortar } from '../../core/texto/texto.js';
 import { faltaMetodo } from './lineas.js';
 import { numero, tasaDeLineas } from './importes.js';
 
@@ -9,7 +9,7 @@ export const AVISO_CREDITO = 'Para dejar un saldo deudor (Crédito), debes asign
 
 export function etiquetaVenta({ mesa, clienteNombre }, restaurante) {
   const nombre = recortar(clienteNombre);
-  const partes = restaurante ? [mesa ? `Mesa ${mesa}` : '', nombre] : [mesa ?? '', nombre];
+  const partes = restaurante ? [mesa ? etiquetaMesa(mesa) : '', nombre] : [mesa ?? '', nombre];
   const texto = partes.filter((p) => p !== '').join(' - ');
   return texto || (restaurante ? 'Orden' : 'Venta Guardada');
 }

@@ -100,6 +100,7 @@ describe('líneas de pago', () => {
 describe('antes de enviar', () => {
   it.each([
     ['restaurante con mesa y cliente', { mesa: '7', clienteNombre: ' Juan ' }, true, 'Mesa 7 - Juan'],
+    ['restaurante con "Mesa 5" escrito', { mesa: 'Mesa 5', clienteNombre: '' }, true, 'Mesa 5'],
     ['restaurante sin nada', { mesa: '', clienteNombre: '  ' }, true, 'Orden'],
     ['restaurante sólo cliente', { mesa: '', clienteNombre: 'Ana' }, true, 'Ana'],
     ['general con mesa y cliente', { mesa: 'Barra', clienteNombre: 'Ana' }, false, 'Barra - Ana'],

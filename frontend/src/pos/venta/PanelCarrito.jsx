@@ -82,7 +82,7 @@ export default function PanelCarrito({ venta, cuenta, rubro, cajero, abrirDialog
       {usables && (
         <label className="text-[11px] font-semibold text-suave">Tarifa del carrito
           <select title="Lista de precios general de la orden" aria-label="Lista de precios general de la orden" value={estado.listaGlobalId}
-            onChange={(e) => acciones.elegirListaGlobal(e.target.value)} className="mt-0.5 w-full rounded-lg border border-borde bg-pozo px-2 py-1 text-xs">
+            onChange={(e) => acciones.elegirListaGlobal(e.target.value)} className="mt-0.5 min-h-11 w-full rounded-lg border border-borde bg-pozo px-2 py-1 text-sm">
             <option value="">Automática / Cliente</option>
             {estado.listasPrecios.filter((l) => l.estado_activo !== false).map((l) => (
               <option key={l.id} value={l.id}>{l.nombre}{Number(l.cantidad_minima) >= 2 ? ` (${l.cantidad_minima}+ uds)` : ''}</option>
@@ -122,7 +122,7 @@ export default function PanelCarrito({ venta, cuenta, rubro, cajero, abrirDialog
         })}
       </ul>
 
-      <div className="grid grid-cols-4 gap-1.5">
+      <div data-no-cubrir className="grid grid-cols-4 gap-1.5">
         {restaurante ? (
           <>
             <button type="button" disabled={vacio || ocupado} onClick={accion('guardarCocina', 'Comanda (Cocina)')} className={botonSecundario}>{soloCambios ? 'Guardar Mesa' : 'Comanda (Cocina)'}</button>
@@ -141,7 +141,7 @@ export default function PanelCarrito({ venta, cuenta, rubro, cajero, abrirDialog
           {totales.descuentos > 0 ? `-$${dos(totales.descuentos)}` : 'F2 Descuento'}
         </button>
       </div>
-      <div className="flex items-center gap-2 border-t border-borde pt-1.5">
+      <div data-no-cubrir className="flex items-center gap-2 border-t border-borde pt-1.5">
         <TotalesCarrito totales={totales} tasa={tasa} onQuitarDescuentos={acciones.quitarTodosLosDescuentos} />
         <button type="button" data-tour="pos-boton-cobrar" disabled={vacio} onClick={() => (pagada ? cuenta.liberarCargada() : abrirDialogo?.('cobrar'))}
           className="min-h-14 w-[45%] shrink-0 btn-tactile rounded-xl bg-green-600 px-2 py-2 text-base font-black text-white disabled:opacity-40">

@@ -99,7 +99,9 @@ describe('cuadrícula y búsqueda', () => {
 
   it('las fichas de similares llevan el grupo a la búsqueda; las categorías filtran', async () => {
     render(<Mostrador />);
-    await userEvent.click(screen.getByTitle('Ver los 1 productos similares de "Cafés"'));
+    const ficha = screen.getAllByTitle('Ver el producto similar de "Cafés"')[0];
+    expect(ficha).toHaveTextContent(/^1 similar$/);
+    await userEvent.click(ficha);
     expect(buscador()).toHaveValue('Cafés');
     await userEvent.clear(buscador());
     await userEvent.click(screen.getByRole('button', { name: 'Té', pressed: false }));

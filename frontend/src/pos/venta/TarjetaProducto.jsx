@@ -34,11 +34,11 @@ function TarjetaProducto({ producto, indice, resaltada, enCarrito, similares, ta
             {similares > 0 && (
               <button
                 type="button"
-                title={`Ver los ${similares} productos similares de "${producto.grupo_similar}"`}
+                title={similares === 1 ? `Ver el producto similar de "${producto.grupo_similar}"` : `Ver los ${similares} productos similares de "${producto.grupo_similar}"`}
                 onClick={(e) => { e.stopPropagation(); onGrupo(producto.grupo_similar); }}
                 className="min-h-11 min-w-11 truncate rounded-full bg-indigo-500/15 px-2 font-semibold text-indigo-500"
               >
-                {similares} similares
+                {similares} {similares === 1 ? 'similar' : 'similares'}
               </button>
             )}
             {enCarrito && (

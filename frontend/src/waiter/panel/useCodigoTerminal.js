@@ -5,6 +5,7 @@ import { ofrece } from '../../core/puente/puente.js';
 import { useOperacion } from '../../core/puente/useOperacion.js';
 import { usePuenteApp } from '../../core/puente/usePuenteApp.js';
 import { recortar, textoDeError } from '../../core/texto/texto.js';
+import { confirmarAccion } from '../../core/dialogos/confirmar.js';
 
 export const TEXTO_REGENERADO = 'Código de terminal regenerado. Los meseros deben reconectarse.';
 
@@ -30,6 +31,15 @@ export function useCodigoTerminal({ showToast }) {
   const nuevo = useCallback(async () => {
     // A back end without the operation: nothing to do, nothing to say.
     if (!ofrece('RegenerarCodigoTerminal')) return;
+    // Every connected waiter is cut off: asked first.
+    const si = await confirmarAccion({
+      titulo: 'Generar Nuevo Código',
+      mensaje: 'Todos los meseros conectados se desconectarán y deberán reconectarse con el nuevo código.\n¿Generar un código nuevo?',
+      textoConfirmar: 'Generar Nuevo Código',
+      textoCancelar: 'Cancelar',
+      tipo: 'peligro',
+    });
+    if (!si) return;
     const r = await regenerar.ejecutar();
     if (r.ocupada) return;
     if (!r.ok) {
