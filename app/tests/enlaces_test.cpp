@@ -17,6 +17,7 @@
 #include "sync/bajada/conductor.h"
 #include "tests_comun/carpeta_temporal.h"
 #include "tools/nube_local/nube_local.h"
+#include "tools/nube_local/rpc_deudas.h"
 #include "tools/nube_local/semilla.h"
 
 namespace tarvo {
@@ -28,6 +29,7 @@ class EnlacesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(nube_local::cargarArchivoSemilla(nube, TARVO_SEMILLA_DEMO).has_value());
+    nube_local::registrarRpcDeudas(nube);
     ASSERT_TRUE(nube.iniciar().has_value());
     pruebas::arrancarCaja(app, carpeta);
     if (HasFatalFailure()) return;

@@ -93,9 +93,11 @@ Resultado<bool> porFuncion(http::Cliente& cliente, const nube::DestinoNube& d, c
       {"p_idempotency_key", a.pago_id},
       {"p_fecha_pago", a.fecha_pago},
       {"p_referencia", a.referencia.empty() ? Json(nullptr) : Json(a.referencia)}};
-  // Its idempotency key makes a repeat harmless.
+  // Its idempotency key would make a repeat harmless, but a lost answer is
+  // settled by asking for the payment below, never by the transport behind
+  // the outbox's back.
   auto r = cliente.enviar({"POST", d.url + "/rest/v1/rpc/registrar_abono_seguro", nube::cabecerasNube(d, token, true),
-                           pos::escribirJson(cuerpo), true});
+                           pos::escribirJson(cuerpo), false});
   if (!r) return fallo(r.error());
   rechazo = fmt::format("HTTP {}: {}", r->estado, r->cuerpo);
   if (!r->exito()) return false;

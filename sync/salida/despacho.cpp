@@ -1,5 +1,10 @@
 #include "sync/salida/despacho.h"
 
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+
 #include "core/app/app.h"
 #include "sync/salida/anulacion.h"
 #include "sync/salida/rest.h"
@@ -50,9 +55,56 @@ Regla reglaDeSalida(const OutboxItem& fila, const nlohmann::json& payload) {
   return Regla::Rest;
 }
 
+namespace {
+
+// The worker and the immediate flush may pick the same row at once: one of
+// them sends it, and the other takes that send's outcome instead of sending
+// it again (a keyless write would be stored twice).
+struct FilasEnEnvio {
+  struct Envio {
+    bool hecho = false, exito = false;
+  };
+  std::mutex m;
+  std::condition_variable libre;
+  std::map<std::string, std::shared_ptr<Envio>> enCurso;
+};
+
+Resultado<void> despacharUna(App& app, const OutboxItem& fila, const nlohmann::json& payload, http::Cliente& cliente,
+                             const std::string& url, const std::string& clave, std::string& token);
+
+}  // namespace
+
 Resultado<void> despacharSalida(App& app, const OutboxItem& fila, const nlohmann::json& payload,
                                 http::Cliente& cliente, const std::string& url, const std::string& clave,
                                 std::string& token) {
+  auto& f = app.estado<FilasEnEnvio>();
+  std::shared_ptr<FilasEnEnvio::Envio> mio;
+  while (!mio) {
+    std::unique_lock l(f.m);
+    auto it = f.enCurso.find(fila.ID);
+    if (it == f.enCurso.end()) {
+      mio = f.enCurso[fila.ID] = std::make_shared<FilasEnEnvio::Envio>();
+      break;
+    }
+    auto otro = it->second;
+    f.libre.wait(l, [&] { return otro->hecho; });
+    if (otro->exito) return {};
+  }
+  auto r = despacharUna(app, fila, payload, cliente, url, clave, token);
+  {
+    std::lock_guard l(f.m);
+    mio->hecho = true;
+    mio->exito = r.has_value();
+    f.enCurso.erase(fila.ID);
+  }
+  f.libre.notify_all();
+  return r;
+}
+
+namespace {
+
+Resultado<void> despacharUna(App& app, const OutboxItem& fila, const nlohmann::json& payload, http::Cliente& cliente,
+                             const std::string& url, const std::string& clave, std::string& token) {
   // A copy: a slot filled meanwhile takes effect at the next row.
   const EmisoresSalida t = emisoresSalida(app);
   const Emisor* e = nullptr;
@@ -67,5 +119,7 @@ Resultado<void> despacharSalida(App& app, const OutboxItem& fila, const nlohmann
   if (!*e) return fallo("sin emisor para " + fila.Entidad + " todavía");
   return (*e)(app, fila, payload, cliente, url, clave, token);
 }
+
+}  // namespace
 
 }  // namespace tarvo::salida

@@ -115,7 +115,9 @@ TEST_F(VentaSalidaTest, SinRenovacionSeRepiteConLaClavePublica) {
 TEST_F(VentaSalidaTest, SiLaSegundaSeCaeQuedaLaPrimera) {
   nube.fallar("POST", "/rest/v1/rpc/upsert_venta_pos",
               nube_local::Falla{.estado = 401, .cuerpo = "{\"m\":\"no\"}", .veces = 1});
-  nube.fallar("POST", "/rest/v1/rpc/upsert_venta_pos", nube_local::Falla{.cortarConexion = true, .veces = 1});
+  // Twice: the keyed upsert may be re-sent once by the transport on a fresh
+  // connection, and that repeat must fall too.
+  nube.fallar("POST", "/rest/v1/rpc/upsert_venta_pos", nube_local::Falla{.cortarConexion = true, .veces = 2});
   auto r = vender();
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().mensaje, "HTTP 401: {\"m\":\"no\"}");

@@ -190,7 +190,8 @@ void manejarAlertaPago(App& app, const ComandaRemota& c) {
         pos::serviciosPos(app).sincronizarCuentaAbiertaEnVivo(app, id);
       });
       app.emitir("mesas_actualizadas", nullptr);
-      emitirAlertaPago(app, c.mesa_identificador, c.mesero_nombre, c.cliente_nombre, c.metodo_pago_sugerido, c.id);
+      emitirAlertaPago(app, c.mesa_identificador, c.mesero_nombre, c.cliente_nombre, c.metodo_pago_sugerido, c.id,
+                       l.pagadaEnMesa());
       acusarComandaEnNube(app, c.id);
       return;
     }

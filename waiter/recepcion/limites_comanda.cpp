@@ -20,7 +20,8 @@ std::optional<std::string> textoLargo(std::string_view campo, std::string_view v
 
 std::optional<std::string> excesoDeComanda(const ComandaRemota& c) {
   for (auto [campo, valor] : {std::pair{"id", &c.id}, {"mesero_id", &c.mesero_id}, {"pos_cuenta_id", &c.pos_cuenta_id}})
-    if (auto r = validarId(campo, *valor); !r) return r.error().mensaje;
+    if (auto r = validarIdOpcional(campo, *valor); !r)
+      return r.error().mensaje;
   for (auto [campo, valor] : {std::pair{"tipo", &c.tipo},
                               {"mesero_nombre", &c.mesero_nombre},
                               {"mesa_identificador", &c.mesa_identificador},
