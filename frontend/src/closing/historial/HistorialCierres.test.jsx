@@ -198,7 +198,8 @@ describe('Historial de Cierres', () => {
     App.SincronizarCierresTurnoNube.mockResolvedValue(traidos);
     montar();
     await cargado();
-    await waitFor(() => expect(App.ObtenerHistorialCierresTurno).toHaveBeenCalledTimes(lecturas));
+    // Plus one: the count itself reads the date's last saved count as it opens.
+    await waitFor(() => expect(App.ObtenerHistorialCierresTurno).toHaveBeenCalledTimes(lecturas + 1));
     expect(App.SincronizarCierresTurnoNube).toHaveBeenCalledTimes(enLinea ? 1 : 0);
   });
 
