@@ -46,7 +46,9 @@ Resultado<void> exigirSedePropia(App& app, const std::string& sede) {
   std::string propia;
   auto r = (*db)->consultarFila(kSedeTerminal, {}, [&](const bd::Fila& f) { propia = f.texto(0); });
   if (!r) return fallo(r.error());
-  if (esSedeVinculada(propia) && sede != propia)
+  // A placeholder from a page that has not read the branch yet is this
+  // till's own: refusing it would lose a sale.
+  if (esSedeVinculada(propia) && esSedeVinculada(sede) && sede != propia)
     return fallo(fmt::format("sede desconocida: {} (este terminal es de la sede {})", sede, propia),
                  TipoError::NoEncontrado);
   return {};
