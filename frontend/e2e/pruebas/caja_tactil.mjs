@@ -79,7 +79,7 @@ export default function ({ prueba }) {
       // A tap at either end or the middle of the chip of a card in the cart.
       await tarjeta('Empanada de Carne').click();
       const total = await carrito.getByTestId('total-usd').textContent();
-      const ficha = tarjeta('Empanada de Carne').getByTitle('Ver los 1 productos similares de "Empanadas"');
+      const ficha = tarjeta('Empanada de Carne').getByTitle('Ver el producto similar de "Empanadas"');
       const caja = await ficha.boundingBox();
       for (const x of [2, caja.width / 2, caja.width - 2]) {
         await buscador.fill('');

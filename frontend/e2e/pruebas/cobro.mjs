@@ -126,7 +126,8 @@ export default function ({ prueba }) {
       assert.equal(sql(bd, `SELECT group_concat(tipo_pago || '|' || monto || '|' || referencia || '|' || cuenta_receptora_alias, '; ') FROM (SELECT * FROM Pagos_Pedido WHERE pedido_id = '${id}' ORDER BY tipo_pago)`),
         'Efectivo USD|10.0||; Pago Móvil|3.0|894120|Pago Móvil Venezuela');
       assert.equal(sql(bd, `SELECT count(*) FROM Sync_Outbox WHERE entidad = 'ventas_facturas' AND operacion = 'UPSERT' AND payload_json LIKE '%${id}%'`), '1');
-      assert.equal(sql(bd, `SELECT count(*) FROM Sync_Outbox WHERE entidad = 'pos_cuentas_abiertas?id=eq.${id}' AND operacion = 'DELETE'`), '1');
+      // A counter sale was never a live account: no removal is queued for it.
+      assert.equal(sql(bd, `SELECT count(*) FROM Sync_Outbox WHERE entidad = 'pos_cuentas_abiertas?id=eq.${id}' AND operacion = 'DELETE'`), '0');
 
       // A second sale, 5 of 8 paid, the rest owed by a named customer.
       await catalogo.getByRole('button', { name: 'Queso Blanco' }).click();
