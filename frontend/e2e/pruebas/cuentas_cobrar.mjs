@@ -80,7 +80,7 @@ export default function ({ prueba }) {
       const dialogo = pagina.getByRole('dialog');
       await dialogo.getByRole('button', { name: 'Monto en Bs' }).click();
       await dialogo.getByLabel('Monto a Cobrar (Bs)').fill('200');
-      await dialogo.getByText(/Restará: 5\.00/).waitFor();
+      await dialogo.getByText(/Restará: 5,00/).waitFor();
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-cuentas-cobrar-dialogo.png') });
       await dialogo.getByRole('button', { name: 'Abonar $5.00' }).click();
       await pagina.getByText('Abono de $5.00 USD aplicado. Resta en factura: $5.00 USD (Encolado local ✓)').waitFor({ timeout: 10000 });
@@ -133,7 +133,7 @@ UPDATE Configuracion_Local SET empresa_id = '${EMPRESA}', tasa_bcv_nube = ${TASA
       const dialogo = pagina.getByRole('dialog');
       await dialogo.getByRole('button', { name: 'Monto en Bs' }).click();
       await dialogo.getByLabel('Monto a Cobrar (Bs)').fill(String(10 * TASA));
-      await dialogo.getByText(/Restará: 20\.00/).waitFor();
+      await dialogo.getByText(/Restará: 20,00/).waitFor();
       await dialogo.getByRole('combobox', { name: 'Método de Pago Recibido' }).selectOption('Pago Móvil');
       await dialogo.getByRole('button', { name: 'Abonar $10.00' }).click();
       await pagina.getByText('Abono de $10.00 USD aplicado. Resta en factura: $20.00 USD (Encolado local ✓)').waitFor({ timeout: 10000 });

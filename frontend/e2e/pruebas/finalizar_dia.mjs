@@ -86,7 +86,8 @@ export default function ({ prueba }) {
       await lista.getByRole('button', { name: 'Reimprimir' }).click();
       const re = await esperarCrudos(captura, 3);
       assert.ok(re.includes('===  REPORTE Z  ==='));
-      assert.ok(re.includes('CONTEO FISICO:'));
+      // A reprint is its original: a physical count only when one was made.
+      assert.equal(re.includes('CONTEO FISICO:'), z.includes('CONTEO FISICO:'));
     } finally {
       await nav.cerrar();
       await terminal.cerrar();
