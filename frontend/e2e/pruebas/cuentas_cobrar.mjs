@@ -82,8 +82,8 @@ export default function ({ prueba }) {
       await dialogo.getByLabel('Monto a Cobrar (Bs)').fill('200');
       await dialogo.getByText(/Restará: 5,00/).waitFor();
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-cuentas-cobrar-dialogo.png') });
-      await dialogo.getByRole('button', { name: 'Abonar $5.00' }).click();
-      await pagina.getByText('Abono de $5.00 USD aplicado. Resta en factura: $5.00 USD (Encolado local ✓)').waitFor({ timeout: 10000 });
+      await dialogo.getByRole('button', { name: 'Abonar $5,00' }).click();
+      await pagina.getByText('Abono de $5,00 USD aplicado. Resta en factura: $5,00 USD (Encolado local ✓)').waitFor({ timeout: 10000 });
       assert.equal(sql(bd, "SELECT estado FROM Sync_Outbox WHERE entidad = 'abono_credito'"), 'pendiente');
       assert.equal(sql(bd, "SELECT monto_adeudado FROM Cuentas_Por_Cobrar WHERE id = 'e2e-cxc-1'"), '5.0');
     } finally {
@@ -135,8 +135,8 @@ UPDATE Configuracion_Local SET empresa_id = '${EMPRESA}', tasa_bcv_nube = ${TASA
       await dialogo.getByLabel('Monto a Cobrar (Bs)').fill(String(10 * TASA));
       await dialogo.getByText(/Restará: 20,00/).waitFor();
       await dialogo.getByRole('combobox', { name: 'Método de Pago Recibido' }).selectOption('Pago Móvil');
-      await dialogo.getByRole('button', { name: 'Abonar $10.00' }).click();
-      await pagina.getByText('Abono de $10.00 USD aplicado. Resta en factura: $20.00 USD (Encolado local ✓)').waitFor({ timeout: 10000 });
+      await dialogo.getByRole('button', { name: 'Abonar $10,00' }).click();
+      await pagina.getByText('Abono de $10,00 USD aplicado. Resta en factura: $20,00 USD (Encolado local ✓)').waitFor({ timeout: 10000 });
       await hasta(() => crudos(captura).length === 1, 'el comprobante');
       assert.ok(crudos(captura)[0].includes('F-000090'), 'el comprobante no nombra la factura');
       await hasta(async () => (await saldoNube(nube, token, 'F-000090')) === 20, 'el saldo de la nube rebajado');
@@ -147,8 +147,8 @@ UPDATE Configuracion_Local SET empresa_id = '${EMPRESA}', tasa_bcv_nube = ${TASA
       await dialogo.getByLabel('Monto a Cobrar (USD)').fill('2.5');
       await dialogo.getByRole('combobox', { name: 'Método de Pago Recibido' }).selectOption('Efectivo USD');
       await dialogo.getByRole('checkbox', { name: 'Imprimir comprobante térmico' }).uncheck();
-      await dialogo.getByRole('button', { name: 'Abonar $2.50' }).click();
-      await pagina.getByText('Abono de $2.50 USD aplicado. Resta en factura: $10.00 USD (Encolado local ✓)').waitFor({ timeout: 10000 });
+      await dialogo.getByRole('button', { name: 'Abonar $2,50' }).click();
+      await pagina.getByText('Abono de $2,50 USD aplicado. Resta en factura: $10,00 USD (Encolado local ✓)').waitFor({ timeout: 10000 });
       await hasta(() => crudos(captura).length === 2, 'el pulso de la gaveta');
       assert.equal(crudos(captura)[1], PULSO);
       await hasta(async () => (await saldoNube(nube, token, 'F-000093')) === 10, 'el saldo de la nube de F-000093');
@@ -158,7 +158,7 @@ UPDATE Configuracion_Local SET empresa_id = '${EMPRESA}', tasa_bcv_nube = ${TASA
       await dialogo.getByRole('button', { name: 'Saldar 100%' }).first().click();
       await dialogo.getByRole('combobox', { name: 'Método de Pago Recibido' }).selectOption('Zelle');
       await dialogo.getByRole('button', { name: 'Saldar 100%' }).last().click();
-      await pagina.getByText('Abono global de $30.00 USD aplicado a 2 factura(s) de María Fernández. Saldo restante: $0.00 USD.').waitFor({ timeout: 10000 });
+      await pagina.getByText('Abono global de $30,00 USD aplicado a 2 factura(s) de María Fernández. Saldo restante: $0,00 USD.').waitFor({ timeout: 10000 });
       await hasta(async () => (await saldoNube(nube, token, 'F-000090')) === 0 && (await saldoNube(nube, token, 'F-000093')) === 0,
         'las dos facturas saldadas en la nube');
       await hasta(() => filasAbono(bd) === 'enviado|enviado|enviado|enviado', 'las cuatro filas enviadas');
@@ -170,8 +170,8 @@ UPDATE Configuracion_Local SET empresa_id = '${EMPRESA}', tasa_bcv_nube = ${TASA
       await fila('F-000091').getByRole('button', { name: 'Cobrar' }).click();
       await dialogo.getByLabel('Monto a Cobrar (USD)').fill('5');
       await dialogo.getByRole('combobox', { name: 'Método de Pago Recibido' }).selectOption('Zelle');
-      await dialogo.getByRole('button', { name: 'Abonar $5.00' }).click();
-      await pagina.getByText('Abono de $5.00 USD aplicado. Resta en factura: $40.00 USD (Encolado local ✓)').waitFor({ timeout: 10000 });
+      await dialogo.getByRole('button', { name: 'Abonar $5,00' }).click();
+      await pagina.getByText('Abono de $5,00 USD aplicado. Resta en factura: $40,00 USD (Encolado local ✓)').waitFor({ timeout: 10000 });
       await hasta(() => (terminal.errores() + terminal.salida()).includes('[Deudas] Abono guardado localmente, pendiente en Sync_Outbox'),
         'el envío fallido', 200);
       assert.equal(filasAbono(bd).split('|').at(-1), 'pendiente');
