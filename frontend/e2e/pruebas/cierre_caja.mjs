@@ -14,7 +14,7 @@ import { entrarAlMarco } from './sesion.mjs';
 import { omitir } from '../omitir.mjs';
 import { DEMO, dinero, nubeDelDia } from '../demo.mjs';
 import { abrirCierre, venderPorPuente } from '../caja_enlazada.mjs';
-import { sistema, tarjeta } from '../arqueo.mjs';
+import { instanteGuardado, sistema, tarjeta } from '../arqueo.mjs';
 import { esperarCrudos } from '../captura.mjs';
 
 export default function ({ prueba }) {
@@ -163,14 +163,19 @@ export default function ({ prueba }) {
       await pagina.getByText('Comprobante de cierre enviado a la impresora.').waitFor();
       await detalle.getByRole('button', { name: 'Volver', exact: true }).click();
 
-      // A new count of the date starts from nothing; the next sales count anew.
+      // A new count of the date starts from nothing; the next sales count
+      // anew, and of the cloud's only those after the saved count.
       await pagina.getByRole('tab', { name: 'Arqueo Actual' }).click();
       await pie.getByText('$0,00', { exact: true }).waitFor();
       await vender([{ tipo_pago: 'Efectivo USD', monto: 7 }]);
       await vender([{ tipo_pago: 'Pago Móvil', monto: 3 }]);
       local['Efectivo USD'] = 7;
       local['Pago Móvil'] = 3;
+      const guardado = instanteGuardado(sqlite(bd, `SELECT created_at FROM Cierres_Turno WHERE id = '${id}'`));
+      Object.assign(porMetodo, Object.fromEntries(Object.keys(porMetodo).map((m) => [m, 0])),
+        nubeDelDia(demo, sede, arranque, guardado + 1000).porMetodo);
       await sistema(pagina, 'Efectivo USD').filter({ hasText: `Sistema: $${dinero(esperado('Efectivo USD'))}` }).waitFor({ timeout: 12000 });
+      await sistema(pagina, 'Zelle').filter({ hasText: `Sistema: $${dinero(esperado('Zelle'))}` }).waitFor();
 
       // Without the cloud: this till's own figures, and no error shown.
       nube.cerrar();
