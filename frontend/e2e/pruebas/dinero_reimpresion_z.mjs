@@ -74,6 +74,8 @@ export default function ({ prueba }) {
       assert.ok(z1.includes('===  REPORTE Z  ==='), z1);
       const r1 = await reimprimir(pagina, 1, crudosDe);
       assert.equal(r1, z1);
+      // The screen's Z takes no physical count: none on either paper.
+      assert.ok(!z1.includes('CONTEO FISICO'), z1);
 
       // On a drawn printer: the reprint draws the original's texts.
       sqlite(bd, "UPDATE Configuracion_Local SET tipo_impresora_recibo = 'gdi' WHERE id = 1");
@@ -83,6 +85,7 @@ export default function ({ prueba }) {
       assert.match(z2, /REPORTE Z/);
       const r2 = await reimprimir(pagina, 2, dibujados);
       assert.equal(r2, z2);
+      assert.ok(!/CONTEO F[IÍ]SICO/.test(z2), z2);
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-reimpresion-z.png') });
     } finally {
       await caja?.cerrar();
