@@ -17,18 +17,25 @@ import { omitir } from '../omitir.mjs';
 
 const PIN = '1357';
 
-// The Z in both currencies, confirmed; the page may sign the cashier out.
-async function cierreZ(pagina, impresos) {
+// Z number `numero` in both currencies, confirmed, up to what the cashier
+// sees next: the lock screen of a reloaded page (then signed in again), or
+// the screen's next period.
+async function cierreZ(pagina, numero, impresos) {
   await abrirPantalla(pagina, 'Finalizar Día');
   await pagina.getByRole('tab', { name: 'Cerrar Registro' }).click();
   await pagina.getByRole('button', { name: /Cierre Z/ }).click();
   const dialogo = pagina.getByRole('dialog', { name: 'Confirmar Cierre Z' });
   await dialogo.getByRole('radio', { name: /Ambas Monedas/ }).click();
   const antes = impresos().length;
+  await pagina.evaluate(() => { window.__antesDelZ = true; });
   await dialogo.getByRole('button', { name: 'Confirmar Cierre Z' }).click();
   const ticket = await esperar(() => impresos().length > antes && impresos().at(-1), 'el ticket del Z');
   const bloqueo = pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' });
-  await pagina.getByRole('button', { name: 'Menú Principal' }).or(bloqueo).first().waitFor({ timeout: 20000 });
+  const menu = pagina.getByRole('button', { name: 'Menú Principal' });
+  const recargada = () => pagina.evaluate(() => !window.__antesDelZ).catch(() => false);
+  await esperar(async () => ((await recargada())
+    ? (await bloqueo.isVisible()) || (await menu.isVisible())
+    : pagina.getByText(`#${numero + 1}`).first().isVisible()), 'la pantalla tras el Z');
   if (await bloqueo.isVisible()) await entrarConPin(pagina, PIN);
   return ticket;
 }
@@ -70,7 +77,7 @@ export default function ({ prueba }) {
       // On the raw printer: the reprint is the original's bytes.
       const crudosDe = () => crudos(captura);
       await dia();
-      const z1 = await cierreZ(pagina, crudosDe);
+      const z1 = await cierreZ(pagina, 1, crudosDe);
       assert.ok(z1.includes('===  REPORTE Z  ==='), z1);
       const r1 = await reimprimir(pagina, 1, crudosDe);
       assert.equal(r1, z1);
@@ -81,7 +88,7 @@ export default function ({ prueba }) {
       sqlite(bd, "UPDATE Configuracion_Local SET tipo_impresora_recibo = 'gdi' WHERE id = 1");
       const dibujados = () => documentosCapturados(captura).map((d) => d.texto);
       await dia();
-      const z2 = await cierreZ(pagina, dibujados);
+      const z2 = await cierreZ(pagina, 2, dibujados);
       assert.match(z2, /REPORTE Z/);
       const r2 = await reimprimir(pagina, 2, dibujados);
       assert.equal(r2, z2);
