@@ -19,11 +19,12 @@ export function meseroDemo(nube, ...args) {
 
 // A till against a fresh stand-in, printing into a capture folder on the
 // given printers, with a 1024 × 768 browser: what the waiter's roads share.
-// `tickets()` reads the captured raw tickets in print order.
-export async function abrirCajaMesero(impresoras) {
+// `tickets()` reads the captured raw tickets in print order. `fallas`: the
+// stand-in's faults.
+export async function abrirCajaMesero(impresoras, { fallas = [] } = {}) {
   if (!existsSync('/usr/bin/sqlite3')) { omitir('sin sqlite3'); }
   if (!existsSync(path.join(path.dirname(ejecutable()), 'tarvo-mesero-demo'))) { omitir('sin tarvo-mesero-demo'); }
-  const nube = await iniciarNube();
+  const nube = await iniciarNube({ fallas });
   if (!nube) { omitir('sin tarvo-nube-local junto al ejecutable'); }
   const captura = mkdtempSync(path.join(tmpdir(), 'tarvo-captura-'));
   const terminal = await iniciarTerminal({

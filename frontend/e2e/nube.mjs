@@ -63,3 +63,25 @@ export function leerNube(nube, ruta) {
     headers: { apikey: nube.SUPABASE_KEY, Authorization: `Bearer ${nube.SUPABASE_KEY}` },
   }).then((r) => r.json());
 }
+
+// A sale another till of the branch made, written straight into the cloud
+// with `token`: its invoice, dated `fecha` (now by default), and its payments
+// (`{ tipo_pago, monto }`). Gives the invoice's id.
+export async function ventaDeOtraCaja(nube, token, { empresa, sede, pagos, documento, fecha = new Date().toISOString() }) {
+  const escribir = async (tabla, fila) => {
+    const r = await fetch(`${nube.SUPABASE_URL}/rest/v1/${tabla}`, {
+      method: 'POST',
+      headers: { apikey: nube.SUPABASE_KEY, Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+      body: JSON.stringify(fila),
+    });
+    if (!r.ok) throw new Error(`${tabla}: ${r.status} ${await r.text()}`);
+  };
+  const id = `e2e-otra-${Date.now()}-${Math.random().toString(36).slice(2, 8)}`;
+  const total = pagos.reduce((a, p) => a + p.monto, 0);
+  for (const [i, p] of pagos.entries()) await escribir('ventas_pagos', { id: `${id}-p${i}`, factura_id: id, tasa_cambio: 1, ...p });
+  await escribir('ventas_facturas', {
+    id, id_pos: '', empresa_id: empresa, sede_id: sede, numero_documento: documento,
+    fecha_venta: fecha, cliente_nombre: '', total, descuento: 0, propina: 0, estado_activo: true,
+  });
+  return id;
+}

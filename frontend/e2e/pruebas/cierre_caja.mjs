@@ -5,60 +5,17 @@
 // history beside the branch's other closings, and this till's own figures
 // once the cloud is gone.
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, guardarEnlace, iniciarTerminal, sqlite } from '../terminal.mjs';
-import { iniciarNube } from '../nube.mjs';
+import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, guardarEnlace, iniciarTerminal, sqlite } from '../terminal.mjs';
+import { iniciarNube, ventaDeOtraCaja } from '../nube.mjs';
 import { entrarAlMarco } from './sesion.mjs';
 import { omitir } from '../omitir.mjs';
+import { DEMO, dinero, nubeDelDia } from '../demo.mjs';
+import { abrirCierre, venderPorPuente } from '../caja_enlazada.mjs';
+import { instanteGuardado, sistema, tarjeta } from '../arqueo.mjs';
 import { esperarCrudos } from '../captura.mjs';
-
-const SEMILLA = path.join(RAIZ_PROYECTO, 'tools/nube_local/semillas/demo.json');
-const HORA = 3600 * 1000;
-const dosCifras = (n) => String(n).padStart(2, '0');
-const fechaUTC = (ms) => new Date(ms).toISOString().slice(0, 10);
-
-// The seed's relative stamps as the stand-in reads them at its start.
-function instante(valor, arranque) {
-  const m = /^@(hoy|ayer|jornada)(?: (\d\d:\d\d))?$/.exec(valor ?? '');
-  if (!m) return Date.parse(valor);
-  const base = new Date(arranque);
-  let fecha = `${base.getFullYear()}-${dosCifras(base.getMonth() + 1)}-${dosCifras(base.getDate())}`;
-  if (m[1] === 'ayer') fecha = fechaUTC(Date.parse(`${fecha}T12:00:00Z`) - 24 * HORA);
-  if (m[1] === 'jornada') fecha = fechaUTC(arranque - 10 * HORA);
-  return Date.parse(`${fecha}T${m[2] ?? '00:00'}:00-04:00`);
-}
-
-// What the seed puts in the branch's business day, per payment method.
-function nubeDelDia(demo, sede, arranque) {
-  const dia = fechaUTC(arranque - 10 * HORA);
-  const desde = Date.parse(`${dia}T00:00:00-04:00`);
-  const hasta = desde + 30 * HORA;
-  const porMetodo = {};
-  const facturas = new Map(demo.ventas_facturas
-    .filter((f) => f.sede_id === sede && f.estado_activo && !f.cierre_caja_id)
-    .filter((f) => { const t = instante(f.fecha_venta, arranque); return t >= desde && t <= hasta; })
-    .map((f) => [f.id, f]));
-  for (const p of demo.ventas_pagos) {
-    if (facturas.has(p.factura_id)) porMetodo[p.tipo_pago] = (porMetodo[p.tipo_pago] ?? 0) + p.monto;
-  }
-  const gastos = demo.gastos_sede.filter((g) => g.sede_id === sede && (g.fecha === '@jornada' || g.fecha === dia) && !g.cierre_caja_id)
-    .reduce((a, g) => a + g.monto_usd, 0);
-  return { porMetodo, gastos };
-}
-
-const tarjeta = (pagina, id) => pagina.getByRole('region', { name: id, exact: true });
-const sistema = (pagina, id) => tarjeta(pagina, id).getByText(/^Sistema: /);
-const dinero = (n) => n.toLocaleString('es-VE', { minimumFractionDigits: 2, maximumFractionDigits: 2 });
-
-async function abrirCierre(pagina) {
-  await pagina.getByRole('button', { name: 'Menú Principal' }).click();
-  await pagina.getByRole('navigation', { name: 'Menú Principal' }).getByRole('button', { name: 'Cierre de Caja' }).click();
-  await pagina.getByRole('heading', { name: 'Cierre de Caja' }).waitFor({ timeout: 20000 });
-  const invitacion = pagina.getByRole('button', { name: 'Ya sé operar' });
-  if (await invitacion.isVisible().catch(() => false)) await invitacion.click();
-}
 
 export default function ({ prueba }) {
   prueba('cierre de caja: esta caja y las otras de la sede, el gasto, el refresco y lo local sin nube', async () => {
@@ -67,7 +24,7 @@ export default function ({ prueba }) {
     const arranque = Date.now();
     const nube = await iniciarNube({ fallas: ['POST /rest/v1/rpc/upsert_venta_pos=503'] });
     if (!nube) { omitir('sin tarvo-nube-local junto al ejecutable'); return; }
-    const demo = JSON.parse(readFileSync(SEMILLA, 'utf8')).tablas;
+    const demo = DEMO;
     const sede = demo.sedes[0].id;
     const { porMetodo, gastos } = nubeDelDia(demo, sede, arranque);
     const captura = mkdtempSync(path.join(tmpdir(), 'tarvo-captura-'));
@@ -93,11 +50,7 @@ export default function ({ prueba }) {
 
       // A sale names the till's branch and a cashier it knows.
       sqlite(bd, "INSERT OR IGNORE INTO Usuarios (id, nombre, rol) VALUES ('e2e-cajera', 'Cajera E2E', 'cajero')");
-      const vender = (pagos) => pagina.evaluate(async ([p, s]) => {
-        const total = p.reduce((a, x) => a + x.monto, 0);
-        const linea = [{ producto_id: 'e2e-p', nombre: 'Arepa', cantidad: 1, precio_unitario: total }];
-        await window.tarvo.App.FinalizarVenta('', s, 'e2e-cajera', '', '', '', '', '', linea, p, total, total, 50, 0, 0);
-      }, [pagos, sede]);
+      const vender = (pagos) => venderPorPuente(pagina, sede, pagos);
       const local = { 'Efectivo USD': 40, 'Pago Móvil': 3 };
       await vender([{ tipo_pago: 'Efectivo USD', monto: 40 }]);
       await vender([{ tipo_pago: 'Pago Móvil', monto: 3 }]);
@@ -143,17 +96,9 @@ export default function ({ prueba }) {
       // An invoice of the branch written straight into the cloud reaches its
       // card through the branch's realtime channel: the 8-second refresh
       // reads only this till's figures.
-      const escribir = (tabla, fila) => fetch(`${nube.SUPABASE_URL}/rest/v1/${tabla}`, {
-        method: 'POST',
-        headers: { apikey: nube.SUPABASE_KEY, Authorization: `Bearer ${sesion.access_token}`, 'Content-Type': 'application/json' },
-        body: JSON.stringify(fila),
-      }).then((r) => assert.ok(r.ok, `${tabla}: ${r.status}`));
-      const factura = `e2e-rt-${Date.now()}`;
       const zelleAntes = esperado('Zelle');
-      await escribir('ventas_pagos', { id: `${factura}-p0`, factura_id: factura, tipo_pago: 'Zelle', monto: 12.5, tasa_cambio: 1 });
-      await escribir('ventas_facturas', {
-        id: factura, id_pos: '', empresa_id: demo.empresas[0].id, sede_id: sede, numero_documento: 'F-RT-1',
-        fecha_venta: new Date().toISOString(), cliente_nombre: '', total: 12.5, descuento: 0, propina: 0, estado_activo: true,
+      await ventaDeOtraCaja(nube, sesion.access_token, {
+        empresa: demo.empresas[0].id, sede, documento: 'F-RT-1', pagos: [{ tipo_pago: 'Zelle', monto: 12.5 }],
       });
       porMetodo.Zelle = (porMetodo.Zelle ?? 0) + 12.5;
       await sistema(pagina, 'Zelle').filter({ hasText: `Sistema: $${dinero(zelleAntes + 12.5)}` }).waitFor({ timeout: 15000 });
@@ -218,14 +163,19 @@ export default function ({ prueba }) {
       await pagina.getByText('Comprobante de cierre enviado a la impresora.').waitFor();
       await detalle.getByRole('button', { name: 'Volver', exact: true }).click();
 
-      // A new count of the date starts from nothing; the next sales count anew.
+      // A new count of the date starts from nothing; the next sales count
+      // anew, and of the cloud's only those after the saved count.
       await pagina.getByRole('tab', { name: 'Arqueo Actual' }).click();
       await pie.getByText('$0,00', { exact: true }).waitFor();
       await vender([{ tipo_pago: 'Efectivo USD', monto: 7 }]);
       await vender([{ tipo_pago: 'Pago Móvil', monto: 3 }]);
       local['Efectivo USD'] = 7;
       local['Pago Móvil'] = 3;
+      const guardado = instanteGuardado(sqlite(bd, `SELECT created_at FROM Cierres_Turno WHERE id = '${id}'`));
+      Object.assign(porMetodo, Object.fromEntries(Object.keys(porMetodo).map((m) => [m, 0])),
+        nubeDelDia(demo, sede, arranque, guardado + 1000).porMetodo);
       await sistema(pagina, 'Efectivo USD').filter({ hasText: `Sistema: $${dinero(esperado('Efectivo USD'))}` }).waitFor({ timeout: 12000 });
+      await sistema(pagina, 'Zelle').filter({ hasText: `Sistema: $${dinero(esperado('Zelle'))}` }).waitFor();
 
       // Without the cloud: this till's own figures, and no error shown.
       nube.cerrar();

@@ -5,72 +5,22 @@
 // the rows on asking, a restart keeps the count (from the web data, and from
 // the database once that is gone), and a malformed message changes nothing.
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, rmSync } from 'node:fs';
 import path from 'node:path';
-import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, guardarEnlace, iniciarTerminal, puertoLibre, sqlite } from '../terminal.mjs';
+import { ARTEFACTOS, buscarBaseDatos, puertoLibre, sqlite } from '../terminal.mjs';
 import { iniciarNube, sesionDemo } from '../nube.mjs';
-import { entrarAlMarco } from './sesion.mjs';
+import { abrirCajaEnlazada, abrirCierre } from '../caja_enlazada.mjs';
+import { DEMO } from '../demo.mjs';
+import { conReferencia, contar, fisico, numeroDe, referencias, tarjeta } from '../arqueo.mjs';
 import { omitir } from '../omitir.mjs';
 
-const SEMILLA = path.join(RAIZ_PROYECTO, 'tools/nube_local/semillas/demo.json');
 const ESPERA = { timeout: 15000 };
 
-const tarjeta = (pagina, id) => pagina.getByRole('region', { name: id, exact: true });
-const fisico = (pagina, id) => tarjeta(pagina, id).getByText(/^Físico: /).textContent();
-
-// One till: its terminal, its browser (whose data lives in the terminal's
-// folder, where the window keeps it) and its page on the count.
-async function abrirCaja({ nube, token, sede, empresa, conf = null, puerto = 0 }) {
-  const terminal = await iniciarTerminal({ conf, puerto, entorno: { SUPABASE_URL: nube.SUPABASE_URL, SUPABASE_KEY: nube.SUPABASE_KEY } });
-  const datosWeb = path.join(terminal.conf, 'TarvoPOS', 'webview');
-  const nav = await abrirNavegador({ ancho: 1024, alto: 768, perfil: datosWeb });
-  const { pagina } = nav;
-  await entrarAlMarco(pagina, terminal);
-  // The sign-in's seeding names a branch of its own: linked again each time.
-  await guardarEnlace(pagina, buscarBaseDatos(terminal.conf), token, sede);
-  sqlite(buscarBaseDatos(terminal.conf), `UPDATE Configuracion_Local SET empresa_id = '${empresa}', tasa_bcv_nube = 50 WHERE id = 1`);
-  await pagina.getByRole('button', { name: 'Menú Principal' }).click();
-  await pagina.getByRole('navigation', { name: 'Menú Principal' }).getByRole('button', { name: 'Cierre de Caja' }).click();
-  await pagina.getByRole('heading', { name: 'Cierre de Caja' }).waitFor({ timeout: 20000 });
-  const invitacion = pagina.getByRole('button', { name: 'Ya sé operar' });
-  if (await invitacion.isVisible().catch(() => false)) await invitacion.click();
-  return { terminal, nav, pagina, datosWeb };
-}
-
-// One card is open at a time: each look at a method's rows opens its card.
-async function abrirTarjeta(pagina, id) {
-  const boton = tarjeta(pagina, id).getByRole('button', { expanded: false });
-  if (await boton.count()) await boton.first().click();
-  return tarjeta(pagina, id);
-}
-
-const CAMPOS = (m) => `section[aria-label="${m}"] input[aria-label^="Referencia de la fila"]`;
-// The references of a method's rows, as the card's fields show them.
-async function referencias(pagina, metodo) {
-  await abrirTarjeta(pagina, metodo);
-  return pagina.evaluate((sel) => [...document.querySelectorAll(sel)].map((i) => i.value), CAMPOS(metodo));
-}
-async function conReferencia(pagina, metodo, ref, presente = true) {
-  await abrirTarjeta(pagina, metodo);
-  await pagina.waitForFunction(([sel, r, p]) => [...document.querySelectorAll(sel)].some((i) => i.value === r) === p,
-    [CAMPOS(metodo), ref, presente], ESPERA);
-}
-// The row number whose reference is `ref`.
-async function numeroDe(pagina, metodo, ref) {
-  await abrirTarjeta(pagina, metodo);
-  return pagina.evaluate(([sel, r]) => {
-    const campo = [...document.querySelectorAll(sel)].find((i) => i.value === r);
-    return campo ? Number(campo.getAttribute('aria-label').replace(/\D/g, '')) : 0;
-  }, [CAMPOS(metodo), ref]);
-}
-
-// A row typed at a till: a new one in `metodo` with its amount and reference.
-async function contar(pagina, metodo, monto, ref) {
-  const t = await abrirTarjeta(pagina, metodo);
-  await t.getByRole('button', { name: `Agregar Transacción en ${metodo}` }).click();
-  await t.getByLabel(/^Monto de la fila/).last().fill(String(monto));
-  await t.getByLabel(/^Referencia de la fila/).last().fill(ref);
-  await pagina.evaluate(() => document.activeElement?.blur());
+// One till, on the count.
+async function abrirCaja(opciones) {
+  const caja = await abrirCajaEnlazada(opciones);
+  await abrirCierre(caja.pagina);
+  return caja;
 }
 
 async function borradorNube(nube, token, sede) {
@@ -121,7 +71,7 @@ export default function ({ prueba }) {
     if (!existsSync('/usr/bin/sqlite3')) { omitir('sin sqlite3'); return; }
     const nube = await iniciarNube();
     if (!nube) { omitir('sin tarvo-nube-local junto al ejecutable'); return; }
-    const demo = JSON.parse(readFileSync(SEMILLA, 'utf8')).tablas;
+    const demo = DEMO;
     const sede = demo.sedes[0].id;
     const empresa = demo.empresas[0].id;
     const token = (await sesionDemo(nube)).access_token;

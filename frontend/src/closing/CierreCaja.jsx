@@ -14,7 +14,7 @@ import FormularioMetodo from './cuadre/FormularioMetodo.jsx';
 import { ZONA_INICIAL, conMetodoNuevo, estadoInicial, recalcular, sumarConfigurados } from './cuadre/estadoCuadre.js';
 import { dinero, esperadoDe, figurasTarjeta, numero } from './cuadre/figuras.js';
 import { TEXTO_FALLO_NUBE, enLinea, leerNube, sedeReal } from './cuadre/lecturasNube.js';
-import { cierreLocalDeFecha, leerClientesLocales, leerEsperadosLocales, ultimoCuadreDeFecha } from './cuadre/lecturasLocales.js';
+import { cierreLocalDeFecha, cuadresDeFecha, leerClientesLocales, leerEsperadosLocales } from './cuadre/lecturasLocales.js';
 import { useCanalCierre } from './cuadre/useCanalCierre.js';
 import { useRefrescoLocal } from './cuadre/useRefrescoLocal.js';
 import { conModos, kitArqueo, useConteoArqueo } from './cuadre/useConteoArqueo.js';
@@ -99,6 +99,8 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
   const vigente = useRef(estado);
   // When the date's last count was saved: the cloud's share starts there.
   const ultimoCuadre = useRef(null);
+  // The date's expenses the saved counts already took.
+  const gastosContados = useRef(0);
   vigente.current = estado;
   const metodosEstables = useMismoContenido(estado.metodos);
   const ponerMetodos = useCallback((cambiar) => setEstado((prev) => {
@@ -118,7 +120,6 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
     editadoEn: conteo.editadoEn,
     setFilas: conteo.setFilas,
     setMetodos: ponerMetodos,
-    ultimoCuadre: () => ultimoCuadre.current,
   });
   const { cargar: cargarBorrador } = borrador;
   // The collaboration channel needs the client itself, not its promise.
@@ -139,24 +140,28 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
     setFilas: conteo.setFilas,
     metodos: metodosEstables,
     setMetodos: ponerMetodos,
+    ultimoCuadre: () => ultimoCuadre.current,
   });
 
-  const cargar = useCallback(async (fecha) => {
+  // `enSilencio`: read again behind what is shown (after a save), without
+  // the loading face.
+  const cargar = useCallback(async (fecha, { enSilencio = false } = {}) => {
     const mio = ++turno.current;
-    setCargando(true);
+    if (!enSilencio) setCargando(true);
     let config = ajustes;
     try { config = (await actuales()) ?? ajustes; } catch { /* the settings as last read */ }
     const base = deAjustes(config);
     // The back end's reads and the cloud's go out together.
-    const lecturaUltimo = ultimoCuadreDeFecha(puente, fecha);
+    const lecturaPrevios = cuadresDeFecha(puente, fecha);
     const leerLaNube = async () => {
       if (!sedeReal(base.sede) || !enLinea()) return null;
       try {
-        const [cliente, ultimo] = await Promise.all([clientePara(config), lecturaUltimo]);
+        const [cliente, previos] = await Promise.all([clientePara(config), lecturaPrevios]);
         if (!cliente) return null;
         return await leerNube(cliente, {
           sede: base.sede, fecha, tasa: base.tasa, zona: base.zona, modo: base.modo,
-          autoValidados: vigente.current.autoValidados, historicas: true, ultimoCuadre: ultimo,
+          autoValidados: vigente.current.autoValidados, historicas: true,
+          ultimoCuadre: previos.ultimo, gastosContados: previos.gastos,
         });
       } catch (e) {
         console.error(TEXTO_FALLO_NUBE, e);
@@ -171,7 +176,7 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
       leerLaNube(),
     ]);
     if (mio !== turno.current) return;
-    ultimoCuadre.current = await lecturaUltimo;
+    ({ ultimo: ultimoCuadre.current, gastos: gastosContados.current } = await lecturaPrevios);
     const cambios = {
       ...base,
       fecha,
@@ -227,7 +232,7 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
         const [r, clientes] = await Promise.all([
           leerNube(cliente, {
             sede: e.sede, fecha: e.fecha, tasa: e.tasa, zona: e.zona, modo: e.modo, autoValidados: e.autoValidados,
-            ultimoCuadre: ultimoCuadre.current,
+            ultimoCuadre: ultimoCuadre.current, gastosContados: gastosContados.current,
           }),
           leerClientesLocales(puente, e.fecha),
         ]);
@@ -266,6 +271,9 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
       conteo.vaciar();
       if (e.modo === 'GENERAL') setEstado((prev) => ({ ...prev, cierreExistente: { id: 'local', turno: 'Cierre General' } }));
       verHistorial();
+      // The next count starts at this one: its time, and the cloud's share
+      // and this till's figures read from there.
+      cargar(e.fecha, { enSilencio: true });
     },
   });
   const { agregar, editar, quitar, alternarModo, autollenar } = conteo;

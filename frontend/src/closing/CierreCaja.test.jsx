@@ -509,3 +509,84 @@ describe('CierreCaja: el borrador del conteo', () => {
     expect(nube.clientes.at(-1).consultas.some((q) => q.tabla === 'caja_drafts' && q.borrar && q.filtros.some(([op, c, v]) => op === 'eq' && c === 'sede_id' && v === SEDE))).toBe(true);
   });
 });
+
+describe('CierreCaja: el cuadre que sigue a uno guardado', () => {
+  // The count saved today at 16:05:38 Caracas time, as the back end keeps its stamp.
+  const HOY = fechaOperativaZona('America/Caracas');
+  const GUARDADO = `${HOY} 20:05:38`;
+  const DESDE = `${HOY}T16:05:38-04:00`;
+  const desdeVentas = (c) => c.consultas.filter((q) => q.tabla === 'ventas_facturas')
+    .map((q) => q.filtros.find(([op, col]) => op === 'gte' && col === 'fecha_venta')?.[2]);
+  const referencias = (id) => within(tarjeta(id)).queryAllByLabelText(/^Referencia de la fila/).map((i) => i.value);
+  const abrir = (id) => userEvent.click(within(tarjeta(id)).getByRole('button', { expanded: false }));
+
+  const guardarEnPantalla = async () => {
+    const confirmar = (e) => e.detail.resolver(true);
+    window.addEventListener(EVENTO_CONFIRMAR, confirmar);
+    try {
+      await userEvent.click(screen.getByRole('button', { name: 'Guardar Verificación' }));
+      await waitFor(() => expect(screen.getByRole('tab', { name: /^Historial de Cierres/ })).toHaveAttribute('aria-selected', 'true'));
+    } finally {
+      window.removeEventListener(EVENTO_CONFIRMAR, confirmar);
+    }
+    await userEvent.click(screen.getByRole('tab', { name: 'Arqueo Actual' }));
+  };
+
+  beforeEach(() => {
+    let historial = [];
+    App.ObtenerHistorialCierresTurno = vi.fn(async () => historial);
+    App.GuardarCuadreDetallado = vi.fn(async (fecha) => {
+      historial = [{ id: 'cierre-1', turno: 'Turno 1', fecha_cierre: fecha, created_at: GUARDADO, desglose_json: '{"sistema_gastos_operativos":8}' }];
+      return null;
+    });
+    App.LimpiarDraftCierreSQLite = vi.fn(async () => undefined);
+    nube.tablas.ventas_facturas = [{ id: 'f1', total: 30, ventas_pagos: [{ id: 'p1', tipo_pago: 'Zelle', monto: 30 }] }];
+  });
+
+  it('lee de la nube sólo lo entrado tras el guardado, también en los cambios en vivo, y no resta otra vez los gastos', async () => {
+    nube.tablas.gastos_sede = [{ monto_usd: 8, monto_bs: 0 }];
+    const neto = () => screen.getByRole('region', { name: 'Neto Esperado Sistema' }).textContent;
+    montar();
+    await cargado();
+    expect(sistema('Zelle')).toBe('Sistema: $30,00');
+    expect(neto()).toContain('Ventas $42,00 - Gastos $8,00');
+    const [c] = nube.clientes;
+    const inicio = desdeVentas(c)[0];
+    expect(inicio).toMatch(/T00:00:00-04:00$/);
+    // What the cloud answers for the window that starts at the count.
+    nube.tablas.ventas_facturas = [];
+    await guardarEnPantalla();
+    await waitFor(() => expect(desdeVentas(c).at(-1)).toBe(DESDE));
+    await waitFor(() => expect(sistema('Zelle')).toBe('Sistema: $0,00'));
+    // The first count took the date's expense: the next one expects it no more.
+    expect(neto()).not.toContain('Gastos');
+    const canal = c.canales.find((k) => k.nombre === `pos-cierre-realtime-${SEDE}` && !k.quitado);
+    nube.tablas.ventas_facturas = [{ id: 'f2', total: 4, ventas_pagos: [{ id: 'p2', tipo_pago: 'Zelle', monto: 4 }] }];
+    const lecturas = desdeVentas(c).length;
+    await act(async () => { canal.oyentes[0].fn({ eventType: 'INSERT' }); });
+    await waitFor(() => expect(sistema('Zelle')).toBe('Sistema: $4,00'));
+    expect(desdeVentas(c).slice(lecturas)).toEqual([DESDE]);
+    expect(neto()).toBe('Neto Esperado Sistema$16,00');
+  });
+
+  it('las filas que otra caja envía de antes del guardado no entran; las de después sí', async () => {
+    montar();
+    await cargado();
+    await guardarEnPantalla();
+    const [c] = nube.clientes;
+    const antes = Date.parse(`${HOY}T20:05:30Z`);
+    const despues = Date.parse(`${HOY}T20:06:00Z`);
+    const fila = (id, referencia, updated_at) => ({ id, metodo: 'Zelle', monto: '5', moneda: 'USD', referencia, banco: '', cliente: '', updated_at });
+    const sincronia = await waitFor(() => {
+      const k = c.canales.find((x) => x.nombre === `caja-sync-${SEDE}` && !x.quitado);
+      expect(k).toBeDefined();
+      return k.oyentes.find((o) => o.tipo === 'broadcast' && o.filtro.event === 'state_update');
+    });
+    await act(async () => { sincronia.fn({ payload: { transacciones: [fila('a1', 'A-1', antes)] } }); });
+    await abrir('Zelle');
+    expect(referencias('Zelle')).not.toContain('A-1');
+    await act(async () => { sincronia.fn({ payload: { transacciones: [fila('a1', 'A-1', antes), fila('b2', 'B-2', despues)] } }); });
+    await waitFor(() => expect(referencias('Zelle')).toContain('B-2'));
+    expect(referencias('Zelle')).not.toContain('A-1');
+  });
+});

@@ -63,21 +63,35 @@ export function instanteCierre(v) {
   return Number.isFinite(ms) ? new Date(ms) : null;
 }
 
-// When the last count of the date was saved, this till's or one brought from
-// the branch's: what came in before it is already counted. Null when none
-// or on failure.
-export async function ultimoCuadreDeFecha(puente, fecha) {
+// What a saved count's record says it subtracted as the branch's expenses;
+// 0 when it does not say (a closing brought from the branch).
+function gastosDeCuadre(h) {
+  try {
+    const doc = JSON.parse(textoDe(h?.desglose_json) || '{}');
+    return numero(doc?.sistema_gastos_operativos);
+  } catch {
+    return 0;
+  }
+}
+
+// The date's saved counts, this till's or brought from the branch's: when
+// the last was saved (`ultimo`, a Date, or null when none), since what came
+// in before it is already counted, and the expenses they already took
+// (`gastos`). Null and 0 on failure.
+export async function cuadresDeFecha(puente, fecha) {
   try {
     const lista = await puente.ObtenerHistorialCierresTurno();
     let ultimo = null;
+    let gastos = 0;
     for (const h of Array.isArray(lista) ? lista : []) {
       if (textoDe(h?.fecha_cierre) !== fecha) continue;
       const t = instanteCierre(h?.created_at);
       if (t && (!ultimo || t > ultimo)) ultimo = t;
+      gastos += gastosDeCuadre(h);
     }
-    return ultimo;
+    return { ultimo, gastos };
   } catch {
-    return null;
+    return { ultimo: null, gastos: 0 };
   }
 }
 

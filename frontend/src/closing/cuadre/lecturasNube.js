@@ -184,10 +184,12 @@ export function inicioVentana(inicio, ultimoCuadre) {
 }
 
 // `historicas`: also the currencies of past closings (at loading only).
-// `ultimoCuadre`: when the date's last count was saved (a Date), if any.
+// `ultimoCuadre`: when the date's last count was saved (a Date), if any;
+// `gastosContados`: the date's expenses its saved counts already took.
 // Throws when the branch itself cannot be read; the caller goes on locally.
 export async function leerNube(cliente, {
   sede, fecha, tasa = 1, zona, modo = 'TURNOS', autoValidados = [], historicas = false, ultimoCuadre = null,
+  gastosContados = 0,
 }) {
   // The day's reads start with the zone given; the company's zone, when it
   // differs, reads them again.
@@ -235,7 +237,8 @@ export async function leerNube(cliente, {
   return {
     esperados: a.esperados,
     clientes: a.clientes,
-    gastos: sumarGastos(gastos, s.tasa),
+    // An expense has a date, no time: the date's first count takes it.
+    gastos: Math.max(0, Math.round((sumarGastos(gastos, s.tasa) - gastosContados) * 100) / 100),
     tasa: s.tasa,
     zona: s.zona,
     modo: s.modo,

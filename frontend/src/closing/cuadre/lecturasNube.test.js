@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { inicioVentana, leerNube, monedasHistoricas } from './lecturasNube.js';
-import { ultimoCuadreDeFecha } from './lecturasLocales.js';
+import { cuadresDeFecha } from './lecturasLocales.js';
 import { combinarEsperados, totales } from './figuras.js';
 import { nubeFalsa } from './nubeFalsa.js';
 
@@ -100,17 +100,33 @@ describe('leerNube', () => {
     expect(inicioVentana('2026-03-07T00:00:00-04:00', null)).toBe('2026-03-07T00:00:00-04:00');
   });
 
-  it('el último conteo de la fecha sale del historial, guardado en UTC', async () => {
+  it('el último conteo de la fecha sale del historial, guardado en UTC, con los gastos que ya restaron', async () => {
+    const gastos = (g) => JSON.stringify({ sistema_gastos_operativos: g });
     const puente = {
       ObtenerHistorialCierresTurno: async () => [
-        { fecha_cierre: FECHA, created_at: '2026-03-07 15:30:00' },
-        { fecha_cierre: FECHA, created_at: '2026-03-07 12:00:00' },
-        { fecha_cierre: '2026-03-06', created_at: '2026-03-07 23:00:00' },
+        { fecha_cierre: FECHA, created_at: '2026-03-07 15:30:00', desglose_json: gastos(0) },
+        { fecha_cierre: FECHA, created_at: '2026-03-07 12:00:00', desglose_json: gastos(8) },
+        // Brought from the branch: its record says nothing of expenses.
+        { fecha_cierre: FECHA, created_at: '2026-03-07 13:00:00', desglose_json: '{"turno":"Turno 1"}' },
+        { fecha_cierre: '2026-03-06', created_at: '2026-03-07 23:00:00', desglose_json: gastos(5) },
+        { fecha_cierre: FECHA, created_at: '2026-03-07 14:00:00', desglose_json: 'no es JSON' },
       ],
     };
-    expect((await ultimoCuadreDeFecha(puente, FECHA)).toISOString()).toBe('2026-03-07T15:30:00.000Z');
-    expect(await ultimoCuadreDeFecha(puente, '2026-03-08')).toBeNull();
-    expect(await ultimoCuadreDeFecha({ ObtenerHistorialCierresTurno: async () => { throw new Error('x'); } }, FECHA)).toBeNull();
+    const hoy = await cuadresDeFecha(puente, FECHA);
+    expect(hoy.ultimo.toISOString()).toBe('2026-03-07T15:30:00.000Z');
+    expect(hoy.gastos).toBe(8);
+    expect(await cuadresDeFecha(puente, '2026-03-08')).toEqual({ ultimo: null, gastos: 0 });
+    expect(await cuadresDeFecha({ ObtenerHistorialCierresTurno: async () => { throw new Error('x'); } }, FECHA))
+      .toEqual({ ultimo: null, gastos: 0 });
+  });
+
+  it.each([
+    ['ninguno contado', 0, 15],
+    ['el primero de 10 contado: queda el de 5', 10, 5],
+    ['más de lo que hay: ninguno', 20, 0],
+  ])('los gastos de la fecha que ya restaron sus conteos no se restan otra vez: %s', async (_, gastosContados, quedan) => {
+    const r = await leer({ gastos_sede: [{ monto_usd: 10, monto_bs: 0 }, { monto_usd: 5, monto_bs: 0 }] }, { gastosContados });
+    expect(r.gastos).toBe(quedan);
   });
 
   it('en TURNOS no hay cierre del día; las monedas de cierres pasados solo cuando se piden', async () => {

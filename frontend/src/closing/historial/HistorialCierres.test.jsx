@@ -33,21 +33,24 @@ let config;
 let App;
 let historial;
 let respuestas;
+// What the back end has not counted yet: a saved count takes it.
+let sinContar;
 const pedidas = vi.fn();
 const responder = (e) => { pedidas(e.detail); e.detail.resolver(respuestas.shift() ?? true); };
 beforeEach(() => {
   config = { sede_id: SEDE, tasa_bcv_nube: 40, zona_horaria: 'America/Caracas', modo_cierre: 'TURNOS' };
   historial = [];
   respuestas = [];
+  sinContar = true;
   pedidas.mockClear();
   App = {
     GetConfig: vi.fn(async () => config),
     ObtenerMetodosPagoDetallados: vi.fn(async () => []),
-    ObtenerCierreMulticuentaPorFecha: vi.fn(async () => ({ 'Pago Móvil': 10 })),
-    ObtenerClientesTurnoPorFecha: vi.fn(async () => ({ 'Pago Móvil': [ANA] })),
+    ObtenerCierreMulticuentaPorFecha: vi.fn(async () => (sinContar ? { 'Pago Móvil': 10 } : {})),
+    ObtenerClientesTurnoPorFecha: vi.fn(async () => (sinContar ? { 'Pago Móvil': [ANA] } : {})),
     ObtenerHistorialCierresTurno: vi.fn(async () => historial),
     SincronizarCierresTurnoNube: vi.fn(async () => 0),
-    GuardarCuadreDetallado: vi.fn(async () => { historial = [CIERRE]; return null; }),
+    GuardarCuadreDetallado: vi.fn(async () => { historial = [CIERRE]; sinContar = false; return null; }),
     LimpiarDraftCierreSQLite: vi.fn(async () => null),
     ImprimirTicketCierreTurno: vi.fn(async () => null),
   };
@@ -87,8 +90,12 @@ describe('Guardar Verificación en la pantalla', () => {
     expect(args[2]).toContainEqual({ metodo: 'Pago Móvil', banco: 'N/A', referencia: '123456', cliente: 'Ana', monto: 400, moneda: 'VES' });
     expect(args[8]).toBe(400);
     expect(localStorage.getItem(CLAVE_ANTIGUA)).toBeNull();
-    expect(localStorage.getItem(claveBorrador(SEDE))).toBeNull();
     expect(App.LimpiarDraftCierreSQLite).toHaveBeenCalledWith(SEDE);
+    // The next count is read at once, from what is left uncounted: whatever
+    // draft it keeps holds nothing of the saved one.
+    await waitFor(() => expect(App.ObtenerCierreMulticuentaPorFecha.mock.calls.length).toBeGreaterThanOrEqual(2));
+    const siguiente = JSON.parse(localStorage.getItem(claveBorrador(SEDE)) ?? '{"transacciones":[]}');
+    expect(siguiente.transacciones.filter((f) => f.monto !== '' || f.cliente === 'Ana')).toEqual([]);
     expect(pestanaHistorial()).toHaveAttribute('aria-selected', 'true');
     expect(await screen.findByRole('listitem', { name: 'Cierre #B2C3D4' })).toBeInTheDocument();
     expect(pestanaHistorial()).toHaveTextContent('Historial de Cierres (1)');
