@@ -9,11 +9,9 @@ import core from '../core/index.js';
 import pos from '../pos/index.js';
 import closing from './index.js';
 import CierreCaja from './CierreCaja.jsx';
-import TarjetaMetodo from './cuadre/TarjetaMetodo.jsx';
-import TablaFilas, { mismaTabla } from './cuadre/TablaFilas.jsx';
 import { METODOS_BASE } from './cuadre/metodosArqueo.js';
 import { REFRESCO_MS } from './cuadre/useRefrescoLocal.js';
-import { nubeFalsa } from './cuadre/nubeFalsa.js';
+import { nubeFalsa } from '../pruebas/nubeFalsa.js';
 import { soltarClienteNube } from './nube/clienteNube.js';
 import { fechaOperativaZona } from '../core/fechas/zonaEmpresa.js';
 import { EVENTO_CONFIRMAR } from '../core/dialogos/confirmar.js';
@@ -374,66 +372,6 @@ describe('CierreCaja: las filas del conteo', () => {
     await cargado();
     await userEvent.click(screen.getByRole('button', { name: 'Sincronizar clientes del día' }));
     expect(mostrarAviso).toHaveBeenCalledWith(ok, texto);
-  });
-
-  describe('un refresco rehace métodos y ventas: la tabla solo se pinta si algo cambió', () => {
-    const punto = METODOS_BASE.find((m) => m.id === 'Punto de Venta');
-    const fila = { id: 'a', metodo: 'Punto de Venta', monto: '', moneda: 'VES', banco: 'Terminal POS', referencia: '', cliente: 'Cierre de Lote' };
-    const manos = { onAgregar: vi.fn(), onEditar: vi.fn(), onQuitar: vi.fn(), onAlternarModo: vi.fn(), onAutollenar: vi.fn() };
-    const antes = { metodo: punto, filas: [fila], entradas: [ANA], tasa: 40, faltante: false, ...manos };
-    it.each([
-      ['el mismo contenido en objetos nuevos', { metodo: { ...punto }, filas: [fila], entradas: [{ ...ANA }] }, true],
-      ['una fila cambiada', { filas: [{ ...fila, monto: '5' }] }, false],
-      ['otro modo', { metodo: { ...punto, modoArqueo: 'individual' } }, false],
-      ['una venta más', { entradas: [ANA, LUIS] }, false],
-      ['otra tasa', { tasa: 41 }, false],
-    ])('%s', (_, cambios, igual) => {
-      expect(mismaTabla(antes, { ...antes, ...cambios })).toBe(igual);
-    });
-  });
-
-  it('la moneda definida en la historia del método no se cambia', () => {
-    const metodo = { id: 'Transferencia BNC', defaultMoneda: 'VES', modoArqueo: 'individual', monedaBloqueada: true };
-    const fila = { id: 'a', metodo: metodo.id, monto: '', moneda: 'VES', banco: '', referencia: '', cliente: '' };
-    render(<TablaFilas metodo={metodo} filas={[fila]} tasa={40} onAgregar={() => {}} onEditar={() => {}} onQuitar={() => {}} onAlternarModo={() => {}} />);
-    expect(screen.getByLabelText('Moneda de la fila 1')).toBeDisabled();
-    expect(screen.getByLabelText('Moneda de la fila 1')).toHaveAttribute('title', 'Moneda definida históricamente para este método');
-    expect(screen.getByText('🔒 Moneda definida históricamente para este método')).toBeInTheDocument();
-  });
-});
-
-describe('TarjetaMetodo', () => {
-  const metodo = (id) => METODOS_BASE.find((m) => m.id === id);
-  const montarTarjeta = (id, sistemaUsd, filas, abierta = true) =>
-    render(<TarjetaMetodo metodo={metodo(id)} sistema={sistemaUsd} filas={filas} tasa={40} abierta={abierta} onAlternar={() => {}} />);
-
-  it.each([
-    [0.04, 'Cuadrado', '¡Totalmente Cuadrado!'],
-    [0.05, 'Sobran +$0,05', 'ℹ️ Sobrante declarado: +$0,05'],
-    [-0.05, 'Faltan -$0,05', '⚠️ Faltan por justificar: -$0,05'],
-  ])('a una diferencia de %j: %j', (dif, insignia, linea) => {
-    montarTarjeta('Zelle', 10, [{ metodo: 'Zelle', monto: String(10 + dif), moneda: 'USD' }]);
-    expect(screen.getByText(insignia)).toBeInTheDocument();
-    expect(screen.getByRole('status')).toHaveTextContent(linea);
-    expect(screen.getByText('1 transacción registrada')).toBeInTheDocument();
-  });
-
-  it('el efectivo sin contar es a ciegas; contado, compara', () => {
-    const { unmount } = montarTarjeta('Efectivo USD', 30, []);
-    expect(screen.getByText('🔒 Conteo a Ciegas')).toBeInTheDocument();
-    expect(screen.getByRole('status')).toHaveTextContent('Cuenta los billetes en caja para verificar cuadre');
-    expect(screen.getByText('Lote / Terminal')).toBeInTheDocument();
-    unmount();
-    montarTarjeta('Efectivo USD', 30, [{ metodo: 'Efectivo USD', monto: '1200', moneda: 'VES', banco: 'Caja Principal' }]);
-    expect(screen.queryByText('🔒 Conteo a Ciegas')).not.toBeInTheDocument();
-    expect(screen.getByText('Físico: $30,00')).toBeInTheDocument();
-    expect(within(screen.getByText('Resumen por Banco').parentElement).getByText('1.200,00 Bs')).toBeInTheDocument();
-  });
-
-  it('sin montos no hay insignia', () => {
-    montarTarjeta('Zelle', 0, [], false);
-    expect(screen.queryByText('Cuadrado')).not.toBeInTheDocument();
-    expect(screen.getByText('Físico: $0,00')).toBeInTheDocument();
   });
 });
 

@@ -31,15 +31,6 @@ const almacenLocal = () => {
   }
 };
 
-// The same list back while its content is the same, so a refresh that
-// rebuilds the methods with nothing new does not count as a change.
-export function useMismoContenido(valor) {
-  const ultimo = useRef({ valor, json: JSON.stringify(valor) });
-  const json = JSON.stringify(valor);
-  if (json !== ultimo.current.json) ultimo.current = { valor, json };
-  return ultimo.current.valor;
-}
-
 // Methods of `extra` this list lacks, appended; the same list when none.
 export function conMetodosQueFaltan(metodos, extra) {
   const faltan = metodosQueFaltan(metodos, extra ?? []);
