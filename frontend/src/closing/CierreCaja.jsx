@@ -8,6 +8,7 @@ import { usePuenteApp } from '../core/puente/usePuenteApp.js';
 import { fechaOperativaZona } from '../core/fechas/zonaEmpresa.js';
 import CabeceraCuadre from './cuadre/CabeceraCuadre.jsx';
 import InsigniaColaboracion from './cuadre/InsigniaColaboracion.jsx';
+import InsigniaNube, { nubeFuera } from './cuadre/InsigniaNube.jsx';
 import BannerBorrador from './cuadre/BannerBorrador.jsx';
 import BarraPestanas from './cuadre/BarraPestanas.jsx';
 import ArqueoActual from './cuadre/ArqueoActual.jsx';
@@ -18,10 +19,11 @@ import { useHistorialCierres } from './historial/useHistorialCierres.js';
 const SIN_AVISO = () => {};
 
 // Drawn again only when one of its figures changes, not on a key in a row.
-const Cabecera = memo(function Cabecera({ modo, tasa, fecha, fechaMaxima, onFecha, colaboracion, presentes }) {
+const Cabecera = memo(function Cabecera({ modo, tasa, fecha, fechaMaxima, onFecha, colaboracion, presentes, nube }) {
   return (
     <CabeceraCuadre modo={modo} tasa={tasa} fecha={fecha} fechaMaxima={fechaMaxima} onFecha={onFecha}>
       <InsigniaColaboracion estado={colaboracion} presentes={presentes} />
+      <InsigniaNube estado={nube} />
     </CabeceraCuadre>
   );
 });
@@ -58,8 +60,11 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
         onFecha={cuadre.ponerFecha}
         colaboracion={cuadre.colaboracion.estado}
         presentes={cuadre.colaboracion.presentes}
+        nube={cuadre.nube}
       />
-      {pestana === 'arqueo' && cuadre.borrador.vivas > 0 && <BannerBorrador vivas={cuadre.borrador.vivas} onLimpiar={cuadre.borrador.limpiar} />}
+      {pestana === 'arqueo' && cuadre.borrador.vivas > 0 && (
+        <BannerBorrador vivas={cuadre.borrador.vivas} onLimpiar={cuadre.borrador.limpiar} enNube={!nubeFuera(cuadre.nube)} />
+      )}
       <BarraPestanas pestana={pestana} cuantos={historial.lista.length} onPestana={alPestana} onSincronizar={cuadre.sincronizar} />
       {pestana === 'historial' ? (
         <HistorialCierres

@@ -15,6 +15,8 @@ import { nubeFalsa } from '../pruebas/nubeFalsa.js';
 import { soltarClienteNube } from './nube/clienteNube.js';
 import { fechaOperativaZona } from '../core/fechas/zonaEmpresa.js';
 import { EVENTO_CONFIRMAR } from '../core/dialogos/confirmar.js';
+import { AVISO_FALLO_NUBE, ESPERA_MARCA_NUBE_MS } from './cuadre/useCuadre.js';
+import { TEXTO_SIN_NUBE } from './cuadre/InsigniaNube.jsx';
 
 const nube = vi.hoisted(() => ({ tablas: {}, clientes: [] }));
 vi.mock('@supabase/supabase-js', () => ({
@@ -146,6 +148,72 @@ describe('CierreCaja: la carga', () => {
   });
 });
 
+describe('CierreCaja: sin la nube', () => {
+  const marca = () => screen.queryByText(TEXTO_SIN_NUBE);
+  const PAGO = [{ id: 'f1', total: 65, ventas_pagos: [{ id: 'p1', tipo_pago: 'Pago Móvil', monto: 65 }] }];
+
+  it('una nube que no responde: pinta lo de esta caja, lo dice antes de un segundo y suma la nube cuando responde', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    const sedes = nube.tablas.sedes;
+    let responder;
+    nube.tablas.sedes = new Promise((r) => { responder = () => r(sedes); });
+    nube.tablas.ventas_facturas = PAGO;
+    montar();
+    await cargado();
+    expect(sistema('Efectivo USD')).toBe('Sistema: $12,00');
+    expect(sistema('Pago Móvil')).toBe('Sistema: $0,00');
+    expect(ESPERA_MARCA_NUBE_MS).toBeLessThan(1000);
+    await act(() => vi.advanceTimersByTimeAsync(ESPERA_MARCA_NUBE_MS));
+    expect(marca()).toHaveAttribute('title', expect.stringContaining('Se muestran los datos de esta caja'));
+    await act(async () => responder());
+    await waitFor(() => expect(sistema('Pago Móvil')).toBe('Sistema: $65,00'));
+    expect(marca()).not.toBeInTheDocument();
+    expect(sistema('Efectivo USD')).toBe('Sistema: $12,00');
+  });
+
+  it('una nube que falla: lo dice en la cabecera, en un aviso y en el borrador, con lo de esta caja', async () => {
+    nube.tablas.sedes = new Error('fetch failed');
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    localStorage.setItem(`tarvo_draft_cierre_${SEDE}`, JSON.stringify({
+      transacciones: [{ id: 'r1', metodo: 'Zelle', monto: '15', moneda: 'USD', referencia: '4821', banco: '', cliente: '', updated_at: Date.now() }],
+      metodos_custom: [], fecha_cierre: fechaOperativaZona('America/Caracas'), updated_at: new Date().toISOString(),
+    }));
+    const mostrarAviso = vi.fn();
+    montar({ mostrarAviso });
+    await cargado();
+    expect(within(tarjeta('Zelle')).getByText(/^Físico: /)).toHaveTextContent('Físico: $15,00');
+    await waitFor(() => expect(mostrarAviso).toHaveBeenCalledWith('advertencia', AVISO_FALLO_NUBE));
+    expect(marca()).toBeInTheDocument();
+    expect(screen.getByText(/transacción\(es\) respaldadas en SQLite\. Se guardarán en la nube cuando vuelva la conexión\./)).toBeInTheDocument();
+    expect(sistema('Efectivo USD')).toBe('Sistema: $12,00');
+  });
+
+  it('sin red lo dice en cuanto pinta; con la nube al día no hay marca', async () => {
+    const enLinea = vi.spyOn(navigator, 'onLine', 'get').mockReturnValue(false);
+    const { unmount } = montar();
+    await cargado();
+    expect(marca()).toBeInTheDocument();
+    unmount();
+    enLinea.mockReturnValue(true);
+    montar();
+    await cargado();
+    await waitFor(() => expect(nube.clientes.at(-1)?.leidas('ventas_facturas')).toBe(1));
+    await act(async () => {});
+    expect(marca()).not.toBeInTheDocument();
+  });
+
+  it('lo que esta caja no pudo leer llega en un aviso', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    App.ObtenerMetodosPagoDetallados.mockRejectedValue(new Error('sin base'));
+    App.ObtenerCierreMulticuentaPorFecha.mockRejectedValue(new Error('sin base'));
+    const mostrarAviso = vi.fn();
+    montar({ mostrarAviso });
+    await cargado();
+    expect(mostrarAviso).toHaveBeenCalledWith(false, 'No se pudieron leer los métodos de pago ni las ventas de esta caja: el cierre puede estar incompleto.');
+    expect(sistema('Efectivo USD')).toBe('Sistema: $0,00');
+  });
+});
+
 describe('CierreCaja: al día', () => {
   it('un método visto solo en las ventas queda "Detectado", y sigue al cerrarse sus ventas', async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
@@ -174,8 +242,9 @@ describe('CierreCaja: al día', () => {
     const { unmount } = montar();
     await cargado();
     const [c] = nube.clientes;
-    // One live channel (a rate or zone read late rebuilds it).
-    const vivos = () => c.canales.filter((k) => !k.quitado);
+    // One live realtime channel (a rate or zone read late rebuilds it); the
+    // tills' count channel joins beside it once the rows are laid out.
+    const vivos = () => c.canales.filter((k) => !k.quitado && k.nombre.startsWith('pos-cierre-realtime-'));
     await waitFor(() => expect(vivos()).toHaveLength(1));
     const [canal] = vivos();
     expect(canal.nombre).toBe(`pos-cierre-realtime-${SEDE}`);
@@ -390,7 +459,8 @@ describe('CierreCaja: el borrador del conteo', () => {
     poner(documento([fila(), fila({ id: 'r2', monto: '3', _deleted: true })]));
     montar();
     await cargado();
-    expect(fisico('Zelle')).toBe('Físico: $15,00');
+    // The cloud's draft joins once the screen has painted this till's.
+    await waitFor(() => expect(fisico('Zelle')).toBe('Físico: $15,00'));
     expect(banner()).toBeInTheDocument();
     // The draft's live row, then the drawer rows the reconciliation adds once the day's figures are in.
     expect(await screen.findByText(/^5 transacción\(es\) respaldadas/)).toBeInTheDocument();
@@ -401,7 +471,7 @@ describe('CierreCaja: el borrador del conteo', () => {
     nube.tablas.caja_drafts = [{ sede_id: SEDE, ...documento([fila({ metodo: 'Zinli', monto: '7' })], { metodos_custom: [{ id: 'Zinli', isCustom: true }] }) }];
     montar();
     await cargado();
-    expect(fisico('Zinli')).toBe('Físico: $7,00');
+    await waitFor(() => expect(fisico('Zinli')).toBe('Físico: $7,00'));
     expect(fisico('Zelle')).toBe('Físico: $0,00');
     // Removed, or already replaced by today's (written once painted).
     expect(localStorage.getItem(`tarvo_draft_cierre_${SEDE}`) ?? '').not.toContain('2020-01-01');

@@ -21,6 +21,15 @@ import { conMetodosQueFaltan, useBorradorArqueo } from './useBorradorArqueo.js';
 import { useCajaSync } from './useCajaSync.js';
 
 export const AVISO_FALLO_NUBE = 'No se pudo leer la nube de la sede: el cierre muestra solo los datos de esta caja.';
+// How long the cloud may take before the header says it is out of reach.
+export const ESPERA_MARCA_NUBE_MS = 800;
+
+// What a cloud read at loading gave instead of an answer.
+const SIN_CLIENTE = Symbol('sin cliente');
+const FALLIDA = Symbol('fallida');
+// The draft's load reads this till's copies alone; the cloud's comes after.
+const SIN_NUBE_BORRADOR = () => null;
+
 export const AVISO_SIN_COLABORACION = 'No se pudo conectar con la nube: el conteo no se comparte con las otras cajas.';
 
 export function useCuadre({ mostrarAviso }) {
@@ -41,6 +50,21 @@ export function useCuadre({ mostrarAviso }) {
   const leerUltimoCuadre = useCallback(() => ultimoCuadre.current, []);
   const avisar = useEffectEvent((ok, texto) => mostrarAviso(ok, texto));
 
+  // Whether the branch cloud answers: '' (no cloud for this screen),
+  // 'leyendo', 'en-linea', 'sin-respuesta' (asked, no answer within
+  // ESPERA_MARCA_NUBE_MS) or 'sin-conexion' (offline, or the read failed).
+  const [nube, setNube] = useState('');
+  const esperaNube = useRef(null);
+  const marcarNube = useCallback((valor, vigente = () => true) => {
+    clearTimeout(esperaNube.current);
+    setNube(valor);
+    if (valor !== 'leyendo') return;
+    esperaNube.current = setTimeout(() => {
+      if (vigente()) setNube((n) => (n === 'leyendo' ? 'sin-respuesta' : n));
+    }, ESPERA_MARCA_NUBE_MS);
+  }, []);
+  useEffect(() => () => clearTimeout(esperaNube.current), []);
+
   const ponerMetodos = useCallback((cambiar) => ponerEstado((prev) => {
     const metodos = cambiar(prev.metodos);
     return metodos === prev.metodos ? prev : { ...prev, metodos };
@@ -59,6 +83,7 @@ export function useCuadre({ mostrarAviso }) {
     editadoEn: conteo.editadoEn,
     setFilas: conteo.setFilas,
     setMetodos: ponerMetodos,
+    ultimoCuadre: leerUltimoCuadre,
   });
 
   // The collaboration channel needs the client itself, not its promise.
@@ -89,13 +114,15 @@ export function useCuadre({ mostrarAviso }) {
   });
 
   const { alCargar } = conteo;
-  const { cargar: cargarBorrador } = borrador;
+  const { cargar: cargarBorrador, leerDeNube: leerBorradorNube, tomarDeNube: tomarBorradorNube } = borrador;
+  // The screen paints from this till's reads; the cloud's share (figures and
+  // draft) fills in when it answers, and until then the header says the
+  // cloud is out of reach.
   const cargar = useEffectEvent(async (fecha) => {
     const mio = ++turno.current;
     const vigente = () => mio === turno.current;
     setCargando(true);
     const fallos = [];
-    let sinNube = false;
     let config = ajustesLeidos.current;
     try {
       config = (await actuales()) ?? config;
@@ -104,30 +131,33 @@ export function useCuadre({ mostrarAviso }) {
       fallos.push('la configuración');
     }
     const base = deAjustes(config);
-    // The back end's reads and the cloud's go out together.
     const lecturaUltimo = ultimoCuadreDeFecha(puente, fecha);
-    const leerLaNube = async () => {
-      if (!sedeReal(base.sede) || !enLinea()) return null;
+    const conNube = sedeReal(base.sede) && enLinea();
+    marcarNube(!sedeReal(base.sede) ? '' : conNube ? 'leyendo' : 'sin-conexion', vigente);
+    // The back end's reads and the cloud's go out together.
+    let respuesta = null;
+    const lecturaNube = conNube ? (async () => {
       try {
         const [cliente, ultimo] = await Promise.all([clientePara(config), lecturaUltimo]);
-        if (!cliente) return null;
-        return await leerNube(cliente, {
+        respuesta = cliente ? await leerNube(cliente, {
           sede: base.sede, fecha, tasa: base.tasa, zona: base.zona, modo: base.modo,
           autoValidados: leerEstado().autoValidados, historicas: true, ultimoCuadre: ultimo,
-        });
+        }) : SIN_CLIENTE;
       } catch (e) {
         console.error(TEXTO_FALLO_NUBE, e);
-        sinNube = true;
-        return null;
+        respuesta = FALLIDA;
       }
-    };
-    const [local, nube] = await Promise.all([leerLocal(puente, fecha, base.modo), leerLaNube()]);
+      return respuesta;
+    })() : null;
+    const lecturaBorradorNube = conNube ? leerBorradorNube({ sede: base.sede, fecha, cliente: () => clientePara(config) }) : null;
+    const local = await leerLocal(puente, fecha, base.modo);
     if (!vigente()) return;
     ultimoCuadre.current = await lecturaUltimo;
     const cambios = cambiosLocales(base, fecha, local);
-    let siguiente = recalcular(leerEstado(), nube ? { ...cambios, ...cambiosNube(nube, cambios) } : cambios);
+    const yaLeida = respuesta && respuesta !== SIN_CLIENTE && respuesta !== FALLIDA ? respuesta : null;
+    let siguiente = recalcular(leerEstado(), yaLeida ? { ...cambios, ...cambiosNube(yaLeida, cambios) } : cambios);
     ponerEstado(siguiente);
-    const cargado = await cargarBorrador(siguiente, () => clientePara(config));
+    const cargado = await cargarBorrador(siguiente, SIN_NUBE_BORRADOR);
     // A draft another till kept writing after the last count holds that
     // count's rows: only those changed since come back.
     const guardado = cargado?.aplicado && Array.isArray(cargado.filas)
@@ -143,7 +173,23 @@ export function useCuadre({ mostrarAviso }) {
     setCargando(false);
     fallos.push(...local.fallos);
     if (fallos.length > 0) avisar(false, avisoFallos(fallos));
-    else if (sinNube) avisar('advertencia', AVISO_FALLO_NUBE);
+    if (lecturaNube) {
+      lecturaNube.then((r) => {
+        if (!vigente()) return;
+        if (r === FALLIDA) {
+          marcarNube('sin-conexion', vigente);
+          avisar('advertencia', AVISO_FALLO_NUBE);
+          return;
+        }
+        marcarNube(r === SIN_CLIENTE ? '' : 'en-linea', vigente);
+        if (r !== SIN_CLIENTE && r !== yaLeida) ponerEstado((prev) => (prev.fecha === fecha ? recalcular(prev, cambiosNube(r, prev)) : prev));
+      });
+    }
+    if (lecturaBorradorNube) {
+      lecturaBorradorNube.then((datos) => {
+        if (datos && vigente()) tomarBorradorNube(datos);
+      });
+    }
   });
 
   const fecha = estado.fecha;
@@ -171,10 +217,25 @@ export function useCuadre({ mostrarAviso }) {
         tasa: r.tasa, autoValidados: r.autoValidados, nube: deNube(r),
         locales: { esperados: prev.locales.esperados, clientes },
       })));
+      marcarNube('en-linea');
     } catch (err) {
       console.error(TEXTO_FALLO_NUBE, err);
+      marcarNube('sin-conexion');
     }
-  }, [puente, leerEstado, ponerEstado]);
+  }, [puente, leerEstado, ponerEstado, marcarNube]);
+  // The browser losing its network says so at once; back on it, the cloud's
+  // share is read again.
+  useEffect(() => {
+    if (!conSede) return undefined;
+    const fuera = () => marcarNube('sin-conexion');
+    const dentro = () => { Promise.resolve(obtenerCliente()).then(alCambio, () => {}); };
+    window.addEventListener('offline', fuera);
+    window.addEventListener('online', dentro);
+    return () => {
+      window.removeEventListener('offline', fuera);
+      window.removeEventListener('online', dentro);
+    };
+  }, [conSede, marcarNube, obtenerCliente, alCambio]);
   useCanalCierre({ obtenerCliente, sede: estado.sede, fecha: estado.fecha, zona: estado.zona, tasa: estado.tasa, alCambio });
 
   // Each new figure (refresh, realtime, a new method) reconciles the rows.
@@ -228,6 +289,7 @@ export function useCuadre({ mostrarAviso }) {
     sincronizar: conteo.sincronizar,
     borrador: { vivas: borrador.vivas, limpiar: limpiarBorrador },
     colaboracion: sync,
+    nube,
     ponerFecha,
     agregarMetodo,
     leer,
