@@ -15,7 +15,8 @@ import { nubeFalsa } from '../pruebas/nubeFalsa.js';
 import { soltarClienteNube } from './nube/clienteNube.js';
 import { fechaOperativaZona } from '../core/fechas/zonaEmpresa.js';
 import { EVENTO_CONFIRMAR } from '../core/dialogos/confirmar.js';
-import { AVISO_FALLO_NUBE, ESPERA_MARCA_NUBE_MS } from './cuadre/useCuadre.js';
+import { AVISO_FALLO_NUBE } from './cuadre/useCuadre.js';
+import { ESPERA_MARCA_NUBE_MS } from './cuadre/useMarcaNube.js';
 import { TEXTO_SIN_NUBE } from './cuadre/InsigniaNube.jsx';
 
 const nube = vi.hoisted(() => ({ tablas: {}, clientes: [] }));

@@ -19,11 +19,9 @@ import { useRefrescoLocal } from './useRefrescoLocal.js';
 import { conModos, useConteoArqueo } from './useConteoArqueo.js';
 import { conMetodosQueFaltan, useBorradorArqueo } from './useBorradorArqueo.js';
 import { useCajaSync } from './useCajaSync.js';
+import { useMarcaNube } from './useMarcaNube.js';
 
 export const AVISO_FALLO_NUBE = 'No se pudo leer la nube de la sede: el cierre muestra solo los datos de esta caja.';
-// How long the cloud may take before the header says it is out of reach.
-export const ESPERA_MARCA_NUBE_MS = 800;
-
 // What a cloud read at loading gave instead of an answer.
 const SIN_CLIENTE = Symbol('sin cliente');
 const FALLIDA = Symbol('fallida');
@@ -50,21 +48,6 @@ export function useCuadre({ mostrarAviso }) {
   const leerUltimoCuadre = useCallback(() => ultimoCuadre.current, []);
   const avisar = useEffectEvent((ok, texto) => mostrarAviso(ok, texto));
 
-  // Whether the branch cloud answers: '' (no cloud for this screen),
-  // 'leyendo', 'en-linea', 'sin-respuesta' (asked, no answer within
-  // ESPERA_MARCA_NUBE_MS) or 'sin-conexion' (offline, or the read failed).
-  const [nube, setNube] = useState('');
-  const esperaNube = useRef(null);
-  const marcarNube = useCallback((valor, vigente = () => true) => {
-    clearTimeout(esperaNube.current);
-    setNube(valor);
-    if (valor !== 'leyendo') return;
-    esperaNube.current = setTimeout(() => {
-      if (vigente()) setNube((n) => (n === 'leyendo' ? 'sin-respuesta' : n));
-    }, ESPERA_MARCA_NUBE_MS);
-  }, []);
-  useEffect(() => () => clearTimeout(esperaNube.current), []);
-
   const ponerMetodos = useCallback((cambiar) => ponerEstado((prev) => {
     const metodos = cambiar(prev.metodos);
     return metodos === prev.metodos ? prev : { ...prev, metodos };
@@ -89,6 +72,10 @@ export function useCuadre({ mostrarAviso }) {
   // The collaboration channel needs the client itself, not its promise.
   const [clienteSync, setClienteSync] = useState(null);
   const conSede = sedeReal(estado.sede);
+  const { nube, marcarNube } = useMarcaNube({
+    conSede,
+    alVolver: () => Promise.resolve(obtenerCliente()).then(alCambio, () => {}),
+  });
   useEffect(() => {
     if (!conSede) return undefined;
     let vivo = true;
@@ -223,19 +210,6 @@ export function useCuadre({ mostrarAviso }) {
       marcarNube('sin-conexion');
     }
   }, [puente, leerEstado, ponerEstado, marcarNube]);
-  // The browser losing its network says so at once; back on it, the cloud's
-  // share is read again.
-  useEffect(() => {
-    if (!conSede) return undefined;
-    const fuera = () => marcarNube('sin-conexion');
-    const dentro = () => { Promise.resolve(obtenerCliente()).then(alCambio, () => {}); };
-    window.addEventListener('offline', fuera);
-    window.addEventListener('online', dentro);
-    return () => {
-      window.removeEventListener('offline', fuera);
-      window.removeEventListener('online', dentro);
-    };
-  }, [conSede, marcarNube, obtenerCliente, alCambio]);
   useCanalCierre({ obtenerCliente, sede: estado.sede, fecha: estado.fecha, zona: estado.zona, tasa: estado.tasa, alCambio });
 
   // Each new figure (refresh, realtime, a new method) reconciles the rows.
