@@ -3,7 +3,7 @@
 // branch's cloud; kept current every 8 s and on the cloud's changes. The
 // rows are kept as a draft and shared live with the branch's other tills.
 // The count itself is useCuadre's; this screen lays out its parts.
-import { memo, useCallback, useEffect, useState } from 'react';
+import { memo, useCallback, useEffect, useEffectEvent, useState } from 'react';
 import { usePuenteApp } from '../core/puente/usePuenteApp.js';
 import { fechaOperativaZona } from '../core/fechas/zonaEmpresa.js';
 import CabeceraCuadre from './cuadre/CabeceraCuadre.jsx';
@@ -37,9 +37,10 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
 
   // The history follows every load of the count.
   const { cargar: cargarHistorial } = historial;
+  const alCargarCuadre = useEffectEvent(() => cargarHistorial());
   useEffect(() => {
-    if (!cargando) cargarHistorial();
-  }, [cargando, cargarHistorial]);
+    if (!cargando) alCargarCuadre();
+  }, [cargando]);
   const verHistorial = useCallback(() => {
     setPestana('historial');
     cargarHistorial();
