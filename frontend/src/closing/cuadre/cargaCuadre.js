@@ -41,10 +41,11 @@ export async function leerLocal(puente, fecha, modo) {
 }
 
 // The changes of a load from the settings and this till alone: the cloud's
-// share of an earlier date goes.
-export const cambiosLocales = (base, fecha, local) => ({
+// share of an earlier date goes. `nubePendiente`: the cloud was asked.
+export const cambiosLocales = (base, fecha, local, nubePendiente = false) => ({
   ...base,
   fecha,
+  nubePendiente,
   configurados: local.configurados,
   monedas: {},
   locales: local.locales,
@@ -64,6 +65,7 @@ export const cambiosNube = (r, previo) => ({
   monedas: r.monedas ?? previo.monedas ?? {},
   nube: deNube(r),
   cierreExistente: r.cierreExistente ?? previo.cierreExistente,
+  nubePendiente: false,
 });
 
 // The message of a load's failed reads, or '' when none failed.

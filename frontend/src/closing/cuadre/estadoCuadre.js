@@ -26,6 +26,8 @@ export function estadoInicial(fecha) {
     configurados: [],
     monedas: {},
     cierreExistente: null,
+    // The branch cloud's share of the date asked and not answered yet.
+    nubePendiente: false,
   };
 }
 

@@ -20,8 +20,11 @@ export function conModos(metodos, modos) {
   return metodos.map((m) => (modos[m.id] && modos[m.id] !== m.modoArqueo ? { ...m, modoArqueo: modos[m.id] } : m));
 }
 
+// `e.nubePendiente`: the cloud's sales have not answered yet, so no row
+// goes for want of its sale.
 const reconciliarCon = (filas, e, modos) => reconciliarClientes(
-  filas, e.clientes, conModos(e.metodos, modos), e.autoValidados, e.esperados, e.tasa, kitArqueo,
+  filas, e.clientes, conModos(e.metodos, modos), e.autoValidados, e.esperados, e.tasa, kitArqueo, Date.now(),
+  { conservarSinVenta: e.nubePendiente === true },
 );
 
 const hayClientes = (clientes) => Object.values(clientes ?? {}).some((l) => Array.isArray(l) && l.length > 0);

@@ -140,7 +140,7 @@ export function useCuadre({ mostrarAviso }) {
     const local = await leerLocal(puente, fecha, base.modo);
     if (!vigente()) return;
     ultimoCuadre.current = await lecturaUltimo;
-    const cambios = cambiosLocales(base, fecha, local);
+    const cambios = cambiosLocales(base, fecha, local, conNube);
     const yaLeida = respuesta && respuesta !== SIN_CLIENTE && respuesta !== FALLIDA ? respuesta : null;
     let siguiente = recalcular(leerEstado(), yaLeida ? { ...cambios, ...cambiosNube(yaLeida, cambios) } : cambios);
     ponerEstado(siguiente);
@@ -163,13 +163,18 @@ export function useCuadre({ mostrarAviso }) {
     if (lecturaNube) {
       lecturaNube.then((r) => {
         if (!vigente()) return;
+        const sinRespuesta = r === FALLIDA || r === SIN_CLIENTE;
         if (r === FALLIDA) {
           marcarNube('sin-conexion', vigente);
           avisar('advertencia', AVISO_FALLO_NUBE);
-          return;
+        } else {
+          marcarNube(r === SIN_CLIENTE ? '' : 'en-linea', vigente);
         }
-        marcarNube(r === SIN_CLIENTE ? '' : 'en-linea', vigente);
-        if (r !== SIN_CLIENTE && r !== yaLeida) ponerEstado((prev) => (prev.fecha === fecha ? recalcular(prev, cambiosNube(r, prev)) : prev));
+        if (r === yaLeida) return;
+        ponerEstado((prev) => {
+          if (prev.fecha !== fecha) return prev;
+          return sinRespuesta ? { ...prev, nubePendiente: false } : recalcular(prev, cambiosNube(r, prev));
+        });
       });
     }
     if (lecturaBorradorNube) {
@@ -214,10 +219,10 @@ export function useCuadre({ mostrarAviso }) {
 
   // Each new figure (refresh, realtime, a new method) reconciles the rows.
   const { alCambiarCifras } = conteo;
-  const { clientes, metodos: metodosCifras, esperados, tasa, autoValidados } = estado;
+  const { clientes, metodos: metodosCifras, esperados, tasa, autoValidados, nubePendiente } = estado;
   useEffect(() => {
-    if (!cargando) alCambiarCifras({ clientes, metodos: metodosCifras, esperados, tasa, autoValidados });
-  }, [cargando, clientes, metodosCifras, esperados, tasa, autoValidados, alCambiarCifras]);
+    if (!cargando) alCambiarCifras({ clientes, metodos: metodosCifras, esperados, tasa, autoValidados, nubePendiente });
+  }, [cargando, clientes, metodosCifras, esperados, tasa, autoValidados, nubePendiente, alCambiarCifras]);
 
   const ponerFecha = useCallback((f) => ponerEstado((prev) => ({ ...prev, fecha: f })), [ponerEstado]);
   const agregarMetodo = useCallback((m) => ponerEstado((prev) => conMetodoNuevo(prev, m)), [ponerEstado]);
