@@ -5,9 +5,9 @@ import { act, fireEvent, render, screen, waitFor, within } from '@testing-librar
 import userEvent from '@testing-library/user-event';
 import { ProveedorPuente } from '../core/puente/usePuenteApp.js';
 import { ProveedorAjustes } from '../core/ajustes/ProveedorAjustes.jsx';
-import core from '../core/index.js';
-import pos from '../pos/index.js';
-import closing from './index.js';
+import operacionesCore from '../core/operaciones.js';
+import operacionesPos from '../pos/operaciones.js';
+import operacionesCierre from './operaciones.js';
 import CierreCaja from './CierreCaja.jsx';
 import { METODOS_BASE } from './cuadre/metodosArqueo.js';
 import { REFRESCO_MS } from './cuadre/useRefrescoLocal.js';
@@ -19,6 +19,10 @@ import { AVISO_FALLO_NUBE } from './cuadre/useCuadre.js';
 import { ESPERA_MARCA_NUBE_MS } from './cuadre/useMarcaNube.js';
 import { TEXTO_SIN_NUBE } from './cuadre/InsigniaNube.jsx';
 
+// A person's events, with no pause between them: the pause only waits.
+let usuario;
+beforeEach(() => { usuario = userEvent.setup({ delay: null }); });
+
 const nube = vi.hoisted(() => ({ tablas: {}, clientes: [] }));
 vi.mock('@supabase/supabase-js', () => ({
   createClient: vi.fn((url, clave, opciones) => {
@@ -28,7 +32,7 @@ vi.mock('@supabase/supabase-js', () => ({
   }),
 }));
 
-const OPERACIONES = { ...core.operaciones, ...pos.operaciones, ...closing.operaciones };
+const OPERACIONES = { ...operacionesCore, ...operacionesPos, ...operacionesCierre };
 const SEDE = 'sede-1';
 const JWT = 'aaa.bbb.ccc';
 const AJUSTES = { sede_id: SEDE, tasa_bcv_nube: 40, zona_horaria: 'America/Caracas', modo_cierre: 'TURNOS', supabase_url: 'http://nube.test', supabase_key: '', master_key: JWT };
@@ -56,6 +60,12 @@ afterEach(() => {
   delete window.tarvo;
 });
 
+// For a case that looks at nothing of the cloud: a till of its own, which
+// makes no cloud client, reads no cloud draft and joins no channel.
+const montarSinSede = (props) => {
+  config.sede_id = 'local';
+  return montar(props);
+};
 const montar = (props = {}) => render(<ProveedorPuente operaciones={OPERACIONES}><ProveedorAjustes><CierreCaja {...props} /></ProveedorAjustes></ProveedorPuente>);
 const tarjeta = (id) => screen.getByRole('region', { name: id });
 const sistema = (id) => within(tarjeta(id)).getByText(/^Sistema: /).textContent;
@@ -230,7 +240,7 @@ describe('CierreCaja: al día', () => {
 
   it('un intervalo por pantalla, que se detiene al cerrarla', async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
-    const { unmount } = montar();
+    const { unmount } = montarSinSede();
     await cargado();
     await act(() => vi.advanceTimersByTimeAsync(REFRESCO_MS * 2));
     expect(App.ObtenerCierreMulticuentaPorFecha).toHaveBeenCalledTimes(3);
@@ -265,8 +275,8 @@ describe('CierreCaja: al día', () => {
 
 describe('CierreCaja: nuevo método', () => {
   it('deshabilitado sin nombre; un nombre en blanco o ya listado no agrega nada', async () => {
-    const user = userEvent.setup();
-    montar();
+    const user = usuario;
+    montarSinSede();
     await cargado();
     await user.click(screen.getByRole('button', { name: 'Crear Nuevo Método de Pago' }));
     const form = screen.getByRole('form', { name: 'Nuevo Método Dinámico' });
@@ -282,8 +292,8 @@ describe('CierreCaja: nuevo método', () => {
   });
 
   it('un nombre de lote pasa el tipo a lote; confirmar agrega la tarjeta abierta y limpia el formulario', async () => {
-    const user = userEvent.setup();
-    montar();
+    const user = usuario;
+    montarSinSede();
     await cargado();
     await user.click(screen.getByRole('button', { name: 'Crear Nuevo Método de Pago' }));
     const form = screen.getByRole('form', { name: 'Nuevo Método Dinámico' });
@@ -304,7 +314,7 @@ describe('CierreCaja: las filas del conteo', () => {
   const ANA = { pagoId: 'p1', facturaId: 'f1', numeroDocumento: 'F-1', cliente: 'Ana', ventaMonto: 10, referencia: '123456', verificado: true, cuentaReceptoraAlias: 'BNC 0191' };
   const LUIS = { pagoId: 'p2', facturaId: 'f2', numeroDocumento: 'F-2', cliente: 'Luis', ventaMonto: 5, referencia: '' };
   const abrir = async (id) => {
-    await userEvent.click(within(tarjeta(id)).getByRole('button', { expanded: false }));
+    await usuario.click(within(tarjeta(id)).getByRole('button', { expanded: false }));
     return tarjeta(id);
   };
   const fisico = (id) => within(tarjeta(id)).getByText(/^Físico: /).textContent;
@@ -312,7 +322,7 @@ describe('CierreCaja: las filas del conteo', () => {
 
   it('las ventas del día dan una fila por cliente y el efectivo su fila de caja', async () => {
     App.ObtenerClientesTurnoPorFecha.mockResolvedValue({ 'Pago Móvil': [ANA, LUIS] });
-    montar();
+    montarSinSede();
     await cargado();
     const pm = await abrir('Pago Móvil');
     expect(within(pm).getAllByLabelText(/^Cliente de la fila/).map((c) => c.value)).toEqual(['Ana', 'Luis']);
@@ -328,20 +338,20 @@ describe('CierreCaja: las filas del conteo', () => {
 
   it('una fila agregada y tecleada suma en "Físico:" y en el pie; quitada, deja de sumar', async () => {
     App.ObtenerCierreMulticuentaPorFecha.mockResolvedValue({ Zelle: 20, 'Pago Móvil': 10 });
-    montar();
+    montarSinSede();
     await cargado();
     const zelle = await abrir('Zelle');
-    await userEvent.click(within(zelle).getByRole('button', { name: 'Agregar Transacción en Zelle' }));
-    await userEvent.type(within(zelle).getByLabelText('Monto de la fila 1'), '15');
+    await usuario.click(within(zelle).getByRole('button', { name: 'Agregar Transacción en Zelle' }));
+    await usuario.type(within(zelle).getByLabelText('Monto de la fila 1'), '15');
     expect(fisico('Zelle')).toBe('Físico: $15,00');
     expect(within(pie()).getByText('$15,00')).toBeInTheDocument();
     expect(within(pie()).getByText('-$15,00 de diferencia')).toBeInTheDocument();
     const pm = await abrir('Pago Móvil');
-    await userEvent.click(within(pm).getByRole('button', { name: 'Agregar Transacción en Pago Móvil' }));
-    await userEvent.type(within(pm).getByLabelText('Monto de la fila 1'), '800');
+    await usuario.click(within(pm).getByRole('button', { name: 'Agregar Transacción en Pago Móvil' }));
+    await usuario.type(within(pm).getByLabelText('Monto de la fila 1'), '800');
     expect(within(pm).getByText('˜ $20,00 USD')).toBeInTheDocument();
     expect(within(pie()).getByText('+$5,00 de diferencia')).toBeInTheDocument();
-    await userEvent.click(within(pm).getByRole('button', { name: 'Eliminar la fila 1' }));
+    await usuario.click(within(pm).getByRole('button', { name: 'Eliminar la fila 1' }));
     expect(fisico('Pago Móvil')).toBe('Físico: $0,00');
     expect(within(pie()).getByText('$15,00')).toBeInTheDocument();
   });
@@ -352,8 +362,8 @@ describe('CierreCaja: las filas del conteo', () => {
     montar();
     await cargado();
     const pm = await abrir('Pago Móvil');
-    await userEvent.type(within(pm).getByLabelText('Monto de la fila 1'), '400');
-    await userEvent.click(within(pm).getByRole('button', { name: 'Eliminar la fila 2' }));
+    await usuario.type(within(pm).getByLabelText('Monto de la fila 1'), '400');
+    await usuario.click(within(pm).getByRole('button', { name: 'Eliminar la fila 2' }));
     await act(() => vi.advanceTimersByTimeAsync(REFRESCO_MS));
     expect(App.ObtenerClientesTurnoPorFecha).toHaveBeenCalledTimes(2);
     expect(within(tarjeta('Pago Móvil')).getAllByLabelText(/^Cliente de la fila/).map((c) => c.value)).toEqual(['Ana']);
@@ -362,15 +372,15 @@ describe('CierreCaja: las filas del conteo', () => {
 
   it('el lote muestra sus ventas del día a pedido y pasa a detalle con una fila por cliente', async () => {
     App.ObtenerClientesTurnoPorFecha.mockResolvedValue({ 'Punto de Venta': [ANA, LUIS] });
-    montar();
+    montarSinSede();
     await cargado();
     const punto = await abrir('Punto de Venta');
     expect(within(punto).getByText('Declaración agrupada por Cierre de Lote / Terminal Punto de Venta')).toBeInTheDocument();
-    await userEvent.click(within(punto).getByRole('button', { name: '🔍 Ver ventas del día (2)' }));
+    await usuario.click(within(punto).getByRole('button', { name: '🔍 Ver ventas del día (2)' }));
     expect(within(punto).getByText('Ana (Doc: F-1) $10,00')).toBeInTheDocument();
-    await userEvent.click(within(punto).getByRole('button', { name: 'Ocultar auditoría' }));
+    await usuario.click(within(punto).getByRole('button', { name: 'Ocultar auditoría' }));
     expect(within(punto).getByLabelText('Referencia de la fila 1')).toHaveAttribute('placeholder', 'Lote / Cierre');
-    await userEvent.click(within(punto).getByRole('button', { name: 'Cambiar a Detallado por Cliente' }));
+    await usuario.click(within(punto).getByRole('button', { name: 'Cambiar a Detallado por Cliente' }));
     expect(within(punto).getByText('Detallado por Cliente')).toBeInTheDocument();
     expect(within(punto).getAllByLabelText(/^Cliente de la fila/).map((c) => c.value)).toEqual(['Ana', 'Luis']);
     expect(within(punto).getByLabelText('Cliente de la fila 1')).toHaveAttribute('placeholder', 'Ej: Juan P.');
@@ -408,10 +418,10 @@ describe('CierreCaja: las filas del conteo', () => {
       await cargado();
       pm = await abrir('Pago Móvil');
       expect(monto(100).tagName).not.toBe('INPUT');
-      await userEvent.type(monto(1), '400');
+      await usuario.type(monto(1), '400');
       // Scrolled away while typing: the field stays and takes the next key.
       verCerca((n) => n > 80);
-      await userEvent.type(monto(1), '0');
+      await usuario.type(monto(1), '0');
       expect(monto(1)).toHaveValue(4000);
       act(() => document.activeElement.blur());
       expect(monto(1).tagName).not.toBe('INPUT');
@@ -419,10 +429,10 @@ describe('CierreCaja: las filas del conteo', () => {
       expect(fisicoPm()).toBe('Físico: $100,00');
       expect(guardadas().find((f) => f.cliente === 'C1').monto).toBe('4000');
       // A tap on a row far from the rest gives its field, focused.
-      await userEvent.click(monto(60));
+      await usuario.click(monto(60));
       expect(monto(60).tagName).toBe('INPUT');
       expect(monto(60)).toHaveFocus();
-      await userEvent.keyboard('8');
+      await usuario.keyboard('8');
       expect(fisicoPm()).toBe('Físico: $100,20');
       act(() => document.activeElement.blur());
       verCerca((n) => n === 1);
@@ -438,9 +448,9 @@ describe('CierreCaja: las filas del conteo', () => {
   ])('" Sincronizar clientes del día" %s', async (_, clientes, ok, texto) => {
     App.ObtenerClientesTurnoPorFecha.mockResolvedValue(clientes);
     const mostrarAviso = vi.fn();
-    montar({ mostrarAviso });
+    montarSinSede({ mostrarAviso });
     await cargado();
-    await userEvent.click(screen.getByRole('button', { name: 'Sincronizar clientes del día' }));
+    await usuario.click(screen.getByRole('button', { name: 'Sincronizar clientes del día' }));
     expect(mostrarAviso).toHaveBeenCalledWith(ok, texto);
   });
 });
@@ -483,9 +493,9 @@ describe('CierreCaja: el borrador del conteo', () => {
     nube.tablas.caja_drafts = [{ sede_id: SEDE, ...documento([fila({ id: 'otra', metodo: 'Pago Móvil', monto: '800', moneda: 'VES' })]) }];
     montar();
     await cargado();
-    await userEvent.click(within(tarjeta('Zelle')).getByRole('button', { expanded: false }));
-    await userEvent.click(screen.getByRole('button', { name: 'Agregar Transacción en Zelle' }));
-    await userEvent.type(within(tarjeta('Zelle')).getByLabelText('Monto de la fila 1'), '42');
+    await usuario.click(within(tarjeta('Zelle')).getByRole('button', { expanded: false }));
+    await usuario.click(screen.getByRole('button', { name: 'Agregar Transacción en Zelle' }));
+    await usuario.type(within(tarjeta('Zelle')).getByLabelText('Monto de la fila 1'), '42');
     const guardado = JSON.parse(localStorage.getItem(`tarvo_draft_cierre_${SEDE}`));
     expect(guardado.fecha_cierre).toBe(hoy());
     expect(guardado.transacciones.find((f) => f.metodo === 'Zelle').monto).toBe('42');
@@ -506,7 +516,7 @@ describe('CierreCaja: el borrador del conteo', () => {
     try {
       montar();
       await cargado();
-      await userEvent.click(screen.getByRole('button', { name: 'Limpiar Borrador' }));
+      await usuario.click(screen.getByRole('button', { name: 'Limpiar Borrador' }));
       await waitFor(() => expect(banner()).not.toBeInTheDocument());
     } finally {
       window.removeEventListener(EVENTO_CONFIRMAR, confirmar);
