@@ -5,18 +5,23 @@ import { act, fireEvent, render, screen, waitFor, within } from '@testing-librar
 import userEvent from '@testing-library/user-event';
 import { ProveedorPuente } from '../core/puente/usePuenteApp.js';
 import { ProveedorAjustes } from '../core/ajustes/ProveedorAjustes.jsx';
-import core from '../core/index.js';
-import pos from '../pos/index.js';
-import closing from './index.js';
+import operacionesCore from '../core/operaciones.js';
+import operacionesPos from '../pos/operaciones.js';
+import operacionesCierre from './operaciones.js';
 import CierreCaja from './CierreCaja.jsx';
-import TarjetaMetodo from './cuadre/TarjetaMetodo.jsx';
-import TablaFilas, { mismaTabla } from './cuadre/TablaFilas.jsx';
 import { METODOS_BASE } from './cuadre/metodosArqueo.js';
 import { REFRESCO_MS } from './cuadre/useRefrescoLocal.js';
-import { nubeFalsa } from './cuadre/nubeFalsa.js';
+import { nubeFalsa } from '../pruebas/nubeFalsa.js';
 import { soltarClienteNube } from './nube/clienteNube.js';
 import { fechaOperativaZona } from '../core/fechas/zonaEmpresa.js';
 import { EVENTO_CONFIRMAR } from '../core/dialogos/confirmar.js';
+import { AVISO_FALLO_NUBE } from './cuadre/useCuadre.js';
+import { ESPERA_MARCA_NUBE_MS } from './cuadre/useMarcaNube.js';
+import { TEXTO_SIN_NUBE } from './cuadre/InsigniaNube.jsx';
+
+// A person's events, with no pause between them: the pause only waits.
+let usuario;
+beforeEach(() => { usuario = userEvent.setup({ delay: null }); });
 
 const nube = vi.hoisted(() => ({ tablas: {}, clientes: [] }));
 vi.mock('@supabase/supabase-js', () => ({
@@ -27,7 +32,7 @@ vi.mock('@supabase/supabase-js', () => ({
   }),
 }));
 
-const OPERACIONES = { ...core.operaciones, ...pos.operaciones, ...closing.operaciones };
+const OPERACIONES = { ...operacionesCore, ...operacionesPos, ...operacionesCierre };
 const SEDE = 'sede-1';
 const JWT = 'aaa.bbb.ccc';
 const AJUSTES = { sede_id: SEDE, tasa_bcv_nube: 40, zona_horaria: 'America/Caracas', modo_cierre: 'TURNOS', supabase_url: 'http://nube.test', supabase_key: '', master_key: JWT };
@@ -55,6 +60,12 @@ afterEach(() => {
   delete window.tarvo;
 });
 
+// For a case that looks at nothing of the cloud: a till of its own, which
+// makes no cloud client, reads no cloud draft and joins no channel.
+const montarSinSede = (props) => {
+  config.sede_id = 'local';
+  return montar(props);
+};
 const montar = (props = {}) => render(<ProveedorPuente operaciones={OPERACIONES}><ProveedorAjustes><CierreCaja {...props} /></ProveedorAjustes></ProveedorPuente>);
 const tarjeta = (id) => screen.getByRole('region', { name: id });
 const sistema = (id) => within(tarjeta(id)).getByText(/^Sistema: /).textContent;
@@ -148,6 +159,72 @@ describe('CierreCaja: la carga', () => {
   });
 });
 
+describe('CierreCaja: sin la nube', () => {
+  const marca = () => screen.queryByText(TEXTO_SIN_NUBE);
+  const PAGO = [{ id: 'f1', total: 65, ventas_pagos: [{ id: 'p1', tipo_pago: 'Pago Móvil', monto: 65 }] }];
+
+  it('una nube que no responde: pinta lo de esta caja, lo dice antes de un segundo y suma la nube cuando responde', async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    const sedes = nube.tablas.sedes;
+    let responder;
+    nube.tablas.sedes = new Promise((r) => { responder = () => r(sedes); });
+    nube.tablas.ventas_facturas = PAGO;
+    montar();
+    await cargado();
+    expect(sistema('Efectivo USD')).toBe('Sistema: $12,00');
+    expect(sistema('Pago Móvil')).toBe('Sistema: $0,00');
+    expect(ESPERA_MARCA_NUBE_MS).toBeLessThan(1000);
+    await act(() => vi.advanceTimersByTimeAsync(ESPERA_MARCA_NUBE_MS));
+    expect(marca()).toHaveAttribute('title', expect.stringContaining('Se muestran los datos de esta caja'));
+    await act(async () => responder());
+    await waitFor(() => expect(sistema('Pago Móvil')).toBe('Sistema: $65,00'));
+    expect(marca()).not.toBeInTheDocument();
+    expect(sistema('Efectivo USD')).toBe('Sistema: $12,00');
+  });
+
+  it('una nube que falla: lo dice en la cabecera, en un aviso y en el borrador, con lo de esta caja', async () => {
+    nube.tablas.sedes = new Error('fetch failed');
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    localStorage.setItem(`tarvo_draft_cierre_${SEDE}`, JSON.stringify({
+      transacciones: [{ id: 'r1', metodo: 'Zelle', monto: '15', moneda: 'USD', referencia: '4821', banco: '', cliente: '', updated_at: Date.now() }],
+      metodos_custom: [], fecha_cierre: fechaOperativaZona('America/Caracas'), updated_at: new Date().toISOString(),
+    }));
+    const mostrarAviso = vi.fn();
+    montar({ mostrarAviso });
+    await cargado();
+    expect(within(tarjeta('Zelle')).getByText(/^Físico: /)).toHaveTextContent('Físico: $15,00');
+    await waitFor(() => expect(mostrarAviso).toHaveBeenCalledWith('advertencia', AVISO_FALLO_NUBE));
+    expect(marca()).toBeInTheDocument();
+    expect(screen.getByText(/transacción\(es\) respaldadas en SQLite\. Se guardarán en la nube cuando vuelva la conexión\./)).toBeInTheDocument();
+    expect(sistema('Efectivo USD')).toBe('Sistema: $12,00');
+  });
+
+  it('sin red lo dice en cuanto pinta; con la nube al día no hay marca', async () => {
+    const enLinea = vi.spyOn(navigator, 'onLine', 'get').mockReturnValue(false);
+    const { unmount } = montar();
+    await cargado();
+    expect(marca()).toBeInTheDocument();
+    unmount();
+    enLinea.mockReturnValue(true);
+    montar();
+    await cargado();
+    await waitFor(() => expect(nube.clientes.at(-1)?.leidas('ventas_facturas')).toBe(1));
+    await act(async () => {});
+    expect(marca()).not.toBeInTheDocument();
+  });
+
+  it('lo que esta caja no pudo leer llega en un aviso', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    App.ObtenerMetodosPagoDetallados.mockRejectedValue(new Error('sin base'));
+    App.ObtenerCierreMulticuentaPorFecha.mockRejectedValue(new Error('sin base'));
+    const mostrarAviso = vi.fn();
+    montar({ mostrarAviso });
+    await cargado();
+    expect(mostrarAviso).toHaveBeenCalledWith(false, 'No se pudieron leer los métodos de pago ni las ventas de esta caja: el cierre puede estar incompleto.');
+    expect(sistema('Efectivo USD')).toBe('Sistema: $0,00');
+  });
+});
+
 describe('CierreCaja: al día', () => {
   it('un método visto solo en las ventas queda "Detectado", y sigue al cerrarse sus ventas', async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
@@ -163,7 +240,7 @@ describe('CierreCaja: al día', () => {
 
   it('un intervalo por pantalla, que se detiene al cerrarla', async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
-    const { unmount } = montar();
+    const { unmount } = montarSinSede();
     await cargado();
     await act(() => vi.advanceTimersByTimeAsync(REFRESCO_MS * 2));
     expect(App.ObtenerCierreMulticuentaPorFecha).toHaveBeenCalledTimes(3);
@@ -176,8 +253,9 @@ describe('CierreCaja: al día', () => {
     const { unmount } = montar();
     await cargado();
     const [c] = nube.clientes;
-    // One live channel (a rate or zone read late rebuilds it).
-    const vivos = () => c.canales.filter((k) => !k.quitado);
+    // One live realtime channel (a rate or zone read late rebuilds it); the
+    // tills' count channel joins beside it once the rows are laid out.
+    const vivos = () => c.canales.filter((k) => !k.quitado && k.nombre.startsWith('pos-cierre-realtime-'));
     await waitFor(() => expect(vivos()).toHaveLength(1));
     const [canal] = vivos();
     expect(canal.nombre).toBe(`pos-cierre-realtime-${SEDE}`);
@@ -197,8 +275,8 @@ describe('CierreCaja: al día', () => {
 
 describe('CierreCaja: nuevo método', () => {
   it('deshabilitado sin nombre; un nombre en blanco o ya listado no agrega nada', async () => {
-    const user = userEvent.setup();
-    montar();
+    const user = usuario;
+    montarSinSede();
     await cargado();
     await user.click(screen.getByRole('button', { name: 'Crear Nuevo Método de Pago' }));
     const form = screen.getByRole('form', { name: 'Nuevo Método Dinámico' });
@@ -214,8 +292,8 @@ describe('CierreCaja: nuevo método', () => {
   });
 
   it('un nombre de lote pasa el tipo a lote; confirmar agrega la tarjeta abierta y limpia el formulario', async () => {
-    const user = userEvent.setup();
-    montar();
+    const user = usuario;
+    montarSinSede();
     await cargado();
     await user.click(screen.getByRole('button', { name: 'Crear Nuevo Método de Pago' }));
     const form = screen.getByRole('form', { name: 'Nuevo Método Dinámico' });
@@ -236,7 +314,7 @@ describe('CierreCaja: las filas del conteo', () => {
   const ANA = { pagoId: 'p1', facturaId: 'f1', numeroDocumento: 'F-1', cliente: 'Ana', ventaMonto: 10, referencia: '123456', verificado: true, cuentaReceptoraAlias: 'BNC 0191' };
   const LUIS = { pagoId: 'p2', facturaId: 'f2', numeroDocumento: 'F-2', cliente: 'Luis', ventaMonto: 5, referencia: '' };
   const abrir = async (id) => {
-    await userEvent.click(within(tarjeta(id)).getByRole('button', { expanded: false }));
+    await usuario.click(within(tarjeta(id)).getByRole('button', { expanded: false }));
     return tarjeta(id);
   };
   const fisico = (id) => within(tarjeta(id)).getByText(/^Físico: /).textContent;
@@ -244,7 +322,7 @@ describe('CierreCaja: las filas del conteo', () => {
 
   it('las ventas del día dan una fila por cliente y el efectivo su fila de caja', async () => {
     App.ObtenerClientesTurnoPorFecha.mockResolvedValue({ 'Pago Móvil': [ANA, LUIS] });
-    montar();
+    montarSinSede();
     await cargado();
     const pm = await abrir('Pago Móvil');
     expect(within(pm).getAllByLabelText(/^Cliente de la fila/).map((c) => c.value)).toEqual(['Ana', 'Luis']);
@@ -260,20 +338,20 @@ describe('CierreCaja: las filas del conteo', () => {
 
   it('una fila agregada y tecleada suma en "Físico:" y en el pie; quitada, deja de sumar', async () => {
     App.ObtenerCierreMulticuentaPorFecha.mockResolvedValue({ Zelle: 20, 'Pago Móvil': 10 });
-    montar();
+    montarSinSede();
     await cargado();
     const zelle = await abrir('Zelle');
-    await userEvent.click(within(zelle).getByRole('button', { name: 'Agregar Transacción en Zelle' }));
-    await userEvent.type(within(zelle).getByLabelText('Monto de la fila 1'), '15');
+    await usuario.click(within(zelle).getByRole('button', { name: 'Agregar Transacción en Zelle' }));
+    await usuario.type(within(zelle).getByLabelText('Monto de la fila 1'), '15');
     expect(fisico('Zelle')).toBe('Físico: $15,00');
     expect(within(pie()).getByText('$15,00')).toBeInTheDocument();
     expect(within(pie()).getByText('-$15,00 de diferencia')).toBeInTheDocument();
     const pm = await abrir('Pago Móvil');
-    await userEvent.click(within(pm).getByRole('button', { name: 'Agregar Transacción en Pago Móvil' }));
-    await userEvent.type(within(pm).getByLabelText('Monto de la fila 1'), '800');
+    await usuario.click(within(pm).getByRole('button', { name: 'Agregar Transacción en Pago Móvil' }));
+    await usuario.type(within(pm).getByLabelText('Monto de la fila 1'), '800');
     expect(within(pm).getByText('˜ $20,00 USD')).toBeInTheDocument();
     expect(within(pie()).getByText('+$5,00 de diferencia')).toBeInTheDocument();
-    await userEvent.click(within(pm).getByRole('button', { name: 'Eliminar la fila 1' }));
+    await usuario.click(within(pm).getByRole('button', { name: 'Eliminar la fila 1' }));
     expect(fisico('Pago Móvil')).toBe('Físico: $0,00');
     expect(within(pie()).getByText('$15,00')).toBeInTheDocument();
   });
@@ -284,8 +362,8 @@ describe('CierreCaja: las filas del conteo', () => {
     montar();
     await cargado();
     const pm = await abrir('Pago Móvil');
-    await userEvent.type(within(pm).getByLabelText('Monto de la fila 1'), '400');
-    await userEvent.click(within(pm).getByRole('button', { name: 'Eliminar la fila 2' }));
+    await usuario.type(within(pm).getByLabelText('Monto de la fila 1'), '400');
+    await usuario.click(within(pm).getByRole('button', { name: 'Eliminar la fila 2' }));
     await act(() => vi.advanceTimersByTimeAsync(REFRESCO_MS));
     expect(App.ObtenerClientesTurnoPorFecha).toHaveBeenCalledTimes(2);
     expect(within(tarjeta('Pago Móvil')).getAllByLabelText(/^Cliente de la fila/).map((c) => c.value)).toEqual(['Ana']);
@@ -294,15 +372,15 @@ describe('CierreCaja: las filas del conteo', () => {
 
   it('el lote muestra sus ventas del día a pedido y pasa a detalle con una fila por cliente', async () => {
     App.ObtenerClientesTurnoPorFecha.mockResolvedValue({ 'Punto de Venta': [ANA, LUIS] });
-    montar();
+    montarSinSede();
     await cargado();
     const punto = await abrir('Punto de Venta');
     expect(within(punto).getByText('Declaración agrupada por Cierre de Lote / Terminal Punto de Venta')).toBeInTheDocument();
-    await userEvent.click(within(punto).getByRole('button', { name: '🔍 Ver ventas del día (2)' }));
+    await usuario.click(within(punto).getByRole('button', { name: '🔍 Ver ventas del día (2)' }));
     expect(within(punto).getByText('Ana (Doc: F-1) $10,00')).toBeInTheDocument();
-    await userEvent.click(within(punto).getByRole('button', { name: 'Ocultar auditoría' }));
+    await usuario.click(within(punto).getByRole('button', { name: 'Ocultar auditoría' }));
     expect(within(punto).getByLabelText('Referencia de la fila 1')).toHaveAttribute('placeholder', 'Lote / Cierre');
-    await userEvent.click(within(punto).getByRole('button', { name: 'Cambiar a Detallado por Cliente' }));
+    await usuario.click(within(punto).getByRole('button', { name: 'Cambiar a Detallado por Cliente' }));
     expect(within(punto).getByText('Detallado por Cliente')).toBeInTheDocument();
     expect(within(punto).getAllByLabelText(/^Cliente de la fila/).map((c) => c.value)).toEqual(['Ana', 'Luis']);
     expect(within(punto).getByLabelText('Cliente de la fila 1')).toHaveAttribute('placeholder', 'Ej: Juan P.');
@@ -340,10 +418,10 @@ describe('CierreCaja: las filas del conteo', () => {
       await cargado();
       pm = await abrir('Pago Móvil');
       expect(monto(100).tagName).not.toBe('INPUT');
-      await userEvent.type(monto(1), '400');
+      await usuario.type(monto(1), '400');
       // Scrolled away while typing: the field stays and takes the next key.
       verCerca((n) => n > 80);
-      await userEvent.type(monto(1), '0');
+      await usuario.type(monto(1), '0');
       expect(monto(1)).toHaveValue(4000);
       act(() => document.activeElement.blur());
       expect(monto(1).tagName).not.toBe('INPUT');
@@ -351,10 +429,10 @@ describe('CierreCaja: las filas del conteo', () => {
       expect(fisicoPm()).toBe('Físico: $100,00');
       expect(guardadas().find((f) => f.cliente === 'C1').monto).toBe('4000');
       // A tap on a row far from the rest gives its field, focused.
-      await userEvent.click(monto(60));
+      await usuario.click(monto(60));
       expect(monto(60).tagName).toBe('INPUT');
       expect(monto(60)).toHaveFocus();
-      await userEvent.keyboard('8');
+      await usuario.keyboard('8');
       expect(fisicoPm()).toBe('Físico: $100,20');
       act(() => document.activeElement.blur());
       verCerca((n) => n === 1);
@@ -370,70 +448,10 @@ describe('CierreCaja: las filas del conteo', () => {
   ])('" Sincronizar clientes del día" %s', async (_, clientes, ok, texto) => {
     App.ObtenerClientesTurnoPorFecha.mockResolvedValue(clientes);
     const mostrarAviso = vi.fn();
-    montar({ mostrarAviso });
+    montarSinSede({ mostrarAviso });
     await cargado();
-    await userEvent.click(screen.getByRole('button', { name: 'Sincronizar clientes del día' }));
+    await usuario.click(screen.getByRole('button', { name: 'Sincronizar clientes del día' }));
     expect(mostrarAviso).toHaveBeenCalledWith(ok, texto);
-  });
-
-  describe('un refresco rehace métodos y ventas: la tabla solo se pinta si algo cambió', () => {
-    const punto = METODOS_BASE.find((m) => m.id === 'Punto de Venta');
-    const fila = { id: 'a', metodo: 'Punto de Venta', monto: '', moneda: 'VES', banco: 'Terminal POS', referencia: '', cliente: 'Cierre de Lote' };
-    const manos = { onAgregar: vi.fn(), onEditar: vi.fn(), onQuitar: vi.fn(), onAlternarModo: vi.fn(), onAutollenar: vi.fn() };
-    const antes = { metodo: punto, filas: [fila], entradas: [ANA], tasa: 40, faltante: false, ...manos };
-    it.each([
-      ['el mismo contenido en objetos nuevos', { metodo: { ...punto }, filas: [fila], entradas: [{ ...ANA }] }, true],
-      ['una fila cambiada', { filas: [{ ...fila, monto: '5' }] }, false],
-      ['otro modo', { metodo: { ...punto, modoArqueo: 'individual' } }, false],
-      ['una venta más', { entradas: [ANA, LUIS] }, false],
-      ['otra tasa', { tasa: 41 }, false],
-    ])('%s', (_, cambios, igual) => {
-      expect(mismaTabla(antes, { ...antes, ...cambios })).toBe(igual);
-    });
-  });
-
-  it('la moneda definida en la historia del método no se cambia', () => {
-    const metodo = { id: 'Transferencia BNC', defaultMoneda: 'VES', modoArqueo: 'individual', monedaBloqueada: true };
-    const fila = { id: 'a', metodo: metodo.id, monto: '', moneda: 'VES', banco: '', referencia: '', cliente: '' };
-    render(<TablaFilas metodo={metodo} filas={[fila]} tasa={40} onAgregar={() => {}} onEditar={() => {}} onQuitar={() => {}} onAlternarModo={() => {}} />);
-    expect(screen.getByLabelText('Moneda de la fila 1')).toBeDisabled();
-    expect(screen.getByLabelText('Moneda de la fila 1')).toHaveAttribute('title', 'Moneda definida históricamente para este método');
-    expect(screen.getByText('🔒 Moneda definida históricamente para este método')).toBeInTheDocument();
-  });
-});
-
-describe('TarjetaMetodo', () => {
-  const metodo = (id) => METODOS_BASE.find((m) => m.id === id);
-  const montarTarjeta = (id, sistemaUsd, filas, abierta = true) =>
-    render(<TarjetaMetodo metodo={metodo(id)} sistema={sistemaUsd} filas={filas} tasa={40} abierta={abierta} onAlternar={() => {}} />);
-
-  it.each([
-    [0.04, 'Cuadrado', '¡Totalmente Cuadrado!'],
-    [0.05, 'Sobran +$0,05', 'ℹ️ Sobrante declarado: +$0,05'],
-    [-0.05, 'Faltan -$0,05', '⚠️ Faltan por justificar: -$0,05'],
-  ])('a una diferencia de %j: %j', (dif, insignia, linea) => {
-    montarTarjeta('Zelle', 10, [{ metodo: 'Zelle', monto: String(10 + dif), moneda: 'USD' }]);
-    expect(screen.getByText(insignia)).toBeInTheDocument();
-    expect(screen.getByRole('status')).toHaveTextContent(linea);
-    expect(screen.getByText('1 transacción registrada')).toBeInTheDocument();
-  });
-
-  it('el efectivo sin contar es a ciegas; contado, compara', () => {
-    const { unmount } = montarTarjeta('Efectivo USD', 30, []);
-    expect(screen.getByText('🔒 Conteo a Ciegas')).toBeInTheDocument();
-    expect(screen.getByRole('status')).toHaveTextContent('Cuenta los billetes en caja para verificar cuadre');
-    expect(screen.getByText('Lote / Terminal')).toBeInTheDocument();
-    unmount();
-    montarTarjeta('Efectivo USD', 30, [{ metodo: 'Efectivo USD', monto: '1200', moneda: 'VES', banco: 'Caja Principal' }]);
-    expect(screen.queryByText('🔒 Conteo a Ciegas')).not.toBeInTheDocument();
-    expect(screen.getByText('Físico: $30,00')).toBeInTheDocument();
-    expect(within(screen.getByText('Resumen por Banco').parentElement).getByText('1.200,00 Bs')).toBeInTheDocument();
-  });
-
-  it('sin montos no hay insignia', () => {
-    montarTarjeta('Zelle', 0, [], false);
-    expect(screen.queryByText('Cuadrado')).not.toBeInTheDocument();
-    expect(screen.getByText('Físico: $0,00')).toBeInTheDocument();
   });
 });
 
@@ -452,7 +470,8 @@ describe('CierreCaja: el borrador del conteo', () => {
     poner(documento([fila(), fila({ id: 'r2', monto: '3', _deleted: true })]));
     montar();
     await cargado();
-    expect(fisico('Zelle')).toBe('Físico: $15,00');
+    // The cloud's draft joins once the screen has painted this till's.
+    await waitFor(() => expect(fisico('Zelle')).toBe('Físico: $15,00'));
     expect(banner()).toBeInTheDocument();
     // The draft's live row, then the drawer rows the reconciliation adds once the day's figures are in.
     expect(await screen.findByText(/^5 transacción\(es\) respaldadas/)).toBeInTheDocument();
@@ -463,7 +482,7 @@ describe('CierreCaja: el borrador del conteo', () => {
     nube.tablas.caja_drafts = [{ sede_id: SEDE, ...documento([fila({ metodo: 'Zinli', monto: '7' })], { metodos_custom: [{ id: 'Zinli', isCustom: true }] }) }];
     montar();
     await cargado();
-    expect(fisico('Zinli')).toBe('Físico: $7,00');
+    await waitFor(() => expect(fisico('Zinli')).toBe('Físico: $7,00'));
     expect(fisico('Zelle')).toBe('Físico: $0,00');
     // Removed, or already replaced by today's (written once painted).
     expect(localStorage.getItem(`tarvo_draft_cierre_${SEDE}`) ?? '').not.toContain('2020-01-01');
@@ -474,9 +493,9 @@ describe('CierreCaja: el borrador del conteo', () => {
     nube.tablas.caja_drafts = [{ sede_id: SEDE, ...documento([fila({ id: 'otra', metodo: 'Pago Móvil', monto: '800', moneda: 'VES' })]) }];
     montar();
     await cargado();
-    await userEvent.click(within(tarjeta('Zelle')).getByRole('button', { expanded: false }));
-    await userEvent.click(screen.getByRole('button', { name: 'Agregar Transacción en Zelle' }));
-    await userEvent.type(within(tarjeta('Zelle')).getByLabelText('Monto de la fila 1'), '42');
+    await usuario.click(within(tarjeta('Zelle')).getByRole('button', { expanded: false }));
+    await usuario.click(screen.getByRole('button', { name: 'Agregar Transacción en Zelle' }));
+    await usuario.type(within(tarjeta('Zelle')).getByLabelText('Monto de la fila 1'), '42');
     const guardado = JSON.parse(localStorage.getItem(`tarvo_draft_cierre_${SEDE}`));
     expect(guardado.fecha_cierre).toBe(hoy());
     expect(guardado.transacciones.find((f) => f.metodo === 'Zelle').monto).toBe('42');
@@ -497,7 +516,7 @@ describe('CierreCaja: el borrador del conteo', () => {
     try {
       montar();
       await cargado();
-      await userEvent.click(screen.getByRole('button', { name: 'Limpiar Borrador' }));
+      await usuario.click(screen.getByRole('button', { name: 'Limpiar Borrador' }));
       await waitFor(() => expect(banner()).not.toBeInTheDocument());
     } finally {
       window.removeEventListener(EVENTO_CONFIRMAR, confirmar);

@@ -4,7 +4,7 @@ import { useId, useState } from 'react';
 import { AlignCenter, AlignLeft, AlignRight, ArrowLeft, Minus, Plus, Printer, RotateCcw } from 'lucide-react';
 import CampoNumerico from '../core/campos/CampoNumerico.jsx';
 import BotonPestana from './BotonPestana.jsx';
-import Interruptor from './Interruptor.jsx';
+import Interruptor from '../core/campos/Interruptor.jsx';
 import VistaPrevia from './VistaPrevia.jsx';
 import { claseLista } from './FilaImpresora.jsx';
 import {

@@ -1,6 +1,6 @@
 // One printer choice of the printer tab: its switch, its list of printers
 // and what sits at the right (a format button or a hint).
-import Interruptor from './Interruptor.jsx';
+import Interruptor from '../core/campos/Interruptor.jsx';
 import { opcionesImpresora } from './estadoImpresoras.js';
 
 export const claseLista = 'min-h-11 w-full rounded-xl border border-borde bg-pozo px-3 py-2 text-texto focus:border-indigo-500 focus:outline-none';

@@ -1,10 +1,11 @@
 // Shown while a draft with rows is kept: the count is safe from a cleared
-// cache, and the cashier may throw it away after a confirmation.
+// cache, and the cashier may throw it away after a confirmation. With the
+// cloud out of reach (`enNube` false) it says where the rows are kept now.
 import { memo } from 'react';
 import { ShieldCheck, Trash2 } from 'lucide-react';
 import { confirmarAccion } from '../../core/dialogos/confirmar.js';
 
-function BannerBorrador({ vivas, onLimpiar, confirmar = confirmarAccion }) {
+function BannerBorrador({ vivas, onLimpiar, enNube = true, confirmar = confirmarAccion }) {
   const limpiar = async () => {
     const si = await confirmar({
       titulo: 'Borrar Borrador de Arqueo',
@@ -20,7 +21,11 @@ function BannerBorrador({ vivas, onLimpiar, confirmar = confirmarAccion }) {
       <ShieldCheck className="h-5 w-5 shrink-0" aria-hidden="true" />
       <div className="min-w-0 flex-1">
         <p className="text-sm font-bold">Borrador de Físico Declarado Protegido</p>
-        <p className="text-xs">{vivas} transacción(es) respaldadas en SQLite y en la nube. Inmune a borrado de caché del navegador.</p>
+        <p className="text-xs">
+          {enNube
+            ? `${vivas} transacción(es) respaldadas en SQLite y en la nube. Inmune a borrado de caché del navegador.`
+            : `${vivas} transacción(es) respaldadas en SQLite. Se guardarán en la nube cuando vuelva la conexión.`}
+        </p>
       </div>
       <button type="button" onClick={limpiar} title="Borrar borrador guardado (solicitará confirmación)"
         className="flex h-11 shrink-0 items-center gap-1 rounded-lg border border-red-300 px-3 text-sm font-bold text-red-700">

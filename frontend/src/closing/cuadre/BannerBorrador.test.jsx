@@ -17,3 +17,11 @@ describe('aviso del borrador protegido', () => {
     expect(onLimpiar).toHaveBeenCalledTimes(limpiezas);
   });
 });
+
+describe('aviso del borrador con la nube fuera de alcance', () => {
+  it('no dice que las filas están en la nube', () => {
+    render(<BannerBorrador vivas={2} onLimpiar={() => {}} enNube={false} />);
+    expect(screen.getByText('2 transacción(es) respaldadas en SQLite. Se guardarán en la nube cuando vuelva la conexión.')).toBeInTheDocument();
+    expect(screen.queryByText(/y en la nube/)).not.toBeInTheDocument();
+  });
+});

@@ -27,10 +27,9 @@ const VIGILAR_DESDE = 12 * POR_BLOQUE;
 const LISTOS_AL_ABRIR = 2;
 const MARGEN_VISTA = '100% 0px';
 
-// Placeholders by the method's mode and name.
-export function guiasDe(metodo) {
-  const lote = cuentaPorLote(metodo);
-  const nombre = bajo(metodo.id);
+// Placeholders by the method's name and mode.
+function guiasDe(id, lote) {
+  const nombre = bajo(id);
   return {
     referencia: lote ? 'Lote / Cierre' : 'Ej: 4821',
     banco: lote ? (nombre.includes('biopago') ? BANCO_BIOPAGO : BANCO_TERMINAL) : nombre === 'efectivo' ? 'N/A' : 'Ej: VZLA',
@@ -240,8 +239,8 @@ function AuditoriaLote({ metodo, entradas }) {
 function TablaFilas({ metodo, filas, entradas = [], tasa, faltante = false, onAgregar, onEditar, onQuitar, onAlternarModo, onAutollenar }) {
   const lote = cuentaPorLote(metodo);
   // The method list is rebuilt on every refresh: the rows must not follow.
-  // eslint-disable-next-line react-hooks/exhaustive-deps
-  const guias = useMemo(() => guiasDe(metodo), [metodo.id, lote]);
+  const { id } = metodo;
+  const guias = useMemo(() => guiasDe(id, lote), [id, lote]);
   const bancos = useSugerenciasBanco(filas);
   const enBloques = useRef([]);
   enBloques.current = useMemo(() => bloques(filas, enBloques.current), [filas]);

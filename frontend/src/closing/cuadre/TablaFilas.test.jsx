@@ -1,8 +1,10 @@
 // The table kept from key to key: its bank suggestions and its blocks of
-// rows follow every change, though unchanged parts are reused.
-import { describe, expect, it } from 'vitest';
-import { render } from '@testing-library/react';
-import TablaFilas from './TablaFilas.jsx';
+// rows follow every change, though unchanged parts are reused; a refresh
+// that changes nothing draws nothing again.
+import { describe, expect, it, vi } from 'vitest';
+import { render, screen } from '@testing-library/react';
+import TablaFilas, { mismaTabla } from './TablaFilas.jsx';
+import { METODOS_BASE } from './metodosArqueo.js';
 
 const METODO = { id: 'Pago Móvil' };
 const fila = (i, cambios = {}) => ({ id: `f${i}`, metodo: 'Pago Móvil', monto: '', moneda: 'VES', referencia: `R${i}`, banco: i % 2 ? 'Banesco' : 'BDV', cliente: '', ...cambios });
@@ -19,6 +21,9 @@ const PASOS = [
   ['la última fila fuera', (f) => f.slice(0, -1), ['Banesco', 'BDV']],
 ];
 
+const ANA = { pagoId: 'p1', facturaId: 'f1', numeroDocumento: 'F-1', cliente: 'Ana', ventaMonto: 10, referencia: '123456', verificado: true, cuentaReceptoraAlias: 'BNC 0191' };
+const LUIS = { pagoId: 'p2', facturaId: 'f2', numeroDocumento: 'F-2', cliente: 'Luis', ventaMonto: 5, referencia: '' };
+
 describe('TablaFilas', () => {
   it('las sugerencias de banco y las filas siguen cada cambio', () => {
     let filas = BASE;
@@ -32,5 +37,30 @@ describe('TablaFilas', () => {
       const montos = [...container.querySelectorAll('input[aria-label^="Monto de la fila"]')].map((i) => i.value);
       expect(montos, nombre).toEqual(filas.map((f) => f.monto));
     }
+  });
+
+  describe('un refresco rehace métodos y ventas: la tabla solo se pinta si algo cambió', () => {
+    const punto = METODOS_BASE.find((m) => m.id === 'Punto de Venta');
+    const fila = { id: 'a', metodo: 'Punto de Venta', monto: '', moneda: 'VES', banco: 'Terminal POS', referencia: '', cliente: 'Cierre de Lote' };
+    const manos = { onAgregar: vi.fn(), onEditar: vi.fn(), onQuitar: vi.fn(), onAlternarModo: vi.fn(), onAutollenar: vi.fn() };
+    const antes = { metodo: punto, filas: [fila], entradas: [ANA], tasa: 40, faltante: false, ...manos };
+    it.each([
+      ['el mismo contenido en objetos nuevos', { metodo: { ...punto }, filas: [fila], entradas: [{ ...ANA }] }, true],
+      ['una fila cambiada', { filas: [{ ...fila, monto: '5' }] }, false],
+      ['otro modo', { metodo: { ...punto, modoArqueo: 'individual' } }, false],
+      ['una venta más', { entradas: [ANA, LUIS] }, false],
+      ['otra tasa', { tasa: 41 }, false],
+    ])('%s', (_, cambios, igual) => {
+      expect(mismaTabla(antes, { ...antes, ...cambios })).toBe(igual);
+    });
+  });
+
+  it('la moneda definida en la historia del método no se cambia', () => {
+    const metodo = { id: 'Transferencia BNC', defaultMoneda: 'VES', modoArqueo: 'individual', monedaBloqueada: true };
+    const fila = { id: 'a', metodo: metodo.id, monto: '', moneda: 'VES', banco: '', referencia: '', cliente: '' };
+    render(<TablaFilas metodo={metodo} filas={[fila]} tasa={40} onAgregar={() => {}} onEditar={() => {}} onQuitar={() => {}} onAlternarModo={() => {}} />);
+    expect(screen.getByLabelText('Moneda de la fila 1')).toBeDisabled();
+    expect(screen.getByLabelText('Moneda de la fila 1')).toHaveAttribute('title', 'Moneda definida históricamente para este método');
+    expect(screen.getByText('🔒 Moneda definida históricamente para este método')).toBeInTheDocument();
   });
 });

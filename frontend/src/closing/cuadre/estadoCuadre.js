@@ -26,6 +26,8 @@ export function estadoInicial(fecha) {
     configurados: [],
     monedas: {},
     cierreExistente: null,
+    // The branch cloud's share of the date asked and not answered yet.
+    nubePendiente: false,
   };
 }
 
@@ -43,6 +45,10 @@ export function sumarConfigurados(actuales, nuevos) {
   return r;
 }
 
+// The previous list while the rebuilt one says the same, so a refresh that
+// finds nothing new changes nothing that follows the list.
+const mismoContenido = (nuevo, previo) => (JSON.stringify(nuevo) === JSON.stringify(previo) ? previo : nuevo);
+
 // Merges what is kept aside and rebuilds the method list, every custom
 // method of the previous list kept: once detected, listed for good.
 export function recalcular(prev, cambios = {}) {
@@ -51,7 +57,7 @@ export function recalcular(prev, cambios = {}) {
   const clientes = combinarClientes(s.locales.clientes, s.nube.clientes);
   const t = totales(esperados, s.nube.gastos);
   const extras = prev.metodos.filter((m) => m.isCustom);
-  const metodos = construirMetodosArqueo(METODOS_BASE, s.configurados, esperados, clientes, extras, s.monedas);
+  const metodos = mismoContenido(construirMetodosArqueo(METODOS_BASE, s.configurados, esperados, clientes, extras, s.monedas), prev.metodos);
   return { ...s, esperados, clientes, ...t, metodos };
 }
 

@@ -2,7 +2,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { SIN_OPERACION } from '../sinOperacion.js';
 import { kitArqueo } from './kitArqueo.js';
-import { nubeFalsa } from './nubeFalsa.js';
+import { nubeFalsa } from '../../pruebas/nubeFalsa.js';
 import {
   AVISO_GUARDADO, AVISO_SIN_GUARDADO, ESPERA_DUPLICADOS_MS, TEXTO_NUBE_OMITIDA, argumentosCuadre, guardarVerificacion,
 } from './guardarCuadre.js';

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { inicioVentana, leerNube, monedasHistoricas } from './lecturasNube.js';
 import { cuadresDeFecha } from './lecturasLocales.js';
 import { combinarEsperados, totales } from './figuras.js';
-import { nubeFalsa } from './nubeFalsa.js';
+import { nubeFalsa } from '../../pruebas/nubeFalsa.js';
 
 const SEDE = 'sede-1';
 const FECHA = '2026-03-07';

@@ -49,7 +49,11 @@ function indexar(clientes, metodos, kit) {
   return porClave;
 }
 
-export function reconciliarClientes(filas, clientes, metodos, autovalidados, esperados, tasa, kit, ahora = Date.now()) {
+// `conservarSinVenta`: the day's sales are not all known yet (the cloud's
+// share has not answered), so a row whose sale is not among them stays.
+export function reconciliarClientes(
+  filas, clientes, metodos, autovalidados, esperados, tasa, kit, ahora = Date.now(), { conservarSinVenta = false } = {},
+) {
   const lista = Array.isArray(metodos) ? metodos : [];
   const indice = indexar(clientes, lista, kit);
   const usadas = new Set();
@@ -124,7 +128,7 @@ export function reconciliarClientes(filas, clientes, metodos, autovalidados, esp
     if (movida !== undefined) return movida;
     // A row of a sale the day no longer shows: dropped unless the cashier
     // declared something of their own in it.
-    if (!(texto(fila.facturaId) || texto(fila.numeroDocumento) || tieneVenta(fila))) return fila;
+    if (conservarSinVenta || !(texto(fila.facturaId) || texto(fila.numeroDocumento) || tieneVenta(fila))) return fila;
     const a = numeroMonto(fila.monto);
     const usd = fila.moneda === 'VES' ? a / (tasa > 0 ? tasa : 1) : a;
     const v = tieneVenta(fila) ? fila.ventaCliente : 0;

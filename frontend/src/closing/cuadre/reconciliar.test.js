@@ -100,4 +100,12 @@ describe('reconciliación de las filas con los clientes del día', () => {
     const r = reconciliar([MOVIDA, fila({ id: 'r2', metodo: 'Zelle', cliente: 'Eva', monto: '5', moneda: 'USD' })], { Zelle: [ANA_ZELLE] });
     expect(r.filas.filter((f) => ['r1', 'r2'].includes(f.id)).map((f) => [f.id, f.updated_at])).toEqual([['r1', 1000], ['r2', 1]]);
   });
+
+  it('mientras faltan las ventas de la nube, la fila de una venta que no está se queda en su sitio', () => {
+    const deNube = fila({ id: 'n1', metodo: 'Zelle', cliente: 'Eva', pagoId: 'pn', facturaId: 'fn', ventaCliente: 20, moneda: 'USD' });
+    const tecleada = fila({ id: 't1', metodo: 'Zelle', monto: '4', referencia: 'A-2', moneda: 'USD' });
+    const conservada = reconciliarClientes([deNube, tecleada], {}, METODOS_BASE, AUTO, {}, TASA, kit, 1000, { conservarSinVenta: true });
+    expect(vista(conservada.filas, ['Zelle'])).toEqual([['Zelle', 'Eva', '', '', '', 'pn'], ['Zelle', '', '4', 'A-2', '', '']]);
+    expect(vista(reconciliar([deNube, tecleada]).filas, ['Zelle'])).toEqual([['Zelle', '', '4', 'A-2', '', '']]);
+  });
 });

@@ -4,10 +4,10 @@
 import { useCallback, useEffect, useMemo, useRef } from 'react';
 import { construirMetodosArqueo } from './metodosArqueo.js';
 import { kitArqueo } from './kitArqueo.js';
-import { viva } from './filas.js';
+import { posterioresA, viva } from './filas.js';
 import {
   aplicarSondeo, cargarBorrador, crearGuardadoBorrador, filaEnFoco, guardarAlSalir, iniciarSondeo, limpiarBorradores,
-  metodosCustom, metodosCustomDifieren, metodosQueFaltan, sedeReal,
+  metodosCustom, metodosCustomDifieren, metodosQueFaltan, sedeReal, sondearBorrador,
 } from './borrador.js';
 import { enLinea } from './lecturasNube.js';
 
@@ -31,15 +31,6 @@ const almacenLocal = () => {
   }
 };
 
-// The same list back while its content is the same, so a refresh that
-// rebuilds the methods with nothing new does not count as a change.
-export function useMismoContenido(valor) {
-  const ultimo = useRef({ valor, json: JSON.stringify(valor) });
-  const json = JSON.stringify(valor);
-  if (json !== ultimo.current.json) ultimo.current = { valor, json };
-  return ultimo.current.valor;
-}
-
 // Methods of `extra` this list lacks, appended; the same list when none.
 export function conMetodosQueFaltan(metodos, extra) {
   const faltan = metodosQueFaltan(metodos, extra ?? []);
@@ -48,13 +39,15 @@ export function conMetodosQueFaltan(metodos, extra) {
 
 // `urgente` (a ref) asks the next save to reach the cloud at once; the rows'
 // own hook sets it on a removal and after a synchronisation that changed
-// something.
+// something. `ultimoCuadre()`: when the date's last count was saved (a Date)
+// or null; the cloud's rows of before it are that count's and stay out.
 export function useBorradorArqueo({
   puente, leerAjustes, obtenerCliente, sede, fecha, filas, metodos, listo, urgente, editadoEn, setFilas, setMetodos,
+  ultimoCuadre = () => null,
 }) {
   const llamar = useCallback((op, ...a) => puente[op](...a), [puente]);
   const vivos = useRef({});
-  vivos.current = { sede, fecha, filas, metodos, leerAjustes, obtenerCliente };
+  vivos.current = { sede, fecha, filas, metodos, leerAjustes, obtenerCliente, ultimoCuadre };
   const guardado = useMemo(() => crearGuardadoBorrador({
     almacen: almacenLocal(),
     llamar,
@@ -69,7 +62,8 @@ export function useBorradorArqueo({
   const limpiando = useRef(false);
 
   // The draft read as the screen loads: the rows and the methods to use.
-  // `cliente` gives the client of the settings the load just read.
+  // `cliente` gives the client of the settings the load just read (one that
+  // gives none reads this till's drafts alone).
   const cargar = useCallback(async (estado, cliente = () => vivos.current.obtenerCliente()) => {
     const r = await cargarBorrador({
       sede: estado.sede,
@@ -141,6 +135,17 @@ export function useBorradorArqueo({
     };
   }, [listo, guardado, guardarVivo, soltarEspera]);
 
+  // The cloud's rows and custom methods into the screen's; the row being
+  // typed in stays as it is.
+  const tomarDeNube = useCallback((datos) => {
+    const enFoco = filaEnFoco();
+    const entrantes = { ...datos, transacciones: posterioresA(datos.transacciones, vivos.current.ultimoCuadre()) };
+    setFilas((previas) => aplicarSondeo(previas, entrantes, enFoco));
+    if (metodosCustomDifieren(vivos.current.metodos, datos.metodos_custom, kitArqueo)) {
+      setMetodos((previos) => conMetodosQueFaltan(previos, datos.metodos_custom));
+    }
+  }, [setFilas, setMetodos]);
+
   useEffect(() => {
     if (!listo || !sedeReal(sede)) return undefined;
     return iniciarSondeo({
@@ -151,14 +156,21 @@ export function useBorradorArqueo({
       enLinea,
       ultimaEdicion: () => editadoEn.current,
       documento: globalThis.document,
-    }, (datos) => {
-      const enFoco = filaEnFoco();
-      setFilas((previas) => aplicarSondeo(previas, datos, enFoco));
-      if (metodosCustomDifieren(vivos.current.metodos, datos.metodos_custom, kitArqueo)) {
-        setMetodos((previos) => conMetodosQueFaltan(previos, datos.metodos_custom));
-      }
-    });
-  }, [listo, sede, fecha, editadoEn, setFilas, setMetodos]);
+    }, tomarDeNube);
+  }, [listo, sede, fecha, editadoEn, tomarDeNube]);
+
+  // The cloud's draft of the date, read once as the screen loads while it
+  // paints this till's: merged in as a poll's answer (`tomarDeNube`).
+  // `cliente` gives the client of the settings the load just read.
+  const leerDeNube = useCallback(({ sede: s, fecha: f, cliente }) => (sedeReal(s) ? sondearBorrador({
+    sede: s,
+    fecha: f,
+    obtenerCliente: cliente,
+    leerAjustes: () => vivos.current.leerAjustes(),
+    enLinea,
+    ultimaEdicion: () => 0,
+    documento: null,
+  }) : Promise.resolve(null)), []);
 
   const limpiar = useCallback(async () => {
     limpiando.current = true;
@@ -184,5 +196,5 @@ export function useBorradorArqueo({
     if (sedeReal(sede)) for (const f of filas) if (viva(f)) n += 1;
     return n;
   }, [sede, filas]);
-  return { cargar, limpiar, vivas };
+  return { cargar, leerDeNube, tomarDeNube, limpiar, vivas };
 }

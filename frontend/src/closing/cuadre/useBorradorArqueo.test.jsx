@@ -2,7 +2,7 @@
 // change reaches the cloud, and what the 20-second poll does to the screen.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, renderHook } from '@testing-library/react';
-import { nubeFalsa } from './nubeFalsa.js';
+import { nubeFalsa } from '../../pruebas/nubeFalsa.js';
 import { METODOS_BASE } from './metodosArqueo.js';
 import { SONDEO_MS, ESPERA_NUBE_MS } from './borrador.js';
 import { useBorradorArqueo } from './useBorradorArqueo.js';

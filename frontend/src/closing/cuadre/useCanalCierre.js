@@ -1,18 +1,17 @@
 // The branch's realtime channel on its sales, payments and expenses: each
 // change calls `alCambio`. Rebuilt when the branch, date, zone or rate
 // change; let go when the screen closes. Failures stay quiet.
-import { useEffect, useRef } from 'react';
+import { useEffect, useEffectEvent } from 'react';
 import { sedeReal } from './lecturasNube.js';
 
 export function useCanalCierre({ obtenerCliente, sede, fecha, zona, tasa, alCambio }) {
-  const ultimo = useRef(alCambio);
-  ultimo.current = alCambio;
+  const avisarCambio = useEffectEvent((cliente, cambio) => alCambio(cliente, cambio));
   useEffect(() => {
     if (!sedeReal(sede)) return undefined;
     let vivo = true;
     let cliente = null;
     let canal = null;
-    const avisar = (cambio) => { if (vivo) ultimo.current(cliente, cambio); };
+    const avisar = (cambio) => { if (vivo) avisarCambio(cliente, cambio); };
     (async () => {
       try {
         const c = await obtenerCliente();

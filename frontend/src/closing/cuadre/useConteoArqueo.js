@@ -1,7 +1,8 @@
 // The count rows: laid out from the day's customer payments on loading, kept
 // in step with them on every change of the figures, and edited by the
 // cashier. A draft read on loading gives the rows instead.
-import { useCallback, useMemo, useRef, useState } from 'react';
+import { useCallback, useMemo, useRef } from 'react';
+import { useEstadoVivo } from '../../core/comun/useEstadoVivo.js';
 import { kitArqueo } from './kitArqueo.js';
 import { reconciliarClientes } from './reconciliar.js';
 import { agregarFila, autollenarMetodo, cambiarModo, editarFila, entradasDeMetodo, esperadoDe, quitarFila } from './filas.js';
@@ -19,8 +20,11 @@ export function conModos(metodos, modos) {
   return metodos.map((m) => (modos[m.id] && modos[m.id] !== m.modoArqueo ? { ...m, modoArqueo: modos[m.id] } : m));
 }
 
+// `e.nubePendiente`: the cloud's sales have not answered yet, so no row
+// goes for want of its sale.
 const reconciliarCon = (filas, e, modos) => reconciliarClientes(
-  filas, e.clientes, conModos(e.metodos, modos), e.autoValidados, e.esperados, e.tasa, kitArqueo,
+  filas, e.clientes, conModos(e.metodos, modos), e.autoValidados, e.esperados, e.tasa, kitArqueo, Date.now(),
+  { conservarSinVenta: e.nubePendiente === true },
 );
 
 const hayClientes = (clientes) => Object.values(clientes ?? {}).some((l) => Array.isArray(l) && l.length > 0);
@@ -28,12 +32,8 @@ const hayClientes = (clientes) => Object.values(clientes ?? {}).some((l) => Arra
 const SIN_AVISO = () => {};
 
 export function useConteoArqueo({ mostrarAviso = SIN_AVISO } = {}) {
-  const [filas, setFilas] = useState([]);
-  const [modos, setModos] = useState({});
-  const modosVivos = useRef(modos);
-  modosVivos.current = modos;
-  const actuales = useRef(filas);
-  actuales.current = filas;
+  const [filas, setFilas, leerFilas] = useEstadoVivo([]);
+  const [modos, setModos, leerModos] = useEstadoVivo({});
   const ultimo = useRef(null);
   // Read by the draft poll: when the cashier last touched the rows.
   const editadoEn = useRef(0);
@@ -46,23 +46,22 @@ export function useConteoArqueo({ mostrarAviso = SIN_AVISO } = {}) {
       if (r.editadoEn) editadoEn.current = r.editadoEn;
       return r.filas;
     });
-  }, []);
+  }, [setFilas]);
 
   // `borrador`: what the draft gave, when it gave rows.
   const alCargar = useCallback(async (estado, borrador = null) => {
     ultimo.current = estado;
     setModos({});
-    modosVivos.current = {};
     setFilas(borrador?.aplicado ? borrador.filas : reconciliarCon([], estado, {}).filas);
-  }, []);
+  }, [setFilas, setModos]);
 
   const alCambiarCifras = useCallback((estado) => {
     ultimo.current = estado;
     setFilas((prev) => {
-      const r = reconciliarCon(prev, estado, modosVivos.current);
+      const r = reconciliarCon(prev, estado, leerModos());
       return r.cambio ? r.filas : prev;
     });
-  }, []);
+  }, [setFilas, leerModos]);
 
   const sincronizar = useCallback(() => {
     const e = ultimo.current;
@@ -71,20 +70,19 @@ export function useConteoArqueo({ mostrarAviso = SIN_AVISO } = {}) {
       mostrarAviso('advertencia', AVISO_SIN_CLIENTES);
       return;
     }
-    const r = reconciliarCon(actuales.current, e, modosVivos.current);
+    const r = reconciliarCon(leerFilas(), e, leerModos());
     if (r.cambio) {
       urgente.current = true;
       setFilas(r.filas);
     }
     mostrarAviso(true, r.cambio ? AVISO_CORREGIDOS : AVISO_AL_DIA);
-  }, [mostrarAviso]);
+  }, [mostrarAviso, leerFilas, leerModos, setFilas]);
 
   // After a saved closing: the next count starts from nothing.
   const vaciar = useCallback(() => {
-    modosVivos.current = {};
     setModos({});
     setFilas([]);
-  }, []);
+  }, [setFilas, setModos]);
 
   const agregar = useCallback((metodo) => aplicar((prev) => agregarFila(prev, metodo)), [aplicar]);
   const editar = useCallback((id, campo, valor) => aplicar((prev) => editarFila(prev, id, campo, valor)), [aplicar]);
@@ -95,14 +93,13 @@ export function useConteoArqueo({ mostrarAviso = SIN_AVISO } = {}) {
 
   const alternarModo = useCallback((metodo) => {
     const e = ultimo.current;
-    const r = cambiarModo(actuales.current, metodo, entradasDeMetodo(e?.clientes, metodo.id, kitArqueo), {
+    const r = cambiarModo(leerFilas(), metodo, entradasDeMetodo(e?.clientes, metodo.id, kitArqueo), {
       kit: kitArqueo, tasa: e?.tasa ?? 1, autovalidados: e?.autoValidados,
     });
-    modosVivos.current = { ...modosVivos.current, [metodo.id]: r.metodo.modoArqueo };
     editadoEn.current = Date.now();
-    setModos(modosVivos.current);
+    setModos((m) => ({ ...m, [metodo.id]: r.metodo.modoArqueo }));
     setFilas(r.filas);
-  }, []);
+  }, [leerFilas, setFilas, setModos]);
 
   const autollenar = useCallback((metodo) => {
     const e = ultimo.current;
@@ -112,7 +109,7 @@ export function useConteoArqueo({ mostrarAviso = SIN_AVISO } = {}) {
   }, [aplicar]);
 
   return useMemo(() => ({
-    filas, setFilas, modos, editadoEn, urgente, alCargar, alCambiarCifras, sincronizar,
+    filas, setFilas, leerFilas, modos, editadoEn, urgente, alCargar, alCambiarCifras, sincronizar,
     agregar, editar, quitar, alternarModo, autollenar, vaciar,
-  }), [filas, modos, alCargar, alCambiarCifras, sincronizar, agregar, editar, quitar, alternarModo, autollenar, vaciar]);
+  }), [filas, setFilas, leerFilas, modos, alCargar, alCambiarCifras, sincronizar, agregar, editar, quitar, alternarModo, autollenar, vaciar]);
 }

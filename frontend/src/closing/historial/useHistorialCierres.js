@@ -6,6 +6,7 @@ import { enLinea as enLineaNavegador } from '../cuadre/lecturasNube.js';
 
 export const AVISO_IMPRESO = 'Comprobante de cierre enviado a la impresora.';
 export const PREFIJO_ERROR_IMPRESION = 'Error imprimiendo ticket: ';
+export const PREFIJO_ERROR_HISTORIAL = 'No se pudo leer el historial de cierres: ';
 
 const SIN_AVISO = () => {};
 
@@ -42,10 +43,11 @@ export function useHistorialCierres({ puente, mostrarAviso = SIN_AVISO, enLinea 
       if (mio === turno.current) setLista(l);
     } catch (e) {
       console.error('Error cargando historial de cierres:', e);
+      if (mio === turno.current) mostrarAviso(false, PREFIJO_ERROR_HISTORIAL + (e?.message ?? String(e)));
     } finally {
       if (mio === turno.current) setCargando(false);
     }
-  }, [puente, enLinea]);
+  }, [puente, enLinea, mostrarAviso]);
 
   const marcar = (id, si) => setImprimiendo((prev) => {
     const s = new Set(prev);

@@ -2,7 +2,7 @@
 // and save, its categories and their own-ticket marks.
 import { Minus, Plus, Star, Trash2 } from 'lucide-react';
 import { memo, useMemo } from 'react';
-import InterruptorPildora from './InterruptorPildora.jsx';
+import Interruptor from '../../core/campos/Interruptor.jsx';
 import OpcionesSalida from './OpcionesSalida.jsx';
 import {
   aModoImpresora, aModoPantalla, elegirSalida, esPantalla, escribirSalida, saleAPantalla, sinPrefijo, textoCategorias,
@@ -48,7 +48,7 @@ const TarjetaEstacion = memo(function TarjetaEstacion({
             Hacer Principal
           </button>
         )}
-        <InterruptorPildora activo={e.activa} etiqueta={e.activa ? 'Activa' : 'Pausada'} onCambio={(a) => cambiarYGuardar({ ...e, activa: a })} />
+        <Interruptor tamano="compacto" activo={e.activa} etiqueta={e.activa ? 'Activa' : 'Pausada'} onCambio={(a) => cambiarYGuardar({ ...e, activa: a })} />
         {!e.es_principal && (
           <button type="button" title="Eliminar estación" aria-label="Eliminar estación" onClick={() => onEliminar(e)} className="rounded p-1 text-red-500"><Trash2 size={16} /></button>
         )}

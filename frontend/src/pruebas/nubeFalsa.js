@@ -1,5 +1,6 @@
 // A stand-in for the cloud client in the page's tests: each table answers
-// its rows (or an error), every query and channel is recorded.
+// its rows, an error, or a promise of its rows (one that never settles is a
+// cloud that never answers); every query and channel is recorded.
 export function nubeFalsa(tablas = {}) {
   const consultas = [];
   const canales = [];
@@ -20,6 +21,7 @@ export function nubeFalsa(tablas = {}) {
         delete() { q.borrar = true; return b; },
         then(ok, mal) {
           const t = tablas[tabla];
+          if (typeof t?.then === 'function') return t.then((data) => ({ data, error: null })).then(ok, mal);
           const r = t instanceof Error ? { data: null, error: { message: t.message } } : { data: t ?? [], error: null };
           return Promise.resolve(r).then(ok, mal);
         },
