@@ -180,6 +180,12 @@ bool sigueEnCola(bd::Pool& db, const std::string& id) {
   return hay;
 }
 
+Resultado<bool> enLaCola(bd::Pool& db, const std::string& id) {
+  auto r = db.consultarFila(kFilaDe, {id}, [](const bd::Fila&) {});
+  if (!r) return fallo(r.error());
+  return *r;
+}
+
 namespace {
 
 std::string filtroDe(const Entidad& e) { return e.tabla + std::string(kFiltroId) + nube::escaparConsulta(e.id); }

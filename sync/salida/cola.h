@@ -31,6 +31,8 @@ Resultado<std::vector<OutboxItem>> leerRondaInmediata(bd::Pool& db, const std::s
 // Still pending: a row read with a round may have gone meanwhile (a removal
 // took it with it, or the worker sent it).
 bool sigueEnCola(bd::Pool& db, const std::string& id);
+// Still in the outbox, in whatever state.
+Resultado<bool> enLaCola(bd::Pool& db, const std::string& id);
 
 // An entity of a table whose queued rows each carry its whole state (an
 // open account): of its rows, the newest the cloud accepted supersedes every
