@@ -21,10 +21,16 @@ using nlohmann::json;
 
 namespace {
 
-json leerTabla(const FuentesVerificacion& f, const std::string& consulta) {
-  const auto r = pedir("GET", f.nubeUrl + "/rest/v1/" + consulta,
-                       {"apikey: " + f.nubeClave, "Authorization: Bearer " + f.nubeClave}, "", std::chrono::seconds(60));
+// The rows, or null when the cloud did not give them.
+json leerTabla(const std::string& url, const std::string& clave, const std::string& consulta) {
+  const auto r = pedir("GET", url + "/rest/v1/" + consulta, {"apikey: " + clave, "Authorization: Bearer " + clave}, "",
+                       std::chrono::seconds(60));
   json j = json::parse(r.cuerpo, nullptr, false);
+  return r.estado == 200 && j.is_array() ? j : json();
+}
+
+json leerTabla(const FuentesVerificacion& f, const std::string& consulta) {
+  json j = leerTabla(f.nubeUrl, f.nubeClave, consulta);
   return j.is_array() ? j : json::array();
 }
 
@@ -405,6 +411,27 @@ Resultado verificar(const FuentesVerificacion& f, Registro& reg) {
     if (!leida) r.salidaRestante.push_back(nombre + ": no se pudo leer Sync_Outbox");
   }
   return r;
+}
+
+std::optional<FilasGuardadas> filasGuardadas(const std::string& nubeUrl, const std::string& nubeClave) {
+  FilasGuardadas g;
+  for (const char* tabla : {"ventas_facturas", "anulaciones_venta", "cierres_caja", "cierres_transacciones"}) {
+    const json filas = leerTabla(nubeUrl, nubeClave, std::string(tabla) + "?select=id");
+    if (!filas.is_array()) return std::nullopt;
+    auto& ids = g[tabla];
+    for (const auto& f : filas) ids.insert(texto(f, "id"));
+  }
+  return g;
+}
+
+std::vector<std::string> perdidas(const FilasGuardadas& antes, const FilasGuardadas& despues) {
+  std::vector<std::string> v;
+  for (const auto& [tabla, ids] : antes) {
+    const auto it = despues.find(tabla);
+    for (const auto& id : ids)
+      if (it == despues.end() || !it->second.contains(id)) v.push_back(tabla + " " + id);
+  }
+  return v;
 }
 
 }  // namespace campana

@@ -2,6 +2,9 @@
 // The comparison at the end: the cloud (the stand-in's REST, read with its
 // key and without the proxy), the till's SQLite and the campaign's record of
 // what the till acknowledged.
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,14 @@ struct FuentesVerificacion {
 };
 
 Resultado verificar(const FuentesVerificacion& f, Registro& reg);
+
+// The ids the cloud holds in the tables no write ever takes a row from
+// (invoices, voids, closings and their lines), by table; empty when any of
+// them cannot be read.
+using FilasGuardadas = std::map<std::string, std::set<std::string>>;
+std::optional<FilasGuardadas> filasGuardadas(const std::string& nubeUrl, const std::string& nubeClave);
+// Each row of `antes` that `despues` lacks, as "table id".
+std::vector<std::string> perdidas(const FilasGuardadas& antes, const FilasGuardadas& despues);
 
 // The rows still in the outbox (only those still to send, when
 // `soloPendientes`), one text each; `leida` false when it cannot be read.
