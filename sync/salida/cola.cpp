@@ -180,11 +180,14 @@ bool sigueEnCola(bd::Pool& db, const std::string& id) {
   return hay;
 }
 
-Resultado<bool> enLaCola(bd::Pool& db, const std::string& id) {
-  auto r = db.consultarFila(kFilaDe, {id}, [](const bd::Fila&) {});
+Resultado<int64_t> lugarEnCola(bd::Pool& db, const std::string& id) {
+  int64_t lugar = 0;
+  auto r = db.consultarFila(kFilaDe, {id}, [&](const bd::Fila& f) { lugar = f.entero(0); });
   if (!r) return fallo(r.error());
-  return *r;
+  return lugar;
 }
+
+std::optional<Entidad> entidadDeFila(const OutboxItem& fila) { return entidadDe(fila); }
 
 namespace {
 

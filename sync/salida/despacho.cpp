@@ -5,8 +5,10 @@
 #include <set>
 
 #include "core/app/app.h"
+#include "platform/registro.h"
 #include "sync/salida/anulacion.h"
 #include "sync/salida/cola.h"
+#include "sync/salida/en_serie.h"
 #include "sync/salida/rest.h"
 #include "sync/salida/venta.h"
 
@@ -97,11 +99,31 @@ Resultado<void> despacharSalida(App& app, bd::Pool& db, const OutboxItem& fila, 
                                 http::Cliente& cliente, const std::string& url, const std::string& clave,
                                 std::string& token) {
   Retenida retenida(app.estado<FilasEnEnvio>(), fila.ID);
-  auto sigue = enLaCola(db, fila.ID);
-  if (!sigue) return fallo("no se pudo leer la cola: " + sigue.error().mensaje);
-  if (!*sigue) return {};
-  auto r = despacharUna(app, fila, payload, cliente, url, clave, token);
-  if (r) borrarEnviada(db, fila);
+  auto enviar = [&]() -> Resultado<void> {
+    auto lugar = lugarEnCola(db, fila.ID);
+    if (!lugar) return fallo("no se pudo leer la cola: " + lugar.error().mensaje);
+    if (*lugar == 0) return {};
+    auto r = despacharUna(app, fila, payload, cliente, url, clave, token);
+    if (r) borrarEnviada(db, fila);
+    return r;
+  };
+  const auto entidad = entidadDeFila(fila);
+  if (!entidad) return enviar();
+  Resultado<void> r;
+  enSerieEsperando(app, *entidad, [&] {
+    // A newer row of the entity decides what the cloud ends up holding.
+    if (fila.Operacion == "UPSERT") {
+      auto lugar = lugarEnCola(db, fila.ID);
+      auto ultima = ultimaFilaDe(db, *entidad);
+      if (lugar && ultima && *lugar > 0 && *ultima > *lugar) {
+        logf("[SyncWorker] Item {} ({}) superado por una fila más nueva de {} {}: no se envía.", fila.ID, fila.Entidad,
+             entidad->tabla, entidad->id);
+        borrarEnviada(db, fila);
+        return;
+      }
+    }
+    r = enviar();
+  });
   return r;
 }
 

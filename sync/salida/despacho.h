@@ -69,7 +69,9 @@ Regla reglaDeSalida(const OutboxItem& fila, const nlohmann::json& payload);
 // being held that has left `db` meanwhile (sent by the other path, or made
 // moot by a newer state) is not sent and counts as accepted, and an
 // accepted row leaves `db` (with the older rows it supersedes) before it is
-// let go, so no earlier read of it sends it again.
+// let go, so no earlier read of it sends it again. A row of a whole-state
+// entity goes in that entity's turn (en_serie.h), and a copy of it with a
+// newer row of the entity queued is dropped unsent, as accepted.
 Resultado<void> despacharSalida(App& app, bd::Pool& db, const OutboxItem& fila, const nlohmann::json& payload,
                                 http::Cliente& cliente, const std::string& url, const std::string& clave,
                                 std::string& token);
