@@ -250,7 +250,8 @@ int main(int argc, char** argv) {
     if (!nube.iniciar(true)) decir("la nube no volvió a arrancar");
     const auto despues = filasGuardadas(nube.url(), clave);
     proxy.destino(nube.puerto());
-    std::string sobre = "no se pudieron leer sus tablas";
+    std::string sobre = antes ? "no se pudieron leer sus tablas al volver a arrancar"
+                              : "no se pudieron leer sus tablas antes del kill";
     if (antes && despues) {
       std::size_t guardadas = 0;
       for (const auto& [tabla, ids] : *antes) guardadas += ids.size();
@@ -324,13 +325,10 @@ int main(int argc, char** argv) {
 
   std::vector<std::pair<std::string, std::string>> bases;
   for (auto& c : cajas) bases.emplace_back(c->nombre(), c->base());
-  FuentesVerificacion fv{nube.url(), clave, kSede, bases, o.carpeta + "/proxy.log", o.carpeta + "/proxy-cuerpos.log"};
+  FuentesVerificacion fv{nube.url(), clave, kSede, bases, o.carpeta + "/proxy.log", o.carpeta + "/proxy-cuerpos.log",
+                         nubePerdio};
   Resultado r = verificar(fv, reg);
   r.integridad = integridadMal;
-  for (auto& h : nubePerdio) {
-    ++r.faltan;
-    r.hallazgos.push_back(std::move(h));
-  }
   for (auto& c : cajas) c->terminar();
   proxy.detener();
   nube.terminar();

@@ -35,6 +35,8 @@ struct FuentesVerificacion {
   std::vector<std::pair<std::string, std::string>> bases;  // each till's name and database file
   std::string registroProxy;  // "#n ... falla=X" lines
   std::string cuerposProxy;   // "n<TAB>body" lines
+  // Rows missing found during the run ("table id"), traced here.
+  std::vector<Hallazgo> previos;
 };
 
 Resultado verificar(const FuentesVerificacion& f, Registro& reg);
@@ -44,11 +46,13 @@ Resultado verificar(const FuentesVerificacion& f, Registro& reg);
 // them cannot be read.
 using FilasGuardadas = std::map<std::string, std::set<std::string>>;
 std::optional<FilasGuardadas> filasGuardadas(const std::string& nubeUrl, const std::string& nubeClave);
-// Each row of `antes` that `despues` lacks, as "table id".
+// Each row of `antes` that `despues` lacks, as "table id" (an invoice by its id_pos).
 std::vector<std::string> perdidas(const FilasGuardadas& antes, const FilasGuardadas& despues);
 
 // The rows still in the outbox (only those still to send, when
 // `soloPendientes`), one text each; `leida` false when it cannot be read.
+// Rows their writer keeps once it sent them ('enviado', a debt payment sent
+// at once) are done: their change is checked in the cloud like any other.
 std::vector<std::string> filasSalida(const std::string& baseCaja, bool& leida, bool soloPendientes = false);
 
 // PRAGMA integrity_check: "ok" or what it found.
