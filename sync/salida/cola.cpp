@@ -180,6 +180,15 @@ bool sigueEnCola(bd::Pool& db, const std::string& id) {
   return hay;
 }
 
+Resultado<int64_t> lugarEnCola(bd::Pool& db, const std::string& id) {
+  int64_t lugar = 0;
+  auto r = db.consultarFila(kFilaDe, {id}, [&](const bd::Fila& f) { lugar = f.entero(0); });
+  if (!r) return fallo(r.error());
+  return lugar;
+}
+
+std::optional<Entidad> entidadDeFila(const OutboxItem& fila) { return entidadDe(fila); }
+
 namespace {
 
 std::string filtroDe(const Entidad& e) { return e.tabla + std::string(kFiltroId) + nube::escaparConsulta(e.id); }

@@ -31,6 +31,8 @@ Resultado<std::vector<OutboxItem>> leerRondaInmediata(bd::Pool& db, const std::s
 // Still pending: a row read with a round may have gone meanwhile (a removal
 // took it with it, or the worker sent it).
 bool sigueEnCola(bd::Pool& db, const std::string& id);
+// The row's place in the outbox (in whatever state), 0 once it has gone.
+Resultado<int64_t> lugarEnCola(bd::Pool& db, const std::string& id);
 
 // An entity of a table whose queued rows each carry its whole state (an
 // open account): of its rows, the newest the cloud accepted supersedes every
@@ -38,6 +40,8 @@ bool sigueEnCola(bd::Pool& db, const std::string& id);
 struct Entidad {
   std::string tabla, id;
 };
+// The entity a row carries the state of, if it is such a row.
+std::optional<Entidad> entidadDeFila(const OutboxItem& fila);
 
 // Accepted: the row goes, and with it every older row of its entity, which
 // would otherwise reach the cloud after it (a table shown open again). A

@@ -1,12 +1,14 @@
 #include "sync/salida/despacho.h"
 
 #include <condition_variable>
-#include <map>
-#include <memory>
 #include <mutex>
+#include <set>
 
 #include "core/app/app.h"
+#include "platform/registro.h"
 #include "sync/salida/anulacion.h"
+#include "sync/salida/cola.h"
+#include "sync/salida/en_serie.h"
 #include "sync/salida/rest.h"
 #include "sync/salida/venta.h"
 
@@ -57,16 +59,35 @@ Regla reglaDeSalida(const OutboxItem& fila, const nlohmann::json& payload) {
 
 namespace {
 
-// The worker and the immediate flush may pick the same row at once: one of
-// them sends it, and the other takes that send's outcome instead of sending
-// it again (a keyless write would be stored twice).
+// The worker and the immediate flush may pick the same row at once, each
+// from its own earlier read: one of them holds it while sending, the other
+// waits and then finds it gone if that send was accepted.
 struct FilasEnEnvio {
-  struct Envio {
-    bool hecho = false, exito = false;
-  };
   std::mutex m;
   std::condition_variable libre;
-  std::map<std::string, std::shared_ptr<Envio>> enCurso;
+  std::set<std::string> enCurso;
+};
+
+class Retenida {
+ public:
+  Retenida(FilasEnEnvio& f, const std::string& id) : f_(f), id_(id) {
+    std::unique_lock l(f_.m);
+    f_.libre.wait(l, [&] { return !f_.enCurso.contains(id_); });
+    f_.enCurso.insert(id_);
+  }
+  ~Retenida() {
+    {
+      std::lock_guard l(f_.m);
+      f_.enCurso.erase(id_);
+    }
+    f_.libre.notify_all();
+  }
+  Retenida(const Retenida&) = delete;
+  Retenida& operator=(const Retenida&) = delete;
+
+ private:
+  FilasEnEnvio& f_;
+  const std::string& id_;
 };
 
 Resultado<void> despacharUna(App& app, const OutboxItem& fila, const nlohmann::json& payload, http::Cliente& cliente,
@@ -74,30 +95,35 @@ Resultado<void> despacharUna(App& app, const OutboxItem& fila, const nlohmann::j
 
 }  // namespace
 
-Resultado<void> despacharSalida(App& app, const OutboxItem& fila, const nlohmann::json& payload,
+Resultado<void> despacharSalida(App& app, bd::Pool& db, const OutboxItem& fila, const nlohmann::json& payload,
                                 http::Cliente& cliente, const std::string& url, const std::string& clave,
                                 std::string& token) {
-  auto& f = app.estado<FilasEnEnvio>();
-  std::shared_ptr<FilasEnEnvio::Envio> mio;
-  while (!mio) {
-    std::unique_lock l(f.m);
-    auto it = f.enCurso.find(fila.ID);
-    if (it == f.enCurso.end()) {
-      mio = f.enCurso[fila.ID] = std::make_shared<FilasEnEnvio::Envio>();
-      break;
+  Retenida retenida(app.estado<FilasEnEnvio>(), fila.ID);
+  auto enviar = [&]() -> Resultado<void> {
+    auto lugar = lugarEnCola(db, fila.ID);
+    if (!lugar) return fallo("no se pudo leer la cola: " + lugar.error().mensaje);
+    if (*lugar == 0) return {};
+    auto r = despacharUna(app, fila, payload, cliente, url, clave, token);
+    if (r) borrarEnviada(db, fila);
+    return r;
+  };
+  const auto entidad = entidadDeFila(fila);
+  if (!entidad) return enviar();
+  Resultado<void> r;
+  enSerieEsperando(app, *entidad, [&] {
+    // A newer row of the entity decides what the cloud ends up holding.
+    if (fila.Operacion == "UPSERT") {
+      auto lugar = lugarEnCola(db, fila.ID);
+      auto ultima = ultimaFilaDe(db, *entidad);
+      if (lugar && ultima && *lugar > 0 && *ultima > *lugar) {
+        logf("[SyncWorker] Item {} ({}) superado por una fila más nueva de {} {}: no se envía.", fila.ID, fila.Entidad,
+             entidad->tabla, entidad->id);
+        borrarEnviada(db, fila);
+        return;
+      }
     }
-    auto otro = it->second;
-    f.libre.wait(l, [&] { return otro->hecho; });
-    if (otro->exito) return {};
-  }
-  auto r = despacharUna(app, fila, payload, cliente, url, clave, token);
-  {
-    std::lock_guard l(f.m);
-    mio->hecho = true;
-    mio->exito = r.has_value();
-    f.enCurso.erase(fila.ID);
-  }
-  f.libre.notify_all();
+    r = enviar();
+  });
   return r;
 }
 

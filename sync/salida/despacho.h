@@ -35,7 +35,10 @@
 
 namespace tarvo {
 class App;
+namespace bd {
+class Pool;
 }
+}  // namespace tarvo
 
 namespace tarvo::salida {
 
@@ -61,8 +64,15 @@ enum class Regla { Cuadre = 1, AbonoCredito, Anulacion, ActualizacionVenta, Vent
 
 Regla reglaDeSalida(const OutboxItem& fila, const nlohmann::json& payload);
 
-// Calls exactly one sender, the one the rules pick.
-Resultado<void> despacharSalida(App& app, const OutboxItem& fila, const nlohmann::json& payload,
+// Calls exactly one sender, the one the rules pick, with the row held
+// against the other path (worker or immediate flush): a row read before
+// being held that has left `db` meanwhile (sent by the other path, or made
+// moot by a newer state) is not sent and counts as accepted, and an
+// accepted row leaves `db` (with the older rows it supersedes) before it is
+// let go, so no earlier read of it sends it again. A row of a whole-state
+// entity goes in that entity's turn (en_serie.h), and a copy of it with a
+// newer row of the entity queued is dropped unsent, as accepted.
+Resultado<void> despacharSalida(App& app, bd::Pool& db, const OutboxItem& fila, const nlohmann::json& payload,
                                 http::Cliente& cliente, const std::string& url, const std::string& clave,
                                 std::string& token);
 

@@ -58,10 +58,13 @@ class Vaciado {
       for (const OutboxItem& fila : *filas) {
         if (!sigueEnCola(db_, fila.ID) || esperaSuVenta(db_, fila)) continue;
         const std::string error = enviar(fila);
+        // An accepted row has already left the outbox with its dispatch.
         if (error.empty() || error.find("idx_unica_mesa_abierta") != std::string::npos) {
-          if (!error.empty()) avisarMesaYaAbierta(app_, fila);
+          if (!error.empty()) {
+            avisarMesaYaAbierta(app_, fila);
+            borrarEnviada(db_, fila);
+          }
           cloudCircuitBreaker(app_).recordSuccess();
-          borrarEnviada(db_, fila);
           ++r.enviadas;
           ++exitos;
           continue;
@@ -82,7 +85,7 @@ class Vaciado {
     auto payload = nlohmann::json::parse(fila.Payload, nullptr, false);
     if (!payload.is_object()) return "payload JSON inválido";
     std::string token = token_;
-    auto r = despacharSalida(app_, fila, payload, cliente_, url_, clave_, token);
+    auto r = despacharSalida(app_, db_, fila, payload, cliente_, url_, clave_, token);
     // A sender's own renewal serves the following rows too.
     if (token != token_) usar(token);
     if (r) return {};

@@ -112,23 +112,21 @@ bool TrabajadorSalida::ronda(bd::Pool& db) {
   // Every token this batch sent, so that none is stored or logged.
   std::vector<std::string> tokens{token};
   logf("[SyncWorker] {} items pendientes encontrados.", lote->size());
-  // The cloud recognises a re-sent row by its key, so losing these removals
-  // to a stop only sends them again: one commit for the batch, not one each.
+  // The dispatch takes each accepted row out as the cloud confirms it; what
+  // is left here are the rows dropped after a refusal, which the cloud
+  // would refuse again, so losing their removal to a stop costs one more
+  // try: one commit for them all.
   std::vector<OutboxItem> aceptadas;
   std::size_t enviadas = 0;
   bool limpio = true;
   for (const OutboxItem& fila : *lote) {
-    // A sale accepted earlier in this batch releases its changes now.
-    if (cambiaUnaVenta(fila)) {
-      borrarEnviadas(db, aceptadas);
-      aceptadas.clear();
-      if (esperaSuVenta(db, fila)) {
-        limpio = false;
-        continue;
-      }
+    // A sale accepted earlier in this batch has already gone: its changes go now.
+    if (cambiaUnaVenta(fila) && esperaSuVenta(db, fila)) {
+      limpio = false;
+      continue;
     }
     std::string tokenFila = token;
-    const std::string error = enviar(fila, tokenFila);
+    const std::string error = enviar(db, fila, tokenFila);
     if (tokenFila != token) tokens.push_back(tokenFila);
     if (!error.empty()) limpio = false;
     if (!resolver(db, fila, error, tokens, aceptadas)) break;
@@ -138,10 +136,10 @@ bool TrabajadorSalida::ronda(bd::Pool& db) {
   return limpio && enviadas == lote->size() && static_cast<int>(enviadas) >= a_.limiteLote;
 }
 
-std::string TrabajadorSalida::enviar(const OutboxItem& fila, std::string& token) {
+std::string TrabajadorSalida::enviar(bd::Pool& db, const OutboxItem& fila, std::string& token) {
   auto payload = nlohmann::json::parse(fila.Payload, nullptr, false);
   if (!payload.is_object()) return "payload JSON inválido";
-  auto r = despacharSalida(app_, fila, payload, cliente_, destino_.url, destino_.clave, token);
+  auto r = despacharSalida(app_, db, fila, payload, cliente_, destino_.url, destino_.clave, token);
   if (r) return {};
   // A sender's failure must always say something: an empty text reads as success.
   return r.error().mensaje.empty() ? "error sin texto" : r.error().mensaje;
@@ -151,7 +149,6 @@ bool TrabajadorSalida::resolver(bd::Pool& db, const OutboxItem& fila, const std:
                                 const std::vector<std::string>& tokens, std::vector<OutboxItem>& aceptadas) {
   if (error.empty()) {
     cloudCircuitBreaker(app_).recordSuccess();
-    aceptadas.push_back(fila);
     logf("[SyncWorker] Item {} ({}) sincronizado exitosamente.", fila.ID, fila.Entidad);
     return true;
   }

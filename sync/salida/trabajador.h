@@ -59,10 +59,10 @@ class TrabajadorSalida {
   bool ronda(bd::Pool& db);
 
  private:
-  // "" when the cloud accepted the row.
-  std::string enviar(const OutboxItem& fila, std::string& token);
-  // False when the batch must stop here. An accepted row joins `aceptadas`,
-  // whose removal the round commits together.
+  // "" when the cloud accepted the row, which has then left the outbox.
+  std::string enviar(bd::Pool& db, const OutboxItem& fila, std::string& token);
+  // False when the batch must stop here. A row dropped after a refusal
+  // joins `aceptadas`, whose removal the round commits together.
   bool resolver(bd::Pool& db, const OutboxItem& fila, const std::string& error,
                 const std::vector<std::string>& tokens, std::vector<OutboxItem>& aceptadas);
 

@@ -13,9 +13,10 @@ using namespace std::chrono_literals;
 
 class Inmediato : public pruebas::EntornoSalida {
  protected:
-  salida::ResultadoInmediato vaciar() {
+  // At `hora` when given, else at the fixture's now.
+  salida::ResultadoInmediato vaciar(std::optional<std::chrono::system_clock::time_point> hora = std::nullopt) {
     salida::AjustesInmediato a;
-    a.reloj = [this] { return ahora(); };
+    a.reloj = [this, hora] { return hora ? *hora : ahora(); };
     a.azar = medio();
     a.renovar = [this](App&) -> Resultado<std::string> {
       ++renovaciones;
@@ -183,6 +184,56 @@ TEST_F(Inmediato, LaCopiaMasNuevaDeUnaCuentaSeLlevaLasAnteriores) {
   EXPECT_FALSE(r.error.has_value());
   EXPECT_EQ(enviadosHastaAhora(), (std::vector<std::string>{"copia-2", "otra"}));
   EXPECT_EQ(valor("SELECT COUNT(*) FROM Sync_Outbox"), "0");
+}
+
+struct Solape {
+  const char* nombre;
+  std::vector<std::string> lote;  // the worker's batch, oldest first: "pago" is the keyless row
+  int enviadasDelVaciado;
+};
+
+// The worker and the flush each read their rows before sending them: a
+// keyless row one of them sent must not go again from the other's earlier
+// read while the worker's batch is still going (the cloud would store it
+// twice). The flush runs while the worker sends the batch's other row, one
+// the flush's own read does not take (not yet due at its time).
+TEST_F(Inmediato, UnaFilaEnviadaPorUnoNoLaEnviaOtraVezElOtro) {
+  const Solape casos[] = {
+      {"el trabajador la envió y el vaciado la lee", {"pago", "otra"}, 0},
+      {"el vaciado la envió y el lote del trabajador la tiene", {"otra", "pago"}, 1},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    sql("DELETE FROM Sync_Outbox");
+    {
+      std::lock_guard lk(m);
+      enviados.clear();
+    }
+    const auto hora = ahora();
+    for (std::size_t i = 0; i < c.lote.size(); ++i) {
+      const bool pago = c.lote[i] == "pago";
+      encolar(c.lote[i], pago ? "ventas_pagos" : "productos", pago ? "INSERT" : "UPSERT",
+              R"({"factura_id":"f1","monto":5})", 300 - 100 * static_cast<int>(i));
+    }
+    sql("UPDATE Sync_Outbox SET proximo_intento = ? WHERE id = 'otra'", {salida::textoUtc(hora + 5s)});
+
+    auto& t = salida::emisoresSalida(app);
+    const salida::Emisor falso = t.rest;
+    std::optional<salida::ResultadoInmediato> delVaciado;
+    t.rest = [&, falso](App& a, const salida::OutboxItem& f, const nlohmann::json& p, http::Cliente& cl,
+                        const std::string& url, const std::string& clave, std::string& tok) {
+      auto r = falso(a, f, p, cl, url, clave, tok);
+      if (f.ID == "otra" && !delVaciado) delVaciado = vaciar(hora);
+      return r;
+    };
+    correr(1, 10s);
+    t.rest = falso;
+
+    ASSERT_TRUE(delVaciado.has_value());
+    EXPECT_EQ(delVaciado->enviadas, c.enviadasDelVaciado);
+    EXPECT_EQ(enviadosHastaAhora(), c.lote);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Sync_Outbox"), "0");
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "sync/salida/cola.h"
+#include "sync/salida/en_serie.h"
 #include "sync/tests/salida_entorno.h"
 
 namespace tarvo {
@@ -118,6 +119,53 @@ TEST_F(TrabajadorSalidaTest, LaRemocionDeUnaCuentaSeLlevaSusCopiasAnterioresYNoL
   encolar("remocion-2", "pos_cuentas_abiertas?id=eq.m1", "DELETE", "{}", 70);
   salida::borrarEnviada(db(), salida::OutboxItem{"remocion-2", "pos_cuentas_abiertas?id=eq.m1", "DELETE", "{}", 0});
   EXPECT_EQ(valor("SELECT COUNT(*) FROM Sync_Outbox"), "1");
+}
+
+// A copy of an account older than a row of it still queued is moot: the
+// newer row decides what the cloud holds, and the old one sent first would
+// show a charged table open for a while.
+TEST_F(TrabajadorSalidaTest, UnaCopiaConUnaFilaMasNuevaDeSuCuentaEnColaNoSeEnvia) {
+  struct Caso {
+    const char* nombre;
+    std::string entidad, operacion, payload;
+  };
+  const Caso casos[] = {
+      {"una remoción más nueva", "pos_cuentas_abiertas?id=eq.m1", "DELETE", "{}"},
+      {"una copia más nueva", "pos_cuentas_abiertas", "UPSERT", R"({"id":"m1","total":9})"},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    sql("DELETE FROM Sync_Outbox");
+    {
+      std::lock_guard lk(m);
+      enviados.clear();
+    }
+    encolar("copia-vieja", "pos_cuentas_abiertas", "UPSERT", R"({"id":"m1","total":5})", 300);
+    encolar("otra-cuenta", "pos_cuentas_abiertas", "UPSERT", R"({"id":"m10"})", 250);
+    encolar("nueva", c.entidad, c.operacion, c.payload, 200);
+    correr(1, 1s);
+    EXPECT_EQ(enviadosHastaAhora(), (std::vector<std::string>{"otra-cuenta", "nueva"}));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM Sync_Outbox"), "0");
+  }
+}
+
+// The live removal of an account that comes while the worker sends one of
+// its copies goes after that send, never ahead of it.
+TEST_F(TrabajadorSalidaTest, UnRetiroEnVivoDuranteElEnvioDeUnaCopiaVaDespues) {
+  encolar("copia", "pos_cuentas_abiertas", "UPSERT", R"({"id":"m1"})", 300);
+  std::vector<std::string> orden;
+  auto& t = salida::emisoresSalida(app);
+  const salida::Emisor falso = t.rest;
+  t.rest = [&, falso](App& a, const salida::OutboxItem& f, const nlohmann::json& p, http::Cliente& cl,
+                      const std::string& url, const std::string& clave, std::string& tok) {
+    salida::enSerie(a, {"pos_cuentas_abiertas", "m1"}, [&] { orden.push_back("retiro en vivo"); });
+    auto r = falso(a, f, p, cl, url, clave, tok);
+    orden.push_back("copia enviada");
+    return r;
+  };
+  correr(1, 1s);
+  t.rest = falso;
+  EXPECT_EQ(orden, (std::vector<std::string>{"copia enviada", "retiro en vivo"}));
 }
 
 TEST_F(TrabajadorSalidaTest, LosCambiosDeUnaVentaEsperanAQueLaVentaSeVaya) {

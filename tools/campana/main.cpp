@@ -213,8 +213,12 @@ int main(int argc, char** argv) {
 
   // Kill points: operation numbers drawn from the seed, each of one till
   // or (when it keeps its tables) of the stand-in (-1).
+  // The last kill, when the stand-in keeps its tables, is the stand-in's
+  // halfway through the faults after the load, once the outbox has put most
+  // of the load in its tables.
+  const bool nubeEnLaCola = nube.conDatos() && o.muertes >= 2;
   std::map<int, int> muertes;
-  while (static_cast<int>(muertes.size()) < std::min(o.muertes, o.operaciones - 1)) {
+  while (static_cast<int>(muertes.size()) < std::min(o.muertes - (nubeEnLaCola ? 1 : 0), o.operaciones - 1)) {
     const int n = az.entre(1, o.operaciones - 1);
     const int quien = nube.conDatos() && az.prob(0.3) ? -1 : az.entre(0, o.cajas - 1);
     muertes.emplace(n, quien);
@@ -235,12 +239,31 @@ int main(int argc, char** argv) {
     if (!caja.arrancar()) decir(caja.nombre() + " no volvió a arrancar");
     caja.disponibilidad().lista();
   };
-  auto matarNube = [&](int n) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(Azar(o.semilla ^ static_cast<uint64_t>(n)).entre(0, 400)));
+  // Rows the stand-in had stored before a kill and lacked after its restart.
+  std::vector<Hallazgo> nubePerdio;
+  auto matarNube = [&](const std::string& cuando) {
+    // Read straight before the kill, and again before the tills can reach
+    // the restarted stand-in: nothing may write in between but what was in
+    // flight at the kill.
+    const auto antes = filasGuardadas(nube.url(), clave);
     nube.matar();
     if (!nube.iniciar(true)) decir("la nube no volvió a arrancar");
+    const auto despues = filasGuardadas(nube.url(), clave);
     proxy.destino(nube.puerto());
-    decir(fmt::format("kill -9 de la nube tras la operación {}", n));
+    std::string sobre = antes ? "no se pudieron leer sus tablas al volver a arrancar"
+                              : "no se pudieron leer sus tablas antes del kill";
+    if (antes && despues) {
+      std::size_t guardadas = 0;
+      for (const auto& [tabla, ids] : *antes) guardadas += ids.size();
+      const auto faltan = perdidas(*antes, *despues);
+      for (const auto& f : faltan)
+        nubePerdio.push_back(
+            {"falta", "nube", f, "guardada antes del kill -9 " + cuando + ", ausente al volver a arrancar", ""});
+      sobre = fmt::format("{} filas guardadas, {} perdidas", guardadas, faltan.size());
+    } else {
+      nubePerdio.push_back({"falta", "nube", "kill -9 " + cuando, sobre, ""});
+    }
+    decir(fmt::format("kill -9 de la nube {}: {}", cuando, sobre));
   };
 
   Registro reg;
@@ -253,14 +276,25 @@ int main(int argc, char** argv) {
     if (it == muertes.end()) return;
     std::lock_guard g(mMuerte);
     ++muertesHechas;
-    if (it->second < 0) matarNube(n);
-    else matarCaja(n, *cajas[static_cast<size_t>(it->second)]);
+    if (it->second < 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(Azar(o.semilla ^ static_cast<uint64_t>(n)).entre(0, 400)));
+      matarNube(fmt::format("tras la operación {}", n));
+    } else {
+      matarCaja(n, *cajas[static_cast<size_t>(it->second)]);
+    }
   });
 
   // The tills' outbox works on its own cadence (a pass every ten seconds):
   // the faults stay on a while after the load so that its passes meet them.
   decir(fmt::format("carga terminada; fallas activas {} s más", o.cola));
-  std::this_thread::sleep_for(std::chrono::seconds(o.cola));
+  if (nubeEnLaCola) {
+    std::this_thread::sleep_for(std::chrono::seconds(o.cola / 2));
+    ++muertesHechas;
+    matarNube(fmt::format("{} s tras la carga", o.cola / 2));
+    std::this_thread::sleep_for(std::chrono::seconds(o.cola - o.cola / 2));
+  } else {
+    std::this_thread::sleep_for(std::chrono::seconds(o.cola));
+  }
 
   // The drain: faults off, one orderly restart of each till (a fresh
   // breaker, the start-up flush), then the sync-now operation until every
@@ -291,7 +325,8 @@ int main(int argc, char** argv) {
 
   std::vector<std::pair<std::string, std::string>> bases;
   for (auto& c : cajas) bases.emplace_back(c->nombre(), c->base());
-  FuentesVerificacion fv{nube.url(), clave, kSede, bases, o.carpeta + "/proxy.log", o.carpeta + "/proxy-cuerpos.log"};
+  FuentesVerificacion fv{nube.url(), clave, kSede, bases, o.carpeta + "/proxy.log", o.carpeta + "/proxy-cuerpos.log",
+                         nubePerdio};
   Resultado r = verificar(fv, reg);
   r.integridad = integridadMal;
   for (auto& c : cajas) c->terminar();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <unordered_map>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -196,7 +197,22 @@ class Trazas {
   static bool sinClave(const Solicitud& s) {
     if (s.metodo != "POST" || s.ruta.find("on_conflict=") != std::string::npos) return false;
     if (s.ruta.find("/rpc/") != std::string::npos) return s.ruta.find("/rpc/pos_enviar_comanda_kds") != std::string::npos;
-    return s.ruta.rfind("/rest/v1/", 0) == 0;
+    return s.ruta.rfind("/rest/v1/", 0) == 0 && !conId(s.cuerpo);
+  }
+
+  // A body whose every row names its own id: the table's key, so a repeat
+  // finds its row instead of adding one. The body follows the request line.
+  static bool conId(const std::string& cuerpo) {
+    const auto inicio = cuerpo.find_first_of("{[");
+    if (inicio == std::string::npos) return false;
+    const json j = json::parse(cuerpo.substr(inicio), nullptr, false);
+    auto tieneId = [](const json& f) {
+      if (!f.is_object()) return false;
+      auto it = f.find("id");
+      return it != f.end() && ((it->is_string() && !it->get<std::string>().empty()) || it->is_number());
+    };
+    if (j.is_object()) return tieneId(j);
+    return j.is_array() && !j.empty() && std::all_of(j.begin(), j.end(), tieneId);
   }
 
   std::map<long, Solicitud> solicitudes_;
@@ -259,8 +275,8 @@ std::vector<std::string> filasSalida(const std::string& baseCaja, bool& leida, b
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare_v2(db,
                          "SELECT id, entidad, operacion, COALESCE(estado,''), COALESCE(intentos,0), "
-                         "COALESCE(error_ultimo,'') FROM Sync_Outbox WHERE ? = 0 OR COALESCE(estado,'pendiente') = "
-                         "'pendiente' ORDER BY creado_en",
+                         "COALESCE(error_ultimo,'') FROM Sync_Outbox WHERE COALESCE(estado,'pendiente') <> 'enviado' "
+                         "AND (? = 0 OR COALESCE(estado,'pendiente') = 'pendiente') ORDER BY creado_en",
                          -1, &s, nullptr) == SQLITE_OK) {
     sqlite3_bind_int(s, 1, soloPendientes ? 1 : 0);
     leida = true;
@@ -392,6 +408,12 @@ Resultado verificar(const FuentesVerificacion& f, Registro& reg) {
     else c.bien();
   }
 
+  for (auto h : f.previos) {
+    ++r.faltan;
+    if (h.traza.empty()) h.traza = trazas.de({h.id.substr(h.id.find(' ') + 1)});
+    r.hallazgos.push_back(std::move(h));
+  }
+
   for (const auto& [n, m] : trazas.reenvios()) {
     ++r.dobles;
     r.hallazgos.push_back({"doble", "reenvío", fmt::format("#{} → #{}", n, m),
@@ -405,6 +427,32 @@ Resultado verificar(const FuentesVerificacion& f, Registro& reg) {
     if (!leida) r.salidaRestante.push_back(nombre + ": no se pudo leer Sync_Outbox");
   }
   return r;
+}
+
+std::optional<FilasGuardadas> filasGuardadas(const std::string& nubeUrl, const std::string& nubeClave) {
+  FilasGuardadas g;
+  // Invoices by the till's id, which the proxy's log carries.
+  for (const char* tabla : {"ventas_facturas", "anulaciones_venta", "cierres_caja", "cierres_transacciones"}) {
+    const char* clave = std::string_view(tabla) == "ventas_facturas" ? "id_pos" : "id";
+    const auto r = pedir("GET", nubeUrl + "/rest/v1/" + tabla + "?select=" + clave,
+                         {"apikey: " + nubeClave, "Authorization: Bearer " + nubeClave}, "", std::chrono::seconds(60));
+    auto& ids = g[tabla];
+    if (r.estado == 404) continue;  // a table the cloud does not know holds nothing
+    const json filas = json::parse(r.cuerpo, nullptr, false);
+    if (r.estado != 200 || !filas.is_array()) return std::nullopt;
+    for (const auto& f : filas) ids.insert(texto(f, clave));
+  }
+  return g;
+}
+
+std::vector<std::string> perdidas(const FilasGuardadas& antes, const FilasGuardadas& despues) {
+  std::vector<std::string> v;
+  for (const auto& [tabla, ids] : antes) {
+    const auto it = despues.find(tabla);
+    for (const auto& id : ids)
+      if (it == despues.end() || !it->second.contains(id)) v.push_back(tabla + " " + id);
+  }
+  return v;
 }
 
 }  // namespace campana

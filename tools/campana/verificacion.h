@@ -2,6 +2,9 @@
 // The comparison at the end: the cloud (the stand-in's REST, read with its
 // key and without the proxy), the till's SQLite and the campaign's record of
 // what the till acknowledged.
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,12 +35,24 @@ struct FuentesVerificacion {
   std::vector<std::pair<std::string, std::string>> bases;  // each till's name and database file
   std::string registroProxy;  // "#n ... falla=X" lines
   std::string cuerposProxy;   // "n<TAB>body" lines
+  // Rows missing found during the run ("table id"), traced here.
+  std::vector<Hallazgo> previos;
 };
 
 Resultado verificar(const FuentesVerificacion& f, Registro& reg);
 
+// The ids the cloud holds in the tables no write ever takes a row from
+// (invoices, voids, closings and their lines), by table; empty when any of
+// them cannot be read.
+using FilasGuardadas = std::map<std::string, std::set<std::string>>;
+std::optional<FilasGuardadas> filasGuardadas(const std::string& nubeUrl, const std::string& nubeClave);
+// Each row of `antes` that `despues` lacks, as "table id" (an invoice by its id_pos).
+std::vector<std::string> perdidas(const FilasGuardadas& antes, const FilasGuardadas& despues);
+
 // The rows still in the outbox (only those still to send, when
 // `soloPendientes`), one text each; `leida` false when it cannot be read.
+// Rows their writer keeps once it sent them ('enviado', a debt payment sent
+// at once) are done: their change is checked in the cloud like any other.
 std::vector<std::string> filasSalida(const std::string& baseCaja, bool& leida, bool soloPendientes = false);
 
 // PRAGMA integrity_check: "ok" or what it found.

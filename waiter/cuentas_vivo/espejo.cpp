@@ -10,6 +10,7 @@
 #include "platform/registro.h"
 #include "pos/registros/escritura_json.h"
 #include "sync/salida/cola.h"
+#include "sync/salida/en_serie.h"
 #include "waiter/cuentas_vivo/acceso_vivo.h"
 #include "waiter/cuentas_vivo/sentencias_vivo.h"
 
@@ -83,10 +84,10 @@ std::optional<CuentaLeida> leerCuentaVivo(App& app, const std::string& pedidoId)
   return r;
 }
 
-void sincronizarCuentaAbiertaEnVivo(App& app, const std::string& pedidoId) {
-  if (pedidoId.empty()) return;
+namespace {
+
+void enviarCopia(App& app, const std::string& pedidoId, const salida::Entidad& cuenta) {
   // What was queued before the account is read is no newer than what goes.
-  const salida::Entidad cuenta{"pos_cuentas_abiertas", pedidoId};
   int64_t anteriores = 0;
   if (auto db = app.db())
     if (auto u = salida::ultimaFilaDe(*db, cuenta)) anteriores = *u;
@@ -115,6 +116,16 @@ void sincronizarCuentaAbiertaEnVivo(App& app, const std::string& pedidoId) {
                                         nube::cabecerasNube(destino, token, true, kPreferUpsert),
                                         pos::escribirJson(asignacionDelivery(fila))});
   }
+}
+
+}  // namespace
+
+void sincronizarCuentaAbiertaEnVivo(App& app, const std::string& pedidoId) {
+  if (pedidoId.empty()) return;
+  // Read and sent in the account's turn: a removal waits for the copy on
+  // its way, and a copy that comes after a removal finds it charged.
+  const salida::Entidad cuenta{"pos_cuentas_abiertas", pedidoId};
+  salida::enSerie(app, cuenta, [&app, pedidoId, cuenta] { enviarCopia(app, pedidoId, cuenta); });
 }
 
 }  // namespace tarvo::waiter

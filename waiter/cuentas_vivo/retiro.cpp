@@ -11,6 +11,7 @@
 #include "pos/registros/escritura_json.h"
 #include "pos/servicios_pos.h"
 #include "sync/salida/cola.h"
+#include "sync/salida/en_serie.h"
 #include "waiter/cuentas_vivo/acceso_vivo.h"
 
 namespace tarvo::waiter {
@@ -60,8 +61,9 @@ std::vector<std::string> variantesMesa(const std::string& nombre, const std::str
   return v;
 }
 
-void eliminarCuentaAbiertaEnVivo(App& app, const std::string& pedidoId, const std::string& nombreMesa) {
-  if (pedidoId.empty()) return;
+namespace {
+
+void retirar(App& app, const std::string& pedidoId, const std::string& nombreMesa, const salida::Entidad& cuenta) {
   const ConfigLocal cfg = configuracionVivo(app);
   const auto destino = nube::destinoNube(cfg.supabase_url, cfg.supabase_key);
   if (!destino.configurado()) return;
@@ -72,7 +74,6 @@ void eliminarCuentaAbiertaEnVivo(App& app, const std::string& pedidoId, const st
   if (token.empty()) token = !sesion.empty() ? sesion : destino.clave;
 
   // The removal supersedes every copy and removal queued before it.
-  const salida::Entidad cuenta{"pos_cuentas_abiertas", pedidoId};
   int64_t anteriores = 0;
   if (auto db = app.db())
     if (auto u = salida::ultimaFilaDe(*db, cuenta)) anteriores = *u;
@@ -103,6 +104,15 @@ void eliminarCuentaAbiertaEnVivo(App& app, const std::string& pedidoId, const st
                                           "&mesa_identificador=eq." + escaparValor(v) + "&estado=eq.recibido",
                                       nube::cabecerasNube(destino, token, true, "return=minimal"), cuerpo});
   }
+}
+
+}  // namespace
+
+void eliminarCuentaAbiertaEnVivo(App& app, const std::string& pedidoId, const std::string& nombreMesa) {
+  if (pedidoId.empty()) return;
+  // In the account's turn: after any copy of it already on its way.
+  const salida::Entidad cuenta{"pos_cuentas_abiertas", pedidoId};
+  salida::enSerie(app, cuenta, [&app, pedidoId, nombreMesa, cuenta] { retirar(app, pedidoId, nombreMesa, cuenta); });
 }
 
 }  // namespace tarvo::waiter

@@ -1,6 +1,9 @@
 // Removal of an account's live row and the freeing of its table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "waiter/cuentas_vivo/espejo.h"
 #include "waiter/cuentas_vivo/retiro.h"
 #include "waiter/tests/entorno_vivo.h"
 
@@ -157,6 +160,42 @@ TEST_F(Retiro, SinSedeLaFilaSeVaPeroNingunaMesaSeLibera) {
   EXPECT_TRUE(idsEnNube().empty());
   EXPECT_TRUE(mesasLiberadas().empty());
   EXPECT_EQ(estadoSolicitud("s1"), "recibido");
+}
+
+// The sale removes the live row while that account's live post, which read
+// it still open, is on its way: the removal goes after the post, so the
+// cloud never keeps the copy read before the sale. Also when the post
+// sends again after renewing its session.
+TEST_F(Retiro, ElRetiroConLaCopiaEnVivoEnCaminoVaDespuesDeElla) {
+  struct Caso {
+    const char* nombre;
+    int primerEstado;  // of the post the sale meets; 0 for its normal answer
+  };
+  const Caso casos[] = {{"la copia llegando", 0}, {"la copia renovando tras un 401", 401}};
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const std::string id = "cta-v" + std::to_string(++n);
+    pedido({.id = id, .mesa = id, .total = 5});
+    linea(id, "B", "", 1, 5);
+    copiaEncolada(id);
+    nube.limpiarSolicitudes();
+    nube.fallar("POST", "/rest/v1/pos_cuentas_abiertas",
+                {.estado = c.primerEstado, .cuerpo = "{}", .veces = 1, .alLlegar = [&] {
+                   sql("UPDATE Pedidos SET estado = 'cobrado' WHERE id = ?", {id});
+                   retiroEncolado(id);
+                   waiter::eliminarCuentaAbiertaEnVivo(app, id, "");
+                 }});
+    waiter::sincronizarCuentaAbiertaEnVivo(app, id);
+
+    EXPECT_TRUE(idsEnNube().empty());
+    const auto r = rutas();
+    const auto borrado = std::find(r.begin(), r.end(), "DELETE pos_cuentas_abiertas?id=eq." + id);
+    ASSERT_NE(borrado, r.end());
+    EXPECT_EQ(std::count(borrado, r.end(), std::string("POST pos_cuentas_abiertas")), 0) << testing::PrintToString(r);
+    EXPECT_EQ(copiasPendientes(id), 0);
+    EXPECT_EQ(retirosPendientes(id), 0);
+  }
 }
 
 TEST_F(Retiro, UnBorradoQueFallaDejaElRetiroEncolado) {
