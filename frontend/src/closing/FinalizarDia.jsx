@@ -8,6 +8,8 @@ import { useOperacion } from '../core/puente/useOperacion.js';
 import { textoDeError } from '../core/texto/texto.js';
 import { trasPintar } from '../core/comun/trasPintar.js';
 import { solicitarAprobacionGerente } from '../core/aprobacion/solicitarAprobacionGerente.js';
+import { useAlcanceNube } from '../core/nube/alcanceNube.js';
+import AvisoNube from '../core/nube/AvisoNube.jsx';
 import ColumnaInforme from './finalizar/ColumnaInforme.jsx';
 import ColumnaTotales from './finalizar/ColumnaTotales.jsx';
 import DialogoAccion from './finalizar/DialogoAccion.jsx';
@@ -17,6 +19,8 @@ import { leerResumen, tomarAdelanto } from './finalizar/lecturaResumen.js';
 
 // A Z closes the till's day for good: a manager approves it, as a void.
 export const DESCRIPCION_Z = 'procesar el Cierre Z (cierre definitivo del día)';
+
+export const TEXTO_NUBE_CIERRE = 'Sin conexión con la nube: el resumen y los informes X y Z son de esta caja y se guardan aquí.';
 
 const PESTANAS = [['finalizar', 'Cerrar Registro'], ['historial', 'Historial de Informes']];
 
@@ -51,6 +55,7 @@ export default function FinalizarDia({ mostrarAviso = () => {} }) {
   const opX = useOperacion('ImprimirReporteX');
   const opZ = useOperacion('ProcesarCierreZ');
   const opReimprimir = useOperacion('ReimprimirReporteZ');
+  const nube = useAlcanceNube();
 
   const cargar = useCallback(async () => {
     setCargando(true);
@@ -133,6 +138,7 @@ export default function FinalizarDia({ mostrarAviso = () => {} }) {
           <RefreshCw size={16} className={cargando ? 'animate-spin' : ''} aria-hidden="true" /> Actualizar
         </button>
       </header>
+      <AvisoNube alcance={nube} texto={TEXTO_NUBE_CIERRE} />
       <div role="tablist" className="flex gap-2 border-b border-slate-700">
         {PESTANAS.map(([id, etiqueta]) => (
           <button key={id} type="button" role="tab" aria-selected={pestana === id} onClick={() => setPestana(id)}
