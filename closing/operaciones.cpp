@@ -91,6 +91,7 @@ void registrarOperacionesClosing(puente::RegistroOperaciones& ops, App& app) {
   // Receivables and debt payments.
   ops.agregar("ObtenerClientesConDeudaSede", app, &deudas::ObtenerClientesConDeudaSede);
   ops.agregar("ObtenerDetalleDeudaClienteSede", app, &deudas::ObtenerDetalleDeudaClienteSede);
+  ops.agregar("ObtenerDeudasLocalesCliente", app, &deudas::ObtenerDeudasLocalesCliente);
   ops.agregar("ObtenerCuentasPorCobrar", app, &deudas::ObtenerCuentasPorCobrar);
   ops.agregar("RegistrarPagoDeuda", app, &deudas::RegistrarPagoDeuda);
   ops.agregar("RegistrarAbonoGlobalSede", app, &deudas::RegistrarAbonoGlobalSede);

@@ -145,7 +145,7 @@ Json entradaNube(const FilaDetalleNube& f, const std::string& id, const std::str
 // for an order without local lines, and no more once a read brought nothing.
 class Productos {
  public:
-  explicit Productos(App& app) : app_(app) {}
+  Productos(App& app, bool conNube) : app_(app), nubeUtil_(conNube) {}
 
   Json de(const std::string& pedidoId) {
     auto lineas = pos::leerLineasPedidoLocal(app_, pedidoId);
@@ -162,7 +162,7 @@ class Productos {
 
  private:
   App& app_;
-  bool nubeUtil_ = true;
+  bool nubeUtil_;
 };
 
 Json entradaLocal(const DeudaLocal& d, Json productos) {
@@ -182,13 +182,18 @@ Json entradaLocal(const DeudaLocal& d, Json productos) {
           {"origen", d.factura_nube_id.empty() ? "local" : "nube"}};
 }
 
+struct Lectura {
+  bool productos = true;
+  bool nube = true;  // the cloud's list and the products of orders without local lines
+};
+
 Json detalle(App& app, const SedeYToken& st, const std::string& claveTexto, const std::string& nombre,
-            bool conProductos = true) {
+            Lectura lectura = {}) {
   Json r = Json::array();
   auto db = app.db();
   if (!db) return r;
   const Clave clave = clasificar(claveTexto);
-  const auto nube = pedirDetalleNube(app, st, clave);
+  const auto nube = lectura.nube ? pedirDetalleNube(app, st, clave) : std::nullopt;
 
   std::set<std::string> respondidas;
   if (nube) {
@@ -209,7 +214,7 @@ Json detalle(App& app, const SedeYToken& st, const std::string& claveTexto, cons
     }
   }
 
-  Productos productos(app);
+  Productos productos(app, lectura.nube);
   // A customer id keeps only that customer's debts below (settled or
   // listed): the others are not read at all.
   const auto locales = clave.clase == ClaseClave::Cliente ? leerDeudasAbiertasDeCliente(app, st.sede, clave.texto)
@@ -222,7 +227,7 @@ Json detalle(App& app, const SedeYToken& st, const std::string& claveTexto, cons
         saldarSinAbonoPendiente(*db, d.id, d.factura_nube_id, d.pedido_id))
       continue;
     if (!pasaFiltro(d, clave)) continue;
-    r.push_back(entradaLocal(d, conProductos ? productos.de(d.pedido_id) : Json(nullptr)));
+    r.push_back(entradaLocal(d, lectura.productos ? productos.de(d.pedido_id) : Json(nullptr)));
   }
   return r;
 }
@@ -231,11 +236,15 @@ Json detalle(App& app, const SedeYToken& st, const std::string& claveTexto, cons
 
 nlohmann::json detalleDeudaClienteSinProductos(App& app, const SedeYToken& st, const std::string& clave,
                                                const std::string& nombre) {
-  return detalle(app, st, clave, nombre, false);
+  return detalle(app, st, clave, nombre, {.productos = false});
 }
 
 nlohmann::json ObtenerDetalleDeudaClienteSede(App& app, const std::string& clave, const std::string& nombre) {
   return detalle(app, sedeYToken(app), clave, nombre);
+}
+
+nlohmann::json ObtenerDeudasLocalesCliente(App& app, const std::string& clave) {
+  return detalle(app, sedeYToken(app), clave, "", {.nube = false});
 }
 
 nlohmann::json ObtenerCuentasPorCobrar(App& app) {

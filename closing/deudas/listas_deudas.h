@@ -22,6 +22,10 @@ nlohmann::json ObtenerClientesConDeudaSede(App& app);
 // list comes first, as "nube" entries).
 nlohmann::json ObtenerDetalleDeudaClienteSede(App& app, const std::string& clave, const std::string& nombre);
 
+// The same debts from this till's mirror alone, asking the cloud nothing:
+// what a screen shows at once while the cloud's list is on its way.
+nlohmann::json ObtenerDeudasLocalesCliente(App& app, const std::string& clave);
+
 nlohmann::json ObtenerCuentasPorCobrar(App& app);
 
 }  // namespace tarvo::deudas

@@ -156,6 +156,28 @@ TEST_F(ListasDeudas, SinPermisoOSinRespuestaSoloLoLocalYNadaSeSalda) {
   }
 }
 
+// What the screen shows at once: this till's mirror alone. The cloud would
+// answer for the customer and lines, yet is asked nothing and settles nothing.
+TEST_F(ListasDeudas, LoLocalDeUnClienteNoPreguntaALaNube) {
+  deudaLocal("l-lineas", "p-lineas", 5, "2026-11-05T10:00:00-04:00", "cli-1", "Luis");
+  sql("INSERT INTO Detalles_Pedido (id, pedido_id, producto_id, nombre_producto, cantidad, precio_unitario) "
+      "VALUES ('dl1', 'p-lineas', 'x', 'Café', 2, 1.5)");
+  deudaLocal("l-ida", "p-ida", 3, "2026-11-02T10:00:00-04:00", "cli-1", "Luis", "n-ida");
+  deudaLocal("l-otro", "p-otro", 4, "2026-11-04T10:00:00-04:00", "cli-2", "Otro");
+  nube.insertar("ventas_facturas", facturaCliente("n-1", "cli-1", 7.25));
+  nube.limpiarSolicitudes();
+
+  auto r = llamar("ObtenerDeudasLocalesCliente", Json::array({"cli-1"}));
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(ids(*r), (std::vector<std::string>{"l-lineas:local", "l-ida:nube"})) << r->dump(2);
+  EXPECT_EQ((*r)[0]["productos_detalle"], Json::parse(R"([{"cantidad":2.0,"producto":"Café","total":3.0}])"));
+  EXPECT_TRUE((*r)[1]["productos_detalle"].is_null());
+  EXPECT_TRUE(nube.solicitudes("POST", kRpcDetalle).empty());
+  EXPECT_TRUE(nube.solicitudes("POST", "/rest/v1/rpc/pos_obtener_detalles_venta").empty());
+  EXPECT_TRUE(nube.solicitudes("GET", "/rest/v1/ventas_detalles").empty());
+  EXPECT_EQ(deuda("l-ida"), "pendiente|3.00");
+}
+
 TEST_F(ListasDeudas, UnaVentaACreditoSinVincularNoSeDuplica) {
   deudaLocal("l-venta", "p-venta", 12, "2026-11-07T09:30:00-04:00", "cli-1", "Luis", "", kSede, 12);
   nube.insertar("ventas_facturas", facturaCliente("n-venta", "cli-1", 12, "2026-11-07T13:30:00+00:00"));

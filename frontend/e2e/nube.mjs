@@ -27,7 +27,15 @@ export async function iniciarNube({ claves = [], fallas = [] } = {}) {
     hijo.once('exit', (c) => reject(new Error(`la nube local terminó (${c})`)));
   });
   // `cortarTiempoReal()`: the realtime sockets drop, and so does the next one.
-  return { ...datos, cerrar: () => hijo.kill('SIGTERM'), cortarTiempoReal: () => hijo.kill('SIGUSR1') };
+  // `pausar()`: a cloud out of reach that still takes connections and never
+  // answers them, until `seguir()`.
+  return {
+    ...datos,
+    cerrar: () => { hijo.kill('SIGCONT'); hijo.kill('SIGTERM'); },
+    cortarTiempoReal: () => hijo.kill('SIGUSR1'),
+    pausar: () => hijo.kill('SIGSTOP'),
+    seguir: () => hijo.kill('SIGCONT'),
+  };
 }
 
 // The demo admin's sign-in with the stand-in: its session's tokens.

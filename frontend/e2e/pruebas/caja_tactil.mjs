@@ -127,6 +127,48 @@ export default function ({ prueba }) {
     }
   });
 
+  prueba('cinco líneas con tarifa, notas y similares dejan cuatro enteras con sus controles de 44 px sin tapar', async () => {
+    if (!existsSync('/usr/bin/sqlite3')) { omitir('sin sqlite3'); return; }
+    const terminal = await iniciarTerminal();
+    const nav = await abrirNavegador({ ancho: 1024, alto: 768 });
+    try {
+      const { pagina } = nav;
+      // As the demo's lines carry them: a price list (each line's selector),
+      // preparation notes (each line's comment) and similar products.
+      await abrirMostrador(pagina, terminal, `${SIEMBRA}
+        INSERT INTO Listas_Precios (id, nombre, estado_activo) VALUES ('e2e-mayor', 'Mayorista', 1);
+        UPDATE Productos SET notas_preparacion = '["Sin cebolla","Con queso","Bien cocido"]' WHERE id IN ('e2e-pabellon', 'e2e-cachapa');
+        UPDATE Productos SET notas_preparacion = '["Sin azúcar"]' WHERE id = 'e2e-cafe';`);
+      const catalogo = pagina.getByRole('region', { name: 'Catálogo' });
+      const carrito = pagina.getByRole('complementary', { name: 'Carrito' });
+      const lineas = carrito.getByRole('list', { name: 'Líneas del carrito' });
+      await carrito.getByLabel('Lista de precios general de la orden').waitFor({ timeout: 10000 });
+      for (const n of CINCO) await catalogo.getByRole('button', { name: n, exact: true }).click({ timeout: 10000 });
+      await quieta(pagina);
+      assert.equal(await lineas.getByLabel('Seleccionar tarifa individual para este producto').count(), 5);
+      await lineas.getByText('Sin cebolla · Con queso · Bien cocido').first().waitFor();
+      const enVista = await lineas.evaluate((ul) => {
+        const c = ul.getBoundingClientRect();
+        return [...ul.children].filter((li) => {
+          const r = li.getBoundingClientRect();
+          return r.top >= c.top - 0.5 && r.bottom <= c.bottom + 0.5;
+        }).map((li) => li.querySelector('[title]').title);
+      });
+      assert.ok(enVista.length >= 4, `sólo ${enVista.length} líneas enteras a la vista: ${enVista}`);
+      assert.ok(enVista.includes(CINCO.at(-1)), `la línea nueva no está a la vista: ${enVista}`);
+      const venta = await revisarControles(pagina, 'main');
+      assert.deepEqual(venta.pequenos, [], 'controles de la venta bajo 44 px');
+      assert.deepEqual(venta.tapados, [], 'controles de la venta tapados');
+      // The line's own list is still chosen from its line.
+      await lineas.getByLabel('Seleccionar tarifa individual para este producto').last().selectOption({ label: 'Precio Base ($6.00)' });
+      await lineas.getByText('Base manual').waitFor();
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-mostrador-cinco-lineas-tarifas-notas.png') });
+    } finally {
+      await nav.cerrar();
+      await terminal.cerrar();
+    }
+  });
+
   prueba('la guía, los avisos y la línea sin conexión no tapan controles; el mesero y la cabecera de la mesa caben', async () => {
     if (!existsSync('/usr/bin/sqlite3')) { omitir('sin sqlite3'); return; }
     const terminal = await iniciarTerminal();

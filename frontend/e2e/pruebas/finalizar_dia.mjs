@@ -1,6 +1,6 @@
 // The end-of-day screen on the real terminal with a capture printer: two
-// sales, the X reading in dollars, the Z closing in both currencies with the
-// page's reload, and the reprint from the history.
+// sales, the X reading in dollars, the Z closing in both currencies approved
+// by a manager's PIN, and the reprint from the history.
 import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -8,10 +8,11 @@ import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, iniciarTerminal, sqlite as sql } from '../terminal.mjs';
 import { entrarAlMarco } from './sesion.mjs';
 import { esperarCrudos } from '../captura.mjs';
+import { aprobarComoGerente, sembrarGerente } from './admin.mjs';
 
 
 export default function ({ prueba }) {
-  prueba('finalizar día: métodos y crédito, reporte X en dólares, cierre Z en ambas monedas y reimpresión', async () => {
+  prueba('finalizar día: métodos y crédito, reporte X en dólares, cierre Z en ambas monedas con el PIN del gerente y reimpresión', async () => {
     const captura = mkdtempSync(path.join(tmpdir(), 'tarvo-captura-'));
     const terminal = await iniciarTerminal({
       entorno: { TARVO_PRINT_CAPTURE_DIR: captura, TARVO_PRINT_CAPTURE_PRINTERS: 'caja' },
@@ -58,14 +59,24 @@ export default function ({ prueba }) {
       assert.ok(!x.includes(' Bs\n'));
       await pagina.getByRole('button', { name: 'Aceptar' }).click().catch(() => {});
 
-      // The Z in both currencies: the page reloads on an empty period, report 2.
+      // The Z in both currencies: the signed-in cashier is no manager, so a
+      // manager's PIN approves it; the cashier stays signed in, sees the
+      // notice naming the currency, and the screen shows report 2 empty.
+      assert.ok(sembrarGerente(terminal), 'sin tabla de usuarios donde sembrar un gerente');
       await pagina.getByRole('button', { name: /Cierre Z/ }).click();
       const dialogoZ = pagina.getByRole('dialog', { name: 'Confirmar Cierre Z' });
       await dialogoZ.getByRole('radio', { name: /Ambas Monedas/ }).click();
-      await Promise.all([
-        pagina.waitForEvent('load', { timeout: 20000 }),
-        dialogoZ.getByRole('button', { name: 'Confirmar Cierre Z' }).click(),
-      ]);
+      await dialogoZ.getByRole('button', { name: 'Confirmar Cierre Z' }).click();
+      await pagina.getByTestId('descripcion-aprobacion').waitFor();
+      assert.equal(sql(bd, "SELECT COUNT(*) FROM Cierres_Caja WHERE tipo_reporte = 'Z'"), '0');
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-finalizar-dia-pin-z.png') });
+      assert.ok(await aprobarComoGerente(pagina), 'sin diálogo de PIN de gerente');
+      await pagina.getByText('Cierre Z procesado exitosamente en Ambas monedas ($ y Bs).').waitFor({ timeout: 10000 });
+      await dialogoZ.waitFor({ state: 'detached' });
+      await pagina.getByText('0 ventas').waitFor({ timeout: 10000 });
+      await pagina.getByText('#2').first().waitFor();
+      await pagina.getByText('Cajera E2E').first().waitFor();
+      await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-finalizar-dia-z-hecho.png') });
       const z = await esperarCrudos(captura, 2);
       assert.ok(z.includes('===  REPORTE Z  ==='));
       assert.equal(sql(bd, "SELECT COUNT(*) FROM Cierres_Caja WHERE tipo_reporte = 'Z'"), '1');
@@ -74,11 +85,6 @@ export default function ({ prueba }) {
       assert.equal(resumen.cantidad_ventas, 0);
 
       // The history lists it; its reprint writes the Z ticket again.
-      // The reloaded page asks for the cashier again.
-      await entrarAlMarco(pagina, terminal);
-      await pagina.getByRole('button', { name: 'Menú Principal' }).click();
-      await pagina.getByRole('navigation', { name: 'Menú Principal' }).getByRole('button', { name: 'Finalizar Día' }).click();
-      await pagina.getByText('#2').first().waitFor({ timeout: 10000 });
       await pagina.getByRole('tab', { name: 'Historial de Informes' }).click();
       const lista = pagina.getByRole('list', { name: 'Reportes Z' });
       await lista.getByText('Informe Z #1').waitFor();

@@ -46,7 +46,8 @@ const ESPERADO = {
   ObtenerDetalleCierre: ['falla', 'ObtenerDetalleCierre no disponible'], ImprimirReporteX: ['falla', 'ImprimirReporteX no disponible'],
   ProcesarCierreZ: ['falla', 'ProcesarCierreZ no disponible'], ObtenerHistorialCierresZ: ['falla', 'ObtenerHistorialCierresZ no disponible'],
   ReimprimirReporteZ: ['falla', 'ReimprimirReporteZ no disponible'], ObtenerClientesConDeudaSede: ['valor', []],
-  ObtenerDetalleDeudaClienteSede: ['valor', []], RegistrarPagoDeuda: ['falla', 'RegistrarPagoDeuda no disponible'],
+  ObtenerDetalleDeudaClienteSede: ['valor', []], ObtenerDeudasLocalesCliente: ['valor', []],
+  RegistrarPagoDeuda: ['falla', 'RegistrarPagoDeuda no disponible'],
   RegistrarAbonoGlobalSede: ['falla', 'RegistrarAbonoGlobalSede no disponible'],
   // The count's save and reprint tell the screen they are missing.
   GuardarCuadreDetallado: ['valor', SIN_OPERACION], ImprimirTicketCierreTurno: ['valor', SIN_OPERACION],

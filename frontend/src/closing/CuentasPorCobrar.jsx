@@ -5,12 +5,15 @@ import { CreditCard, RefreshCw, X } from 'lucide-react';
 import { useAjustes } from '../core/ajustes/ProveedorAjustes.jsx';
 import { usePuenteApp } from '../core/puente/usePuenteApp.js';
 import { useOperacion } from '../core/puente/useOperacion.js';
+import { ALCANCE, useAlVolverLaNube, useAlcanceNube } from '../core/nube/alcanceNube.js';
+import AvisoNube from '../core/nube/AvisoNube.jsx';
 import { dos, filtrarDeudas, metodosCobro, METODOS_BASE, redondear2, tasaDe, totalesSede } from './deudas/calculos.js';
 import PanelDeudores from './deudas/PanelDeudores.jsx';
 import TablaDeudas from './deudas/TablaDeudas.jsx';
 import DialogoAbono from './deudas/DialogoAbono.jsx';
 
 const mensajeDe = (e, siNo) => e?.message || (e ? String(e) : '') || siNo;
+export const TEXTO_NUBE_DEUDAS = 'Sin conexión con la nube: se muestran las deudas guardadas en esta caja. Las de Tarvo Web y las demás cajas se completarán cuando responda.';
 const SUFIJO = (r) => (r?.sincronizado_nube ? ' (Sincronizado en Nube ✓)' : ' (Encolado local ✓)');
 
 export default function CuentasPorCobrar() {
@@ -30,6 +33,7 @@ export default function CuentasPorCobrar() {
   const pagoUna = useOperacion('RegistrarPagoDeuda');
   const pagoGlobal = useOperacion('RegistrarAbonoGlobalSede');
   const seleccionRef = useRef(null);
+  const alcanceRef = useRef(null);
 
   useEffect(() => {
     if (!aviso) return undefined;
@@ -37,22 +41,32 @@ export default function CuentasPorCobrar() {
     return () => clearTimeout(t);
   }, [aviso]);
 
-  const cargarDeudas = useCallback(async (deudor) => {
+  const cargarDeudas = useCallback(async (deudor, conEspera = true) => {
     seleccionRef.current = deudor;
     setSeleccionado(deudor);
-    setCargandoDetalle(true);
+    const vigente = () => seleccionRef.current === deudor;
+    const poner = (lista) => { if (vigente()) setDeudas(Array.isArray(lista) ? lista : []); };
+    if (conEspera) setCargandoDetalle(true);
+    // This till's debts show at once; the list with the cloud's, which may
+    // take its time, replaces them when it comes.
+    const completa = puente.ObtenerDetalleDeudaClienteSede(deudor.cliente_id, deudor.nombre_cliente);
+    completa.catch(() => {});
     try {
-      const lista = await puente.ObtenerDetalleDeudaClienteSede(deudor.cliente_id, deudor.nombre_cliente);
-      setDeudas(Array.isArray(lista) ? lista : []);
+      if (conEspera) {
+        poner(await puente.ObtenerDeudasLocalesCliente(deudor.cliente_id));
+        if (vigente()) setCargandoDetalle(false);
+      }
+      poner(await completa);
     } catch (e) {
-      setAviso({ ok: false, texto: `Error cargando facturas del cliente: ${mensajeDe(e, '')}` });
+      if (vigente()) setAviso({ ok: false, texto: `Error cargando facturas del cliente: ${mensajeDe(e, '')}` });
     } finally {
-      setCargandoDetalle(false);
+      if (vigente()) setCargandoDetalle(false);
     }
   }, [puente]);
 
-  const cargar = useCallback(async (clave, avisoNube = false) => {
-    setCargandoLista(true);
+  // `conEspera`: the lists show their loading state while read.
+  const cargar = useCallback(async (clave, avisoNube = false, conEspera = true) => {
+    if (conEspera) setCargandoLista(true);
     try {
       const nombres = await puente.ObtenerMetodosPago();
       if (Array.isArray(nombres) && nombres.length > 0) setMetodos(metodosCobro(nombres));
@@ -61,14 +75,16 @@ export default function CuentasPorCobrar() {
       const buscada = clave ?? seleccionRef.current?.cliente_id;
       const objetivo = lista.find((d) => d.cliente_id === buscada) ?? lista[0];
       if (objetivo) {
-        await cargarDeudas(objetivo);
+        await cargarDeudas(objetivo, conEspera);
       } else {
         seleccionRef.current = null;
         setSeleccionado(null);
         setDeudas([]);
       }
       if (avisoNube) {
-        setAviso({ ok: true, texto: `Deudas de la sede actualizadas desde la nube (${lista.length} clientes con saldo pendiente).` });
+        setAviso(alcanceRef.current === ALCANCE.fuera
+          ? { ok: false, texto: `Sin conexión con la nube: deudas de esta caja actualizadas (${lista.length} clientes con saldo pendiente).` }
+          : { ok: true, texto: `Deudas de la sede actualizadas desde la nube (${lista.length} clientes con saldo pendiente).` });
       }
     } catch (e) {
       setAviso({ ok: false, texto: `Error al consultar deudas de la sede: ${mensajeDe(e, '')}` });
@@ -78,6 +94,11 @@ export default function CuentasPorCobrar() {
   }, [puente, cargarDeudas]);
 
   useEffect(() => { cargar(); }, [cargar]);
+
+  // The cloud's debts fill in once it answers again.
+  const nube = useAlcanceNube();
+  alcanceRef.current = nube;
+  useAlVolverLaNube(nube, () => cargar());
 
   const confirmar = async ({ usd, moneda, aplicado, resta, metodo, referencia, imprimir }) => {
     if (usd <= 0) {
@@ -108,8 +129,17 @@ export default function CuentasPorCobrar() {
       texto = `Abono global de $${dos(abonado)} USD aplicado a ${v.facturas_afectadas ?? 1} factura(s) de ${deudor.nombre_cliente}. Saldo restante: $${dos(queda)} USD.`;
     }
     setDialogo(null);
-    await cargar(deudor?.cliente_id);
     setAviso({ ok: true, texto });
+    // What the payment changed shows at once; the lists are read again
+    // behind it (the cloud's part may take its time).
+    if (dialogo.modo === 'factura') {
+      const id = dialogo.deuda.id;
+      setDeudas((ds) => ds.flatMap((d) => (d.id !== id ? [d] : queda <= 0.009 ? [] : [{ ...d, monto_adeudado: queda }])));
+    }
+    const resto = (d) => ({ ...d, monto_adeudado: Math.max(0, redondear2(d.monto_adeudado - abonado)) });
+    setSeleccionado((d) => (d && d.cliente_id === deudor?.cliente_id ? resto(d) : d));
+    setDeudores((ls) => ls.map((d) => (d.cliente_id === deudor?.cliente_id ? resto(d) : d)));
+    cargar(deudor?.cliente_id, false, false);
   };
 
   const totales = totalesSede(deudores);
@@ -133,6 +163,7 @@ export default function CuentasPorCobrar() {
           <RefreshCw className={`h-4 w-4 ${cargandoLista ? 'animate-spin' : ''}`} aria-hidden="true" />Actualizar Nube
         </button>
       </header>
+      <AvisoNube alcance={nube} texto={TEXTO_NUBE_DEUDAS} />
       {aviso && (
         <div role={aviso.ok ? 'status' : 'alert'} className={`flex items-center justify-between rounded-lg px-4 py-2 text-sm ${aviso.ok ? 'bg-emerald-500/15 text-emerald-500' : 'bg-red-500/15 text-red-500'}`}>
           <span>{aviso.texto}</span>

@@ -9,6 +9,7 @@ const puente = {
   ObtenerMetodosPago: vi.fn(),
   ObtenerClientesConDeudaSede: vi.fn(),
   ObtenerDetalleDeudaClienteSede: vi.fn(),
+  ObtenerDeudasLocalesCliente: vi.fn(),
   RegistrarPagoDeuda: vi.fn(),
   RegistrarAbonoGlobalSede: vi.fn(),
 };
@@ -41,6 +42,7 @@ beforeEach(() => {
   puente.ObtenerMetodosPago.mockResolvedValue(['Crédito', 'Zelle', 'cortesia', 'Pago Móvil']);
   puente.ObtenerClientesConDeudaSede.mockResolvedValue([ana, luis]);
   puente.ObtenerDetalleDeudaClienteSede.mockImplementation(async (clave) => (clave === 'cli-ana' ? [deudaAna] : [deudaLuis]));
+  puente.ObtenerDeudasLocalesCliente.mockImplementation(async (clave) => (clave === 'cli-ana' ? [] : [deudaLuis]));
   puente.RegistrarPagoDeuda.mockResolvedValue({ ok: true, monto_abonado: 5, nuevo_saldo: 5, sincronizado_nube: false });
   puente.RegistrarAbonoGlobalSede.mockResolvedValue({ ok: true, monto_abonado: 10, nuevo_saldo: 0, facturas_afectadas: 1 });
 });
@@ -113,7 +115,21 @@ describe('CuentasPorCobrar', () => {
       .toEqual(['Efectivo USD', 'Efectivo Bs', 'Pago Móvil', 'Punto de Venta', 'Zelle']);
   });
 
-  it('un doble clic paga una vez, el aviso llega tras recargar y el deudor sigue elegido', async () => {
+  it('las deudas de esta caja se ven enseguida y las de la nube llegan después', async () => {
+    const local = { ...deudaAna, id: 'd-ana-local', numero_documento: 'L-9', origen: 'local', productos_detalle: null };
+    let soltar;
+    puente.ObtenerDeudasLocalesCliente.mockResolvedValue([local]);
+    puente.ObtenerDetalleDeudaClienteSede.mockImplementation(() => new Promise((r) => { soltar = () => r([deudaAna]); }));
+    montar();
+    const tabla = await screen.findByRole('table');
+    expect(within(tabla).getByText('L-9')).toBeTruthy();
+    expect(puente.ObtenerDeudasLocalesCliente).toHaveBeenCalledWith('cli-ana');
+    soltar();
+    expect(await within(screen.getByRole('table')).findByText('F-1')).toBeTruthy();
+    expect(within(screen.getByRole('table')).queryByText('L-9')).toBeNull();
+  });
+
+  it('un doble clic paga una vez, el aviso y el saldo nuevo llegan sin esperar la recarga y el deudor sigue elegido', async () => {
     const user = userEvent.setup();
     let soltar;
     puente.RegistrarPagoDeuda.mockImplementation(() => new Promise((r) => { soltar = r; }));
@@ -127,10 +143,18 @@ describe('CuentasPorCobrar', () => {
     expect(puente.RegistrarPagoDeuda).toHaveBeenCalledTimes(1);
     expect(puente.RegistrarPagoDeuda).toHaveBeenCalledWith('d-ana', 5, 'Zelle', '', true);
     expect(within(dialogo).getByRole('button', { name: 'Procesando...' }).disabled).toBe(true);
+    // The reload's detail waits on a slow cloud.
+    let recargada;
+    puente.ObtenerDetalleDeudaClienteSede.mockImplementation(() => new Promise((r) => { recargada = () => r([{ ...deudaAna, monto_adeudado: 5 }]); }));
     soltar({ ok: true, monto_abonado: 5, nuevo_saldo: 5, sincronizado_nube: false });
     expect(await screen.findByText('Abono de $5,00 USD aplicado. Resta en factura: $5,00 USD (Encolado local ✓)')).toBeTruthy();
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    const tabla = screen.getByRole('table');
+    expect(within(tabla).getAllByText('$5,00')).toHaveLength(1);
+    await waitFor(() => expect(puente.ObtenerDetalleDeudaClienteSede).toHaveBeenLastCalledWith('cli-ana', 'Ana Díaz'));
     expect(puente.ObtenerClientesConDeudaSede).toHaveBeenCalledTimes(2);
-    expect(puente.ObtenerDetalleDeudaClienteSede).toHaveBeenLastCalledWith('cli-ana', 'Ana Díaz');
+    recargada();
+    await waitFor(() => expect(within(screen.getByRole('table')).getByText('F-1')).toBeTruthy());
   });
 
   it('un abono en bolívares va por su valor exacto en dólares, sin perder céntimos', async () => {

@@ -7,12 +7,20 @@ import { usePuenteApp } from '../core/puente/usePuenteApp.js';
 import { useOperacion } from '../core/puente/useOperacion.js';
 import { textoDeError } from '../core/texto/texto.js';
 import { trasPintar } from '../core/comun/trasPintar.js';
+import { solicitarAprobacionGerente } from '../core/aprobacion/solicitarAprobacionGerente.js';
+import { useAlcanceNube } from '../core/nube/alcanceNube.js';
+import AvisoNube from '../core/nube/AvisoNube.jsx';
 import ColumnaInforme from './finalizar/ColumnaInforme.jsx';
 import ColumnaTotales from './finalizar/ColumnaTotales.jsx';
 import DialogoAccion from './finalizar/DialogoAccion.jsx';
 import HistorialZ from './finalizar/HistorialZ.jsx';
 import { DETALLE_VACIO, MODOS, etiquetaModo, normalizarDetalle } from './finalizar/resumen.js';
 import { leerResumen, tomarAdelanto } from './finalizar/lecturaResumen.js';
+
+// A Z closes the till's day for good: a manager approves it, as a void.
+export const DESCRIPCION_Z = 'procesar el Cierre Z (cierre definitivo del día)';
+
+export const TEXTO_NUBE_CIERRE = 'Sin conexión con la nube: el resumen y los informes X y Z son de esta caja y se guardan aquí.';
 
 const PESTANAS = [['finalizar', 'Cerrar Registro'], ['historial', 'Historial de Informes']];
 
@@ -47,6 +55,7 @@ export default function FinalizarDia({ mostrarAviso = () => {} }) {
   const opX = useOperacion('ImprimirReporteX');
   const opZ = useOperacion('ProcesarCierreZ');
   const opReimprimir = useOperacion('ReimprimirReporteZ');
+  const nube = useAlcanceNube();
 
   const cargar = useCallback(async () => {
     setCargando(true);
@@ -87,6 +96,8 @@ export default function FinalizarDia({ mostrarAviso = () => {} }) {
   const op = accion === 'Z' ? opZ : opX;
   const confirmar = async () => {
     if (!accion) return;
+    // A refused or cancelled approval never settles: nothing is closed.
+    if (accion === 'Z') await solicitarAprobacionGerente(DESCRIPCION_Z);
     const r = await op.ejecutar({}, modo);
     if (r.ocupada) return;
     if (!r.ok) {
@@ -98,9 +109,11 @@ export default function FinalizarDia({ mostrarAviso = () => {} }) {
       setAccion(null);
       return;
     }
+    // The cashier stays signed in and sees the notice; the screen reads the
+    // new, empty period with the next report number.
     mostrarAviso(true, `Cierre Z procesado exitosamente en ${etiquetaModo(modo)}.`);
     setAccion(null);
-    window.location.reload();
+    cargar();
   };
 
   const reimprimir = async (id) => {
@@ -125,6 +138,7 @@ export default function FinalizarDia({ mostrarAviso = () => {} }) {
           <RefreshCw size={16} className={cargando ? 'animate-spin' : ''} aria-hidden="true" /> Actualizar
         </button>
       </header>
+      <AvisoNube alcance={nube} texto={TEXTO_NUBE_CIERRE} />
       <div role="tablist" className="flex gap-2 border-b border-slate-700">
         {PESTANAS.map(([id, etiqueta]) => (
           <button key={id} type="button" role="tab" aria-selected={pestana === id} onClick={() => setPestana(id)}

@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import FinalizarDia from './FinalizarDia.jsx';
+import FinalizarDia, { DESCRIPCION_Z } from './FinalizarDia.jsx';
+import { EVENTO_APROBACION } from '../core/aprobacion/solicitarAprobacionGerente.js';
 import { metodosDeTarjeta, normalizarDetalle, iconoMetodo } from './finalizar/resumen.js';
 import { VIGENCIA_MS, adelantarResumen } from './finalizar/lecturaResumen.js';
 
@@ -156,16 +157,45 @@ describe('Finalizar Día', () => {
     expect(recarga).not.toHaveBeenCalled();
   });
 
-  it('un Z confirmado recarga la página', async () => {
-    await abrir();
-    await userEvent.click(screen.getByRole('button', { name: /Cierre Z/ }));
-    const dialogo = screen.getByRole('dialog', { name: 'Confirmar Cierre Z' });
-    expect(within(dialogo).getByText('Cierre definitivo de turno. Se guardará el corte y sincronizará con la nube.')).toBeInTheDocument();
-    expect(within(dialogo).getAllByText('Bs 5.680,00')).toHaveLength(2);  // the equivalent and the bolívar choice
-    await userEvent.click(within(dialogo).getByRole('button', { name: 'Confirmar Cierre Z' }));
-    await waitFor(() => expect(recarga).toHaveBeenCalled());
-    expect(puente.ProcesarCierreZ).toHaveBeenCalledWith({}, 'usd');
-    expect(mostrarAviso).toHaveBeenCalledWith(true, 'Cierre Z procesado exitosamente en Dólares ($).');
+  it('un Z pide el PIN del gerente; sin él no se cierra nada', async () => {
+    const pedidas = [];
+    const pedir = (e) => pedidas.push(e.detail);
+    window.addEventListener(EVENTO_APROBACION, pedir);
+    try {
+      await abrir();
+      await userEvent.click(screen.getByRole('button', { name: /Cierre Z/ }));
+      const dialogo = screen.getByRole('dialog', { name: 'Confirmar Cierre Z' });
+      await userEvent.click(within(dialogo).getByRole('button', { name: 'Confirmar Cierre Z' }));
+      await waitFor(() => expect(pedidas).toHaveLength(1));
+      expect(pedidas[0]).toMatchObject({ descripcion: DESCRIPCION_Z, requiereMotivo: false });
+      // The approval has not come: nothing is processed, the dialog stays.
+      expect(puente.ProcesarCierreZ).not.toHaveBeenCalled();
+      expect(screen.getByRole('dialog', { name: 'Confirmar Cierre Z' })).toBeInTheDocument();
+    } finally {
+      window.removeEventListener(EVENTO_APROBACION, pedir);
+    }
+  });
+
+  it('un Z aprobado se procesa, avisa y lee el periodo nuevo sin recargar la página', async () => {
+    const aprobar = (e) => e.detail.resolver('2468');
+    window.addEventListener(EVENTO_APROBACION, aprobar);
+    try {
+      await abrir();
+      await userEvent.click(screen.getByRole('button', { name: /Cierre Z/ }));
+      const dialogo = screen.getByRole('dialog', { name: 'Confirmar Cierre Z' });
+      expect(within(dialogo).getByText('Cierre definitivo de turno. Se guardará el corte y sincronizará con la nube.')).toBeInTheDocument();
+      expect(within(dialogo).getAllByText('Bs 5.680,00')).toHaveLength(2);  // the equivalent and the bolívar choice
+      puente.ObtenerDetalleCierre.mockResolvedValue({ ...detalle, cantidad_ventas: 0, numero_informe: 4, ventas_brutas: 0, venta_neta: 0 });
+      await userEvent.click(within(dialogo).getByRole('button', { name: 'Confirmar Cierre Z' }));
+      await waitFor(() => expect(mostrarAviso).toHaveBeenCalledWith(true, 'Cierre Z procesado exitosamente en Dólares ($).'));
+      expect(puente.ProcesarCierreZ).toHaveBeenCalledWith({}, 'usd');
+      expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+      expect(await screen.findByText('0 ventas')).toBeInTheDocument();
+      expect(screen.getByText('#4')).toBeInTheDocument();
+      expect(recarga).not.toHaveBeenCalled();
+    } finally {
+      window.removeEventListener(EVENTO_APROBACION, aprobar);
+    }
   });
 
   it('el historial lista los Z y los reimprime', async () => {

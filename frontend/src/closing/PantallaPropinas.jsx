@@ -5,6 +5,8 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { usePuenteApp } from '../core/puente/usePuenteApp.js';
 import { textoDeError } from '../core/texto/texto.js';
 import { normalizarBusqueda } from '../core/busqueda/busqueda.js';
+import { ALCANCE, useAlVolverLaNube, useAlcanceNube } from '../core/nube/alcanceNube.js';
+import AvisoNube from '../core/nube/AvisoNube.jsx';
 import CabeceraPropinas from './propinas/CabeceraPropinas.jsx';
 import TarjetasPropinas from './propinas/TarjetasPropinas.jsx';
 import GruposPropinas from './propinas/GruposPropinas.jsx';
@@ -15,6 +17,8 @@ import {
 } from './propinas/figuras.js';
 
 export const TEXTO_SIN_MODULO = 'No se pudo cargar el módulo de propinas.';
+export const TEXTO_NUBE_PROPINAS = 'Sin conexión con la nube: se muestran las propinas de esta caja. Las de las demás cajas se completarán cuando responda.';
+export const TEXTO_CONSULTANDO_SEDE = 'Consultando las propinas de todas las cajas en la nube… Mientras tanto se muestran las de esta caja.';
 
 const sinAccion = () => {};
 
@@ -38,27 +42,45 @@ export default function PantallaPropinas({
 
   const cargar = useCallback(async () => {
     const mio = ++turno.current;
+    const vigente = () => mio === turno.current;
     setCargando(true);
     setError('');
+    const leer = async (modo) => {
+      const r = await puente.ObtenerPropinasCaja(modo, fechas.desde, fechas.hasta);
+      if (r == null) throw new Error(TEXTO_SIN_MODULO);
+      return leerReporte(r);
+    };
+    const mostrar = (r) => {
+      setReporte(r);
+      setMostradas(FILAS_POR_TANDA);
+    };
     try {
-      const r = await puente.ObtenerPropinasCaja(fuente, fechas.desde, fechas.hasta);
-      if (mio !== turno.current) return;
-      if (r == null) {
-        setError(TEXTO_SIN_MODULO);
-      } else {
-        setReporte(leerReporte(r));
-        setMostradas(FILAS_POR_TANDA);
+      // The branch's tips come from the cloud, which may be slow or away:
+      // this till's own are shown meanwhile, asked at the same time.
+      const deLaSede = fuente === 'sede' ? leer('sede') : null;
+      deLaSede?.catch(() => {});
+      const propio = await leer('local');
+      if (!vigente()) return;
+      mostrar(deLaSede ? { ...propio, provisional: true } : propio);
+      if (deLaSede) {
+        const r = await deLaSede;
+        if (vigente()) mostrar(r);
       }
     } catch (e) {
-      if (mio === turno.current) setError(textoDeError(e, 'Error al consultar las propinas'));
+      if (vigente()) setError(textoDeError(e, 'Error al consultar las propinas'));
     } finally {
-      if (mio === turno.current) setCargando(false);
+      if (vigente()) setCargando(false);
     }
   }, [puente, fuente, fechas.desde, fechas.hasta]);
 
   useEffect(() => {
     cargar();
   }, [cargar, refreshKey]);
+
+  // The branch's tips fill in once the cloud answers again.
+  const nube = useAlcanceNube();
+  const sinLaNube = fuente === 'sede' && (reporte?.provisional || reporte?.origen === 'local_fallback');
+  useAlVolverLaNube(nube, () => { if (sinLaNube) cargar(); });
 
   const facturas = reporte?.facturas ?? [];
   const activo = usuarioActivo(cajero, reporte);
@@ -127,6 +149,10 @@ export default function PantallaPropinas({
         onSalir={() => onVista('catalogo')}
       />
       <div className="flex min-h-0 flex-1 flex-col gap-3 overflow-y-auto p-3">
+        {reporte?.provisional && nube !== ALCANCE.fuera && (
+          <p role="status" className="rounded-lg border border-borde bg-panel px-3 py-2 text-sm text-suave">{TEXTO_CONSULTANDO_SEDE}</p>
+        )}
+        {!reporte?.advertencia && <AvisoNube alcance={nube} texto={TEXTO_NUBE_PROPINAS} />}
         {reporte?.advertencia && (
           <p role="status" className="rounded-lg border border-amber-500/50 bg-amber-500/15 px-3 py-2 text-sm text-amber-600">
             {reporte.advertencia}

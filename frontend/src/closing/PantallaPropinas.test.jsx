@@ -4,7 +4,7 @@ import userEvent from '@testing-library/user-event';
 import { format } from 'date-fns';
 import { ProveedorPuente } from '../core/puente/usePuenteApp.js';
 import closing from './index.js';
-import PantallaPropinas, { TEXTO_SIN_MODULO } from './PantallaPropinas.jsx';
+import PantallaPropinas, { TEXTO_CONSULTANDO_SEDE, TEXTO_SIN_MODULO } from './PantallaPropinas.jsx';
 
 const factura = (i, extra = {}) => ({
   id: `venta-${String(i).padStart(4, '0')}`, id_pos: `venta-${String(i).padStart(4, '0')}`, numero_documento: `T-${i}`,
@@ -60,11 +60,29 @@ describe('PantallaPropinas', () => {
     montar();
     await screen.findByText('#T-1');
     const aviso = 'Sin conexión estable con la nube. Se muestran únicamente las propinas de esta caja.';
-    App.ObtenerPropinasCaja.mockResolvedValueOnce(reporte({ origen: 'local_fallback', advertencia: aviso }));
+    App.ObtenerPropinasCaja.mockImplementation(async (modo) => (modo === 'sede' ? reporte({ origen: 'local_fallback', advertencia: aviso }) : reporte()));
     await user.click(screen.getByRole('button', { name: 'Todas las cajas' }));
     await screen.findByText(aviso);
-    expect(App.ObtenerPropinasCaja).toHaveBeenLastCalledWith('sede', hoy, hoy);
+    expect(App.ObtenerPropinasCaja).toHaveBeenCalledWith('sede', hoy, hoy);
     expect(screen.getByText('#T-1')).toBeInTheDocument();
+    expect(screen.queryByText(TEXTO_CONSULTANDO_SEDE)).not.toBeInTheDocument();
+  });
+
+  it('"Todas las cajas" muestra enseguida las de esta caja mientras la nube tarda, y luego las de la sede', async () => {
+    const user = userEvent.setup();
+    montar();
+    await screen.findByText('#T-1');
+    let soltar;
+    App.ObtenerPropinasCaja.mockImplementation((modo) => (modo === 'sede'
+      ? new Promise((r) => { soltar = () => r(reporte({ modo: 'sede', origen: 'sede_rpc', facturas: [factura(7, { numero_documento: 'T-7', es_local: false })] })); })
+      : Promise.resolve(reporte())));
+    await user.click(screen.getByRole('button', { name: 'Todas las cajas' }));
+    expect(await screen.findByText(TEXTO_CONSULTANDO_SEDE)).toBeInTheDocument();
+    expect(screen.getByText('#T-1')).toBeInTheDocument();
+    soltar();
+    expect(await screen.findByText('#T-7')).toBeInTheDocument();
+    expect(screen.queryByText('#T-1')).not.toBeInTheDocument();
+    expect(screen.queryByText(TEXTO_CONSULTANDO_SEDE)).not.toBeInTheDocument();
   });
 
   it('sin usuario activo no hay "Mi Caja" en la cabecera y la cuarta tarjeta se llama Mi Caja', async () => {

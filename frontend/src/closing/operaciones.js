@@ -29,6 +29,7 @@ export default {
   // Receivables and debt payments.
   ObtenerClientesConDeudaSede: [valor(() => [])],
   ObtenerDetalleDeudaClienteSede: [valor(() => []), ['', '']],
+  ObtenerDeudasLocalesCliente: [valor(() => []), ['']],
   RegistrarPagoDeuda: [noDisponible('RegistrarPagoDeuda')],
   RegistrarAbonoGlobalSede: [noDisponible('RegistrarAbonoGlobalSede')],
   // The count's draft kept in the local database.

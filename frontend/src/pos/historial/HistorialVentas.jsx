@@ -8,6 +8,8 @@ import { fechaHoyEmpresa } from '../../core/fechas/index.js';
 import { avisoSistema } from '../../core/dialogos/confirmar.js';
 import { tasaEfectiva } from '../../core/marco/tasa.js';
 import { recortar, textoDeError } from '../../core/texto/texto.js';
+import { ALCANCE, useAlVolverLaNube, useAlcanceNube } from '../../core/nube/alcanceNube.js';
+import AvisoNube from '../../core/nube/AvisoNube.jsx';
 import DialogoDetalleVenta from '../dialogos/DialogoDetalleVenta.jsx';
 import DialogoCorregirPagos from '../dialogos/DialogoCorregirPagos.jsx';
 import DialogoReembolso from '../dialogos/DialogoReembolso.jsx';
@@ -21,6 +23,8 @@ import {
 } from './historial.js';
 
 export const TEXTO_SIN_CONEXION = 'Modo sin conexión: mostrando historial local.';
+export const TEXTO_NUBE_HISTORIAL = 'Sin conexión con la nube: se muestran las ventas de esta caja. Las de las demás cajas se completarán cuando responda.';
+export const TEXTO_CONSULTANDO_SEDE = 'Consultando las ventas de todas las cajas en la nube… Mientras tanto se muestran las de esta caja.';
 export const TEXTO_REEMBOLSO_SEDE = 'Esta venta pertenece a la nube (Sede). Para reversar una venta externa o global, por favor anúlala desde Tarvo Web. Los reembolsos de caja solo se pueden hacer en la máquina donde se originó.';
 export const TEXTO_RECIBO_VACIO = 'No se encontraron artículos para esta venta. No se imprimió el recibo vacío.';
 
@@ -49,11 +53,14 @@ export default function HistorialVentas({ zonaHoraria, mostrarAviso = sinAviso, 
   const tasaActual = tasa ?? (venta?.estado ? tasaEfectiva(venta.estado.tasaOficial, venta.estado.puntosAjuste) : 1);
   const ops = useMemo(() => ({ ofrece, llamar, ObtenerDetallesNube: puente.ObtenerDetallesNube }), [puente]);
 
+  const [consultandoNube, setConsultandoNube] = useState(false);
   const recargar = useCallback(async () => {
     const turno = ++turnoLista.current;
+    const vigente = () => turno === turnoLista.current;
     const { desde, hasta } = fechas;
+    setConsultandoNube(false);
     try {
-      let r;
+      let deLaSede = null;
       if (modo === 'sede') {
         if (!enLinea()) {
           // The switch moves to this till, which loads its own list.
@@ -61,15 +68,26 @@ export default function HistorialVentas({ zonaHoraria, mostrarAviso = sinAviso, 
           mostrarAviso(false, TEXTO_SIN_CONEXION);
           return;
         }
-        r = await puente.ObtenerHistorialNube(desde, hasta);
-      } else {
-        r = await puente.ObtenerHistorialVentas(desde, hasta);
+        // The branch's list comes from the cloud, which may be slow or away:
+        // this till's own sales are shown meanwhile, asked at the same time.
+        deLaSede = puente.ObtenerHistorialNube(desde, hasta);
+        deLaSede.catch(() => {});
+        setConsultandoNube(true);
       }
-      if (turno === turnoLista.current) setLista(Array.isArray(r) ? r : []);
+      const propias = await puente.ObtenerHistorialVentas(desde, hasta);
+      if (vigente()) setLista(Array.isArray(propias) ? propias : []);
+      if (deLaSede) {
+        const r = await deLaSede.finally(() => { if (vigente()) setConsultandoNube(false); });
+        if (vigente()) setLista(Array.isArray(r) ? r : []);
+      }
     } catch (e) {
-      if (turno === turnoLista.current) mostrarAviso(false, `Error al cargar historial: ${textoDeError(e, '')}`);
+      if (vigente()) mostrarAviso(false, `Error al cargar historial: ${textoDeError(e, '')}`);
     }
   }, [modo, fechas, puente, mostrarAviso]);
+
+  // The branch's list fills in once the cloud answers again.
+  const nube = useAlcanceNube();
+  useAlVolverLaNube(nube, () => { if (modo === 'sede') recargar(); });
 
   useEffect(() => { recargar(); }, [recargar]);
 
@@ -219,6 +237,10 @@ export default function HistorialVentas({ zonaHoraria, mostrarAviso = sinAviso, 
         onReembolso={reembolsar}
         onSalir={() => onVista?.('catalogo')}
       />
+      <AvisoNube alcance={nube} texto={modo === 'sede' ? TEXTO_NUBE_HISTORIAL : undefined} />
+      {consultandoNube && nube !== ALCANCE.fuera && (
+        <p role="status" className="rounded-lg border border-borde px-3 py-2 text-sm text-suave">{TEXTO_CONSULTANDO_SEDE}</p>
+      )}
       <TablaDocumentos
         lista={lista}
         filas={filas}

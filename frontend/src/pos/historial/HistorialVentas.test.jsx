@@ -4,7 +4,7 @@ import userEvent from '@testing-library/user-event';
 import { ProveedorPuente } from '../../core/puente/usePuenteApp.js';
 import { EVENTO_CONFIRMAR } from '../../core/dialogos/confirmar.js';
 import pos from '../index.js';
-import HistorialVentas, { TEXTO_RECIBO_VACIO, TEXTO_REEMBOLSO_SEDE, TEXTO_SIN_CONEXION } from './HistorialVentas.jsx';
+import HistorialVentas, { TEXTO_CONSULTANDO_SEDE, TEXTO_RECIBO_VACIO, TEXTO_REEMBOLSO_SEDE, TEXTO_SIN_CONEXION } from './HistorialVentas.jsx';
 
 const LOCALES = [
   { id: 'aaaa1111-x', cajero_nombre: 'Marta', nombre_eventual: 'Ana', metodos_pago: ['Efectivo USD', 'Pago Móvil'], total: 10, propina: 1, tasa_bcv: 40, estado_activo: true, fecha_creacion: '2026-04-10T12:00:00-04:00' },
@@ -85,6 +85,20 @@ describe('HistorialVentas', () => {
     expect(boton('Esta Caja')).toHaveAttribute('aria-pressed', 'true');
     await waitFor(() => expect(App.ObtenerHistorialVentas).toHaveBeenCalled());
     expect(App.ObtenerHistorialNube).toHaveBeenCalledTimes(1);
+  });
+
+  it('todas las cajas muestra enseguida las de esta caja mientras la nube tarda, y luego las de la sede', async () => {
+    let soltar;
+    App.ObtenerHistorialNube.mockImplementation(() => new Promise((r) => { soltar = () => r(NUBE); }));
+    montar();
+    await screen.findByText('Ana');
+    await userEvent.click(boton('Todas las cajas'));
+    expect(await screen.findByText(TEXTO_CONSULTANDO_SEDE)).toBeInTheDocument();
+    expect(screen.getByText('Ana')).toBeInTheDocument();
+    act(() => soltar());
+    await screen.findByText('Sede');
+    expect(screen.queryByText('Ana')).not.toBeInTheDocument();
+    expect(screen.queryByText(TEXTO_CONSULTANDO_SEDE)).not.toBeInTheDocument();
   });
 
   it('busca a partir de 3 caracteres o con Enter; una búsqueda sin resultados deja la lista', async () => {

@@ -17,7 +17,7 @@ const campo = 'min-h-11 w-full rounded-lg border border-borde bg-pozo px-2.5 py-
 
 function SelectorTarifa({ titulo, base = 'Precio Base (Estándar)', valor, listas, onElegir, deshabilitado }) {
   return (
-    <select title={titulo} aria-label={titulo} value={valor} disabled={deshabilitado} onChange={(e) => onElegir(e.target.value)} className={`${campo} py-1 text-xs`}>
+    <select title={titulo} aria-label={titulo} value={valor} disabled={deshabilitado} onChange={(e) => onElegir(e.target.value)} className={`${campo} min-w-0 py-1 text-xs`}>
       <option value="">{base}</option>
       {activas(listas).map((l) => <option key={l.id} value={l.id}>{l.nombre}</option>)}
     </select>
@@ -29,25 +29,25 @@ export default function EntradaCliente({ venta, guardando, onGuardar, textos = T
   const usables = listasUsables(estado);
   const { clienteId, clienteNombre, clienteDocumento, clienteTelefono, modoEdicion } = estado;
 
+  // One row, so that the cart keeps its four lines in sight: the customer,
+  // the customer's fixed list and the two buttons.
   if (clienteId && !modoEdicion) {
     return (
-      <div className="rounded-xl border border-borde bg-elevado px-2.5 py-0.5">
-        <div className="flex items-center justify-between gap-2">
-          <div className="min-w-0">
-            <p className="truncate text-sm font-bold">{clienteNombre}</p>
-            <p className="text-xs text-suave">CI: {clienteDocumento}{clienteTelefono ? <> · {clienteTelefono}</> : null}</p>
-          </div>
-          <div className="flex gap-1">
-            <button type="button" title="Modificar datos del cliente" aria-label="Modificar datos del cliente" onClick={acciones.entrarEdicion} className="min-h-11 min-w-11 rounded p-1.5 text-suave hover:text-texto"><Pencil size={14} /></button>
-            <button type="button" title="Quitar cliente seleccionado" aria-label="Quitar cliente seleccionado" onClick={acciones.quitarCliente} className="min-h-11 min-w-11 rounded p-1.5 text-red-500"><UserX size={14} /></button>
-          </div>
+      <div className="flex items-center gap-2 rounded-xl border border-borde bg-elevado px-2.5 py-0.5">
+        <div className="min-w-0 flex-1">
+          <p className="truncate text-sm font-bold" title={clienteNombre}>{clienteNombre}</p>
+          <p className="truncate text-xs text-suave">CI: {clienteDocumento}{clienteTelefono ? <> · {clienteTelefono}</> : null}</p>
         </div>
         {usables && (
-          <label className="mt-2 block text-[11px] font-semibold text-suave"> Tarifa fija
+          <label className="flex w-[38%] shrink-0 items-center gap-1 text-[11px] leading-3 font-semibold text-suave"><span className="w-9 shrink-0"> Tarifa fija</span>
             <SelectorTarifa titulo={textos.tituloTarifaFija} base={textos.baseTarifaFija} valor={estado.listaClienteId} listas={estado.listasPrecios}
               onElegir={acciones.elegirListaCliente} deshabilitado={estado.guardandoListaCliente} />
           </label>
         )}
+        <div className="flex shrink-0">
+          <button type="button" title="Modificar datos del cliente" aria-label="Modificar datos del cliente" onClick={acciones.entrarEdicion} className="min-h-11 min-w-11 rounded p-1.5 text-suave hover:text-texto"><Pencil size={14} className="mx-auto" /></button>
+          <button type="button" title="Quitar cliente seleccionado" aria-label="Quitar cliente seleccionado" onClick={acciones.quitarCliente} className="min-h-11 min-w-11 rounded p-1.5 text-red-500"><UserX size={14} className="mx-auto" /></button>
+        </div>
       </div>
     );
   }

@@ -80,9 +80,9 @@ export default function PanelCarrito({ venta, cuenta, rubro, cajero, abrirDialog
       </header>
 
       {usables && (
-        <label className="text-[11px] font-semibold text-suave">Tarifa del carrito
+        <label className="flex items-center gap-2 text-[11px] font-semibold text-suave"><span className="shrink-0">Tarifa del carrito</span>
           <select title="Lista de precios general de la orden" aria-label="Lista de precios general de la orden" value={estado.listaGlobalId}
-            onChange={(e) => acciones.elegirListaGlobal(e.target.value)} className="mt-0.5 min-h-11 w-full rounded-lg border border-borde bg-pozo px-2 py-1 text-sm">
+            onChange={(e) => acciones.elegirListaGlobal(e.target.value)} className="min-h-11 min-w-0 flex-1 rounded-lg border border-borde bg-pozo px-2 py-1 text-sm">
             <option value="">Automática / Cliente</option>
             {estado.listasPrecios.filter((l) => l.estado_activo !== false).map((l) => (
               <option key={l.id} value={l.id}>{l.nombre}{Number(l.cantidad_minima) >= 2 ? ` (${l.cantidad_minima}+ uds)` : ''}</option>
@@ -94,7 +94,7 @@ export default function PanelCarrito({ venta, cuenta, rubro, cajero, abrirDialog
       {cuenta?.Campos && <cuenta.Campos venta={venta} rubro={rubro} abrirDialogo={abrirDialogo} showToast={(texto, tipo) => mostrarAviso?.(tipo !== 'error', texto)} />}
       <EntradaCliente venta={venta} guardando={guardandoCliente} onGuardar={guardarCliente} />
 
-      <ul ref={lista} className="min-h-0 flex-1 space-y-1.5 overflow-y-auto" aria-label="Líneas del carrito">
+      <ul ref={lista} className="min-h-0 flex-1 space-y-1 overflow-y-auto" aria-label="Líneas del carrito">
         {vacio ? (
           <li className="py-8 text-center text-suave">
             <p className="font-semibold">No hay artículos</p>
