@@ -73,3 +73,9 @@ export function useAjustes() {
   if (!valor) throw new Error('useAjustes necesita un ProveedorAjustes por encima');
   return valor;
 }
+
+// The same, or null where no provider stands above (what only adds to a
+// screen, such as its cloud line, then stays out).
+export function useAjustesSiHay() {
+  return useContext(AjustesContexto);
+}
