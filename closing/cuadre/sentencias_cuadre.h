@@ -10,13 +10,29 @@ namespace tarvo::closing::sql {
   "CASE WHEN json_valid(" t ".payload_json) THEN IFNULL(NULLIF(json_extract(" t ".payload_json, '$.turno'), ''), " \
   "'Turno 1') ELSE 'Turno 1' END"
 
-// Leaves out the cloud's copy of a closing saved here: it comes back under
-// the cloud's id with the same date, branch and label.
-constexpr std::string_view kSinCopiasImportadas =
-    "\n  AND NOT (substr(IFNULL(c.id, ''), 1, 7) <> 'cierre-' AND EXISTS (SELECT 1 FROM Cierres_Turno l"
-    "\n    WHERE substr(l.id, 1, 7) = 'cierre-' AND l.fecha_cierre = c.fecha_cierre"
-    "\n      AND IFNULL(l.sede_id, '') = IFNULL(c.sede_id, '') AND " TARVO_TURNO_DE("l") " = " TARVO_TURNO_DE("c") "))";
+// The cloud's copy of a closing saved here comes back under the cloud's id
+// with the same date, branch and label; `mas` narrows the match.
+#define TARVO_SIN_COPIAS(mas)                                                                          \
+  "\n  AND NOT (substr(IFNULL(c.id, ''), 1, 7) <> 'cierre-' AND EXISTS (SELECT 1 FROM Cierres_Turno l" \
+  "\n    WHERE substr(l.id, 1, 7) = 'cierre-' AND l.fecha_cierre = c.fecha_cierre"                      \
+  "\n      AND IFNULL(l.sede_id, '') = IFNULL(c.sede_id, '') AND " TARVO_TURNO_DE("l") " = " TARVO_TURNO_DE("c") mas "))"
 
+// A counted amount of a closing's document, 0 when it has none.
+#define TARVO_MONTO(t, k) "IFNULL(CASE WHEN json_valid(" t ".payload_json) THEN json_extract(" t ".payload_json, '$." k "') END, 0)"
+#define TARVO_MISMO(k) "\n      AND abs(" TARVO_MONTO("l", k) " - " TARVO_MONTO("c", k) ") < 0.005"
+
+// The shift number leaves out every copy of a closing saved here.
+constexpr std::string_view kSinCopiasImportadas = TARVO_SIN_COPIAS("");
+
+// The history leaves out the copy only: the same amounts counted and
+// expected, so another count the cloud keeps under that label still shows.
+constexpr std::string_view kSinCopiasDelMismoConteo =
+    TARVO_SIN_COPIAS(TARVO_MISMO("sistema_total_esperado") TARVO_MISMO("real_efectivo_usd") TARVO_MISMO("real_efectivo_bs")
+                         TARVO_MISMO("real_bancos_usd") TARVO_MISMO("real_bancos_bs"));
+
+#undef TARVO_MISMO
+#undef TARVO_MONTO
+#undef TARVO_SIN_COPIAS
 #undef TARVO_TURNO_DE
 
 constexpr std::string_view kContarCierresFecha = "SELECT COUNT(*) FROM Cierres_Turno c WHERE c.fecha_cierre = ?{sede}{copias}";

@@ -1,5 +1,6 @@
 #include "closing/historial/historial_turnos.h"
 
+#include "closing/cuadre/sentencias_cuadre.h"
 #include "closing/cuadre/ticket_turno.h"
 #include "closing/servicios_closing.h"
 #include "core/app/app.h"
@@ -12,14 +13,17 @@ namespace tarvo::closing {
 
 namespace {
 
-constexpr std::string_view kHistorial =
+// A count saved here is listed once: its cloud copy, imported under the
+// cloud's id and user, is left out.
+const std::string kHistorial = std::string(
     "SELECT c.id, IFNULL(c.sede_id, ''), IFNULL(c.usuario_id, ''), IFNULL(u.nombre, ''), IFNULL(c.fecha_cierre, ''), "
     "IFNULL(c.total_sistema, 0.0), IFNULL(c.total_fisico, 0.0), IFNULL(c.diferencia, 0.0), "
     "IFNULL(c.payload_json, '{}'), IFNULL(c.created_at, ''), CASE WHEN o.id IS NULL THEN 1 ELSE 0 END\n"
     "FROM Cierres_Turno c\n"
     "LEFT JOIN Usuarios u ON u.id = c.usuario_id\n"
     "LEFT JOIN Sync_Outbox o ON o.id = c.id AND o.entidad = 'cuadre_detallado'\n"
-    "ORDER BY c.created_at DESC, c.id DESC\n"
+    "WHERE 1") + std::string(sql::kSinCopiasDelMismoConteo) +
+    "\nORDER BY c.created_at DESC, c.id DESC\n"
     "LIMIT 100";
 
 std::string nombreSedeHistorial(const ConfigLocal& cfg) {

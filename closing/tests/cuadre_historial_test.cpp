@@ -101,6 +101,26 @@ TEST_F(Historial, ValoresDeRespaldoYSincronizado) {
   EXPECT_TRUE(lista()[1].sincronizado);
 }
 
+// A count saved here comes back from the cloud under the cloud's id and a
+// cloud user: the history lists it once, as saved here. Another till's
+// closing of the date, or another count under the same label, stays.
+TEST_F(Historial, LaCopiaDeLaNubeDeUnCuadreDeAquiSeListaUnaVez) {
+  const std::string montos = R"("sistema_total_esperado":50.41,"real_efectivo_usd":20,"real_efectivo_bs":400,)"
+                             R"("real_bancos_usd":12.5,"real_bancos_bs":0)";
+  cierre("cierre-1765990000", "2026-11-03 14:31:00", R"({"turno":"Turno 1",)" + montos + "}", 50.41, "u1");
+  cierre("9f1c2d3e-0000-4000-8000-000000000001", "2026-11-03 14:31:02",
+         R"({"turno":"Turno 1","gran_total_usd":40.5,)" + montos + "}", 50.41, "a1b2c3d4-cloud-user-0000-000000000000");
+  cierre("9f1c2d3e-0000-4000-8000-000000000002", "2026-11-03 15:00:00",
+         R"({"turno":"Turno 1 · Caja bbbbbbbb",)" + montos + "}", 50.41, "a1b2c3d4-cloud-user-0000-000000000000");
+  cierre("9f1c2d3e-0000-4000-8000-000000000003", "2026-11-03 16:00:00",
+         R"({"turno":"Turno 1","sistema_total_esperado":9,"real_efectivo_usd":9})", 9, "a1b2c3d4-cloud-user-0000-000000000000");
+  std::vector<std::string> vistos;
+  for (const auto& h : lista()) vistos.push_back(h.id + "|" + h.turno + "|" + h.cajero);
+  EXPECT_EQ(vistos, (std::vector<std::string>{"9f1c2d3e-0000-4000-8000-000000000003|Turno 1|Cajero",
+                                              "9f1c2d3e-0000-4000-8000-000000000002|Turno 1 · Caja bbbbbbbb|Cajero",
+                                              "cierre-1765990000|Turno 1|Ana"}));
+}
+
 TEST_F(Historial, LosCienMasNuevos) {
   for (int i = 0; i < 101; ++i)
     cierre(fmt::format("cierre-{:03d}", i), fmt::format("2026-11-03 10:{:02d}:{:02d}", i / 60, i % 60), "{}");

@@ -1,7 +1,8 @@
 // A counted shift reaches the cloud through the outbox: while its row waits
 // the history shows it unsynchronised, once the row is gone synchronised, and
 // the cloud holds the closing, its line and the day's sale linked. The
-// history's refresh then brings the cloud's copy back and says how many came.
+// history's refresh then brings the cloud's copy back and says how many came,
+// and the history still lists the count once.
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { buscarBaseDatos, abrirNavegador, entrarConPin, iniciarTerminal, sqlite } from '../terminal.mjs';
@@ -70,11 +71,14 @@ export default function ({ prueba }) {
       assert.equal(Number(sqlite(bd, 'SELECT COUNT(*) FROM Cierres_Turno')), 4);
       assert.equal(traidos, 4 - 1 - antes);
       assert.equal(await llamar('SincronizarCierresTurnoNube'), 0);
+      // The history lists the count once, as saved here, not again as its copy.
       const historial = await llamar('ObtenerHistorialCierresTurno');
-      const copia = historial.find((h) => h.id === cierre.id);
-      assert.ok(copia, JSON.stringify(historial.map((h) => h.id)));
-      assert.equal(copia.sincronizado, true);
-      assert.equal(copia.total_fisico, 10);
+      const ids = JSON.stringify(historial.map((h) => h.id));
+      assert.ok(!historial.some((h) => h.id === cierre.id), `la copia de la nube listada: ${ids}`);
+      const listado = historial.filter((h) => h.id === id);
+      assert.equal(listado.length, 1, ids);
+      assert.equal(listado[0].sincronizado, true);
+      assert.equal(listado[0].total_fisico, 10);
       for (const otraCaja of ['c4a1e7d2-5b3f-4c8e-9a1d-7e2f4b6c8d01', 'c4a1e7d2-5b3f-4c8e-9a1d-7e2f4b6c8d02'])
         assert.ok(historial.some((h) => h.id === otraCaja), otraCaja);
     } finally {

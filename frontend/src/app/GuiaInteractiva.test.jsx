@@ -1,5 +1,5 @@
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, render, screen, within } from '@testing-library/react';
+import { act, cleanup, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import Guia from '../core/tour/GuiaInteractiva.jsx';
 import { posicionTarjeta } from '../core/tour/objetivo.js';
@@ -258,13 +258,43 @@ describe('colocación de la invitación', () => {
   it.each([
     ['el total y COBRAR abajo a la derecha: abajo a la izquierda', [[caja(600, 650, 424, 118), true]], { bottom: 24, left: 24 }],
     ['los importes por método abajo: arriba a la derecha', [[caja(0, 500, 1024, 268), true]], { top: 24, right: 24 }],
-    ['con botones en todas las esquinas, tapa un botón antes que el total', [[caja(700, 560, 300, 200), true], [caja(0, 0, 1024, 300), false], [caja(24, 534, 320, 210), false]], { bottom: 24, left: 24 }],
   ])('%s', (_nombre, controles, esperado) => {
     const raiz = pantalla(controles.map(([, principal], i) => `<button type="button" id="c${i}" ${principal ? 'data-no-cubrir' : ''}>x</button>`).join(''));
     controles.forEach(([r], i) => conCaja(raiz.querySelector(`#c${i}`), r));
     render(<GuiaInteractiva abierto={false} onCerrar={() => {}} modulo="deudas" />);
     const aviso = invitacion('Cuentas por Cobrar');
+    expect(aviso).toHaveClass('fixed');
     for (const lado of ['top', 'bottom', 'left', 'right']) expect(aviso.style[lado]).toBe(esperado[lado] == null ? '' : `${esperado[lado]}px`);
+  });
+
+  it('con botones en todas las esquinas no tapa ninguno: queda en una franja bajo la pantalla, y allí se queda', async () => {
+    const raiz = pantalla('<button type="button" id="a">x</button><button type="button" id="b">y</button><button type="button" id="c">z</button>');
+    conCaja(raiz.querySelector('#a'), caja(700, 560, 300, 200));
+    conCaja(raiz.querySelector('#b'), caja(0, 0, 1024, 300));
+    conCaja(raiz.querySelector('#c'), caja(24, 534, 320, 210));
+    render(<GuiaInteractiva abierto={false} onCerrar={() => {}} modulo="deudas" />);
+    const aviso = invitacion('Cuentas por Cobrar');
+    expect(aviso).not.toHaveClass('fixed');
+    expect(aviso).toHaveAttribute('data-anclada');
+    for (const lado of ['top', 'bottom', 'left', 'right']) expect(aviso.style[lado]).toBe('');
+    expect(within(aviso).getByRole('button', { name: 'Ya sé operar' })).toBeInTheDocument();
+    // The corners free again: it does not jump back over the screen.
+    raiz.remove();
+    await act(() => new Promise((listo) => { requestAnimationFrame(() => listo()); }));
+    expect(invitacion('Cuentas por Cobrar')).toHaveAttribute('data-anclada');
+  });
+
+  it('un botón que aparece después en su esquina la lleva a otra libre', async () => {
+    render(<GuiaInteractiva abierto={false} onCerrar={() => {}} modulo="deudas" />);
+    const aviso = invitacion('Cuentas por Cobrar');
+    expect(aviso.style.bottom).toBe('24px');
+    expect(aviso.style.right).toBe('24px');
+    // The header's alert button, shown once a waiter's request comes in.
+    const raiz = pantalla('<button type="button" id="campana">1</button>');
+    conCaja(raiz.querySelector('#campana'), caja(760, 600, 44, 44));
+    await waitFor(() => expect(aviso.style.left).toBe('24px'));
+    expect(aviso.style.bottom).toBe('24px');
+    expect(aviso.style.right).toBe('');
   });
 
   it('su botón de cerrar mide al menos 44 × 44', () => {

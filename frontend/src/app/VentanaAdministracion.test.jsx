@@ -2,7 +2,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
-import VentanaAdministracion from '../core/admin/VentanaAdministracion.jsx';
+import VentanaAdministracion, { TEXTO_NUBE_ADMINISTRACION } from '../core/admin/VentanaAdministracion.jsx';
+import { olvidarAlcanceNube } from '../core/nube/alcanceNube.js';
 import { ProveedorAjustes } from '../core/ajustes/ProveedorAjustes.jsx';
 import { solicitarAprobacionGerente } from '../core/aprobacion/solicitarAprobacionGerente.js';
 import { recargarPagina } from '../core/admin/recarga.js';
@@ -109,6 +110,17 @@ describe('ventana de administración', () => {
     render(<Ventana inicial="basica" />);
     await elegir(seccion);
     expect(await within(screen.getByRole('region', { name: seccion })).findByRole('heading', { name: titulo, level: 2 })).toBeInTheDocument();
+  });
+
+  it('con la nube fuera de alcance lo dice sobre las secciones, que siguen a mano', async () => {
+    olvidarAlcanceNube();
+    vi.stubGlobal('fetch', vi.fn(() => Promise.reject(new TypeError('Failed to fetch'))));
+    puente.GetConfig.mockResolvedValue({ ...ajustes, supabase_url: 'http://nube.test' });
+    render(<Ventana />);
+    expect(await ventana().findByRole('status')).toHaveTextContent(TEXTO_NUBE_ADMINISTRACION);
+    await elegir('Enlace Cloud');
+    expect(secciones().getByRole('button', { name: 'Enlace Cloud' })).toHaveAttribute('aria-current', 'page');
+    vi.unstubAllGlobals();
   });
 
   it('"Base de Datos" deja el área de contenido vacía', async () => {

@@ -5,6 +5,9 @@ import { Bell } from 'lucide-react';
 import Capa from '../pos/dialogos/Capa.jsx';
 import { useOperacion } from '../core/puente/useOperacion.js';
 import { etiquetaMesa, textoDeError } from '../core/texto/texto.js';
+import LineaNube from '../core/nube/LineaNube.jsx';
+
+export const TEXTO_NUBE_SOLICITUDES = 'Sin conexión con la nube: se muestran las solicitudes ya recibidas. Las nuevas de los meseros llegarán cuando responda.';
 
 export default function DialogoAlertasPago({ abierto, onCerrar, venta, showToast }) {
   const atender = useOperacion('DismissAlertaPago');
@@ -29,6 +32,7 @@ export default function DialogoAlertasPago({ abierto, onCerrar, venta, showToast
   );
   return (
     <Capa titulo={titulo} onCerrar={onCerrar} ancho="max-w-lg">
+      <LineaNube texto={TEXTO_NUBE_SOLICITUDES} className="mb-3" />
       {alertas.length === 0 ? (
         <p className="py-8 text-center text-suave">Sin alertas pendientes</p>
       ) : (

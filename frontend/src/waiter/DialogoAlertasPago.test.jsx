@@ -4,7 +4,12 @@ import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { ProveedorPuente } from '../core/puente/usePuenteApp.js';
 import waiter from './index.js';
-import DialogoAlertasPago from './DialogoAlertasPago.jsx';
+import DialogoAlertasPago, { TEXTO_NUBE_SOLICITUDES } from './DialogoAlertasPago.jsx';
+import { olvidarAlcanceNube } from '../core/nube/alcanceNube.js';
+
+// The settings the cloud line reads: none but in the test of the cloud gone.
+const ajustesNube = { actual: null };
+vi.mock('../core/ajustes/ProveedorAjustes.jsx', () => ({ useAjustesSiHay: () => ajustesNube.actual }));
 
 const LUIS = { id: 'a1', mesa: '4', mesero: 'Luis', cliente: 'Pedro Pérez', metodo_pago_sugerido: 'Pago Móvil' };
 const ANA = { id: 'a2', mesa: 'Mesa 9', mesero: 'Ana', cliente: '', metodo_pago_sugerido: '' };
@@ -23,6 +28,8 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   delete window.tarvo;
+  ajustesNube.actual = null;
+  vi.unstubAllGlobals();
 });
 
 const montar = (alertas, onCerrar) => render(<ProveedorPuente operaciones={waiter.operaciones}><Anfitrion alertas={alertas} onCerrar={onCerrar} /></ProveedorPuente>);
@@ -51,6 +58,20 @@ describe('Solicitudes de Cobro', () => {
     expect(within(pagada).getByText('Método usado: Pago Móvil')).toBeInTheDocument();
     expect(within(pagada).queryByText(/Método sugerido/)).toBeNull();
     expect(within(luis).queryByText(/Pagada en la mesa/)).toBeNull();
+  });
+
+  it('con la nube fuera de alcance lo dice y deja las solicitudes ya recibidas', async () => {
+    olvidarAlcanceNube();
+    vi.stubGlobal('fetch', vi.fn(() => Promise.reject(new TypeError('Failed to fetch'))));
+    ajustesNube.actual = { ajustes: { supabase_url: 'http://nube.test' }, leidos: true };
+    montar([LUIS]);
+    expect(await screen.findByRole('status')).toHaveTextContent(TEXTO_NUBE_SOLICITUDES);
+    expect(tarjetas()).toHaveLength(1);
+  });
+
+  it('sin nube configurada no dice nada de ella', () => {
+    montar([LUIS]);
+    expect(screen.queryByRole('status')).toBeNull();
   });
 
   it('"Atendida" la quita cuando el back end la marca, y la deja cuando falla', async () => {

@@ -1,7 +1,7 @@
 // "Detalle de Cierre": one closing's figures and its rows by method and bank.
 import { ArrowLeft } from 'lucide-react';
 import { dinero } from '../cuadre/figuras.js';
-import { cajeroDe, cifrasCierre, fechaDetalle, gruposCierre, referenciaDe } from './historialCierres.js';
+import { cajeroDe, cifrasCierre, fechaDetalle, gruposCierre, referenciaDe, textoDiferencia } from './historialCierres.js';
 import BotonReimprimir from './BotonReimprimir.jsx';
 
 const enDolares = (monto, tasa) => dinero(monto / tasa);
@@ -77,7 +77,7 @@ export default function DetalleCierre({ cierre, imprimiendo, onReimprimir, onVol
         <div className="rounded-lg border border-borde bg-panel p-2">
           <p className="text-xs text-suave">Diferencia</p>
           <p className={`text-xl font-bold tabular-nums ${f.diferencia >= 0 ? 'text-emerald-600' : 'text-red-600'}`}>
-            {f.diferencia > 0 ? '+' : ''}{dinero(f.diferencia)}$
+            {textoDiferencia(f.diferencia)}
           </p>
         </div>
       </div>

@@ -177,7 +177,7 @@ describe('Historial de Cierres', () => {
     const nube = screen.getByRole('listitem', { name: 'Cierre de Turno 1' });
     expect(nube).toHaveTextContent('Sincronizado en Nube');
     expect(nube).toHaveTextContent('Fecha: 2026-12-15 • Cajero: maria');
-    expect(within(nube).getByText('-2,00$')).toHaveClass('text-red-600');
+    expect(within(nube).getByText('-$2,00')).toHaveClass('text-red-600');
     expect(nube).toHaveTextContent('Efectivo USD: $38,00');
     expect(nube).toHaveTextContent('52,35 Bs/$');
 

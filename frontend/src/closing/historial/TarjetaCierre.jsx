@@ -1,13 +1,13 @@
 // One closing of the history list.
 import { Cloud, Eye, HardDrive } from 'lucide-react';
 import { dinero } from '../cuadre/figuras.js';
-import { cajeroDe, cifrasCierre, cuadrado, tituloCierre } from './historialCierres.js';
+import { cajeroDe, cifrasCierre, cuadrado, textoDiferencia, tituloCierre } from './historialCierres.js';
 import BotonReimprimir from './BotonReimprimir.jsx';
 
 function Diferencia({ valor }) {
   if (cuadrado(valor)) return <span className="text-emerald-600">✓ Cuadrado</span>;
   const color = valor < -0.01 ? 'text-red-600' : 'text-sky-600';
-  return <span className={color}>{valor >= 0 ? '+' : ''}{dinero(valor)}$</span>;
+  return <span className={color}>{textoDiferencia(valor)}</span>;
 }
 
 function Cifra({ titulo, children }) {

@@ -1,7 +1,7 @@
 // How a stored shift closing reads in the history: its title, figures and
 // the breakdown by method and bank. Closings imported from the cloud may lack
 // any field, and older ones keep their rows only in `desglose_json`.
-import { numero, textoDe } from '../cuadre/figuras.js';
+import { dinero, numero, textoDe } from '../cuadre/figuras.js';
 
 const recortado = (v) => textoDe(v).trim();
 
@@ -37,6 +37,13 @@ export function cifrasCierre(c) {
 }
 
 export const cuadrado = (d) => Math.abs(d) <= 0.01;
+
+// A difference as the count's footer writes it: the sign of its cents,
+// then "$" and the amount ("-$2,00", "+$0,50", "$0,00").
+export function textoDiferencia(d) {
+  const centimos = Math.round(numero(d) * 100);
+  return `${centimos > 0 ? '+' : centimos < 0 ? '-' : ''}$${dinero(Math.abs(centimos) / 100)}`;
+}
 
 // "2026-03-07" → "7/3/2026"; anything else as stored.
 export function fechaDetalle(v) {

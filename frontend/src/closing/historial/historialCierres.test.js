@@ -1,7 +1,7 @@
 // How stored closings read, including those imported from the cloud with
 // missing fields.
 import { describe, expect, it } from 'vitest';
-import { cajeroDe, cifrasCierre, fechaDetalle, gruposCierre, referenciaDe, tituloCierre } from './historialCierres.js';
+import { cajeroDe, cifrasCierre, fechaDetalle, gruposCierre, referenciaDe, textoDiferencia, tituloCierre } from './historialCierres.js';
 
 describe('los rótulos de un cierre y sus respaldos', () => {
   it.each([
@@ -22,6 +22,10 @@ describe('los rótulos de un cierre y sus respaldos', () => {
   it.each([['2026-03-07', '7/3/2026'], ['2026-12-15', '15/12/2026'], ['ayer', 'ayer'], ['', '']])(
     'la fecha %s del detalle es %s', (f, t) => expect(fechaDetalle(f)).toBe(t),
   );
+
+  // The sign before the mark, as the count's footer writes it.
+  it.each([[-2, '-$2,00'], [1088.5, '+$1.088,50'], [0, '$0,00'], [-0.004, '$0,00']])(
+    'la diferencia %d se escribe %s', (d, texto) => expect(textoDiferencia(d)).toBe(texto));
 
   it('las cifras toman la clave corta, si no la del nombre de la nube', () => {
     expect(cifrasCierre({ total_fisico_usd: 38, total_sistema: 40, diferencia: -2, real_efectivo_usd: 38, bancos_bs: 0, real_bancos_bs: 9 }))

@@ -5,6 +5,9 @@ import { useEffect, useRef, useState } from 'react';
 import { MARCA_ADMINISTRACION } from '../marco/capas.js';
 import { X } from 'lucide-react';
 import { useAjustes } from '../ajustes/ProveedorAjustes.jsx';
+import LineaNube from '../nube/LineaNube.jsx';
+
+export const TEXTO_NUBE_ADMINISTRACION = 'Sin conexión con la nube: se muestran los ajustes guardados en esta caja. Lo que dependa de la nube se hará cuando responda.';
 
 // The link code and branch as the settings hold them; read afresh each time
 // the window opens so a link never goes out with an unread or stale code.
@@ -49,6 +52,7 @@ export default function VentanaAdministracion({ abierta, pestanas, pestana, onPe
           <h2 className="text-lg font-bold">Backoffice (Gerencia)</h2>
           <button type="button" aria-label="Cerrar" onClick={onCerrar} className="flex min-h-11 min-w-11 items-center justify-center rounded-lg text-suave hover:bg-elevado hover:text-texto"><X size={18} /></button>
         </header>
+        <LineaNube texto={TEXTO_NUBE_ADMINISTRACION} className="mx-6 mt-3" />
         <div className="flex min-h-0 flex-1">
           <nav aria-label="Secciones de administración" className="w-60 shrink-0 space-y-1 overflow-y-auto border-r border-borde p-3">
             {pestanas.map(({ id, nombre, Icono, indicador }) => (

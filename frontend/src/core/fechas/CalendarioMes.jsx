@@ -20,7 +20,7 @@ export default function CalendarioMes({ titulo, mes, elegido, hoy, onCambiarMes,
           type="button"
           aria-label="Mes anterior"
           onClick={() => onCambiarMes(addMonths(mes, -1))}
-          className="rounded p-1 text-slate-300 hover:bg-slate-700"
+          className="flex min-h-11 min-w-11 items-center justify-center rounded text-slate-300 hover:bg-slate-700"
         >
           <ChevronLeft size={16} />
         </button>
@@ -29,7 +29,7 @@ export default function CalendarioMes({ titulo, mes, elegido, hoy, onCambiarMes,
           type="button"
           aria-label="Mes siguiente"
           onClick={() => onCambiarMes(addMonths(mes, 1))}
-          className="rounded p-1 text-slate-300 hover:bg-slate-700"
+          className="flex min-h-11 min-w-11 items-center justify-center rounded text-slate-300 hover:bg-slate-700"
         >
           <ChevronRight size={16} />
         </button>

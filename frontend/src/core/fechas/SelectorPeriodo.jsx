@@ -95,7 +95,7 @@ export default function SelectorPeriodo({
           type="button"
           disabled={disabled}
           onClick={abrir}
-          className="flex min-w-[12rem] items-center gap-2 rounded-lg border border-slate-600 bg-slate-800 py-2 pl-3 pr-12 text-left text-sm text-slate-100 hover:border-blue-500 disabled:cursor-not-allowed disabled:opacity-50"
+          className="flex min-h-11 min-w-[12rem] items-center gap-2 rounded-lg border border-slate-600 bg-slate-800 py-2 pl-3 pr-12 text-left text-sm text-slate-100 hover:border-blue-500 disabled:cursor-not-allowed disabled:opacity-50"
         >
           <CalendarDays size={16} className="shrink-0 text-slate-400" />
           <span className="truncate">{textoRango(startDate, endDate, placeholder)}</span>
@@ -140,7 +140,7 @@ export default function SelectorPeriodo({
                 title="Cerrar (Esc)"
                 aria-label="Cerrar (Esc)"
                 onClick={cerrar}
-                className="ml-auto rounded p-1 text-slate-400 hover:bg-slate-700 hover:text-slate-100"
+                className="ml-auto flex min-h-11 min-w-11 items-center justify-center rounded text-slate-400 hover:bg-slate-700 hover:text-slate-100"
               >
                 <X size={18} />
               </button>
@@ -175,7 +175,7 @@ export default function SelectorPeriodo({
                     key={p.etiqueta}
                     type="button"
                     onClick={() => aplicarPreset(p)}
-                    className="rounded-md border border-slate-600 px-2 py-1.5 text-sm hover:border-blue-500 hover:bg-slate-700"
+                    className="min-h-11 rounded-md border border-slate-600 px-2 py-1.5 text-sm hover:border-blue-500 hover:bg-slate-700"
                   >
                     {p.etiqueta}
                   </button>
@@ -187,14 +187,14 @@ export default function SelectorPeriodo({
               <button
                 type="button"
                 onClick={cerrar}
-                className="rounded-md px-4 py-2 text-sm text-slate-300 hover:bg-slate-700"
+                className="min-h-11 rounded-md px-4 py-2 text-sm text-slate-300 hover:bg-slate-700"
               >
                 Cancelar
               </button>
               <button
                 type="button"
                 onClick={aceptar}
-                className="rounded-md bg-blue-600 px-4 py-2 text-sm font-semibold text-white hover:bg-blue-500"
+                className="min-h-11 rounded-md bg-blue-600 px-4 py-2 text-sm font-semibold text-white hover:bg-blue-500"
               >
                 Ok
               </button>

@@ -24,7 +24,7 @@ function valoresIniciales(c) {
   };
 }
 
-const claseCampo = 'w-full rounded-xl bg-pozo px-3 py-2.5 text-texto focus:border-indigo-500 focus:outline-none';
+const claseCampo = 'min-h-11 w-full rounded-xl bg-pozo px-3 py-2.5 text-texto focus:border-indigo-500 focus:outline-none';
 
 function Contador({ nombre, valor, onCambio }) {
   return (
@@ -133,9 +133,12 @@ export default function PantallaApariencia() {
           aria-checked={v.teclado}
           aria-labelledby="ap-teclado"
           onClick={() => poner('teclado')(!v.teclado)}
-          className={`relative h-7 w-12 rounded-full transition-colors ${v.teclado ? 'bg-indigo-600' : 'bg-zinc-600'}`}
+          className="flex h-11 w-14 items-center justify-center rounded-full"
         >
-          <span className={`absolute top-1 left-1 h-5 w-5 rounded-full bg-white transition-transform ${v.teclado ? 'translate-x-5' : ''}`} />
+          {/* The pill is drawn smaller than the 44 px target it sits in. */}
+          <span className={`relative h-7 w-12 rounded-full transition-colors ${v.teclado ? 'bg-indigo-600' : 'bg-zinc-600'}`}>
+            <span className={`absolute top-1 left-1 h-5 w-5 rounded-full bg-white transition-transform ${v.teclado ? 'translate-x-5' : ''}`} />
+          </span>
         </button>
       </div>
 

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react
 import { Lightbulb, X } from 'lucide-react';
 import { marcarTourVisto, moduloDe, tourVisto } from './modulos.js';
 import {
-  ALTO_TARJETA, anchoTarjeta, buscarObjetivo, cajaAnillo, cajaVisible, cajasDeControles, esquinaLibre, necesitaScroll, posicionTarjeta,
+  ALTO_TARJETA, anchoTarjeta, buscarObjetivo, cajaAnillo, cajaVisible, cajasDeControles, esquinaSinTapar, necesitaScroll, posicionTarjeta,
 } from './objetivo.js';
 
 const medidaVentana = () => ({ ancho: window.innerWidth, alto: window.innerHeight });
@@ -38,51 +38,90 @@ function useObjetivo(activo, paso) {
   return medida;
 }
 
-// Placed in the corner that covers the least of the screen's controls, and
-// again when the window changes or the screen beneath it is drawn.
-function useEsquinaLibre(ref) {
-  const [estilo, setEstilo] = useState({ bottom: 24, right: 24 });
+// Placed in the first corner that covers no control, and placed again
+// whenever the window or the screen beneath changes (a button shows up, a
+// list fills in). With no corner free it docks: null, a strip in the
+// frame's own flow below the screen, so it covers nothing. Once docked it
+// stays docked, or the screen would jump each time it measured again.
+function useLugarInvitacion(ref) {
+  const [lugar, setLugar] = useState({ bottom: 24, right: 24 });
+  const anclada = useRef(false);
+  const tamano = useRef(null);
   useLayoutEffect(() => {
+    let cuadro = 0;
     const colocar = () => {
       const el = ref.current;
-      if (!el) return;
-      const tarjeta = { ancho: el.offsetWidth || anchoTarjeta(window.innerWidth), alto: el.offsetHeight || ALTO_TARJETA };
-      const nuevo = esquinaLibre(cajasDeControles(el), medidaVentana(), tarjeta);
-      setEstilo((previo) => (JSON.stringify(previo) === JSON.stringify(nuevo) ? previo : nuevo));
+      if (!el || anclada.current) return;
+      // The card's own size, kept from while it floats.
+      if (el.offsetWidth) tamano.current = { ancho: el.offsetWidth, alto: el.offsetHeight };
+      const tarjeta = tamano.current ?? { ancho: anchoTarjeta(window.innerWidth), alto: ALTO_TARJETA };
+      const nuevo = esquinaSinTapar(cajasDeControles(el), medidaVentana(), tarjeta);
+      if (!nuevo) {
+        anclada.current = true;
+        setLugar(null);
+        return;
+      }
+      setLugar((previo) => (JSON.stringify(previo) === JSON.stringify(nuevo) ? previo : nuevo));
+    };
+    const pedir = () => {
+      if (!cuadro && window.requestAnimationFrame) cuadro = window.requestAnimationFrame(() => { cuadro = 0; colocar(); });
     };
     colocar();
-    const marco = window.requestAnimationFrame?.(colocar);
-    window.addEventListener('resize', colocar);
-    window.addEventListener('scroll', colocar, true);
+    pedir();
+    const observador = typeof MutationObserver === 'function' ? new MutationObserver(pedir) : null;
+    observador?.observe(document.body, { childList: true, subtree: true, attributes: true, attributeFilter: ['class', 'style', 'hidden', 'open'] });
+    window.addEventListener('resize', pedir);
+    window.addEventListener('scroll', pedir, true);
+    window.addEventListener('animationend', pedir, true);
     return () => {
-      if (marco != null) window.cancelAnimationFrame?.(marco);
-      window.removeEventListener('resize', colocar);
-      window.removeEventListener('scroll', colocar, true);
+      observador?.disconnect();
+      if (cuadro) window.cancelAnimationFrame?.(cuadro);
+      window.removeEventListener('resize', pedir);
+      window.removeEventListener('scroll', pedir, true);
+      window.removeEventListener('animationend', pedir, true);
     };
   }, [ref]);
-  return estilo;
+  return lugar;
 }
 
 function Invitacion({ modulo, onTerminar, onVer }) {
   const titulo = `¿Primera vez en ${modulo.name}?`;
   const ref = useRef(null);
-  const estilo = useEsquinaLibre(ref);
+  const lugar = useLugarInvitacion(ref);
+  const insignia = <span className="inline-block shrink-0 rounded-md bg-indigo-500/15 px-2 py-0.5 text-xs font-bold tracking-wide text-indigo-400 uppercase">{modulo.badge}</span>;
+  const cerrar = (
+    <button type="button" title="Cerrar aviso (X)" aria-label="Cerrar aviso (X)" onClick={onTerminar} className="flex min-h-11 min-w-11 shrink-0 items-center justify-center rounded-lg text-suave hover:bg-elevado hover:text-texto">
+      <X size={16} />
+    </button>
+  );
+  const botones = (
+    <>
+      <button type="button" onClick={onTerminar} className="btn-tactile shrink-0 rounded-xl border border-borde px-3 py-2 text-sm font-semibold hover:bg-elevado">Ya sé operar</button>
+      <button type="button" onClick={onVer} className="btn-tactile shrink-0 rounded-xl bg-indigo-600 px-3 py-2 text-sm font-bold text-white hover:bg-indigo-500">Ver guía rápida</button>
+    </>
+  );
+  if (!lugar) {
+    return (
+      <aside ref={ref} aria-label={titulo} data-anclada="" className="dialogo-entrada mx-3 mb-3 flex shrink-0 items-center gap-3 rounded-2xl border border-indigo-500/40 bg-panel px-4 py-2 text-texto shadow-lg lg:mx-4 lg:mb-4">
+        {insignia}
+        <h3 className="shrink-0 text-sm font-bold">{titulo}</h3>
+        <p title={modulo.description} className="min-w-0 flex-1 truncate text-sm text-suave">{modulo.description}</p>
+        {botones}
+        {cerrar}
+      </aside>
+    );
+  }
   return (
-    <aside ref={ref} aria-label={titulo} style={estilo} className="dialogo-entrada fixed z-[var(--capa-guia)] w-80 max-w-[calc(100vw-2rem)] rounded-2xl border border-indigo-500/40 bg-panel p-5 text-texto shadow-2xl">
+    <aside ref={ref} aria-label={titulo} style={lugar} className="dialogo-entrada fixed z-[var(--capa-guia)] w-80 max-w-[calc(100vw-2rem)] rounded-2xl border border-indigo-500/40 bg-panel p-5 text-texto shadow-2xl">
       <div className="flex items-start justify-between gap-3">
         <div>
-          <span className="inline-block rounded-md bg-indigo-500/15 px-2 py-0.5 text-xs font-bold tracking-wide text-indigo-400 uppercase">{modulo.badge}</span>
+          {insignia}
           <h3 className="mt-2 text-base font-bold">{titulo}</h3>
         </div>
-        <button type="button" title="Cerrar aviso (X)" aria-label="Cerrar aviso (X)" onClick={onTerminar} className="flex min-h-11 min-w-11 items-center justify-center rounded-lg text-suave hover:bg-elevado hover:text-texto">
-          <X size={16} />
-        </button>
+        {cerrar}
       </div>
       <p className="mt-2 text-sm text-suave">{modulo.description}</p>
-      <div className="mt-4 flex justify-end gap-2">
-        <button type="button" onClick={onTerminar} className="btn-tactile rounded-xl border border-borde px-3 py-2 text-sm font-semibold hover:bg-elevado">Ya sé operar</button>
-        <button type="button" onClick={onVer} className="btn-tactile rounded-xl bg-indigo-600 px-3 py-2 text-sm font-bold text-white hover:bg-indigo-500">Ver guía rápida</button>
-      </div>
+      <div className="mt-4 flex justify-end gap-2">{botones}</div>
     </aside>
   );
 }

@@ -92,23 +92,30 @@ export function cajasDeControles(propio, doc = document) {
   return cajas;
 }
 
-// The window corner where a card covers the least of `cajas`: bottom right
-// first, then bottom left, top right, top left.
-export function esquinaLibre(cajas, { ancho, alto }, tarjeta) {
+// Each window corner, in order (bottom right, bottom left, top right, top
+// left), with the weighted area of `cajas` a card there would cover.
+function costesEsquinas(cajas, { ancho, alto }, tarjeta) {
   const derecha = ancho - ESQUINA - tarjeta.ancho;
   const abajo = alto - ESQUINA - tarjeta.alto;
-  const esquinas = [
+  return [
     [derecha, abajo, { bottom: ESQUINA, right: ESQUINA }],
     [ESQUINA, abajo, { bottom: ESQUINA, left: ESQUINA }],
     [derecha, ESQUINA, { top: ESQUINA, right: ESQUINA }],
     [ESQUINA, ESQUINA, { top: ESQUINA, left: ESQUINA }],
-  ];
-  let mejor = null;
-  for (const [left, top, estilo] of esquinas) {
+  ].map(([left, top, estilo]) => {
     const caja = { left, top, right: left + tarjeta.ancho, bottom: top + tarjeta.alto };
-    const coste = cajas.reduce((s, c) => s + c.peso * solape(caja, c.r), 0);
-    if (!mejor || coste < mejor.coste) mejor = { coste, estilo };
-    if (coste === 0) break;
-  }
-  return mejor.estilo;
+    return { coste: cajas.reduce((s, c) => s + c.peso * solape(caja, c.r), 0), estilo };
+  });
+}
+
+// The window corner where a card covers the least of `cajas`, the first in
+// order among equals.
+export function esquinaLibre(cajas, ventana, tarjeta) {
+  return costesEsquinas(cajas, ventana, tarjeta).reduce((mejor, e) => (e.coste < mejor.coste ? e : mejor)).estilo;
+}
+
+// The first corner where a card covers none of `cajas`; null when every
+// corner covers one.
+export function esquinaSinTapar(cajas, ventana, tarjeta) {
+  return costesEsquinas(cajas, ventana, tarjeta).find((e) => e.coste === 0)?.estilo ?? null;
 }

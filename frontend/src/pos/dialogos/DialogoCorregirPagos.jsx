@@ -4,6 +4,8 @@ import { useState } from 'react';
 import { Trash2 } from 'lucide-react';
 import { useOperacion } from '../../core/puente/useOperacion.js';
 import Capa from './Capa.jsx';
+// Amounts as the counter writes them: "1.088,88".
+import { formatoBs as dos } from '../../core/texto/bolivares.js';
 import { idCortoVenta } from './DialogoDetalleVenta.jsx';
 import {
   ajustarUltima, lineaNueva, lineasIniciales, pagosAEnviar, propinaAEnviar, propinaDelExcedente, resumenCorreccion,
@@ -14,7 +16,6 @@ export const TOAST_PENDIENTE = 'Factura guardada como PENDIENTE DE COBRO (sin m�
 export const TOAST_CORREGIDA = 'Métodos, montos y propina actualizados correctamente ✓';
 
 const numero = (v) => Number(v) || 0;
-const dos = (n) => numero(n).toFixed(2);
 const boton = 'min-h-11 rounded-lg border border-borde px-3 text-sm font-semibold hover:bg-elevado disabled:opacity-40';
 
 function Contenido({ venta, pagos, metodos, onCerrar, onGuardado, showToast }) {

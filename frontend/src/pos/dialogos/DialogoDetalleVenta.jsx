@@ -2,10 +2,11 @@
 import { formatearFechaHora } from '../../core/fechas/index.js';
 import { recortar } from '../../core/texto/texto.js';
 import Capa from './Capa.jsx';
+// Amounts as the counter writes them: "1.088,88".
+import { formatoBs as dos } from '../../core/texto/bolivares.js';
 import { metodoDePago } from './correccion.js';
 
 const numero = (v) => Number(v) || 0;
-const dos = (n) => numero(n).toFixed(2);
 export const idCortoVenta = (id) => recortar(id).slice(0, 8).toUpperCase();
 
 function Linea({ l }) {

@@ -3,12 +3,13 @@ import { useState } from 'react';
 import { avisoSistema } from '../../core/dialogos/confirmar.js';
 import { useOperacion } from '../../core/puente/useOperacion.js';
 import Capa from './Capa.jsx';
+// Amounts as the counter writes them: "1.088,88".
+import { formatoBs as dos } from '../../core/texto/bolivares.js';
 import { idCortoVenta } from './DialogoDetalleVenta.jsx';
 import { alternarEntrada, alternarTodas, entradasReembolso, montoReembolso, textoEntradas } from './reembolso.js';
 
 export const TOAST_REEMBOLSO = 'Reembolso procesado exitosamente.';
 
-const dos = (n) => (Number(n) || 0).toFixed(2);
 
 function Contenido({ venta, lineas, metodos, onCerrar, onReembolsado, showToast, alerta }) {
   const [entradas, setEntradas] = useState(() => entradasReembolso(lineas));

@@ -31,7 +31,7 @@ describe('DialogosVentaCerrada', () => {
     const onCerrar = vi.fn();
     montar({ peticion: { tipo: 'detalle', venta: VENTA }, onGuardado, onCerrar });
     expect(await screen.findByText('Arepa')).toBeInTheDocument();
-    expect(await screen.findByText('$10.00 USD')).toBeInTheDocument();
+    expect(await screen.findByText('$10,00 USD')).toBeInTheDocument();
     expect(App.ObtenerPagosPedido).toHaveBeenCalledWith('v-0001');
     await userEvent.click(screen.getByRole('button', { name: 'Editar Métodos / Montos' }));
     expect(screen.getByLabelText('Monto 1')).toHaveValue(10);

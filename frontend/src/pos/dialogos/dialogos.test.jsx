@@ -37,7 +37,7 @@ describe('DialogoCorregirPagos', () => {
   it('sin pagos reparte total y propina entre los métodos de la venta', () => {
     montar();
     expect(screen.getByRole('heading', { name: 'Corregir Métodos, Montos y Propina' })).toBeInTheDocument();
-    expect(screen.getByText('#ABCD1234 • Consumo: 20.00 USD')).toBeInTheDocument();
+    expect(screen.getByText('#ABCD1234 • Consumo: 20,00 USD')).toBeInTheDocument();
     expect(screen.getByLabelText('Monto 1')).toHaveValue(11);
     expect(screen.getByLabelText('Monto 2')).toHaveValue(11);
     expect(screen.getByLabelText('Método 1')).toHaveValue('Zelle');
@@ -48,8 +48,8 @@ describe('DialogoCorregirPagos', () => {
 
   it('un excedente se toma como propina y la venta cuadra', async () => {
     montar({ venta: { ...VENTA, propina: 0 }, pagos: [{ id: 'a', tipo: 'Zelle', monto: 15 }, { id: 'b', tipo: 'Efectivo USD', monto: 10 }] });
-    expect(screen.getByText('Excedente: $5.00 USD')).toBeInTheDocument();
-    await userEvent.click(boton('Tomar excedente (+$5.00)'));
+    expect(screen.getByText('Excedente: $5,00 USD')).toBeInTheDocument();
+    await userEvent.click(boton('Tomar excedente (+$5,00)'));
     expect(screen.getByLabelText('Propina ($)')).toHaveValue(5);
     expect(screen.getByText('Cuadre exacto con la venta')).toBeInTheDocument();
     expect(screen.queryByRole('button', { name: /Tomar excedente/ })).toBeNull();
@@ -113,9 +113,9 @@ describe('DialogoReembolso', () => {
     const onReembolsado = vi.fn();
     montar({ onCerrar, onReembolsado });
     expect(screen.getByText('F-0001')).toBeInTheDocument();
-    expect(screen.getByText('-23.50 USD')).toBeInTheDocument();
+    expect(screen.getByText('-23,50 USD')).toBeInTheDocument();
     await userEvent.click(boton('Seleccionar / Deseleccionar todo'));
-    expect(screen.getByText('-0.00 USD')).toBeInTheDocument();
+    expect(screen.getByText('-0,00 USD')).toBeInTheDocument();
     expect(boton('Procesar Reembolso')).toBeDisabled();
     await userEvent.click(boton('Seleccionar / Deseleccionar todo'));
     await userEvent.click(boton('Zelle'));
@@ -136,7 +136,7 @@ describe('DialogoReembolso', () => {
   it('una línea se alterna entera y sin método no se procesa', async () => {
     montar();
     await userEvent.click(screen.getByRole('button', { name: /Arepa/ }));
-    expect(screen.getByText('-15.00 USD')).toBeInTheDocument();
+    expect(screen.getByText('-15,00 USD')).toBeInTheDocument();
     expect(screen.getByText('Selecciona un método de pago')).toBeInTheDocument();
     expect(boton('Procesar Reembolso')).toBeDisabled();
   });
@@ -163,15 +163,15 @@ describe('DialogoDetalleVenta', () => {
     expect(screen.getByRole('heading', { name: 'Rosa #ABCD1234' })).toBeInTheDocument();
     expect(screen.getByText('Cargando detalles...')).toBeInTheDocument();
     expect(screen.getByText('Zelle, Efectivo USD')).toBeInTheDocument();
-    expect(screen.getByText('-1.50 USD')).toBeInTheDocument();
+    expect(screen.getByText('-1,50 USD')).toBeInTheDocument();
     expect(screen.getByText('(Mesero)')).toBeInTheDocument();
-    expect(screen.getByText('22.00 USD')).toBeInTheDocument();
+    expect(screen.getByText('22,00 USD')).toBeInTheDocument();
     const pagos = [{ id: 'p1', tipo_pago: 'Pago Móvil', monto: 22, banco: 'Banesco', referencia: '991', verificado: true }];
     rerender(<DialogoDetalleVenta abierto venta={{ ...VENTA, metodos_pago: [] }} lineas={[{ producto_id: 'x', nombre: 'Arepa', cantidad: 2, precio_unitario: 5, descuento: 1, comentario: 'sin sal' }]} pagos={pagos} onCerrar={vi.fn()} onEditarPagos={onEditarPagos} />);
     const lista = screen.getByText('Arepa').closest('li');
-    expect(within(lista).getByText('5.00 USD × 2')).toBeInTheDocument();
+    expect(within(lista).getByText('5,00 USD × 2')).toBeInTheDocument();
     expect(within(lista).getByText('Nota: sin sal')).toBeInTheDocument();
-    expect(within(lista).getByText('9.00 USD')).toBeInTheDocument();
+    expect(within(lista).getByText('9,00 USD')).toBeInTheDocument();
     expect(screen.getByText('Ref: 991')).toBeInTheDocument();
     expect(screen.getByText('✓ Conciliado')).toBeInTheDocument();
     await userEvent.click(boton('Editar Métodos / Montos'));

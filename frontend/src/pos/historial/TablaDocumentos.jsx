@@ -60,7 +60,7 @@ function Filtro({ etiqueta, placeholder, valor, onCambio, onEnter }) {
       value={valor}
       onChange={(e) => onCambio(e.target.value)}
       onKeyDown={(e) => { if (e.key === 'Enter') onEnter?.(e.currentTarget.value); }}
-      className="h-9 w-full min-w-0 rounded-lg border border-borde bg-pozo px-2 text-sm font-normal"
+      className="h-11 w-full min-w-0 rounded-lg border border-borde bg-pozo px-2 text-sm font-normal"
     />
   );
 }
