@@ -17,6 +17,7 @@
 #include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "core/base_datos/pool.h"
+#include "core/nube/campos.h"
 #include "sync/cierres/importar_cierres.h"
 #include "sync/cierres/sentencias_cierres.h"
 
@@ -24,6 +25,8 @@ namespace {
 
 using Json = nlohmann::json;
 using tarvo::bench::texto;
+using tarvo::nube::campoNumero;
+using tarvo::nube::campoTexto;
 
 constexpr int kGuardados = 5000;
 constexpr int kCierres = 50;
@@ -98,15 +101,6 @@ void BM_ImportarCierres50(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportarCierres50)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
-double numero(const Json& o, const char* k) {
-  const auto it = o.find(k);
-  return it != o.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-std::string cadena(const Json& o, const char* k) {
-  const auto it = o.find(k);
-  return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 void BM_ImportarCierres50Crudo(benchmark::State& state) {
   Entorno e;
   if (!e.preparar()) return tarvo::bench::saltar(state, "no se pudo preparar la caja");
@@ -123,13 +117,13 @@ void BM_ImportarCierres50Crudo(benchmark::State& state) {
     const Json cierres = Json::parse(r1, nullptr, false), lineas = Json::parse(r2, nullptr, false);
     if (!cierres.is_array() || !lineas.is_array()) return state.SkipWithError("respuesta ilegible");
     std::map<std::string, Json> porCierre;
-    for (const auto& l : lineas) porCierre[cadena(l, "cierre_id")].push_back(l);
+    for (const auto& l : lineas) porCierre[campoTexto(l, "cierre_id")].push_back(l);
     int insertados = 0;
     for (const auto& c : cierres) {
-      const std::string id = cadena(c, "id"), registro = cadena(c, "fecha_registro");
-      const double tasa = numero(c, "tasa_cambio") > 0 ? numero(c, "tasa_cambio") : 1.0;
-      const double fisico = numero(c, "real_efectivo_usd") + numero(c, "real_bancos_usd") +
-                            (numero(c, "real_efectivo_bs") + numero(c, "real_bancos_bs")) / tasa;
+      const std::string id = campoTexto(c, "id"), registro = campoTexto(c, "fecha_registro");
+      const double tasa = campoNumero(c, "tasa_cambio") > 0 ? campoNumero(c, "tasa_cambio") : 1.0;
+      const double fisico = campoNumero(c, "real_efectivo_usd") + campoNumero(c, "real_bancos_usd") +
+                            (campoNumero(c, "real_efectivo_bs") + campoNumero(c, "real_bancos_bs")) / tasa;
       Json doc = c;
       doc["gran_total_usd"] = fisico;
       doc["transacciones"] = porCierre[id];
@@ -138,12 +132,12 @@ void BM_ImportarCierres50Crudo(benchmark::State& state) {
       sqlite3_reset(leer);
       if (existe) continue;
       texto(insertar, 1, id);
-      texto(insertar, 2, cadena(c, "sede_id"));
-      texto(insertar, 3, cadena(c, "usuario_id"));
-      texto(insertar, 4, cadena(c, "fecha_cierre"));
-      sqlite3_bind_double(insertar, 5, numero(c, "sistema_total_esperado"));
+      texto(insertar, 2, campoTexto(c, "sede_id"));
+      texto(insertar, 3, campoTexto(c, "usuario_id"));
+      texto(insertar, 4, campoTexto(c, "fecha_cierre"));
+      sqlite3_bind_double(insertar, 5, campoNumero(c, "sistema_total_esperado"));
       sqlite3_bind_double(insertar, 6, fisico);
-      sqlite3_bind_double(insertar, 7, numero(c, "diferencia_total"));
+      sqlite3_bind_double(insertar, 7, campoNumero(c, "diferencia_total"));
       texto(insertar, 8, doc.dump());
       texto(insertar, 9, registro);
       texto(insertar, 10, registro);

@@ -12,13 +12,6 @@ namespace {
 constexpr std::string_view kEncolar =
     "INSERT INTO Sync_Outbox (id, entidad, operacion, payload_json) VALUES (?, ?, ?, ?)";
 
-Resultado<void> encolarTexto(bd::Enlace& c, std::string_view entidad, std::string_view operacion,
-                             std::string payload) {
-  auto r = c.ejecutar(kEncolar, {nuevoUUID(), entidad, operacion, std::move(payload)});
-  if (!r) return fallo(r.error().envolver("error encolando cambio para la nube"));
-  return {};
-}
-
 // The substring test spares decoding every other payload.
 constexpr std::string_view kVentaEnCola =
     "SELECT 1 FROM Sync_Outbox WHERE entidad = 'ventas_facturas' AND estado IN ('pendiente', 'fallido') "
@@ -32,14 +25,21 @@ Resultado<bool> ventaEnCola(bd::Enlace& c, std::string_view pedidoId) {
   return c.consultarFila(kVentaEnCola, {nlohmann::json(id).dump(), id}, [](const bd::Fila&) {});
 }
 
+Resultado<void> encolarConId(bd::Enlace& c, std::string_view id, std::string_view entidad,
+                             std::string_view operacion, std::string payload) {
+  auto r = c.ejecutar(kEncolar, {id, entidad, operacion, std::move(payload)});
+  if (!r) return fallo(r.error().envolver("error encolando cambio para la nube"));
+  return {};
+}
+
 Resultado<void> encolarEnNube(bd::Enlace& c, std::string_view entidad, std::string_view operacion,
                               const nlohmann::ordered_json& payload) {
-  return encolarTexto(c, entidad, operacion, escribirJson(payload));
+  return encolarConId(c, nuevoUUID(), entidad, operacion, escribirJson(payload));
 }
 
 Resultado<void> encolarEnNube(bd::Enlace& c, std::string_view entidad, std::string_view operacion,
                               const nlohmann::json& payload) {
-  return encolarTexto(c, entidad, operacion, escribirJson(payload));
+  return encolarConId(c, nuevoUUID(), entidad, operacion, escribirJson(payload));
 }
 
 }  // namespace tarvo::pos

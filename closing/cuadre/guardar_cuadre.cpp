@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "closing/borradores/borrador_cierre.h"
-#include "closing/cola/cola_salida.h"
 #include "closing/cuadre/sentencias_cuadre.h"
 #include "closing/turno/clausula_sede.h"
 #include "closing/turno/fecha_negocio.h"
@@ -17,6 +16,7 @@
 #include "platform/registro.h"
 #include "platform/texto.h"
 #include "pos/base_datos_pos.h"
+#include "pos/cola_nube.h"
 #include "pos/registros/dinero.h"
 #include "pos/registros/escritura_json.h"
 
@@ -174,7 +174,7 @@ Resultado<void> guardarCuadreDetallado(App& app, const EntradaCuadre& e, std::ch
                               {"transacciones", e.transacciones}};
   const std::string payload = pos::escribirJson(doc);
 
-  if (auto r = cierre::encolarConId(*tx, id, "cuadre_detallado", "INSERT", payload); !r)
+  if (auto r = pos::encolarConId(*tx, id, "cuadre_detallado", "INSERT", payload); !r)
     return fallo(r.error().envolver(kContextoCuadre));
   if (auto r = tx->ejecutar(sql::kInsertarCierreTurno, {id, cfg->sede_id, usuario, fecha, e.totalEsperado,
                                                         e.totalFisico, e.diferencia, payload});

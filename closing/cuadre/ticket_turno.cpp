@@ -7,6 +7,7 @@
 #include "closing/reportes/ticket_cierre.h"
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
+#include "core/nube/campos.h"
 #include "core/zona_horaria/ahora_empresa.h"
 #include "platform/texto.h"
 #include "pos/base_datos_pos.h"
@@ -27,11 +28,6 @@ constexpr std::string_view kLeerCierreTurno =
     "IFNULL(total_sistema, 0.0), IFNULL(total_fisico, 0.0), IFNULL(diferencia, 0.0) FROM Cierres_Turno WHERE id = ?";
 constexpr std::string_view kNombreCajeroTurno = "SELECT IFNULL(nombre, '') FROM Usuarios WHERE id = ?";
 
-double montoDocumento(const nlohmann::json& doc, const char* clave) {
-  const auto it = doc.find(clave);
-  return it != doc.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
 // What the declared rows left owed: the credit rows, in dollars. Credit is
 // no bank's money, so the breakdown names it apart.
 double creditoDeclarado(const nlohmann::json& doc) {
@@ -42,7 +38,7 @@ double creditoDeclarado(const nlohmann::json& doc) {
     if (t.is_object() && t.value("metodo", nlohmann::json()).is_string() &&
         normalizarNombreMetodoCierre(t["metodo"].get<std::string>(), {}) == "Crédito" &&
         t.value("moneda", nlohmann::json("USD")) != "VES")
-      suma += montoDocumento(t, "monto");
+      suma += nube::campoNumero(t, "monto");
   return suma;
 }
 
@@ -84,7 +80,7 @@ std::string construirTicketCierreTurno(const FilaCierreTurno& fila, const Config
   if (const auto it = doc.find("turno"); it != doc.end() && it->is_string()) turno = it->get<std::string>();
   if (turno.empty()) turno = "Turno 1";
   double tasa = cfg.tasa_bcv_nube;
-  if (const double t = montoDocumento(doc, "tasa_cambio"); t > 0) tasa = t;
+  if (const double t = nube::campoNumero(doc, "tasa_cambio"); t > 0) tasa = t;
   const std::string nombreCajero = cajero.empty() ? std::string("Cajero") : limpiarTextoTicket(cajero);
   const auto usd = [](double x) { return fmt::format("{:.2f} USD", x); };
   const auto bs = [](double x) { return fmt::format("{:.2f} Bs", x); };
@@ -107,10 +103,10 @@ std::string construirTicketCierreTurno(const FilaCierreTurno& fila, const Config
   t.linea("DIFERENCIA:", fila.diferencia == 0 ? std::string("0.00 USD (CUADRADO)") : usd(fila.diferencia));
   t.separador();
   t.renglon("DESGLOSE DECLARADO:");
-  t.linea(" Efectivo USD:", usd(montoDocumento(doc, "real_efectivo_usd")));
-  t.linea(" Efectivo Bs:", bs(montoDocumento(doc, "real_efectivo_bs")));
-  t.linea(" Bancos USD:", usd(montoDocumento(doc, "real_bancos_usd")));
-  t.linea(" Bancos Bs:", bs(montoDocumento(doc, "real_bancos_bs")));
+  t.linea(" Efectivo USD:", usd(nube::campoNumero(doc, "real_efectivo_usd")));
+  t.linea(" Efectivo Bs:", bs(nube::campoNumero(doc, "real_efectivo_bs")));
+  t.linea(" Bancos USD:", usd(nube::campoNumero(doc, "real_bancos_usd")));
+  t.linea(" Bancos Bs:", bs(nube::campoNumero(doc, "real_bancos_bs")));
   if (const double credito = creditoDeclarado(doc); credito > 0.004) t.linea(" Crédito por cobrar:", usd(credito));
   t.separador();
   t.crudo("\x1B\x61\x01"sv);

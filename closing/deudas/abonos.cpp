@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 
-#include "closing/cola/cola_salida.h"
 #include "closing/deudas/comprobante_abono.h"
 #include "closing/deudas/deudas_abiertas.h"
 #include "closing/deudas/envio_abono.h"
@@ -211,7 +210,7 @@ Resultado<Abono> registrar(App& app, const ConfigLocal& cfg, const std::string& 
     return fallo(r.error().envolver("error registrando abono"));
   if (auto r = tx->ejecutar(kPagoAbono, {a.pagoId, d.pedido_id, a.metodo, a.aplicado, fecha, a.referencia}); !r)
     return fallo(r.error().envolver("error registrando abono"));
-  if (auto r = cierre::encolarConId(*tx, a.pagoId, "abono_credito", "INSERT", a.payload); !r)
+  if (auto r = pos::encolarConId(*tx, a.pagoId, "abono_credito", "INSERT", a.payload); !r)
     return fallo(r.error().envolver("error registrando abono"));
   if (auto r = tx->confirmar(); !r) return fallo(r.error().envolver("error registrando abono"));
   return a;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/nube/destino.h"
+#include "core/nube/campos.h"
 #include "core/nube/peticion.h"
 #include "pos/registros/escritura_json.h"
 
@@ -18,16 +19,6 @@ struct AbonoLeido {
   double monto_usd = 0, tasa_cambio = 0;
 };
 
-std::string textoDeAbono(const Json& j, const char* k) {
-  auto it = j.find(k);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-double numeroDeAbono(const Json& j, const char* k) {
-  auto it = j.find(k);
-  return it != j.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
 Resultado<AbonoLeido> leerAbono(const std::string& payload) {
   Json j;
   try {
@@ -37,15 +28,15 @@ Resultado<AbonoLeido> leerAbono(const std::string& payload) {
   }
   if (!j.is_object()) return fallo("el abono no es un objeto JSON", TipoError::Validacion);
   AbonoLeido a;
-  a.factura_nube_id = textoDeAbono(j, "factura_nube_id");
-  a.pedido_id = textoDeAbono(j, "pedido_id");
-  a.sede_id = textoDeAbono(j, "sede_id");
-  a.pago_id = textoDeAbono(j, "pago_id");
-  a.metodo_pago = textoDeAbono(j, "metodo_pago");
-  a.referencia = textoDeAbono(j, "referencia");
-  a.fecha_pago = textoDeAbono(j, "fecha_pago");
-  a.monto_usd = numeroDeAbono(j, "monto_usd");
-  a.tasa_cambio = numeroDeAbono(j, "tasa_cambio");
+  a.factura_nube_id = nube::campoTexto(j, "factura_nube_id");
+  a.pedido_id = nube::campoTexto(j, "pedido_id");
+  a.sede_id = nube::campoTexto(j, "sede_id");
+  a.pago_id = nube::campoTexto(j, "pago_id");
+  a.metodo_pago = nube::campoTexto(j, "metodo_pago");
+  a.referencia = nube::campoTexto(j, "referencia");
+  a.fecha_pago = nube::campoTexto(j, "fecha_pago");
+  a.monto_usd = nube::campoNumero(j, "monto_usd");
+  a.tasa_cambio = nube::campoNumero(j, "tasa_cambio");
   return a;
 }
 
@@ -73,7 +64,7 @@ Resultado<FacturaCredito> buscarFactura(http::Cliente& cliente, const nube::Dest
   if (!filas.is_array() || filas.empty() || !filas[0].is_object())
     return fallo(fmt::format("factura de crédito aún no sincronizada en la nube (id_pos={})", a.pedido_id),
                  TipoError::NoEncontrado);
-  return FacturaCredito{textoDeAbono(filas[0], "id"), textoDeAbono(filas[0], "empresa_id")};
+  return FacturaCredito{nube::campoTexto(filas[0], "id"), nube::campoTexto(filas[0], "empresa_id")};
 }
 
 // Recorded once per payment id by the cloud itself, balance included. True

@@ -6,6 +6,7 @@
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
 #include "core/configuracion/config_local.h"
+#include "core/nube/campos.h"
 #include "platform/texto.h"
 #include "pos/base_datos_pos.h"
 
@@ -32,19 +33,9 @@ std::string nombreSedeHistorial(const ConfigLocal& cfg) {
   return "Sede Principal";
 }
 
-double numeroHistorial(const nlohmann::json& doc, const char* clave, double defecto = 0) {
-  const auto it = doc.find(clave);
-  return it != doc.end() && it->is_number() ? it->get<double>() : defecto;
-}
-
-std::string textoHistorial(const nlohmann::json& doc, const char* clave, std::string defecto = "") {
-  const auto it = doc.find(clave);
-  return it != doc.end() && it->is_string() ? it->get<std::string>() : defecto;
-}
-
 // An imported closing may leave a column at 0 and carry the figure in its document.
 double columnaODocumento(double columna, const nlohmann::json& doc, const char* clave) {
-  return columna == 0 ? numeroHistorial(doc, clave, columna) : columna;
+  return columna == 0 ? nube::campoNumero(doc, clave, columna) : columna;
 }
 
 }  // namespace
@@ -111,18 +102,18 @@ Resultado<std::vector<HistorialCierreTurnoItem>> ObtenerHistorialCierresTurno(Ap
       auto j = nlohmann::json::parse(h.desglose_json, nullptr, false);
       if (j.is_object()) doc = std::move(j);
     }
-    h.sede_nombre = textoHistorial(doc, "sede_nombre");
+    h.sede_nombre = nube::campoTexto(doc, "sede_nombre");
     if (h.sede_nombre.empty()) h.sede_nombre = sede;
-    h.turno = textoHistorial(doc, "turno");
-    h.tasa_cambio = numeroHistorial(doc, "tasa_cambio");
+    h.turno = nube::campoTexto(doc, "turno");
+    h.tasa_cambio = nube::campoNumero(doc, "tasa_cambio");
     h.total_sistema = columnaODocumento(h.total_sistema, doc, "sistema_total_esperado");
     h.total_fisico = columnaODocumento(h.total_fisico, doc, "gran_total_usd");
     h.diferencia = columnaODocumento(h.diferencia, doc, "diferencia_total");
-    h.real_efectivo_bs = numeroHistorial(doc, "real_efectivo_bs");
-    h.real_efectivo_usd = numeroHistorial(doc, "real_efectivo_usd");
-    h.real_bancos_bs = numeroHistorial(doc, "real_bancos_bs");
-    h.real_bancos_usd = numeroHistorial(doc, "real_bancos_usd");
-    h.observaciones = textoHistorial(doc, "observaciones");
+    h.real_efectivo_bs = nube::campoNumero(doc, "real_efectivo_bs");
+    h.real_efectivo_usd = nube::campoNumero(doc, "real_efectivo_usd");
+    h.real_bancos_bs = nube::campoNumero(doc, "real_bancos_bs");
+    h.real_bancos_usd = nube::campoNumero(doc, "real_bancos_usd");
+    h.observaciones = nube::campoTexto(doc, "observaciones");
     if (const auto it = doc.find("transacciones"); it != doc.end() && it->is_array())
       for (const auto& t : *it)
         if (t.is_object()) h.transacciones.push_back(t);

@@ -5,6 +5,7 @@
 #include "closing/propinas/fuentes.h"
 #include "closing/propinas/propinas.h"
 #include "core/app/app.h"
+#include "core/nube/campos.h"
 #include "core/nube/destino.h"
 #include "core/nube/empresa.h"
 #include "core/nube/peticion.h"
@@ -31,23 +32,6 @@ constexpr auto kLimiteTiempo = std::chrono::seconds(12);
 constexpr const char* kColumnasPropinasSede =
     "id,id_pos,numero_documento,numero_orden,fecha_venta,cliente_nombre,cajero_nombre,usuario_id,mesero_nombre,"
     "total,descuento,propina,tipo_documento,ventas_pagos(id,tipo_pago,monto,tasa_cambio)";
-
-const json& miembro(const json& o, const char* clave) {
-  static const json nulo;
-  if (!o.is_object()) return nulo;
-  auto it = o.find(clave);
-  return it == o.end() ? nulo : *it;
-}
-
-// A null text reads as empty, a null number as 0.
-std::string texto(const json& o, const char* clave) {
-  const json& v = miembro(o, clave);
-  return v.is_null() ? std::string() : pos::textoDe(v);
-}
-double numero(const json& o, const char* clave) {
-  const json& v = miembro(o, clave);
-  return v.is_number() ? v.get<double>() : 0;
-}
 
 // A wall-clock time of the company zone with the offset the zone has then.
 std::string limite(const std::string& fecha, const char* hora, int h, int m, int s, const ZonaEmpresa& zona) {
@@ -102,31 +86,31 @@ Envio enviar(App& app, http::Cliente& cliente, const std::function<http::Peticio
 PropinaFacturaItem facturaDeNube(const json& fila, const pos::TasasPropinas& locales, double tasaEfectiva,
                                  const std::string& usuarioId, const std::string& usuarioNombre) {
   PropinaFacturaItem f;
-  f.id = texto(fila, "id");
-  f.id_pos = texto(fila, "id_pos");
-  f.numero_documento = texto(fila, "numero_documento");
-  f.numero_orden = texto(fila, "numero_orden");
-  f.fecha_creacion = texto(fila, "fecha_venta");
-  std::string nombre = recortar(texto(fila, "cliente_nombre"));
+  f.id = nube::campoComoTexto(fila, "id");
+  f.id_pos = nube::campoComoTexto(fila, "id_pos");
+  f.numero_documento = nube::campoComoTexto(fila, "numero_documento");
+  f.numero_orden = nube::campoComoTexto(fila, "numero_orden");
+  f.fecha_creacion = nube::campoComoTexto(fila, "fecha_venta");
+  std::string nombre = recortar(nube::campoComoTexto(fila, "cliente_nombre"));
   if (nombre.empty()) nombre = recortar(f.numero_orden);
   if (nombre.empty()) nombre = "Venta Rápida";
   f.nombre_eventual = f.cliente_nombre = nombre;
-  std::string cajero = recortar(texto(fila, "cajero_nombre"));
+  std::string cajero = recortar(nube::campoComoTexto(fila, "cajero_nombre"));
   if (cajero.empty()) cajero = "Cajero";
   f.cajero = f.cajero_nombre = cajero;
-  f.usuario_id = texto(fila, "usuario_id");
-  f.mesero_nombre = recortar(texto(fila, "mesero_nombre"));
-  const double propina = numero(fila, "propina");
-  f.total = round2(numero(fila, "total"));
-  f.descuento = round2(numero(fila, "descuento"));
+  f.usuario_id = nube::campoComoTexto(fila, "usuario_id");
+  f.mesero_nombre = recortar(nube::campoComoTexto(fila, "mesero_nombre"));
+  const double propina = nube::campoNumero(fila, "propina");
+  f.total = round2(nube::campoNumero(fila, "total"));
+  f.descuento = round2(nube::campoNumero(fila, "descuento"));
   f.propina = round2(propina);
-  f.tipo_documento = texto(fila, "tipo_documento");
+  f.tipo_documento = nube::campoComoTexto(fila, "tipo_documento");
 
   double tasa = 0;
-  if (const json& pagos = miembro(fila, "ventas_pagos"); pagos.is_array())
+  if (const json& pagos = nube::campo(fila, "ventas_pagos"); pagos.is_array())
     for (const auto& p : pagos) {
-      f.pagos.push_back(PropinaPagoItem{texto(p, "id"), recortar(texto(p, "tipo_pago")), round2(numero(p, "monto")),
-                                        numero(p, "tasa_cambio")});
+      f.pagos.push_back(PropinaPagoItem{nube::campoComoTexto(p, "id"), recortar(nube::campoComoTexto(p, "tipo_pago")),
+                                        round2(nube::campoNumero(p, "monto")), nube::campoNumero(p, "tasa_cambio")});
       if (tasa <= 1 && f.pagos.back().tasa_cambio > 1) tasa = f.pagos.back().tasa_cambio;
     }
   auto local = [&](const std::string& id) -> double {
@@ -180,13 +164,13 @@ Resultado<std::vector<json>> fetchPropinasViaRPC(App& app, http::Cliente& client
       return fallo(fmt::format("rpc status {}: {}", e.r->estado, e.r->cuerpo), TipoError::Servidor);
     const json j = json::parse(e.r->cuerpo, nullptr, false);
     if (!j.is_object()) return fallo("rpc respuesta inválida", TipoError::Servidor);
-    if (!miembro(j, "ok").is_boolean() || !j["ok"].get<bool>())
-      return fallo("rpc error: " + texto(j, "error"), TipoError::Servidor);
-    const json& rows = miembro(j, "rows");
+    if (!nube::campo(j, "ok").is_boolean() || !j["ok"].get<bool>())
+      return fallo("rpc error: " + nube::campoComoTexto(j, "error"), TipoError::Servidor);
+    const json& rows = nube::campo(j, "rows");
     if (!rows.is_null() && !rows.is_array()) return fallo("rpc respuesta inválida", TipoError::Servidor);
     if (rows.is_array())
       for (const auto& r : rows) filas.push_back(r);
-    const bool mas = miembro(j, "has_more").is_boolean() && j["has_more"].get<bool>();
+    const bool mas = nube::campo(j, "has_more").is_boolean() && j["has_more"].get<bool>();
     if (!mas || !rows.is_array() || rows.empty()) break;
   }
   return filas;
@@ -250,8 +234,8 @@ Resultado<PropinasSede> obtenerPropinasSedePaginado(App& app, const std::string&
 
   const pos::TasasPropinas locales = pos::cargarTasasYIDsLocalesPropinas(app);
   for (const auto& fila : *filas) {
-    if (!(numero(fila, "propina") > 0) || numero(fila, "total") < 0 ||
-        esDocumentoExcluidoPropina(texto(fila, "tipo_documento")))
+    if (!(nube::campoNumero(fila, "propina") > 0) || nube::campoNumero(fila, "total") < 0 ||
+        esDocumentoExcluidoPropina(nube::campoComoTexto(fila, "tipo_documento")))
       continue;
     r.facturas.push_back(facturaDeNube(fila, locales, tasa, usuarioId, usuarioNombre));
   }

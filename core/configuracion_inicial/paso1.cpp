@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/configuracion_inicial/configuracion_inicial.h"
+#include "core/nube/campos.h"
 #include "core/nube/peticion.h"
 #include "platform/http/cliente.h"
 
@@ -27,12 +28,6 @@ std::string prefijo(const std::string& s, std::size_t n) {
 
 Json leer(const http::Respuesta& r) { return Json::parse(prefijo(r.cuerpo, kLecturaMaxima), nullptr, false); }
 
-std::string textoDe(const Json& o, const char* clave) {
-  if (!o.is_object()) return {};
-  auto it = o.find(clave);
-  return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 struct Grant {
   std::string acceso;
   std::string refresco;
@@ -47,7 +42,7 @@ Resultado<Grant> pedirGrant(http::Cliente& cliente, const nube::DestinoNube& d, 
   if (!r) return fallo(r.error());
   if (r->estado != 200) return fallo(std::string(rechazo), TipoError::Autorizacion);
   Json s = leer(*r);
-  Grant g{textoDe(s, "access_token"), textoDe(s, "refresh_token")};
+  Grant g{nube::campoTexto(s, "access_token"), nube::campoTexto(s, "refresh_token")};
   if (g.acceso.empty()) return fallo(std::string(sinToken), TipoError::Servidor);
   return g;
 }
@@ -69,7 +64,7 @@ Resultado<SetupResult> ObtenerSedesSetup(const nube::DestinoNube& d, const std::
   Json perfiles = perfil && perfil->estado == 200 ? leer(*perfil) : Json();
   if (!perfiles.is_array()) return fallo("No se pudo obtener el perfil de la empresa", TipoError::Servidor);
   if (perfiles.empty()) return fallo("El usuario no tiene un perfil asociado", TipoError::NoEncontrado);
-  const std::string empresa = textoDe(perfiles[0], "empresa_id");
+  const std::string empresa = nube::campoTexto(perfiles[0], "empresa_id");
   if (empresa.empty()) return fallo("El usuario no está asignado a ninguna empresa", TipoError::NoEncontrado);
 
   auto r = leerConToken(cliente, d,
@@ -85,7 +80,7 @@ Resultado<SetupResult> ObtenerSedesSetup(const nube::DestinoNube& d, const std::
 
   SetupResult res{g->acceso, g->refresco, {}};
   for (const Json& f : filas)
-    if (f.is_object()) res.sedes.push_back({textoDe(f, "id"), textoDe(f, "nombre_sede")});
+    if (f.is_object()) res.sedes.push_back({nube::campoTexto(f, "id"), nube::campoTexto(f, "nombre_sede")});
   if (res.sedes.empty()) return fallo("Tu empresa no tiene sedes registradas", TipoError::NoEncontrado);
   return res;
 }
@@ -102,7 +97,7 @@ Resultado<SetupResponse> SetupPaso1(const nube::DestinoNube& d, const std::strin
   Json perfiles = leer(*perfil);
   if (!perfiles.is_array() || perfiles.empty())
     return fallo("Perfil no encontrado. Asegúrate de tener permisos.", TipoError::NoEncontrado);
-  const std::string empresa = textoDe(perfiles[0], "empresa_id");
+  const std::string empresa = nube::campoTexto(perfiles[0], "empresa_id");
 
   auto r = leerConToken(cliente, d, "/rest/v1/sedes?select=*&empresa_id=eq." + nube::escaparConsulta(empresa),
                         g->acceso);

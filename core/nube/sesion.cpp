@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app/app.h"
+#include "core/nube/campos.h"
 #include "core/nube/peticion.h"
 #include "platform/http/cliente.h"
 #include "platform/registro.h"
@@ -33,13 +34,8 @@ Resultado<std::string> RenovadorSesion::renovar(const AccesoSesion& acceso) {
                  r->estado >= 500 ? TipoError::Servidor : TipoError::Autorizacion);
 
   auto cuerpo = nlohmann::json::parse(r->cuerpo, nullptr, false);
-  auto texto = [&](const char* clave) {
-    if (!cuerpo.is_object()) return std::string();
-    auto it = cuerpo.find(clave);
-    return it != cuerpo.end() && it->is_string() ? it->get<std::string>() : std::string();
-  };
-  std::string acceso_token = texto("access_token");
-  std::string nuevo_refresco = texto("refresh_token");
+  std::string acceso_token = campoTexto(cuerpo, "access_token");
+  std::string nuevo_refresco = campoTexto(cuerpo, "refresh_token");
   if (acceso_token.empty()) return fallo("no se recibió access_token al renovar", TipoError::Autorizacion);
 
   ultimo_ = acceso_token;

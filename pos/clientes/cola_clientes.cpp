@@ -6,28 +6,14 @@
 #include <chrono>
 
 #include "core/nube/destino.h"
-#include "platform/aleatorio.h"
+#include "pos/cola_nube.h"
+#include "pos/registros/escritura_json.h"
 
 namespace tarvo::pos {
 
 namespace {
 
 constexpr std::string_view kLeerEmpresa = "SELECT IFNULL(empresa_id, '') FROM Configuracion_Local WHERE id = 1";
-constexpr std::string_view kInsertarOutbox =
-    "INSERT INTO Sync_Outbox (id, entidad, operacion, payload_json) VALUES (?, ?, ?, ?)";
-
-// Text from the database may hold bytes that are not UTF-8; they must not
-// stop the row from being queued.
-std::string aTexto(const nlohmann::ordered_json& j) {
-  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-Resultado<void> insertar(bd::Enlace& tx, const std::string& id, const std::string& entidad, const char* operacion,
-                         const nlohmann::ordered_json& payload) {
-  auto r = tx.ejecutar(kInsertarOutbox, {id, entidad, operacion, aTexto(payload)});
-  if (!r) return fallo(r.error());
-  return {};
-}
 
 }  // namespace
 
@@ -47,7 +33,7 @@ Resultado<void> encolarClienteUpsert(bd::Enlace& tx, std::string_view empresaId,
   p["rif_cedula"] = rifCedula;
   p["telefono"] = telefono;
   p["empresa_id"] = empresaId;
-  return insertar(tx, nuevoUUID(), "clientes", "UPSERT", p);
+  return encolarEnNube(tx, "clientes", "UPSERT", p);
 }
 
 Resultado<void> encolarListaCliente(bd::Enlace& tx, std::string_view empresaId, std::string_view clienteId,
@@ -64,7 +50,7 @@ Resultado<void> encolarListaCliente(bd::Enlace& tx, std::string_view empresaId, 
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
-  return insertar(tx, fmt::format("cli_lista_{}_{}", clienteId, ns), entidad, "UPDATE", p);
+  return encolarConId(tx, fmt::format("cli_lista_{}_{}", clienteId, ns), entidad, "UPDATE", escribirJson(p));
 }
 
 }  // namespace tarvo::pos

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/app/app.h"
+#include "core/nube/campos.h"
 #include "core/nube/peticion.h"
 #include "core/texto/minusculas.h"
 #include "platform/http/cliente.h"
@@ -62,7 +63,7 @@ std::string urlBusqueda(const AccesoHistorial& a, const std::string& f) {
     for (const auto& fila : *filas) {
       auto it = fila.find("id");
       if (it == fila.end() || it->is_null()) continue;
-      const std::string id = textoDe(*it);
+      const std::string id = nube::comoTexto(*it);
       if (id.empty()) continue;
       if (!ids.empty()) ids.push_back(',');
       ids += miembroLista(id);
@@ -84,7 +85,7 @@ nlohmann::json buscarEnNube(App& app, const AccesoHistorial& a, const std::strin
   if (!ventas) return filas;
   FilasNube conversor(app, a);
   for (const auto& v : *ventas) {
-    if (auto it = v.find("id"); it != v.end() && !it->is_null()) vistos.insert(textoDe(*it));
+    if (auto it = v.find("id"); it != v.end() && !it->is_null()) vistos.insert(nube::comoTexto(*it));
     if (auto it = v.find("id_pos"); it != v.end() && it->is_string() && !it->get_ref<const std::string&>().empty())
       vistos.insert(it->get<std::string>());
     filas.push_back(conversor.fila(v, true));

@@ -6,6 +6,7 @@
 
 #include "core/app/app.h"
 #include "core/configuracion/config_local.h"
+#include "core/nube/campos.h"
 #include "core/nube/peticion.h"
 #include "platform/http/cliente.h"
 #include "pos/historial/historial.h"
@@ -18,16 +19,6 @@ namespace {
 
 constexpr auto kLimiteRpcDetalles = std::chrono::seconds(8);
 constexpr auto kLimiteRestDetalles = std::chrono::seconds(10);
-
-double numeroDe(const nlohmann::json& o, const char* clave) {
-  auto it = o.find(clave);
-  return it != o.end() && it->is_number() ? it->get<double>() : 0;
-}
-
-std::string textoMiembro(const nlohmann::json& o, const char* clave) {
-  auto it = o.find(clave);
-  return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 std::vector<ItemCarrito> porFuncion(const nube::DestinoNube& d, const std::string& id) {
   http::Cliente cliente(kLimiteRpcDetalles);
@@ -44,13 +35,13 @@ std::vector<ItemCarrito> porFuncion(const nube::DestinoNube& d, const std::strin
   for (const auto& e : *it) {
     if (!e.is_object()) continue;
     ItemCarrito i;
-    i.producto_id = textoMiembro(e, "producto_id");
-    i.nombre = textoMiembro(e, "nombre");
-    i.cantidad = numeroDe(e, "cantidad");
-    i.precio_unitario = numeroDe(e, "precio_unitario");
-    i.descuento = numeroDe(e, "descuento");
-    i.comentario = textoMiembro(e, "comentario");
-    if (i.comentario.empty()) i.comentario = textoMiembro(e, "notas");
+    i.producto_id = nube::campoTexto(e, "producto_id");
+    i.nombre = nube::campoTexto(e, "nombre");
+    i.cantidad = nube::campoNumero(e, "cantidad");
+    i.precio_unitario = nube::campoNumero(e, "precio_unitario");
+    i.descuento = nube::campoNumero(e, "descuento");
+    i.comentario = nube::campoTexto(e, "comentario");
+    if (i.comentario.empty()) i.comentario = nube::campoTexto(e, "notas");
     i.impreso_cocina = true;
     lineas.push_back(std::move(i));
   }
@@ -78,10 +69,10 @@ std::vector<ItemCarrito> porTabla(App& app, const std::string& id) {
   std::vector<ItemCarrito> lineas;
   for (const auto& f : *filas) {
     ItemCarrito i;
-    i.producto_id = textoMiembro(f, "producto_id");
-    i.cantidad = numeroDe(f, "cantidad");
-    i.precio_unitario = numeroDe(f, "precio_unitario");
-    i.descuento = numeroDe(f, "descuento");
+    i.producto_id = nube::campoTexto(f, "producto_id");
+    i.cantidad = nube::campoNumero(f, "cantidad");
+    i.precio_unitario = nube::campoNumero(f, "precio_unitario");
+    i.descuento = nube::campoNumero(f, "descuento");
     auto p = f.find("productos");
     const bool conNombre = p != f.end() && p->is_object() && p->contains("nombre") && (*p)["nombre"].is_string();
     i.nombre = conNombre ? (*p)["nombre"].get<std::string>() : "Producto";

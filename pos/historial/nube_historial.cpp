@@ -1,5 +1,6 @@
 #include "pos/historial/nube_historial.h"
 
+#include "core/nube/campos.h"
 #include "core/nube/empresa.h"
 #include "core/zona_horaria/ahora_empresa.h"
 #include "core/zona_horaria/marcas_tiempo.h"
@@ -9,14 +10,6 @@ namespace tarvo::pos {
 namespace {
 
 bool textoNoVacio(const nlohmann::json& v) { return v.is_string() && !v.get_ref<const std::string&>().empty(); }
-
-double numeroO(const nlohmann::json& v, double siNo) { return v.is_number() ? v.get<double>() : siNo; }
-
-const nlohmann::json& miembro(const nlohmann::json& o, const char* clave) {
-  static const nlohmann::json nulo;
-  auto it = o.find(clave);
-  return it == o.end() ? nulo : *it;
-}
 
 }  // namespace
 
@@ -40,18 +33,16 @@ std::optional<nlohmann::json> arregloDeObjetos(const std::string& cuerpo) {
   return j;
 }
 
-std::string textoDe(const nlohmann::json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
-
 double FilasNube::tasa(const nlohmann::json& venta) {
-  const auto& pagos = miembro(venta, "ventas_pagos");
+  const auto& pagos = nube::campo(venta, "ventas_pagos");
   if (pagos.is_array())
     for (const auto& p : pagos)
-      if (p.is_object() && numeroO(miembro(p, "tasa_cambio"), 0) > 1) return p["tasa_cambio"].get<double>();
+      if (p.is_object() && nube::campoNumero(p, "tasa_cambio") > 1) return p["tasa_cambio"].get<double>();
   if (!propinas_) propinas_ = cargarTasasYIDsLocalesPropinas(app_);
   for (const char* clave : {"id", "id_pos"}) {
-    const auto& id = miembro(venta, clave);
+    const auto& id = nube::campo(venta, clave);
     if (id.is_null()) continue;
-    auto it = propinas_->tasas.find(textoDe(id));
+    auto it = propinas_->tasas.find(nube::comoTexto(id));
     if (it != propinas_->tasas.end()) return it->second;
   }
   const double efectiva = acceso_.tasaEfectiva();
@@ -59,22 +50,22 @@ double FilasNube::tasa(const nlohmann::json& venta) {
 }
 
 nlohmann::json FilasNube::fila(const nlohmann::json& venta, bool conIdPos) {
-  const auto& cliente = miembro(venta, "cliente_nombre");
-  const auto& orden = miembro(venta, "numero_orden");
+  const auto& cliente = nube::campo(venta, "cliente_nombre");
+  const auto& orden = nube::campo(venta, "numero_orden");
   const std::string nombre = textoNoVacio(cliente) ? cliente.get<std::string>()
                              : textoNoVacio(orden) ? orden.get<std::string>()
                                                    : "Venta Rápida";
-  const auto& documento = miembro(venta, "numero_documento");
-  const auto& fecha = miembro(venta, "fecha_venta");
-  const auto& mesero = miembro(venta, "mesero_nombre");
-  const auto& cajero = miembro(venta, "cajero_nombre");
+  const auto& documento = nube::campo(venta, "numero_documento");
+  const auto& fecha = nube::campo(venta, "fecha_venta");
+  const auto& mesero = nube::campo(venta, "mesero_nombre");
+  const auto& cajero = nube::campo(venta, "cajero_nombre");
   nlohmann::json metodos = nlohmann::json::array();
-  if (const auto& pagos = miembro(venta, "ventas_pagos"); pagos.is_array())
+  if (const auto& pagos = nube::campo(venta, "ventas_pagos"); pagos.is_array())
     for (const auto& p : pagos)
-      if (p.is_object() && miembro(p, "tipo_pago").is_string()) metodos.push_back(p["tipo_pago"]);
+      if (p.is_object() && nube::campo(p, "tipo_pago").is_string()) metodos.push_back(p["tipo_pago"]);
 
   nlohmann::json j = {
-      {"id", miembro(venta, "id")},
+      {"id", nube::campo(venta, "id")},
       {"numero_documento", documento.is_string() ? documento : nlohmann::json("")},
       {"fecha_creacion", normalizarTimestampEmpresa(fecha.is_string() ? fecha.get<std::string>() : "", acceso_.zona)},
       {"nombre_eventual", nombre},
@@ -82,14 +73,14 @@ nlohmann::json FilasNube::fila(const nlohmann::json& venta, bool conIdPos) {
       {"numero_orden", orden},
       {"mesero_nombre", mesero.is_string() ? mesero : nlohmann::json("")},
       {"cajero_nombre", textoNoVacio(cajero) ? cajero : nlohmann::json("Cajero")},
-      {"total", miembro(venta, "total")},
-      {"descuento", numeroO(miembro(venta, "descuento"), 0)},
-      {"propina", numeroO(miembro(venta, "propina"), 0)},
+      {"total", nube::campo(venta, "total")},
+      {"descuento", nube::campoNumero(venta, "descuento")},
+      {"propina", nube::campoNumero(venta, "propina")},
       {"tasa_bcv", tasa(venta)},
       {"metodos_pago", std::move(metodos)},
-      {"estado_activo", miembro(venta, "estado_activo")},
+      {"estado_activo", nube::campo(venta, "estado_activo")},
   };
-  if (conIdPos) j["id_pos"] = miembro(venta, "id_pos");
+  if (conIdPos) j["id_pos"] = nube::campo(venta, "id_pos");
   return j;
 }
 

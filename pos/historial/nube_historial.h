@@ -52,7 +52,4 @@ class FilasNube {
 // The body as a JSON array whose every element is an object, else nothing.
 std::optional<nlohmann::json> arregloDeObjetos(const std::string& cuerpo);
 
-// A JSON value as text: a string as it is, anything else as JSON.
-std::string textoDe(const nlohmann::json& v);
-
 }  // namespace tarvo::pos

@@ -5,6 +5,7 @@
 
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
+#include "core/nube/campos.h"
 #include "core/nube/destino.h"
 #include "core/nube/peticion.h"
 #include "platform/http/cliente.h"
@@ -65,16 +66,6 @@ std::optional<json> desdeRpc(const nube::DestinoNube& d, const std::string& id) 
   return *p;
 }
 
-std::string textoDe(const json& o, const char* clave) {
-  auto it = o.find(clave);
-  return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-double numeroDe(const json& o, const char* clave) {
-  auto it = o.find(clave);
-  return it != o.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
 std::vector<PagoPedido> desdeTabla(const nube::DestinoNube& d, const std::string& id) {
   const std::string e = nube::escaparConsulta(id);
   std::string url = d.url +
@@ -90,8 +81,9 @@ std::vector<PagoPedido> desdeTabla(const nube::DestinoNube& d, const std::string
   for (const auto& o : j) {
     if (!o.is_object()) return {};
     auto v = o.find("verificado");
-    pagos.push_back({textoDe(o, "id"), textoDe(o, "tipo_pago"), numeroDe(o, "monto"), numeroDe(o, "tasa_cambio"),
-                     textoDe(o, "referencia"), textoDe(o, "cuenta_receptora_alias"), textoDe(o, "comprobante_url"),
+    pagos.push_back({nube::campoTexto(o, "id"), nube::campoTexto(o, "tipo_pago"), nube::campoNumero(o, "monto"),
+                     nube::campoNumero(o, "tasa_cambio"), nube::campoTexto(o, "referencia"),
+                     nube::campoTexto(o, "cuenta_receptora_alias"), nube::campoTexto(o, "comprobante_url"),
                      v != o.end() && v->is_boolean() && v->get<bool>()});
   }
   return pagos;

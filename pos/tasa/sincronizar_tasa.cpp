@@ -8,6 +8,7 @@
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
 #include "core/configuracion/config_local.h"
+#include "core/nube/campos.h"
 #include "core/nube/destino.h"
 #include "core/nube/peticion.h"
 #include "core/servicios/servicios.h"
@@ -41,17 +42,8 @@ std::optional<json> leerJson(http::Cliente& cliente, const std::string& url, htt
 }
 
 double positivo(const json& j, const char* clave) {
-  if (!j.is_object()) return 0;
-  auto it = j.find(clave);
-  if (it == j.end() || !it->is_number()) return 0;
-  const double v = it->get<double>();
+  const double v = nube::campoNumero(j, clave);
   return v > 0 ? v : 0;
-}
-
-std::string textoTasa(const json& j, const char* clave) {
-  if (!j.is_object()) return {};
-  auto it = j.find(clave);
-  return it != j.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 std::optional<Candidata> fuenteA(http::Cliente& cliente, const std::string& base) {
@@ -61,7 +53,7 @@ std::optional<Candidata> fuenteA(http::Cliente& cliente, const std::string& base
   const json& actual = (*j)["current"];
   const double usd = positivo(actual, "usd");
   if (usd <= 0) return std::nullopt;
-  return Candidata{usd, textoTasa(actual, "date")};
+  return Candidata{usd, nube::campoTexto(actual, "date")};
 }
 
 std::optional<Candidata> fuenteNube(App& app, http::Cliente& cliente) {
@@ -72,7 +64,7 @@ std::optional<Candidata> fuenteNube(App& app, http::Cliente& cliente) {
   const json& fila = j->front();
   const double tasa = positivo(fila, "tasa_bcv");
   if (tasa <= 0) return std::nullopt;
-  return Candidata{tasa, textoTasa(fila, "fecha")};
+  return Candidata{tasa, nube::campoTexto(fila, "fecha")};
 }
 
 double fuenteC(http::Cliente& cliente, const std::string& base) {

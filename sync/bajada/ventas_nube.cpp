@@ -10,6 +10,7 @@
 
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
+#include "core/nube/campos.h"
 #include "core/nube/destino.h"
 #include "core/nube/lectura.h"
 #include "core/zona_horaria/ahora_empresa.h"
@@ -40,39 +41,32 @@ struct VentaNube {
   std::vector<DetalleNube> detalles;
 };
 
-// A member of the wrong type reads as its empty value, as the cloud's nulls do.
-std::string texto(const json& o, const char* k) {
-  auto it = o.find(k);
-  return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-double numero(const json& o, const char* k) {
-  auto it = o.find(k);
-  return it != o.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
 std::optional<std::vector<VentaNube>> decodificarVentas(const std::string& cuerpo) {
   auto j = json::parse(cuerpo, nullptr, false);
   if (!j.is_array()) return std::nullopt;
   std::vector<VentaNube> r;
   for (const auto& v : j) {
     if (!v.is_object()) return std::nullopt;
-    VentaNube venta{texto(v, "id"), texto(v, "id_pos"), texto(v, "fecha_venta"), numero(v, "total"), numero(v, "descuento"),
-                    numero(v, "propina"), {}, {}};
+    VentaNube venta{nube::campoTexto(v, "id"), nube::campoTexto(v, "id_pos"), nube::campoTexto(v, "fecha_venta"),
+                    nube::campoNumero(v, "total"), nube::campoNumero(v, "descuento"), nube::campoNumero(v, "propina"),
+                    {}, {}};
     if (auto p = v.find("ventas_pagos"); p != v.end() && p->is_array())
       for (const auto& g : *p) {
         if (!g.is_object()) continue;
         auto ver = g.find("verificado");
-        venta.pagos.push_back({texto(g, "id_pos"), texto(g, "tipo_pago"), texto(g, "referencia"),
-                               texto(g, "cuenta_receptora_alias"), texto(g, "comprobante_url"), numero(g, "monto"),
+        venta.pagos.push_back({nube::campoTexto(g, "id_pos"), nube::campoTexto(g, "tipo_pago"),
+                               nube::campoTexto(g, "referencia"), nube::campoTexto(g, "cuenta_receptora_alias"),
+                               nube::campoTexto(g, "comprobante_url"), nube::campoNumero(g, "monto"),
                                ver != g.end() && ver->is_boolean() && ver->get<bool>()});
       }
     if (auto d = v.find("ventas_detalles"); d != v.end() && d->is_array())
       for (const auto& l : *d) {
         if (!l.is_object()) continue;
         std::string nombre;
-        if (auto pr = l.find("productos"); pr != l.end() && pr->is_object()) nombre = texto(*pr, "nombre");
-        venta.detalles.push_back({texto(l, "id_pos"), texto(l, "producto_id"), nombre, numero(l, "cantidad"),
-                                  numero(l, "precio_unitario"), numero(l, "descuento")});
+        if (auto pr = l.find("productos"); pr != l.end() && pr->is_object()) nombre = nube::campoTexto(*pr, "nombre");
+        venta.detalles.push_back({nube::campoTexto(l, "id_pos"), nube::campoTexto(l, "producto_id"), nombre,
+                                  nube::campoNumero(l, "cantidad"), nube::campoNumero(l, "precio_unitario"),
+                                  nube::campoNumero(l, "descuento")});
       }
     r.push_back(std::move(venta));
   }
@@ -244,7 +238,7 @@ VentasNubeAplicadas reflejarVentasNube(App& app, http::Cliente& cliente, std::st
   if (!lista.is_array()) r.leidas = false;
   else
     for (const auto& f : lista) {
-      const std::string id = f.is_object() ? texto(f, "id_pos") : std::string();
+      const std::string id = f.is_object() ? nube::campoTexto(f, "id_pos") : std::string();
       if (id.empty()) continue;
       (void)db->ejecutar(kVentaNubeAnular, {id});
       ++r.anuladas;

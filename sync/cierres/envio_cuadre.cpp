@@ -9,6 +9,7 @@
 
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
+#include "core/nube/campos.h"
 #include "core/nube/destino.h"
 #include "core/nube/peticion.h"
 #include "core/nube/sesion.h"
@@ -40,8 +41,6 @@ constexpr std::string_view kCajeroSinRol =
 
 // The cloud's day: a fixed UTC−4, whatever the company's zone.
 constexpr auto kDesfaseNube = hours(-4);
-
-std::string comoTexto(const Json& v) { return v.is_string() ? v.get<std::string>() : v.is_null() ? "" : v.dump(); }
 
 std::string fechaEn(sys_seconds t) { return date::format("%Y-%m-%d", date::floor<date::days>(t + kDesfaseNube)); }
 
@@ -113,18 +112,12 @@ bool esDuplicado(const http::Respuesta& r) {
 std::string primerIdDe(const std::string& cuerpo) {
   const Json j = Json::parse(cuerpo, nullptr, false);
   if (!j.is_array() || j.empty() || !j[0].is_object()) return "";
-  const auto it = j[0].find("id");
-  return it == j[0].end() ? "" : comoTexto(*it);
+  return nube::campoComoTexto(j[0], "id");
 }
 
 // The counted and expected amounts that make a stored closing this one.
 constexpr const char* kMontosCierre[] = {"sistema_total_esperado", "real_efectivo_usd", "real_efectivo_bs",
                                          "real_bancos_usd", "real_bancos_bs"};
-
-double montoDe(const Json& j, const char* k) {
-  const auto it = j.find(k);
-  return it != j.end() && it->is_number() ? it->get<double>() : 0.0;
-}
 
 // The stored closing's id when it is this count (the same amounts), "" when
 // there is none; `ajeno` when what the cloud holds under this name is
@@ -134,12 +127,11 @@ std::string cierreGuardadoDe(const std::string& cuerpo, const Json& doc, bool& a
   const Json j = Json::parse(cuerpo, nullptr, false);
   if (!j.is_array() || j.empty() || !j[0].is_object()) return "";
   for (const char* k : kMontosCierre)
-    if (std::abs(montoDe(j[0], k) - montoDe(doc, k)) > 0.005) {
+    if (std::abs(nube::campoNumero(j[0], k) - nube::campoNumero(doc, k)) > 0.005) {
       ajeno = true;
       return "";
     }
-  const auto it = j[0].find("id");
-  return it == j[0].end() ? "" : comoTexto(*it);
+  return nube::campoComoTexto(j[0], "id");
 }
 
 }  // namespace
@@ -165,22 +157,22 @@ Resultado<void> enviarCuadreRPC(App& app, http::Cliente& cliente, const std::str
 
   const std::string fecha = fechaCierre(doc, ahora);
   doc["fecha_cierre"] = fecha;
-  if (!doc.contains("empresa_id") || comoTexto(doc["empresa_id"]).empty()) doc["empresa_id"] = empresaDeFila(app);
-  const std::string usuario = recortar(doc.contains("usuario_id") ? comoTexto(doc["usuario_id"]) : "");
+  if (!doc.contains("empresa_id") || nube::comoTexto(doc["empresa_id"]).empty()) doc["empresa_id"] = empresaDeFila(app);
+  const std::string usuario = recortar(doc.contains("usuario_id") ? nube::comoTexto(doc["usuario_id"]) : "");
   if (usuario.empty() || usuario == "cajero-1" || usuario.size() < 20) {
     std::string otro = primerId(app, kCajeroConRol);
     if (otro.empty()) otro = primerId(app, kCajeroSinRol);
     if (otro.empty())
       return fallo(fmt::format("cierre sin usuario_id UUID válido para empresa {}; se reintentará al sincronizar usuarios",
-                               comoTexto(doc["empresa_id"])),
+                               nube::comoTexto(doc["empresa_id"])),
                    TipoError::Validacion);
     doc["usuario_id"] = otro;
   }
-  if (!doc.contains("turno") || comoTexto(doc["turno"]).empty()) doc["turno"] = "Turno 1";
+  if (!doc.contains("turno") || nube::comoTexto(doc["turno"]).empty()) doc["turno"] = "Turno 1";
   // One closing a branch's date is the branch's, not the till's.
-  if (const std::string t = comoTexto(doc["turno"]); t != "Cierre General") doc["turno"] = t + marcaDeCaja(app);
+  if (const std::string t = nube::comoTexto(doc["turno"]); t != "Cierre General") doc["turno"] = t + marcaDeCaja(app);
   const Json sedeJson = doc.contains("sede_id") ? doc["sede_id"] : Json();
-  const std::string sede = comoTexto(sedeJson);
+  const std::string sede = nube::comoTexto(sedeJson);
 
   const nube::DestinoNube d{url, clave};
   const std::string cuerpo = pos::escribirJson(doc);
@@ -206,8 +198,8 @@ Resultado<void> enviarCuadreRPC(App& app, http::Cliente& cliente, const std::str
       // Its own closing: the same shift and cashier, not another of the date.
       auto r = cliente.get(url + "/rest/v1/cierres_caja?sede_id=eq." + nube::escaparConsulta(sede) +
                                "&fecha_cierre=eq." + nube::escaparConsulta(fecha) +
-                               "&turno=eq." + nube::escaparConsulta(comoTexto(doc["turno"])) +
-                               "&usuario_id=eq." + nube::escaparConsulta(comoTexto(doc["usuario_id"])) +
+                               "&turno=eq." + nube::escaparConsulta(nube::comoTexto(doc["turno"])) +
+                               "&usuario_id=eq." + nube::escaparConsulta(nube::comoTexto(doc["usuario_id"])) +
                                "&select=id,sistema_total_esperado,real_efectivo_usd,real_efectivo_bs,real_bancos_usd,"
                                "real_bancos_bs&order=fecha_registro.desc&limit=1",
                            nube::cabecerasNube(d, token));
@@ -216,7 +208,7 @@ Resultado<void> enviarCuadreRPC(App& app, http::Cliente& cliente, const std::str
       // Another till's or another count's closing is not this one sent.
       if (ajeno)
         return fallo(fmt::format("el cierre {} del {} ya existe en la nube con otros montos; este cuadre sigue en cola",
-                                 comoTexto(doc["turno"]), fecha),
+                                 nube::comoTexto(doc["turno"]), fecha),
                      TipoError::Servidor);
       existente = !cierreId.empty();
     }

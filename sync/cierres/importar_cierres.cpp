@@ -10,6 +10,7 @@
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
 #include "core/nube/destino.h"
+#include "core/nube/campos.h"
 #include "core/nube/empresa.h"
 #include "core/nube/peticion.h"
 #include "platform/http/cliente.h"
@@ -26,16 +27,6 @@ using Json = nlohmann::json;
 constexpr std::string_view kSelectCierres =
     "select=id,empresa_id,sede_id,usuario_id,fecha_cierre,turno,sistema_total_esperado,real_efectivo_usd,"
     "real_bancos_usd,real_efectivo_bs,real_bancos_bs,tasa_cambio,diferencia_total,observaciones,fecha_registro";
-
-std::string textoDe(const Json& o, const char* clave) {
-  const auto it = o.find(clave);
-  return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-double numeroDe(const Json& o, const char* clave) {
-  const auto it = o.find(clave);
-  return it != o.end() && it->is_number() ? it->get<double>() : 0.0;
-}
 
 // `in.(…)` member: double-quoted, with `"` and `\` escaped, then escaped
 // as a query component, so no id can add a member or a filter.
@@ -55,7 +46,7 @@ std::map<std::string, std::vector<Json>> leerLineas(http::Cliente& cliente, cons
   std::string ids;
   for (const auto& c : cierres) {
     if (!ids.empty()) ids += ',';
-    ids += miembro(textoDe(c, "id"));
+    ids += miembro(nube::campoTexto(c, "id"));
   }
   auto r = cliente.get(d.url + "/rest/v1/cierres_transacciones?select=id,cierre_id,metodo,moneda,monto,banco,"
                                "referencia&cierre_id=in.(" + ids + ")&limit=2000",
@@ -65,12 +56,12 @@ std::map<std::string, std::vector<Json>> leerLineas(http::Cliente& cliente, cons
   if (!lineas.is_array()) return porCierre;
   for (const auto& l : lineas) {
     if (!l.is_object()) continue;
-    porCierre[textoDe(l, "cierre_id")].push_back(Json{{"id", textoDe(l, "id")},
-                                                      {"metodo", textoDe(l, "metodo")},
-                                                      {"moneda", textoDe(l, "moneda")},
-                                                      {"monto", numeroDe(l, "monto")},
-                                                      {"banco", textoDe(l, "banco")},
-                                                      {"referencia", textoDe(l, "referencia")}});
+    porCierre[nube::campoTexto(l, "cierre_id")].push_back(Json{{"id", nube::campoTexto(l, "id")},
+                                                               {"metodo", nube::campoTexto(l, "metodo")},
+                                                               {"moneda", nube::campoTexto(l, "moneda")},
+                                                               {"monto", nube::campoNumero(l, "monto")},
+                                                               {"banco", nube::campoTexto(l, "banco")},
+                                                               {"referencia", nube::campoTexto(l, "referencia")}});
   }
   return porCierre;
 }
@@ -81,20 +72,20 @@ struct Importado {
 };
 
 Importado importar(const Json& c, const std::vector<Json>* lineas) {
-  const double tasa = numeroDe(c, "tasa_cambio") > 0 ? numeroDe(c, "tasa_cambio") : 1.0;
-  const double efUsd = numeroDe(c, "real_efectivo_usd"), efBs = numeroDe(c, "real_efectivo_bs");
-  const double bcUsd = numeroDe(c, "real_bancos_usd"), bcBs = numeroDe(c, "real_bancos_bs");
+  const double tasa = nube::campoNumero(c, "tasa_cambio") > 0 ? nube::campoNumero(c, "tasa_cambio") : 1.0;
+  const double efUsd = nube::campoNumero(c, "real_efectivo_usd"), efBs = nube::campoNumero(c, "real_efectivo_bs");
+  const double bcUsd = nube::campoNumero(c, "real_bancos_usd"), bcBs = nube::campoNumero(c, "real_bancos_bs");
   const double gran = efUsd + bcUsd + efBs / tasa + bcBs / tasa;
-  std::string turno = textoDe(c, "turno");
+  std::string turno = nube::campoTexto(c, "turno");
   if (turno.empty()) turno = "Turno 1";
   Importado i;
-  i.total_sistema = numeroDe(c, "sistema_total_esperado");
+  i.total_sistema = nube::campoNumero(c, "sistema_total_esperado");
   i.total_fisico = gran;
-  i.diferencia = numeroDe(c, "diferencia_total");
-  i.payload = Json{{"id", textoDe(c, "id")},
-                   {"sede_id", textoDe(c, "sede_id")},
-                   {"usuario_id", textoDe(c, "usuario_id")},
-                   {"fecha_cierre", textoDe(c, "fecha_cierre")},
+  i.diferencia = nube::campoNumero(c, "diferencia_total");
+  i.payload = Json{{"id", nube::campoTexto(c, "id")},
+                   {"sede_id", nube::campoTexto(c, "sede_id")},
+                   {"usuario_id", nube::campoTexto(c, "usuario_id")},
+                   {"fecha_cierre", nube::campoTexto(c, "fecha_cierre")},
                    {"turno", turno},
                    {"tasa_cambio", tasa},
                    {"sistema_total_esperado", i.total_sistema},
@@ -104,7 +95,7 @@ Importado importar(const Json& c, const std::vector<Json>* lineas) {
                    {"real_bancos_bs", bcBs},
                    {"diferencia_total", i.diferencia},
                    {"gran_total_usd", gran},
-                   {"observaciones", textoDe(c, "observaciones")},
+                   {"observaciones", nube::campoTexto(c, "observaciones")},
                    {"transacciones", lineas ? Json(*lineas) : Json(nullptr)}};
   return i;
 }
@@ -141,7 +132,7 @@ Resultado<int> sincronizarCierresNubeSede(App& app, const std::string& sede, con
   if (!db) return fallo("base de datos no abierta", TipoError::Cerrado);
   int cuenta = 0;
   for (const auto& c : cierres) {
-    const std::string id = textoDe(c, "id");
+    const std::string id = nube::campoTexto(c, "id");
     const auto it = lineas.find(id);
     // This till's own closings come back under the label its count wrote.
     Json propio = c;
@@ -151,10 +142,10 @@ Resultado<int> sincronizarCierresNubeSede(App& app, const std::string& sede, con
     std::string guardado;
     auto leido = db->consultarFila(kLeerCierreGuardado, {id}, [&](const bd::Fila& f) { guardado = f.texto(0); });
     if (!leido || !*leido) {
-      const std::string registro = textoDe(c, "fecha_registro");
-      if (db->ejecutar(kInsertarCierreImportado,
-                       {id, textoDe(c, "sede_id"), textoDe(c, "usuario_id"), textoDe(c, "fecha_cierre"),
-                        i.total_sistema, i.total_fisico, i.diferencia, payload, registro, registro}))
+      const std::string registro = nube::campoTexto(c, "fecha_registro");
+      if (db->ejecutar(kInsertarCierreImportado, {id, nube::campoTexto(c, "sede_id"), nube::campoTexto(c, "usuario_id"),
+                                                  nube::campoTexto(c, "fecha_cierre"), i.total_sistema, i.total_fisico,
+                                                  i.diferencia, payload, registro, registro}))
         ++cuenta;
       continue;
     }
