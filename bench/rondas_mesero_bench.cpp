@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "bench/entorno_nube.h"
+#include "bench/nube_entorno.h"
 #include "core/base_datos/pool.h"
 #include "orders/cocina/despacho_cocina.h"
 #include "orders/cuentas/guardar_cuenta.h"

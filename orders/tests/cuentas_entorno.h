@@ -13,7 +13,7 @@
 #include "orders/cancelaciones/despacho_cancelacion.h"
 #include "orders/cocina/despacho_cocina.h"
 #include "orders/cuentas/guardar_cuenta.h"
-#include "orders/tests/entorno_orders.h"
+#include "orders/tests/orders_entorno.h"
 #include "pos/servicios_pos.h"
 #include "tests_comun/contexto_grabador.h"
 

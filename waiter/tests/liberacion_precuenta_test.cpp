@@ -9,7 +9,7 @@
 #include "waiter/manejadores/liberacion.h"
 #include "waiter/manejadores/precuenta.h"
 #include "waiter/recepcion/intake.h"
-#include "waiter/tests/entorno_mesa.h"
+#include "waiter/tests/mesa_entorno.h"
 
 namespace tarvo::pruebas {
 namespace {
