@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench/curl_crudo.h"
-#include "bench/entorno_nube.h"
+#include "bench/nube_entorno.h"
 #include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "core/base_datos/pool.h"

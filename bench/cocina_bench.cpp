@@ -178,7 +178,8 @@ void BM_DespachoTresTrabajosEscPos(benchmark::State& state) {
   tarvo::orders::entornoDespachoCocina(app).esperar = [](tarvo::App&, std::chrono::milliseconds) {};
   const auto ronda = rondaTresTrabajos();
   for (auto _ : state) {
-    auto r = tarvo::orders::imprimirComandaRawRondaCopiasInterna(app, "a1b2-c3", ronda, "Mesa 4", 2, "Ana", 1, true);
+    auto r = tarvo::orders::imprimirComandaCocina(app, "a1b2-c3", ronda, "Mesa 4", "Ana",
+                                                  {.ronda = 2, .copias = 1, .sinPantallas = true});
     if (!r) return state.SkipWithError(r.error().mensaje.c_str());
   }
 }

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "bench/curl_crudo.h"
-#include "bench/entorno_nube.h"
+#include "bench/nube_entorno.h"
 #include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "core/app/app.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "bench/entorno_nube.h"
+#include "bench/nube_entorno.h"
 #include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "core/base_datos/pool.h"

@@ -21,6 +21,7 @@
 #include "core/base_datos/base_datos.h"
 #include "orders/cancelaciones/despacho_cancelacion.h"
 #include "orders/cancelaciones/sentencias_cancelar_item.h"
+#include "orders/cocina/despacho_cocina.h"
 #include "orders/cuentas/guardar_cuenta.h"
 #include "orders/cuentas/lectura_cuentas.h"
 #include "pos/servicios_pos.h"
@@ -47,9 +48,9 @@ struct TillMesero {
     app->fijarDb(*db);
     auto& s = tarvo::pos::serviciosPos(*app);
     s.sincronizarCuentaAbiertaEnVivo = [this](tarvo::App&, const std::string&) { ++tareas; };
-    s.imprimirComandaRawRondaCopiasInterna = [this](tarvo::App&, const std::string&,
-                                                    const std::vector<tarvo::pos::ItemCarrito>&, const std::string&,
-                                                    int64_t, const std::string&, int, bool) -> tarvo::Resultado<void> {
+    tarvo::orders::impresionComanda(*app).imprimir =
+        [this](tarvo::App&, const std::string&, const std::vector<tarvo::pos::ItemCarrito>&, const std::string&,
+               const std::string&, const tarvo::orders::OpcionesComanda&) -> tarvo::Resultado<void> {
       ++tareas;
       return {};
     };

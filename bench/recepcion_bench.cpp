@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bench/curl_crudo.h"
-#include "bench/entorno_nube.h"
+#include "bench/nube_entorno.h"
 #include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "tools/nube_local/rpc_meseros.h"

@@ -14,8 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "bench/entorno_nube.h"
+#include "bench/nube_entorno.h"
 #include "core/base_datos/pool.h"
+#include "orders/cocina/despacho_cocina.h"
 #include "orders/cuentas/guardar_cuenta.h"
 #include "pos/servicios_pos.h"
 #include "tools/nube_local/rpc_meseros.h"
@@ -39,9 +40,9 @@ struct Rondas : tarvo::bench::EntornoNube {
     tarvo::subsistemaWaiter().iniciar(app, app.tareas());
     auto& s = tarvo::pos::serviciosPos(app);
     s.sincronizarCuentaAbiertaEnVivo = [](tarvo::App&, const std::string&) {};
-    s.imprimirComandaRawRondaCopiasInterna = [this](tarvo::App&, const std::string&,
-                                                    const std::vector<tarvo::pos::ItemCarrito>&, const std::string&,
-                                                    int64_t, const std::string&, int, bool) -> tarvo::Resultado<void> {
+    tarvo::orders::impresionComanda(app).imprimir =
+        [this](tarvo::App&, const std::string&, const std::vector<tarvo::pos::ItemCarrito>&, const std::string&,
+               const std::string&, const tarvo::orders::OpcionesComanda&) -> tarvo::Resultado<void> {
       ++tickets;
       return {};
     };

@@ -15,7 +15,12 @@ namespace {
 void iniciarOrders(App& app, Tareas&) {
   auto& s = pos::serviciosPos(app);
   s.tieneEstacionesFisicasActivas = &orders::tieneEstacionesFisicasActivas;
-  s.imprimirComandaRawRondaCopiasInterna = &orders::imprimirComandaRawRondaCopiasInterna;
+  s.imprimirComandaRawRondaCopiasInterna = [](App& a, const std::string& pedidoId,
+                                              const std::vector<pos::ItemCarrito>& lineas, const std::string& mesa,
+                                              int64_t ronda, const std::string& mesero, int copias, bool sinPantallas) {
+    return orders::impresionComanda(a).imprimir(a, pedidoId, lineas, mesa, mesero,
+                                                {.ronda = ronda, .copias = copias, .sinPantallas = sinPantallas});
+  };
   s.EnviarComandaDirectaKDS = &orders::EnviarComandaDirectaKDS;
   orders::instalarPausaDePrueba(app);
   // What a crash left promised to the kitchen prints now.

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "closing/cuadre/datos_turno.h"
-#include "closing/tests/entorno_cuadre.h"
+#include "closing/tests/cuadre_entorno.h"
 
 namespace tarvo::closing {
 namespace {

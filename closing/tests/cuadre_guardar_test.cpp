@@ -6,7 +6,7 @@
 
 #include "closing/borradores/borrador_cierre.h"
 #include "closing/cuadre/guardar_cuadre.h"
-#include "closing/tests/entorno_cuadre.h"
+#include "closing/tests/cuadre_entorno.h"
 #include "closing/turno/fecha_negocio.h"
 
 namespace tarvo::closing {

@@ -5,7 +5,7 @@
 #include "closing/borradores/borrador_cierre.h"
 #include "closing/historial/historial_turnos.h"
 #include "closing/servicios_closing.h"
-#include "closing/tests/entorno_cuadre.h"
+#include "closing/tests/cuadre_entorno.h"
 #include "core/configuracion/credenciales_nube.h"
 
 namespace tarvo::closing {

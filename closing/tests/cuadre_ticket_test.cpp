@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "closing/cuadre/ticket_turno.h"
-#include "closing/tests/entorno_cuadre.h"
+#include "closing/tests/cuadre_entorno.h"
 #include "printing/cola_app.h"
 #include "printing/tests/dibujo_entorno.h"
 

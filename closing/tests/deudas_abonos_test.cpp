@@ -10,7 +10,7 @@
 #include "closing/deudas/abonos.h"
 #include "closing/deudas/comprobante_abono.h"
 #include "closing/deudas/envio_abono.h"
-#include "closing/tests/entorno_deudas.h"
+#include "closing/tests/deudas_entorno.h"
 #include "printing/cola_app.h"
 #include "printing/recibos/imprimir_ticket.h"
 #include "printing/tests/dibujo_entorno.h"

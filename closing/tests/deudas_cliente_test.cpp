@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "closing/deudas/sentencias_deudas.h"
-#include "closing/tests/entorno_closing.h"
+#include "closing/tests/closing_entorno.h"
 
 namespace tarvo::closing {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "closing/deudas/envio_abono.h"
-#include "closing/tests/entorno_deudas.h"
+#include "closing/tests/deudas_entorno.h"
 
 namespace tarvo::deudas {
 namespace {

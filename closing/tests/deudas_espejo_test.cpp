@@ -7,7 +7,7 @@
 #include "closing/deudas/abono_pendiente.h"
 #include "closing/deudas/espejo.h"
 #include "closing/deudas/sincronizar_deudas.h"
-#include "closing/tests/entorno_deudas.h"
+#include "closing/tests/deudas_entorno.h"
 
 namespace tarvo::deudas {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "closing/tests/entorno_deudas.h"
+#include "closing/tests/deudas_entorno.h"
 #include "pos/servicios_pos.h"
 
 namespace tarvo::deudas {

@@ -8,7 +8,7 @@
 #include "closing/reportes/imprimir_cierre.h"
 #include "closing/reportes/informes.h"
 #include "closing/resumen/detalle_cierre_local.h"
-#include "closing/tests/entorno_closing.h"
+#include "closing/tests/closing_entorno.h"
 #include "closing/usuarios/usuario_cierre.h"
 #include "pos/venta/finalizar_venta.h"
 #include "printing/cola_app.h"

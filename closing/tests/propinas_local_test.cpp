@@ -5,7 +5,7 @@
 #include <set>
 
 #include "closing/propinas/fuentes.h"
-#include "closing/tests/entorno_propinas.h"
+#include "closing/tests/propinas_entorno.h"
 
 namespace tarvo::closing {
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "closing/propinas/fuentes.h"
-#include "closing/tests/entorno_propinas.h"
+#include "closing/tests/propinas_entorno.h"
 #include "platform/texto.h"
 
 namespace tarvo::closing {

@@ -7,7 +7,7 @@
 
 #include "closing/resumen/detalle_cierre_local.h"
 #include "closing/resumen/tabla_cierres_caja.h"
-#include "closing/tests/entorno_closing.h"
+#include "closing/tests/closing_entorno.h"
 #include "pos/venta/finalizar_venta.h"
 
 namespace tarvo::closing {

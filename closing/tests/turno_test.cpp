@@ -2,7 +2,7 @@
 // branch clause of order queries.
 #include <gtest/gtest.h>
 
-#include "closing/tests/entorno_closing.h"
+#include "closing/tests/closing_entorno.h"
 #include "closing/turno/clausula_sede.h"
 #include "closing/turno/fecha_negocio.h"
 #include "platform/texto.h"

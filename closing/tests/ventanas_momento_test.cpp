@@ -10,7 +10,7 @@
 
 #include "closing/cuadre/sentencias_turno.h"
 #include "closing/resumen/sentencias_resumen.h"
-#include "closing/tests/entorno_closing.h"
+#include "closing/tests/closing_entorno.h"
 #include "closing/turno/clausula_sede.h"
 
 namespace tarvo::closing {

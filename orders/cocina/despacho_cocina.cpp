@@ -28,7 +28,7 @@ int64_t rondaFinal(App& app, const std::string& pedidoId, int64_t ronda) {
   };
   if (auto r = contar(kSinImprimir, sinImprimir); !r || !*r || sinImprimir != 0) return ronda;
   if (auto r = contar(kLineasPedido, total); !r || !*r) return ronda;
-  return total > 0 ? -1 : ronda;
+  return total > 0 ? kReimpresion : ronda;
 }
 
 int copiasTrabajo(int copias, const EstacionImpresion& e, const PrinterConfig& pc) {
@@ -65,13 +65,14 @@ int64_t codigoCopia(int64_t ronda, int copia) {
   return ronda > 0 ? -(ronda + 2) : -2;
 }
 
-Resultado<void> imprimirComandaRawRondaCopiasInterna(App& app, const std::string& pedidoId,
-                                                     const std::vector<pos::ItemCarrito>& lineas,
-                                                     const std::string& mesa, int64_t ronda, const std::string& mesero,
-                                                     int copias, bool sinPantallas) {
+Resultado<void> imprimirComandaCocina(App& app, const std::string& pedidoId, const std::vector<pos::ItemCarrito>& lineas,
+                                      const std::string& mesa, const std::string& mesero,
+                                      const OpcionesComanda& opciones) {
   if (lineas.empty()) return {};
+  const int copias = opciones.copias;
+  const bool sinPantallas = opciones.sinPantallas;
   if (auto v = validarCopias(copias); !v) return v;
-  ronda = rondaFinal(app, pedidoId, ronda);
+  const int64_t ronda = rondaFinal(app, pedidoId, opciones.ronda);
   const LecturaDespacho l = leerDespacho(app);
   if (l.estaciones.empty()) return imprimirTicketDespacho(app, l, pedidoId, lineas, mesa, ronda, mesero, copias);
 
@@ -155,21 +156,23 @@ Resultado<void> imprimirComandaCancelacionInterna(App& app, const std::string& p
   return resultado;
 }
 
+ImpresionComanda& impresionComanda(App& app) { return app.estado<ImpresionComanda>(); }
+
 Resultado<void> ImprimirComandaRaw(App& app, const std::string& pedidoId, const std::vector<pos::ItemCarrito>& lineas,
                                    const std::string& mesa, const std::string& mesero) {
-  return imprimirComandaRawRondaCopiasInterna(app, pedidoId, lineas, mesa, 0, mesero, 0, false);
+  return imprimirComandaCocina(app, pedidoId, lineas, mesa, mesero);
 }
 
 Resultado<void> ImprimirComandaRawRonda(App& app, const std::string& pedidoId,
                                         const std::vector<pos::ItemCarrito>& lineas, const std::string& mesa,
                                         const std::string& mesero, int64_t ronda) {
-  return imprimirComandaRawRondaCopiasInterna(app, pedidoId, lineas, mesa, ronda, mesero, 0, false);
+  return imprimirComandaCocina(app, pedidoId, lineas, mesa, mesero, {.ronda = ronda});
 }
 
 Resultado<void> ImprimirComandaRawRondaCopias(App& app, const std::string& pedidoId,
                                               const std::vector<pos::ItemCarrito>& lineas, const std::string& mesa,
                                               const std::string& mesero, int64_t ronda, int copias) {
-  return imprimirComandaRawRondaCopiasInterna(app, pedidoId, lineas, mesa, ronda, mesero, copias, false);
+  return imprimirComandaCocina(app, pedidoId, lineas, mesa, mesero, {.ronda = ronda, .copias = copias});
 }
 
 Resultado<void> ImprimirComandaCancelacion(App& app, const std::string& pedidoId,

@@ -37,12 +37,29 @@ EntornoDespachoCocina& entornoDespachoCocina(App& app);
 // stopping (the pause then returns at once), when none may start.
 bool pausaDespacho(App& app, std::chrono::milliseconds d);
 
-// `ronda`: n ≥ 1 round n, 0 unnumbered, −1 reprint. `copias` ≤ 0: the
-// station's, else the kitchen's. Only the last ESC/POS failure surfaces.
-Resultado<void> imprimirComandaRawRondaCopiasInterna(App& app, const std::string& pedidoId,
-                                                     const std::vector<pos::ItemCarrito>& lineas,
-                                                     const std::string& mesa, int64_t ronda, const std::string& mesero,
-                                                     int copias, bool sinPantallas);
+inline constexpr int64_t kRondaSinNumero = 0;  // a reprint when every line went out before
+inline constexpr int64_t kReimpresion = -1;
+
+// How one round prints.
+struct OpcionesComanda {
+  int64_t ronda = kRondaSinNumero;  // or n ≥ 1, round n, or kReimpresion
+  int copias = 0;                   // 0 or less: each station's own number
+  bool sinPantallas = false;        // the screen jobs held back
+};
+
+// Only the last ESC/POS failure surfaces.
+Resultado<void> imprimirComandaCocina(App& app, const std::string& pedidoId, const std::vector<pos::ItemCarrito>& lineas,
+                                      const std::string& mesa, const std::string& mesero,
+                                      const OpcionesComanda& opciones = {});
+
+// A slot only so that tests and benches can record rounds instead of printing them.
+struct ImpresionComanda {
+  std::function<Resultado<void>(App&, const std::string& pedidoId, const std::vector<pos::ItemCarrito>& lineas,
+                                const std::string& mesa, const std::string& mesero, const OpcionesComanda&)>
+      imprimir = &imprimirComandaCocina;
+};
+// Every round of orders, and the sale's that pos hands over, goes through it.
+ImpresionComanda& impresionComanda(App& app);
 
 // The code copy `copia` (0 first) of a round prints.
 int64_t codigoCopia(int64_t ronda, int copia);

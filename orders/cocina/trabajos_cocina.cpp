@@ -11,7 +11,6 @@
 #include "orders/cocina/despacho_cocina.h"
 #include "platform/registro.h"
 #include "pos/base_datos_pos.h"
-#include "pos/servicios_pos.h"
 #include "printing/escpos/formatos.h"
 
 namespace tarvo::orders {
@@ -102,9 +101,10 @@ void correrUno(App& app, bd::Pool& db, const Pendiente& p) {
   const TrabajoCocina& t = p.t;
   // A print that had begun before a crash may have reached the kitchen.
   Resultado<void> r = t.tipo == TipoTrabajoCocina::Ronda
-                          ? pos::serviciosPos(app).imprimirComandaRawRondaCopiasInterna(
-                                app, t.pedidoId, t.lineas, t.mesa, p.iniciado ? -1 : t.ronda, t.mesero, t.copias,
-                                t.sinPantallas || p.iniciado)
+                          ? impresionComanda(app).imprimir(app, t.pedidoId, t.lineas, t.mesa, t.mesero,
+                                                           {.ronda = p.iniciado ? kReimpresion : t.ronda,
+                                                            .copias = t.copias,
+                                                            .sinPantallas = t.sinPantallas || p.iniciado})
                           : despachoCancelacion(app).imprimir(app, t.pedidoId, t.lineas, t.mesa, t.sinPantallas,
                                                               t.mesero);
   if (!r) avisarFallo(app, t, r.error());

@@ -5,6 +5,7 @@
 
 #include "core/app/app.h"
 #include "core/configuracion/config_local.h"
+#include "orders/cocina/despacho_cocina.h"
 #include "pos/base_datos_pos.h"
 #include "pos/servicios_pos.h"
 
@@ -84,8 +85,7 @@ Resultado<void> ReimprimirComandaMesa(App& app, const std::string& id) {
   if (auto r = leerCabecera(**pool, id, c, false); !r) return r;
   if (auto r = leerLineas(**pool, id, c); !r) return r;
   // The lines keep their rounds; the ticket as a whole is the reprint.
-  return pos::serviciosPos(app).imprimirComandaRawRondaCopiasInterna(app, id, c.lineas, c.nombre, -1, c.mesero, 0,
-                                                                      false);
+  return impresionComanda(app).imprimir(app, id, c.lineas, c.nombre, c.mesero, {.ronda = kReimpresion});
 }
 
 Resultado<void> ImprimirPrecuentaMesa(App& app, const std::string& id) {

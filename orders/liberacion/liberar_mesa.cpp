@@ -70,7 +70,9 @@ double descuentoDeVenta(const CuentaALiberar& c, const std::vector<pos::ItemCarr
 
 }  // namespace
 
-Resultado<std::string> LiberarMesaPagada(App& app, std::string pedidoId) {
+Resultado<std::string> LiberarMesaPagada(App& app, std::string pedidoId) { return liberarMesaPagada(app, pedidoId, {}); }
+
+Resultado<std::string> liberarMesaPagada(App& app, const std::string& pedidoId, const pos::ConLaVenta& conLaVenta) {
   auto pool = pos::baseDatos(app);
   if (!pool) return fallo(pool.error().envolver("pedido no encontrado"));
   bd::Pool& db = **pool;
@@ -100,9 +102,9 @@ Resultado<std::string> LiberarMesaPagada(App& app, std::string pedidoId) {
   if (tasa <= 0) tasa = 1;
 
   const double descuento = descuentoDeVenta(c, lineas);
-  auto id = pos::FinalizarVenta(app, pedidoId, c.sede, c.usuario, c.cliente, c.nombre, c.cedula, c.telefono,
-                                c.mesero, std::move(lineas), std::move(pagos), c.total, pagado, tasa, descuento,
-                                c.propina);
+  auto id = pos::finalizarVentaCon(app, pedidoId, c.sede, c.usuario, c.cliente, c.nombre, c.cedula, c.telefono,
+                                   c.mesero, std::move(lineas), std::move(pagos), c.total, pagado, tasa, descuento,
+                                   c.propina, conLaVenta);
   if (!id) return fallo(id.error());
   app.emitir("mesas_actualizadas", nullptr);
   return id;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/resultado.h"
+#include "pos/venta/finalizar_venta.h"
 
 namespace tarvo {
 class App;
@@ -15,5 +16,9 @@ namespace tarvo::orders {
 // voided order is refused: its lines and payments are gone, and releasing it
 // would invent a collected sale after the void.
 Resultado<std::string> LiberarMesaPagada(App& app, std::string pedidoId);
+
+// The same, with `conLaVenta` committed in the sale's transaction (a
+// waiter's request marks itself handled there).
+Resultado<std::string> liberarMesaPagada(App& app, const std::string& pedidoId, const pos::ConLaVenta& conLaVenta);
 
 }  // namespace tarvo::orders

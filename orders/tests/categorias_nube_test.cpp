@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "orders/estaciones/rutas.h"
-#include "orders/tests/entorno_orders.h"
+#include "orders/tests/orders_entorno.h"
 #include "pos/servicios_pos.h"
 
 namespace tarvo::orders {

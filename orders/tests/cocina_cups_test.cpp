@@ -38,7 +38,7 @@ TEST_F(DespachoCups, CadaColaRecibeElTicketDeSuEstacion) {
   lineas[0].cantidad = 2;
   lineas[1].comentario = "bien fría";
   const auto antes = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-  ASSERT_TRUE(imprimirComandaRawRondaCopiasInterna(app, "a1b2-c3", lineas, "Mesa 4", 3, "Ana", 1, false));
+  ASSERT_TRUE(imprimirComandaCocina(app, "a1b2-c3", lineas, "Mesa 4", "Ana", {.ronda = 3, .copias = 1}));
   const auto despues = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   ASSERT_TRUE(cocina.esperarTrabajos(1, 30s));
   ASSERT_TRUE(barra.esperarTrabajos(1, 30s));

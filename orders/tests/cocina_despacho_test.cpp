@@ -80,7 +80,8 @@ class DespachoCocina : public pruebas::EntornoCocina {
 
   Resultado<void> ronda(const std::vector<pos::ItemCarrito>& lineas, int64_t codigo, int copias = 0,
                         bool sinPantallas = false, const std::string& pedido = "ped-1") {
-    auto r = imprimirComandaRawRondaCopiasInterna(app, pedido, lineas, "Mesa 4", codigo, "Ana", copias, sinPantallas);
+    auto r = imprimirComandaCocina(app, pedido, lineas, "Mesa 4", "Ana",
+                                   {.ronda = codigo, .copias = copias, .sinPantallas = sinPantallas});
     EXPECT_TRUE(tareasTerminadas());
     return r;
   }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "orders/cocina/rutas_comanda.h"
-#include "orders/tests/entorno_orders.h"
+#include "orders/tests/orders_entorno.h"
 
 namespace tarvo::pruebas {
 

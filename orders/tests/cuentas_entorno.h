@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "orders/cancelaciones/despacho_cancelacion.h"
+#include "orders/cocina/despacho_cocina.h"
 #include "orders/cuentas/guardar_cuenta.h"
-#include "orders/tests/entorno_orders.h"
+#include "orders/tests/orders_entorno.h"
 #include "pos/servicios_pos.h"
 #include "tests_comun/contexto_grabador.h"
 
@@ -88,12 +89,12 @@ class EntornoCuentas : public EntornoOrders {
       std::lock_guard l(m);
       vivos.push_back(id);
     };
-    s.imprimirComandaRawRondaCopiasInterna = [this](App&, const std::string& pedido,
+    orders::impresionComanda(app).imprimir = [this](App&, const std::string& pedido,
                                                     const std::vector<pos::ItemCarrito>& ls, const std::string& mesa,
-                                                    int64_t ronda, const std::string& mesero, int copias,
-                                                    bool sinPantallas) -> Resultado<void> {
+                                                    const std::string& mesero,
+                                                    const orders::OpcionesComanda& o) -> Resultado<void> {
       std::lock_guard l(m);
-      rondas.push_back({pedido, ls, mesa, ronda, mesero, copias, sinPantallas});
+      rondas.push_back({pedido, ls, mesa, o.ronda, mesero, o.copias, o.sinPantallas});
       if (falloRonda) return fallo(*falloRonda);
       return {};
     };

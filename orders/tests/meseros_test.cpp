@@ -8,7 +8,7 @@
 
 #include <regex>
 
-#include "orders/tests/entorno_orders.h"
+#include "orders/tests/orders_entorno.h"
 
 namespace tarvo::orders {
 namespace {

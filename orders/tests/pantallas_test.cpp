@@ -5,7 +5,7 @@
 
 #include "orders/pantallas/credenciales.h"
 #include "orders/pantallas/registro_pantallas.h"
-#include "orders/tests/entorno_orders.h"
+#include "orders/tests/orders_entorno.h"
 
 namespace tarvo::orders {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "orders/estaciones/prueba.h"
-#include "orders/tests/entorno_orders.h"
+#include "orders/tests/orders_entorno.h"
 #include "printing/cola_app.h"
 #include "printing/tests/dibujo_entorno.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "orders/estaciones/estaciones.h"
-#include "orders/tests/entorno_orders.h"
+#include "orders/tests/orders_entorno.h"
 
 namespace tarvo::orders {
 namespace {

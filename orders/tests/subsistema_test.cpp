@@ -3,7 +3,7 @@
 
 #include "core/app/app.h"
 #include "orders/subsistema.h"
-#include "orders/tests/entorno_orders.h"
+#include "orders/tests/orders_entorno.h"
 #include "pos/servicios_pos.h"
 
 namespace tarvo::orders {

@@ -5,7 +5,7 @@
 #include "pos/catalogo/catalogo.h"
 #include "pos/catalogo/guardar_producto.h"
 #include "pos/catalogo/listas_precios.h"
-#include "pos/tests/entorno_pos.h"
+#include "pos/tests/pos_entorno.h"
 
 namespace tarvo::pos {
 namespace {

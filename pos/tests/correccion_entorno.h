@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/base_datos/base_datos.h"
-#include "pos/tests/entorno_pos.h"
+#include "pos/tests/pos_entorno.h"
 #include "tools/nube_local/nube_local.h"
 
 namespace tarvo::pruebas {

@@ -4,7 +4,7 @@
 
 #include "pos/metodos_pago/cuentas_bancarias.h"
 #include "pos/servicios_pos.h"
-#include "pos/tests/entorno_pos.h"
+#include "pos/tests/pos_entorno.h"
 #include "tools/nube_local/nube_local.h"
 
 namespace tarvo::pos {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/configuracion/credenciales_nube.h"
-#include "pos/tests/entorno_pos.h"
+#include "pos/tests/pos_entorno.h"
 #include "tools/nube_local/nube_local.h"
 
 namespace tarvo::pruebas {

@@ -7,7 +7,7 @@
 
 #include "pos/impresion/impresion.h"
 #include "pos/servicios_pos.h"
-#include "pos/tests/entorno_pos.h"
+#include "pos/tests/pos_entorno.h"
 
 namespace tarvo::pos {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "pos/metodos_pago/metodos_pago.h"
-#include "pos/tests/entorno_pos.h"
+#include "pos/tests/pos_entorno.h"
 
 namespace tarvo::pos {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pos/pagos/pagos_pedido.h"
-#include "pos/tests/entorno_pos.h"
+#include "pos/tests/pos_entorno.h"
 #include "tools/nube_local/nube_local.h"
 
 namespace tarvo::pos {

@@ -4,7 +4,7 @@
 
 #include "pos/resolucion/insertar_detalle.h"
 #include "pos/resolucion/resolver_producto.h"
-#include "pos/tests/entorno_pos.h"
+#include "pos/tests/pos_entorno.h"
 
 namespace tarvo::pos {
 namespace {

@@ -11,7 +11,7 @@
 #include "core/zona_horaria/ahora_empresa.h"
 #include "platform/aleatorio.h"
 #include "platform/puente/servidor.h"
-#include "pos/tests/entorno_pos.h"
+#include "pos/tests/pos_entorno.h"
 #include "tests_comun/contexto_grabador.h"
 #include "tools/nube_local/nube_local.h"
 

@@ -14,7 +14,7 @@
 #include "pos/subsistema.h"
 #include "pos/tasa/sincronizar_tasa.h"
 #include "pos/tasa/tasa_efectiva.h"
-#include "pos/tests/entorno_pos.h"
+#include "pos/tests/pos_entorno.h"
 #include "tests_comun/contexto_grabador.h"
 #include "tools/nube_local/nube_local.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pos/registros/item_carrito.h"
-#include "pos/tests/entorno_pos.h"
+#include "pos/tests/pos_entorno.h"
 #include "pos/venta/finalizar_venta.h"
 
 namespace tarvo::pruebas {

@@ -80,6 +80,16 @@ Resultado<std::string> FinalizarVenta(App& app, std::string id, std::string sede
                                       std::string telefono, std::string mesero, std::vector<ItemCarrito> lineas,
                                       std::vector<Pago> pagos, double total, double pagado, double tasa,
                                       double descuento, double propina) {
+  return finalizarVentaCon(app, std::move(id), std::move(sedeId), std::move(usuarioId), std::move(clienteId),
+                           std::move(nombre), std::move(cedula), std::move(telefono), std::move(mesero),
+                           std::move(lineas), std::move(pagos), total, pagado, tasa, descuento, propina, {});
+}
+
+Resultado<std::string> finalizarVentaCon(App& app, std::string id, std::string sedeId, std::string usuarioId,
+                                         std::string clienteId, std::string nombre, std::string cedula,
+                                         std::string telefono, std::string mesero, std::vector<ItemCarrito> lineas,
+                                         std::vector<Pago> pagos, double total, double pagado, double tasa,
+                                         double descuento, double propina, const ConLaVenta& conLaVenta) {
   if (auto v = validarVenta(id, sedeId, usuarioId, clienteId, lineas, pagos,
                             {{"total", total}, {"pagado", pagado}, {"tasa", tasa}, {"descuento", descuento},
                              {"propina", propina}});
@@ -215,6 +225,8 @@ Resultado<std::string> FinalizarVenta(App& app, std::string id, std::string sede
   if (eraCuenta)
     if (auto r = encolarEnNube(*tx, entidadCuentaAbierta(pedidoId), "DELETE", nlohmann::json::object()); !r)
       return fallo(r.error().envolver(kContexto));
+  if (conLaVenta)
+    if (auto r = conLaVenta(*tx); !r) return fallo(r.error());
 
   if (auto r = tx->confirmar(); !r) return fallo(r.error().envolver(kContexto));
 

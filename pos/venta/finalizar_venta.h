@@ -3,6 +3,7 @@
 // table released after a waiter's payment. The order, its lines, payments,
 // receivable and the two cloud documents are written in one transaction;
 // either all of them stand or none does.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,10 @@
 
 namespace tarvo {
 class App;
+namespace bd {
+class Enlace;
 }
+}  // namespace tarvo
 
 namespace tarvo::pos {
 
@@ -27,5 +31,16 @@ Resultado<std::string> FinalizarVenta(App& app, std::string id, std::string sede
                                       std::string telefono, std::string mesero, std::vector<ItemCarrito> lineas,
                                       std::vector<Pago> pagos, double total, double pagado, double tasa,
                                       double descuento, double propina);
+
+// Runs on the sale's transaction after its writes, before the commit: what
+// it writes stands or falls with the sale, and its error undoes the sale.
+using ConLaVenta = std::function<Resultado<void>(bd::Enlace&)>;
+
+// FinalizarVenta, with `conLaVenta` (none: the same as FinalizarVenta).
+Resultado<std::string> finalizarVentaCon(App& app, std::string id, std::string sedeId, std::string usuarioId,
+                                         std::string clienteId, std::string nombre, std::string cedula,
+                                         std::string telefono, std::string mesero, std::vector<ItemCarrito> lineas,
+                                         std::vector<Pago> pagos, double total, double pagado, double tasa,
+                                         double descuento, double propina, const ConLaVenta& conLaVenta);
 
 }  // namespace tarvo::pos

@@ -25,18 +25,33 @@ bool contieneAlguno(const std::string& texto, const std::array<const char*, N>& 
   return false;
 }
 
-}  // namespace
+enum class Clase { Transitoria, Permanente, Ninguna };
 
-bool isTransientCloudError(std::string_view error) {
-  if (error.empty()) return false;
-  return contieneAlguno(minusculasUnicode(error), kTransitorios);
+// One lower-casing and one reading per text.
+Clase claseDe(std::string_view error) {
+  if (error.empty()) return Clase::Ninguna;
+  const std::string t = minusculasUnicode(error);
+  if (contieneAlguno(t, kTransitorios)) return Clase::Transitoria;
+  // Authentication problems are never permanent.
+  if (contieneAlguno(t, kAutenticacion)) return Clase::Ninguna;
+  return contieneAlguno(t, kPermanentes) ? Clase::Permanente : Clase::Ninguna;
 }
 
-bool isPermanentValidationError(std::string_view error) {
-  if (error.empty()) return false;
-  const std::string t = minusculasUnicode(error);
-  if (contieneAlguno(t, kTransitorios) || contieneAlguno(t, kAutenticacion)) return false;
-  return contieneAlguno(t, kPermanentes);
+}  // namespace
+
+bool isTransientCloudError(std::string_view error) { return claseDe(error) == Clase::Transitoria; }
+
+bool isPermanentValidationError(std::string_view error) { return claseDe(error) == Clase::Permanente; }
+
+Error clasificarFallo(Error e) {
+  switch (claseDe(e.mensaje)) {
+    case Clase::Transitoria: e.tipo = TipoError::Red; break;
+    case Clase::Permanente: e.tipo = TipoError::Validacion; break;
+    case Clase::Ninguna:
+      if (e.tipo == TipoError::Red || e.tipo == TipoError::Validacion) e.tipo = TipoError::General;
+      break;
+  }
+  return e;
 }
 
 }  // namespace tarvo::salida

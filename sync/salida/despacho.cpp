@@ -9,6 +9,7 @@
 #include "sync/salida/anulacion.h"
 #include "sync/salida/cola.h"
 #include "sync/salida/en_serie.h"
+#include "sync/salida/clases_error.h"
 #include "sync/salida/rest.h"
 #include "sync/salida/venta.h"
 
@@ -147,5 +148,16 @@ Resultado<void> despacharUna(App& app, const OutboxItem& fila, const nlohmann::j
 }
 
 }  // namespace
+
+Resultado<void> enviarFila(App& app, bd::Pool& db, const OutboxItem& fila, http::Cliente& cliente,
+                           const std::string& url, const std::string& clave, std::string& token) {
+  auto payload = nlohmann::json::parse(fila.Payload, nullptr, false);
+  if (!payload.is_object()) return fallo(clasificarFallo(Error{"payload JSON inválido"}));
+  auto r = despacharSalida(app, db, fila, payload, cliente, url, clave, token);
+  if (r) return {};
+  Error e = std::move(r.error());
+  if (e.mensaje.empty()) e.mensaje = "error sin texto";
+  return fallo(clasificarFallo(std::move(e)));
+}
 
 }  // namespace tarvo::salida

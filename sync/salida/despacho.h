@@ -76,4 +76,11 @@ Resultado<void> despacharSalida(App& app, bd::Pool& db, const OutboxItem& fila, 
                                 http::Cliente& cliente, const std::string& url, const std::string& clave,
                                 std::string& token);
 
+// One row as the worker and the immediate flush send it: its payload read
+// as a JSON object (else "payload JSON inválido"), sent by despacharSalida,
+// and a failure classed by clasificarFallo. A failure always has a text
+// ("error sin texto" at least): the row keeps it as its last error.
+Resultado<void> enviarFila(App& app, bd::Pool& db, const OutboxItem& fila, http::Cliente& cliente,
+                           const std::string& url, const std::string& clave, std::string& token);
+
 }  // namespace tarvo::salida

@@ -1,7 +1,5 @@
 #include "sync/salida/inmediato.h"
 
-#include <nlohmann/json.hpp>
-
 #include <fmt/core.h>
 
 #include <vector>
@@ -10,7 +8,6 @@
 #include "core/base_datos/pool.h"
 #include "core/nube/sesion.h"
 #include "platform/registro.h"
-#include "sync/salida/clases_error.h"
 #include "sync/salida/cola.h"
 #include "sync/salida/despacho.h"
 #include "sync/salida/espera.h"
@@ -57,10 +54,11 @@ class Vaciado {
       int exitos = 0;
       for (const OutboxItem& fila : *filas) {
         if (!sigueEnCola(db_, fila.ID) || esperaSuVenta(db_, fila)) continue;
-        const std::string error = enviar(fila);
-        // An accepted row has already left the outbox with its dispatch.
-        if (error.empty() || error.find("idx_unica_mesa_abierta") != std::string::npos) {
-          if (!error.empty()) {
+        const Resultado<void> envio = enviar(fila);
+        // An accepted row has already left the outbox with its dispatch; the
+        // flush knows a table already open by its index's name alone.
+        if (envio || envio.error().mensaje.find("idx_unica_mesa_abierta") != std::string::npos) {
+          if (!envio) {
             avisarMesaYaAbierta(app_, fila);
             borrarEnviada(db_, fila);
           }
@@ -69,7 +67,7 @@ class Vaciado {
           ++exitos;
           continue;
         }
-        if (auto abierto = fallar(fila, error)) {
+        if (auto abierto = fallar(fila, envio.error())) {
           r.error = Error{fmt::format("circuito abierto preventivamente por {}", textoDuracion(*abierto)),
                           TipoError::Red};
           return r;
@@ -81,15 +79,12 @@ class Vaciado {
   }
 
  private:
-  std::string enviar(const OutboxItem& fila) {
-    auto payload = nlohmann::json::parse(fila.Payload, nullptr, false);
-    if (!payload.is_object()) return "payload JSON inválido";
+  Resultado<void> enviar(const OutboxItem& fila) {
     std::string token = token_;
-    auto r = despacharSalida(app_, db_, fila, payload, cliente_, url_, clave_, token);
+    auto r = enviarFila(app_, db_, fila, cliente_, url_, clave_, token);
     // A sender's own renewal serves the following rows too.
     if (token != token_) usar(token);
-    if (r) return {};
-    return r.error().mensaje.empty() ? "error sin texto" : r.error().mensaje;
+    return r;
   }
 
   void usar(const std::string& token) {
@@ -98,15 +93,15 @@ class Vaciado {
   }
 
   // Settles a failed row; the breaker's open time when this failure opened it.
-  std::optional<Duracion> fallar(const OutboxItem& fila, const std::string& error) {
-    if (pideRenovar(error)) {
+  std::optional<Duracion> fallar(const OutboxItem& fila, const Error& error) {
+    if (pideRenovar(error.mensaje)) {
       auto nuevo = a_.renovar(app_);
       if (nuevo && !nuevo->empty()) usar(*nuevo);
     }
-    const std::string visible = redactarTokens(error, tokens_);
+    const std::string visible = redactarTokens(error.mensaje, tokens_);
     const int64_t f = fila.Intentos + 1;
     const auto ahora = a_.reloj();
-    const bool permanente = isPermanentValidationError(error);
+    const bool permanente = error.tipo == TipoError::Validacion;
     if (permanente && f >= kFalloCuarentenaInmediata) {
       anotarFallo(db_, fila.ID, kCuarentena, f, textoUtc(ahora + kCuarentenaInmediata), visible);
     } else if (!permanente && fila.Intentos >= kIntentosPausaInmediata) {
@@ -116,7 +111,7 @@ class Vaciado {
       anotarFallo(db_, fila.ID, kPendiente, f, textoUtc(ahora + espera), visible);
     }
     logf("[SyncWorker Inmediato] Error en item {}: {}", fila.ID, visible);
-    if (!isTransientCloudError(error)) return std::nullopt;
+    if (error.tipo != TipoError::Red) return std::nullopt;
     const Duracion abierto = cloudCircuitBreaker(app_).recordTransientFailure();
     if (abierto > Duracion::zero()) return abierto;
     return std::nullopt;

@@ -1,7 +1,5 @@
 #include "sync/salida/trabajador.h"
 
-#include <nlohmann/json.hpp>
-#include <set>
 #include <vector>
 
 #include "core/app/app.h"
@@ -11,7 +9,6 @@
 #include "core/nube/sesion.h"
 #include "platform/http/cliente.h"
 #include "platform/registro.h"
-#include "sync/salida/clases_error.h"
 #include "sync/salida/cola.h"
 #include "sync/salida/despacho.h"
 #include "sync/salida/espera.h"
@@ -28,7 +25,13 @@ using namespace std::chrono_literals;
 constexpr int64_t kIntentosCuarentena = 3;
 constexpr int64_t kIntentosPausa = 5;
 constexpr auto kEsperaCuarentena = 6h;
-constexpr auto kEsperaFallido = 30min;
+constexpr std::chrono::minutes kEsperaFallido{30};
+
+// A refusal that asks for a new session (the letters exactly as the cloud
+// writes them).
+bool pideRenovarSesion(const std::string& error) {
+  return error.find("HTTP 401") != std::string::npos || error.find("expired") != std::string::npos;
+}
 
 // An address and key the worker can send with; anything else (a blank, a
 // value from a hostile caller) counts as no cloud.
@@ -126,44 +129,36 @@ bool TrabajadorSalida::ronda(bd::Pool& db) {
       continue;
     }
     std::string tokenFila = token;
-    const std::string error = enviar(db, fila, tokenFila);
+    const Resultado<void> envio = enviarFila(app_, db, fila, cliente_, destino_.url, destino_.clave, tokenFila);
     if (tokenFila != token) tokens.push_back(tokenFila);
-    if (!error.empty()) limpio = false;
-    if (!resolver(db, fila, error, tokens, aceptadas)) break;
+    if (!envio) limpio = false;
+    if (!resolver(db, fila, envio, tokens, aceptadas)) break;
     ++enviadas;
   }
   borrarEnviadas(db, aceptadas);
   return limpio && enviadas == lote->size() && static_cast<int>(enviadas) >= a_.limiteLote;
 }
 
-std::string TrabajadorSalida::enviar(bd::Pool& db, const OutboxItem& fila, std::string& token) {
-  auto payload = nlohmann::json::parse(fila.Payload, nullptr, false);
-  if (!payload.is_object()) return "payload JSON inválido";
-  auto r = despacharSalida(app_, db, fila, payload, cliente_, destino_.url, destino_.clave, token);
-  if (r) return {};
-  // A sender's failure must always say something: an empty text reads as success.
-  return r.error().mensaje.empty() ? "error sin texto" : r.error().mensaje;
-}
-
-bool TrabajadorSalida::resolver(bd::Pool& db, const OutboxItem& fila, const std::string& error,
+bool TrabajadorSalida::resolver(bd::Pool& db, const OutboxItem& fila, const Resultado<void>& envio,
                                 const std::vector<std::string>& tokens, std::vector<OutboxItem>& aceptadas) {
-  if (error.empty()) {
+  if (envio) {
     cloudCircuitBreaker(app_).recordSuccess();
     logf("[SyncWorker] Item {} ({}) sincronizado exitosamente.", fila.ID, fila.Entidad);
     return true;
   }
-  if (mesaYaAbierta(error)) {
+  const Error& error = envio.error();
+  if (mesaYaAbierta(error.mensaje)) {
     logf("[SyncWorker] Ignorando sincronización por mesa ya abierta (Race Condition resuelta). ID: {}", fila.ID);
     avisarMesaYaAbierta(app_, fila);
     aceptadas.push_back(fila);
     return true;
   }
-  if (error.find("HTTP 401") != std::string::npos || error.find("expired") != std::string::npos) a_.renovar(app_);
+  if (pideRenovarSesion(error.mensaje)) a_.renovar(app_);
 
-  const std::string visible = redactarTokens(error, tokens);
+  const std::string visible = redactarTokens(error.mensaje, tokens);
   const int64_t k = fila.Intentos + 1;
   const auto ahora = a_.reloj();
-  if (isPermanentValidationError(error) && k >= kIntentosCuarentena) {
+  if (error.tipo == TipoError::Validacion && k >= kIntentosCuarentena) {
     // An unwritten note leaves the row as it was: stop here rather than send
     // more rows whose outcome cannot be kept either.
     if (!anotarFallo(db, fila.ID, kCuarentena, k, textoUtc(ahora + kEsperaCuarentena), visible)) return false;
@@ -177,13 +172,15 @@ bool TrabajadorSalida::resolver(bd::Pool& db, const OutboxItem& fila, const std:
     anotado = anotarFallo(db, fila.ID, kPendiente, k,
                           textoUtc(ahora + std::chrono::duration_cast<std::chrono::system_clock::duration>(espera)),
                           visible);
-    logf("[SyncWorker] Error en item {} (intento {}/5), próximo en {}: {}", fila.ID, k, textoDuracion(espera), visible);
+    logf("[SyncWorker] Error en item {} (intento {}/{}), próximo en {}: {}", fila.ID, k, kIntentosPausa,
+         textoDuracion(espera), visible);
   } else {
     anotado = anotarFallo(db, fila.ID, kFallido, k, textoUtc(ahora + kEsperaFallido), visible);
-    logf("[SyncWorker] Item {} pausado en estado 'fallido' (30m) tras {} intentos: {}", fila.ID, k, visible);
+    logf("[SyncWorker] Item {} pausado en estado 'fallido' ({}m) tras {} intentos: {}", fila.ID,
+         kEsperaFallido.count(), k, visible);
   }
   if (!anotado) return false;
-  if (isTransientCloudError(error)) {
+  if (error.tipo == TipoError::Red) {
     const Duracion abierto = cloudCircuitBreaker(app_).recordTransientFailure();
     if (abierto > Duracion::zero()) {
       logf("[SyncWorker] Cortando lote actual para proteger la nube (enfriamiento {}).", textoDuracion(abierto));

@@ -59,11 +59,10 @@ class TrabajadorSalida {
   bool ronda(bd::Pool& db);
 
  private:
-  // "" when the cloud accepted the row, which has then left the outbox.
-  std::string enviar(bd::Pool& db, const OutboxItem& fila, std::string& token);
   // False when the batch must stop here. A row dropped after a refusal
-  // joins `aceptadas`, whose removal the round commits together.
-  bool resolver(bd::Pool& db, const OutboxItem& fila, const std::string& error,
+  // joins `aceptadas`, whose removal the round commits together. A failure
+  // comes classed (enviarFila): its kind decides quarantine and the breaker.
+  bool resolver(bd::Pool& db, const OutboxItem& fila, const Resultado<void>& envio,
                 const std::vector<std::string>& tokens, std::vector<OutboxItem>& aceptadas);
 
   App& app_;

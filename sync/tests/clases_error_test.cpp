@@ -43,7 +43,26 @@ TEST(ClasesErrorTest, CadaTextoTieneSuClase) {
   for (const auto& c : casos) {
     EXPECT_EQ(isTransientCloudError(c.error), c.transitorio) << c.error;
     EXPECT_EQ(isPermanentValidationError(c.error), c.permanente) << c.error;
+    // The kind the retry policies switch on; a text of neither class keeps
+    // the sender's own kind.
+    const TipoError esperado = c.transitorio ? TipoError::Red
+                               : c.permanente ? TipoError::Validacion
+                                              : TipoError::Autorizacion;
+    EXPECT_EQ(clasificarFallo(Error{c.error, TipoError::Autorizacion}).tipo, esperado) << c.error;
   }
+}
+
+TEST(ClasesErrorTest, ElTipoLoDaElTextoNoElEmisor) {
+  // A sender's network or validation kind on a text of neither class does
+  // not make the row transient or quarantined.
+  for (TipoError delEmisor : {TipoError::Red, TipoError::Validacion}) {
+    SCOPED_TRACE(static_cast<int>(delEmisor));
+    EXPECT_EQ(clasificarFallo(Error{"sin emisor para cuadre_detallado todavía", delEmisor}).tipo, TipoError::General);
+    EXPECT_EQ(clasificarFallo(Error{"HTTP 523: origin unreachable", delEmisor}).tipo, TipoError::General);
+  }
+  const Error e = clasificarFallo(Error{"HTTP 503: Service Unavailable", TipoError::Servidor});
+  EXPECT_EQ(e.tipo, TipoError::Red);
+  EXPECT_EQ(e.mensaje, "HTTP 503: Service Unavailable");
 }
 
 Azar fijo(bool alto) {

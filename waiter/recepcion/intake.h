@@ -20,6 +20,7 @@ namespace tarvo::waiter {
 // effects are stored; a round returns whether it was filed into an account.
 // Rounds and cancellations get the open account the intake found (none when
 // no account matched); the other kinds look theirs up with their own windows.
+// Slots, filled by waiter's start, only because the intake's tests and benches put recorders in them.
 struct ManejadoresComanda {
   using Lineas = std::vector<ItemComandaExterna>;
   using Cuenta = std::optional<CuentaEncontrada>;

@@ -8,7 +8,7 @@
 #include "waiter/manejadores/alerta.h"
 #include "waiter/recepcion/acuse.h"
 #include "waiter/recepcion/intake.h"
-#include "waiter/tests/entorno_mesa.h"
+#include "waiter/tests/mesa_entorno.h"
 
 namespace tarvo::pruebas {
 namespace {

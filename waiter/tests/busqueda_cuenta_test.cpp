@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "waiter/recepcion/busqueda_cuenta.h"
-#include "waiter/tests/entorno_vivo.h"
+#include "waiter/tests/vivo_entorno.h"
 
 namespace tarvo::pruebas {
 namespace {

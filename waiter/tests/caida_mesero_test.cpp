@@ -4,6 +4,7 @@
 // cloud and it stands applied exactly once.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <nlohmann/json.hpp>
 
@@ -175,6 +176,114 @@ TEST(CaidaMesero, UnaSolicitudMatadaALaMitadQuedaAplicadaUnaVez) {
       b.terminar();
     }
     EXPECT_EQ(leer(archivoBd(conf), c.consulta), c.esperado);
+    nube.actualizar(
+        "comandas_mesero", [&](const Json& f) { return f.value("id", "") == id; }, Json{{"estado", "hecha"}});
+  }
+}
+
+// What a release leaves of table 9: its state and its payments' ids, which
+// every release writes anew. Read through a connection of its own while the
+// till waits at its point.
+std::string huellaLiberacion(const std::string& ruta) {
+  sqlite3* c = nullptr;
+  std::string r = "sin base";
+  if (sqlite3_open_v2(ruta.c_str(), &c, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(c,
+                           "SELECT estado || '|' || (SELECT group_concat(id) FROM Pagos_Pedido WHERE pedido_id = "
+                           "'cta-9') FROM Pedidos WHERE id = 'cta-9'",
+                           -1, &s, nullptr) == SQLITE_OK &&
+        sqlite3_step(s) == SQLITE_ROW)
+      r = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    sqlite3_finalize(s);
+  }
+  sqlite3_close_v2(c);
+  return r;
+}
+
+TEST(CaidaMesero, UnaLiberacionMatadaALaMitadLiberaLaMesaUnaVez) {
+  struct Caso {
+    const char* punto;
+    bool confirmada;  // killed after the commit: the repeat must leave it as it was
+  } casos[] = {{"liberacion-aplicada", false}, {"liberacion-confirmada", true}};
+
+  pruebas::CarpetaTemporal molde;
+  nube_local::NubeLocal nube;
+  ASSERT_TRUE(nube.iniciar().has_value());
+  nube_local::crearTablasMesero(nube);
+  nube_local::registrarRpcMeseros(nube);
+  nube.insertar("sedes", Json{{"id", "S1"}, {"codigo_terminal", "MESA-AB23"}});
+  {
+    Caja c(molde, nube, "");
+    ASSERT_TRUE(c.t.listo());
+    c.terminar();
+  }
+  ASSERT_FALSE(archivoBd(molde).empty());
+  prepararCaja(archivoBd(molde));
+  {
+    // Table 9 paid at the table, waiting for its release.
+    auto db = bd::InitDB(archivoBd(molde));
+    ASSERT_TRUE(db) << db.error().mensaje;
+    for (const char* sql : {"UPDATE Pedidos SET estado_mesa = 'PAGADA_EN_MESA', total_pagado = 20, saldo_pendiente = 0 "
+                            "WHERE id = 'cta-9'",
+                            "INSERT INTO Pagos_Pedido (id, pedido_id, tipo_pago, monto, fecha_pago) VALUES ('p-mesa', "
+                            "'cta-9', 'Zelle', 20, datetime('now'))"}) {
+      auto r = (*db)->ejecutar(sql);
+      ASSERT_TRUE(r) << sql << ": " << r.error().mensaje;
+    }
+    (*db)->cerrar();
+  }
+
+  int n = 0;
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.punto);
+    pruebas::CarpetaTemporal conf;
+    fs::copy(molde.ruta(), conf.ruta(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    const std::string id = "lib-" + std::to_string(++n);
+    nube.insertar("comandas_mesero", Json{{"id", id}, {"tipo", "liberar_mesa"}, {"sede_id", "S1"},
+                                          {"estado", "pendiente"}, {"mesa_identificador", "Mesa 9"},
+                                          {"mesero_id", "m1"}, {"mesero_nombre", "Luis"}, {"pos_cuenta_id", "cta-9"},
+                                          {"created_at", "2026-01-01T00:00:00Z"}});
+    // Acknowledged; the table's live removal then marks its received
+    // requests processed.
+    auto atendida = [&] {
+      const std::string e = estadoEnNube(nube, id);
+      return e == "recibido" || e == "procesado";
+    };
+    std::string alPunto;
+    {
+      Caja a(conf, nube, c.punto);
+      ASSERT_TRUE(a.t.listo());
+      ASSERT_EQ(a.llamar("ProcesarComandasEnVivo"), "200 null");
+      ASSERT_TRUE(a.t.proceso().esperarSalida(std::string("detenido para la prueba de caída en: ") + c.punto, 30s))
+          << a.t.proceso().stderrTexto();
+      alPunto = huellaLiberacion(archivoBd(conf));
+      a.t.proceso().senal(SIGKILL);
+      ASSERT_TRUE(a.t.proceso().esperar(10s).has_value());
+    }
+    // Before the commit nothing of the release shows; after it, all of it.
+    EXPECT_EQ(alPunto.starts_with("cobrado|"), c.confirmada) << alPunto;
+    EXPECT_EQ(estadoEnNube(nube, id), "pendiente");
+    {
+      Caja b(conf, nube, "");
+      ASSERT_TRUE(b.t.listo());
+      for (int i = 0; i < 300 && !atendida(); ++i) {
+        if (i % 20 == 0) ASSERT_EQ(b.llamar("ProcesarComandasEnVivo"), "200 null");
+        std::this_thread::sleep_for(50ms);
+      }
+      EXPECT_TRUE(atendida()) << estadoEnNube(nube, id) << b.t.proceso().stderrTexto();
+      nube.actualizar(
+          "comandas_mesero", [&](const Json& f) { return f.value("id", "") == id; }, Json{{"estado", "pendiente"}});
+      ASSERT_EQ(b.llamar("ProcesarComandasEnVivo"), "200 null");
+      for (int i = 0; i < 300 && !atendida(); ++i) std::this_thread::sleep_for(50ms);
+      EXPECT_TRUE(atendida()) << estadoEnNube(nube, id);
+      b.terminar();
+    }
+    const std::string despues = huellaLiberacion(archivoBd(conf));
+    EXPECT_TRUE(despues.starts_with("cobrado|")) << despues;
+    EXPECT_EQ(despues.find(','), std::string::npos) << "one payment: " << despues;
+    EXPECT_NE(despues, "cobrado|p-mesa") << "released once, its payment written anew";
+    if (c.confirmada) EXPECT_EQ(despues, alPunto);
     nube.actualizar(
         "comandas_mesero", [&](const Json& f) { return f.value("id", "") == id; }, Json{{"estado", "hecha"}});
   }

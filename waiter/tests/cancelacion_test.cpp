@@ -11,7 +11,7 @@
 
 #include "tests_comun/variable_entorno.h"
 #include "waiter/manejadores/cancelacion.h"
-#include "waiter/tests/entorno_mesero.h"
+#include "waiter/tests/mesero_entorno.h"
 
 namespace tarvo::pruebas {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "waiter/cuentas_vivo/conciliacion.h"
-#include "waiter/tests/entorno_vivo.h"
+#include "waiter/tests/vivo_entorno.h"
 
 namespace tarvo::pruebas {
 namespace {

@@ -12,7 +12,7 @@
 #include "waiter/enlace/codigo.h"
 #include "waiter/enlace/interruptor.h"
 #include "waiter/enlace/trabajador.h"
-#include "waiter/tests/entorno_vivo.h"
+#include "waiter/tests/vivo_entorno.h"
 
 namespace tarvo::pruebas {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "waiter/cuentas_vivo/espejo.h"
 #include "waiter/cuentas_vivo/fila_cuenta.h"
-#include "waiter/tests/entorno_vivo.h"
+#include "waiter/tests/vivo_entorno.h"
 
 namespace tarvo::pruebas {
 namespace {

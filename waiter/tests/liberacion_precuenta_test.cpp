@@ -9,7 +9,7 @@
 #include "waiter/manejadores/liberacion.h"
 #include "waiter/manejadores/precuenta.h"
 #include "waiter/recepcion/intake.h"
-#include "waiter/tests/entorno_mesa.h"
+#include "waiter/tests/mesa_entorno.h"
 
 namespace tarvo::pruebas {
 namespace {
@@ -49,6 +49,23 @@ TEST_F(MesaMesero, LaLiberacionCierraLaCuentaQueEncuentra) {
     EXPECT_EQ(ventasEncoladas(id), 0) << id;
   }
   EXPECT_EQ(acuses(), (std::vector<std::string>{"l1", "l2", "l3"}));
+}
+
+// A request handed over again before its acknowledgement reached the cloud
+// finds its mark, committed with the release, and releases nothing more.
+TEST_F(MesaMesero, UnaLiberacionRepetidaNoLiberaOtraVez) {
+  cuenta({.id = "cta-7", .mesa = "7", .nombre = "Terraza", .fecha = "-1 hours", .total = 20}, 20, 0,
+         "PAGADA_EN_MESA");
+  pago("cta-7", "pg-1", "Zelle", 20, "2026-03-05T10:30:00-04:00");
+  waiter::manejarLiberacion(app, solicitud("l1", "liberar_mesa", "cta-7"));
+  ASSERT_TRUE(tareasTerminadas());
+  ASSERT_EQ(ventasEncoladas("cta-7"), 1);
+  const std::string pago = texto("SELECT id FROM Pagos_Pedido WHERE pedido_id = 'cta-7'");
+  waiter::manejarLiberacion(app, solicitud("l1", "liberar_mesa", "cta-7"));
+  ASSERT_TRUE(tareasTerminadas());
+  EXPECT_EQ(ventasEncoladas("cta-7"), 1);
+  EXPECT_EQ(texto("SELECT id FROM Pagos_Pedido WHERE pedido_id = 'cta-7'"), pago);
+  EXPECT_EQ(acuses(), (std::vector<std::string>{"l1", "l1"}));
 }
 
 TEST_F(MesaMesero, UnaLiberacionFallidaSeRegistraYSeAcusa) {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "waiter/recepcion/limites_comanda.h"
-#include "waiter/tests/entorno_mesero.h"
+#include "waiter/tests/mesero_entorno.h"
 
 namespace tarvo::pruebas {
 namespace {

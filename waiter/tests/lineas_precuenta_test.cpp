@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "orders/tests/entorno_orders.h"
+#include "orders/tests/orders_entorno.h"
 #include "pos/registros/lineas_pedido.h"
 #include "waiter/manejadores/lineas_precuenta.h"
 

@@ -7,7 +7,7 @@
 #include "orders/cuentas/guardar_cuenta.h"
 #include "platform/bcrypt/bcrypt.h"
 #include "pos/venta/finalizar_venta.h"
-#include "waiter/tests/entorno_vivo.h"
+#include "waiter/tests/vivo_entorno.h"
 
 namespace tarvo::pruebas {
 namespace {

@@ -12,7 +12,7 @@
 #include "waiter/enlace/trabajador.h"
 #include "waiter/recepcion/acuse.h"
 #include "waiter/recepcion/intake.h"
-#include "waiter/tests/entorno_vivo.h"
+#include "waiter/tests/vivo_entorno.h"
 
 namespace tarvo::pruebas {
 namespace {

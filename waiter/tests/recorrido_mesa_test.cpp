@@ -10,7 +10,7 @@
 #include "sync/subsistema.h"
 #include "tools/nube_local/rpc_ventas.h"
 #include "waiter/recepcion/intake.h"
-#include "waiter/tests/entorno_mesa.h"
+#include "waiter/tests/mesa_entorno.h"
 
 namespace tarvo::pruebas {
 namespace {

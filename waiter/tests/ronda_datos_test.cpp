@@ -5,7 +5,7 @@
 
 #include "waiter/manejadores/cliente_mesero.h"
 #include "waiter/manejadores/nombre_cuenta.h"
-#include "waiter/tests/entorno_vivo.h"
+#include "waiter/tests/vivo_entorno.h"
 
 namespace tarvo::pruebas {
 namespace {

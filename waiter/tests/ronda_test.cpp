@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "waiter/manejadores/ronda.h"
-#include "waiter/tests/entorno_mesero.h"
+#include "waiter/tests/mesero_entorno.h"
 
 namespace tarvo::pruebas {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "closing/tests/entorno_closing.h"
+#include "closing/tests/closing_entorno.h"
 
 namespace tarvo::pruebas {
 

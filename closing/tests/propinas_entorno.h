@@ -8,7 +8,7 @@
 
 #include "closing/operaciones.h"
 #include "core/configuracion/credenciales_nube.h"
-#include "pos/tests/entorno_pos.h"
+#include "pos/tests/pos_entorno.h"
 #include "tools/nube_local/nube_local.h"
 #include "tools/nube_local/rpc_propinas.h"
 

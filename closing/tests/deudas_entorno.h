@@ -3,22 +3,13 @@
 // operations registered as the bridge has them, the credentials in a
 // throw-away file and the cloud stand-in with its receivables functions,
 // the terminal linked to its branch with a live session.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "closing/operaciones.h"
-#include "core/app/app.h"
-#include "core/base_datos/base_datos.h"
-#include "core/base_datos/pool.h"
-#include "core/configuracion/credenciales_nube.h"
-#include "platform/credenciales/credenciales.h"
 #include "platform/http/cliente.h"
-#include "platform/puente/operaciones.h"
-#include "tests_comun/carpeta_temporal.h"
-#include "tools/nube_local/nube_local.h"
+#include "tests_comun/app_entorno.h"
+#include "tests_comun/nube_local_entorno.h"
 #include "tools/nube_local/rpc_deudas.h"
 
 namespace tarvo::pruebas {
@@ -28,13 +19,10 @@ using nube_local::Json;
 inline constexpr const char* kSede = "sede-1";
 inline constexpr const char* kEmpresa = "emp-1";
 
-class EntornoDeudas : public ::testing::Test {
+class EntornoDeudas : public ConNubeLocal, public EntornoApp {
  protected:
   void SetUp() override {
-    fijarAlmacenCredenciales(app, credenciales::almacenArchivo(carpeta / "credenciales.json"));
-    auto db = bd::InitDB(carpeta / "tarvo.db");
-    ASSERT_TRUE(db.has_value()) << db.error().mensaje;
-    app.fijarDb(*db);
+    abrirApp(carpeta / "tarvo.db");
     registrarOperacionesClosing(ops, app);
     nube_local::registrarRpcDeudas(nube);
     ASSERT_TRUE(nube.iniciar().has_value());
@@ -89,44 +77,11 @@ class EntornoDeudas : public ::testing::Test {
     nube.limpiarSolicitudes();
   }
 
-  void sql(std::string_view s, std::initializer_list<bd::Valor> args = {}) {
-    auto r = app.db()->ejecutar(s, args);
-    ASSERT_TRUE(r.has_value()) << r.error().mensaje << "\n" << s;
-  }
-
-  std::string texto(std::string_view s, std::initializer_list<bd::Valor> args = {}) {
-    std::string v;
-    auto r = app.db()->consultarFila(s, args, [&](const bd::Fila& f) { v = f.texto(0); });
-    EXPECT_TRUE(r.has_value()) << r.error().mensaje;
-    return v;
-  }
-
   // "estado|monto" of one debt.
   std::string deuda(const std::string& id) {
     return texto("SELECT estado || '|' || printf('%.2f', monto_adeudado) FROM Cuentas_Por_Cobrar WHERE id = ?", {id});
   }
 
-  int64_t contar(std::string_view s, std::initializer_list<bd::Valor> args = {}) {
-    return std::stoll(texto(s, args));
-  }
-
-  Resultado<puente::Json> llamar(std::string_view op, puente::Json args = puente::Json::array()) {
-    return ops.llamar(op, args);
-  }
-
-  bool tareasTerminadas(std::chrono::milliseconds limite = std::chrono::seconds(20)) {
-    const auto fin = std::chrono::steady_clock::now() + limite;
-    while (!app.tareas().enCurso().empty()) {
-      if (std::chrono::steady_clock::now() > fin) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-  }
-
-  CarpetaTemporal carpeta;
-  nube_local::NubeLocal nube;
-  App app{nullptr, nullptr};
-  puente::RegistroOperaciones ops;
   std::string token;
 };
 

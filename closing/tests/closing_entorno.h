@@ -2,18 +2,11 @@
 // A fresh App per test on a database file of its own with the real schema,
 // the closing operations registered as the bridge has them, and one-line
 // writers of orders, payments and receivables.
-#include <gtest/gtest.h>
-
+#include <optional>
 #include <string>
 
 #include "closing/operaciones.h"
-#include "core/app/app.h"
-#include "core/base_datos/base_datos.h"
-#include "core/base_datos/pool.h"
-#include "core/configuracion/credenciales_nube.h"
-#include "platform/credenciales/credenciales.h"
-#include "platform/puente/operaciones.h"
-#include "tests_comun/carpeta_temporal.h"
+#include "tests_comun/app_entorno.h"
 
 namespace tarvo::pruebas {
 
@@ -41,13 +34,10 @@ struct PagoFila {
   std::string origen = "venta_local";
 };
 
-class EntornoClosing : public ::testing::Test {
+class EntornoClosing : public EntornoApp {
  public:
   void SetUp() override {
-    fijarAlmacenCredenciales(app, credenciales::almacenArchivo(carpeta / "credenciales.json"));
-    auto db = bd::InitDB(carpeta / "tarvo.db");
-    ASSERT_TRUE(db.has_value()) << db.error().mensaje;
-    app.fijarDb(*db);
+    abrirApp(carpeta / "tarvo.db");
     registrarOperacionesClosing(ops, app);
     sql("INSERT INTO Usuarios (id, nombre, rol) VALUES ('u1', 'Ana', 'cajero')");
     sql("INSERT OR IGNORE INTO Usuarios (id, nombre, rol) VALUES ('sistema', 'Sistema', 'cajero')");
@@ -82,33 +72,6 @@ class EntornoClosing : public ::testing::Test {
     sql("UPDATE Configuracion_Local SET " + std::string(asignacion) + " WHERE id = 1", args);
   }
 
-  void sql(std::string_view s, std::initializer_list<bd::Valor> args = {}) {
-    auto r = app.db()->ejecutar(s, args);
-    ASSERT_TRUE(r.has_value()) << r.error().mensaje << "\n" << s;
-  }
-
-  int64_t contar(std::string_view s, std::initializer_list<bd::Valor> args = {}) {
-    int64_t n = -1;
-    auto r = app.db()->consultarFila(s, args, [&](const bd::Fila& f) { n = f.entero(0); });
-    EXPECT_TRUE(r.has_value()) << r.error().mensaje;
-    return n;
-  }
-
-  std::string texto(std::string_view s, std::initializer_list<bd::Valor> args = {}) {
-    std::string v;
-    auto r = app.db()->consultarFila(s, args, [&](const bd::Fila& f) { v = f.texto(0); });
-    EXPECT_TRUE(r.has_value()) << r.error().mensaje;
-    return v;
-  }
-
-  // As the page calls: by name, positional JSON arguments.
-  Resultado<puente::Json> llamar(std::string_view op, puente::Json args = puente::Json::array()) {
-    return ops.llamar(op, args);
-  }
-
-  CarpetaTemporal carpeta;
-  App app{nullptr, nullptr};
-  puente::RegistroOperaciones ops;
   int pagos_ = 0, cuentas_ = 0;
 };
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/configuracion/credenciales_nube.h"
-#include "orders/tests/entorno_orders.h"
+#include "orders/tests/orders_entorno.h"
 #include "pos/cola_nube.h"
 #include "pos/servicios_pos.h"
 #include "tools/nube_local/tablas_mesero.h"

@@ -19,7 +19,7 @@
 #include "tests_comun/contexto_grabador.h"
 #include "tools/nube_local/rpc_meseros.h"
 #include "waiter/recepcion/intake.h"
-#include "waiter/tests/entorno_vivo.h"
+#include "waiter/tests/vivo_entorno.h"
 
 namespace tarvo::pruebas {
 
