@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pos/cola_nube.h"
-#include "pos/tests/entorno_pos.h"
+#include "pos/tests/pos_entorno.h"
 
 namespace tarvo::pos {
 namespace {
