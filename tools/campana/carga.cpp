@@ -54,7 +54,8 @@ struct Compartido {
 class Cliente {
  public:
   Cliente(Compartido& c, int k)
-      : c_(c), k_(k), az_(c.a.semilla * 7919 + static_cast<uint64_t>(k)), caja_(c.cajas[k % c.cajas.size()]) {}
+      : c_(c), k_(k), az_(c.a.semilla * 7919 + static_cast<uint64_t>(k)),
+        numCaja_(k % static_cast<int>(c.cajas.size())), caja_(c.cajas[static_cast<size_t>(numCaja_)]) {}
 
   void correr(int cuantas) {
     for (int i = 0; i < cuantas; ++i) {
@@ -142,6 +143,7 @@ class Cliente {
     if (x < 0.23 && x >= 0.17 && ronda()) return;
     if (x < 0.33 && x >= 0.23 && cobrarCuenta()) return;
     if (x < 0.40 && x >= 0.33 && abonar()) return;
+    if (x < 0.40 + c_.a.mesasAjenas && x >= 0.40 && mesaAjena()) return;
     vender(az_.prob(c_.a.credito));
   }
 
@@ -245,15 +247,38 @@ class Cliente {
     return l.acuse;
   }
 
-  bool nuevaCuenta() {
+  // Opens an account on `mesa` at this client's till.
+  void abrirCuenta(std::string mesa) {
     Cuenta c;
-    c.mesa = fmt::format("Mesa C{}-{}", k_, ++mesas_);
+    c.mesa = std::move(mesa);
+    c.caja = numCaja_;
     c.lineas = lineas(1, 3);
     c.total = totalDe(c.lineas);
-    if (!guardarCuenta(c) || c.id.empty()) return true;
+    if (!guardarCuenta(c) || c.id.empty()) return;
     std::lock_guard g(c_.reg.m);
     cuentas_.push_back(c_.reg.cuentas.size());
     c_.reg.cuentas.push_back(std::move(c));
+  }
+
+  bool nuevaCuenta() {
+    abrirCuenta(fmt::format("Mesa C{}-{}", k_, ++mesas_));
+    return true;
+  }
+
+  // A table another till has open, typed again here: the cloud keeps one
+  // open account per table, so one of the two is refused there.
+  bool mesaAjena() {
+    std::string mesa;
+    {
+      std::lock_guard g(c_.reg.m);
+      std::vector<size_t> candidatas;
+      for (size_t j = 0; j < c_.reg.cuentas.size(); ++j)
+        if (c_.reg.cuentas[j].estado == Cuenta::Estado::Abierta && c_.reg.cuentas[j].caja != numCaja_)
+          candidatas.push_back(j);
+      if (candidatas.empty()) return false;
+      mesa = c_.reg.cuentas[az_.uno(candidatas)].mesa;
+    }
+    abrirCuenta(std::move(mesa));
     return true;
   }
 
@@ -287,6 +312,19 @@ class Cliente {
     size_t i = 0;
     Cuenta c;
     if (!abierta(i, c)) return false;
+    // Often a last round and the bill at once, while that round's live
+    // copy may still be on its way to the cloud.
+    if (az_.prob(0.3)) {
+      for (auto& l : lineas(1, 1)) c.lineas.push_back(std::move(l));
+      c.total = totalDe(c.lineas);
+      const bool acuse = guardarCuenta(c);
+      std::lock_guard g(c_.reg.m);
+      if (!acuse) {
+        c_.reg.cuentas[i].estado = Cuenta::Estado::Incierta;
+        return true;
+      }
+      c_.reg.cuentas[i] = c;
+    }
     Venta v;
     v.cuenta = c.id;
     v.lineas = c.lineas;
@@ -321,6 +359,7 @@ class Cliente {
   Compartido& c_;
   int k_;
   Azar az_;
+  int numCaja_;
   Terminal caja_;
   int refs_ = 0, mesas_ = 0;
   std::vector<size_t> mias_, cuentas_;

@@ -26,6 +26,9 @@ struct AjustesCarga {
   int clientes = 4;
   int cuadreCada = 60;   // a shift count every N sales
   double credito = 0.05;  // share of sales left partly owed
+  // Share of operations that open an account on a table another till has
+  // open: the cloud keeps one open account per table, so one is refused.
+  double mesasAjenas = 0.02;
   std::string sede, usuario, clienteCredito, nombreCredito, cedulaCredito, pinGerente;
   std::vector<Producto> productos;
 };

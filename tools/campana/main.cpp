@@ -19,6 +19,7 @@
 #include <set>
 #include <thread>
 
+#include "avisos.h"
 #include "azar.h"
 #include "caja.h"
 #include "carga.h"
@@ -39,7 +40,7 @@ const char* kSede = "6b2e9d14-3a5f-4c7b-8e1d-2f4a6c8e0b01";  // the demo's "Sede
 struct Opciones {
   uint64_t semilla = 1;
   int operaciones = 300, clientes = 4, cajas = 2, muertes = 3, cuadreCada = 60, drenaje = 240;
-  double tasa = 0.2, credito = 0.05, cuelgues = 0.05;
+  double tasa = 0.2, credito = 0.05, cuelgues = 0.05, respuestasCortadas = 0, mesasAjenas = 0.02;
   int colgar = 40, cola = 40;
   std::string binarios, carpeta;
   bool conservar = false;
@@ -49,7 +50,8 @@ void uso() {
   std::fprintf(stderr,
                "uso: tarvo-campana --binarios DIR [--semilla N] [--operaciones N] [--clientes N] [--cajas N]\n"
                "                   [--muertes N] [--tasa-fallas R] [--cuelgues R] [--credito R] [--cuadre-cada N]\n"
-               "                   [--colgar S] [--cola S] [--drenaje S] [--carpeta DIR] [--conservar]\n"
+               "                   [--colgar S] [--cola S] [--drenaje S] [--respuestas-cortadas R] [--mesas-ajenas R]\n"
+               "                   [--carpeta DIR] [--conservar]\n"
                "  DIR tiene tarvo-pos y tarvo-nube-local. Sin --carpeta se usa una temporal, borrada al final\n"
                "  salvo con --conservar o cuando algo falla.\n");
 }
@@ -71,6 +73,8 @@ bool leerOpciones(int argc, char** argv, Opciones& o) {
     else if (a == "--tasa-fallas") o.tasa = std::stod(v);
     else if (a == "--credito") o.credito = std::stod(v);
     else if (a == "--cuelgues") o.cuelgues = std::stod(v);
+    else if (a == "--respuestas-cortadas") o.respuestasCortadas = std::stod(v);
+    else if (a == "--mesas-ajenas") o.mesasAjenas = std::stod(v);
     else if (a == "--cuadre-cada") o.cuadreCada = std::stoi(v);
     else if (a == "--colgar") o.colgar = std::stoi(v);
     else if (a == "--drenaje") o.drenaje = std::stoi(v);
@@ -101,7 +105,9 @@ class Nube {
     p_ = std::make_unique<Proceso>(orden, std::map<std::string, std::string>{{"TARVO_NUBE_FALLAS", ""}}, registro_);
     if (!p_->iniciar()) return false;
     std::string salida;
-    auto m = p_->esperar(std::regex(R"(SUPABASE_URL=http://127\.0\.0\.1:(\d+)\n)"), std::chrono::seconds(20), salida);
+    // Late in a full run it loads tens of megabytes of tables before it
+    // listens, on a machine the run keeps busy.
+    auto m = p_->esperar(std::regex(R"(SUPABASE_URL=http://127\.0\.0\.1:(\d+)\n)"), std::chrono::seconds(180), salida);
     if (!m) return false;
     puerto_ = std::stoi((*m)[1]);
     conDatos_ = conDatos;
@@ -154,8 +160,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  ProxyFallas proxy({o.semilla, o.tasa, o.cuelgues, std::chrono::seconds(o.colgar), o.carpeta + "/proxy.log",
-                     o.carpeta + "/proxy-cuerpos.log"});
+  ProxyFallas proxy({o.semilla, o.tasa, o.cuelgues, std::chrono::seconds(o.colgar), o.respuestasCortadas,
+                     o.carpeta + "/proxy.log", o.carpeta + "/proxy-cuerpos.log"});
   if (!proxy.iniciar(nube.puerto())) {
     decir("el proxy no arrancó");
     return 2;
@@ -191,6 +197,7 @@ int main(int argc, char** argv) {
   a.clientes = o.clientes;
   a.cuadreCada = o.cuadreCada;
   a.credito = o.credito;
+  a.mesasAjenas = o.mesasAjenas;
   a.sede = kSede;
   a.usuario = "a7d4c2e1-9b3f-4e5a-8c6d-1e2f3a4b5c01";
   a.clienteCredito = "2d3e4f5a-6b7c-4d8e-9f0a-1b2c3d4e5f01";
@@ -266,6 +273,11 @@ int main(int argc, char** argv) {
     decir(fmt::format("kill -9 de la nube {}: {}", cuando, sobre));
   };
 
+  // Each till's notices, as its page would show them.
+  std::vector<std::unique_ptr<OyenteAvisos>> oyentes;
+  for (auto& c : cajas)
+    oyentes.push_back(std::make_unique<OyenteAvisos>(c->puente(), [&proxy] { return proxy.solicitudes(); }));
+
   Registro reg;
   std::vector<Terminal> terminales;
   for (auto& c : cajas) terminales.push_back(c->terminal());
@@ -323,10 +335,12 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(std::chrono::seconds(3));
   for (auto& c : cajas) (void)c->puente().llamar("SincronizarVentasPendientes", json::array());
 
+  for (auto& l : oyentes) l->detener();
   std::vector<std::pair<std::string, std::string>> bases;
   for (auto& c : cajas) bases.emplace_back(c->nombre(), c->base());
   FuentesVerificacion fv{nube.url(), clave, kSede, bases, o.carpeta + "/proxy.log", o.carpeta + "/proxy-cuerpos.log",
-                         nubePerdio};
+                         nubePerdio, {}};
+  for (const auto& l : oyentes) fv.oyentes.push_back(l.get());
   Resultado r = verificar(fv, reg);
   r.integridad = integridadMal;
   for (auto& c : cajas) c->terminar();
@@ -348,6 +362,12 @@ int main(int argc, char** argv) {
     decir(fmt::format("acusadas: {} ventas ({} a crédito, {} anuladas), {} abonos, {} cuentas abiertas y {} cobradas, "
                       "{} cuadres",
                       reg.ventas.size(), credito, anuladas, abonos, abiertas, cobradas, reg.cuadres.size()));
+  }
+  {
+    std::size_t avisos = 0;
+    for (const auto& l : oyentes)
+      for (const auto& a : l->avisos()) avisos += a.texto.find("ya está abierta en otra caja") != std::string::npos;
+    decir(fmt::format("avisos al cajero de una mesa abierta en otra caja: {}", avisos));
   }
   for (const auto& h : r.hallazgos)
     std::cout << fmt::format("{:<9} {:<10} {}\n          {}\n          traza: {}\n", h.clase, h.entidad, h.id, h.detalle,

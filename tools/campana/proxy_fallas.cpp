@@ -27,6 +27,7 @@ const char* nombreFalla(Falla f) {
     case Falla::Cortar: return "cortar";
     case Falla::Tragar: return "tragar";
     case Falla::TragarReuso: return "tragar-reuso";
+    case Falla::RespuestaCortada: return "respuesta-cortada";
   }
   return "?";
 }
@@ -285,6 +286,9 @@ void ProxyFallas::atender(int fd) {
     } else if (armada && activo_) {
       f = Falla::TragarReuso;
     }
+    if (f == Falla::Ninguna && activo_ && cab.primera.rfind("POST /rest/v1/rpc/", 0) == 0 &&
+        Azar(a_.semilla * 0x9e3779b97f4a7c15ULL ^ n).prob(a_.respuestasCortadas))
+      f = Falla::RespuestaCortada;
     if (f != Falla::Ninguna) ++fallas_;
     const bool cerrarPedido = minusculas(cab.valor("connection")) == "close";
 
@@ -349,6 +353,15 @@ void ProxyFallas::atender(int fd) {
     anotar(n, conexion, uso, cab.primera, f, estado == 0 ? -1 : estado, cuerpo);
     // No answer from the stand-in (stopped, killed): the caller sees a cut.
     if (estado == 0 || f == Falla::Tragar || f == Falla::TragarReuso) break;
+    // The head and half the body, then the close: a client takes a head cut
+    // short for a whole answer, a body cut short for none. With no body,
+    // nothing at all.
+    if (f == Falla::RespuestaCortada) {
+      const size_t cuerpoDesde = salida.find("\r\n\r\n") + 4;
+      if (salida.size() > cuerpoDesde)
+        (void)enviarTodo(fd, salida.substr(0, cuerpoDesde + (salida.size() - cuerpoDesde) / 2));
+      break;
+    }
     if (!enviarTodo(fd, salida) || cerrarPedido) break;
   }
   std::lock_guard g(m_);

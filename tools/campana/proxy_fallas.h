@@ -18,7 +18,9 @@
 
 namespace campana {
 
-enum class Falla { Ninguna, Estado500, Estado502, Estado503, Estado429, Estado401, Colgar, Cortar, Tragar, TragarReuso };
+enum class Falla {
+  Ninguna, Estado500, Estado502, Estado503, Estado429, Estado401, Colgar, Cortar, Tragar, TragarReuso, RespuestaCortada
+};
 
 const char* nombreFalla(Falla f);
 
@@ -27,6 +29,12 @@ struct AjustesProxy {
   double tasa = 0.2;
   double cuelgues = 0.05;  // share of the faults that are hangs
   std::chrono::seconds colgar{40};  // past the till's 30-35 s
+  // On top of the drawn faults, the share of function calls (a sale's
+  // document, a debt payment, a void) forwarded and then cut in the middle
+  // of their answer: the cloud ran them, the caller gets an error, and no
+  // client sends a request again once part of its answer came. What a
+  // sale's later changes must be ordered against.
+  double respuestasCortadas = 0;
   std::string registro;             // one line per request
   std::string cuerpos;              // "n<TAB>body" per request, for the traces
 };

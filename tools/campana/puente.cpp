@@ -15,6 +15,11 @@ std::string Puente::origen() {
   return origen_;
 }
 
+std::pair<std::string, std::string> Puente::destino() {
+  std::lock_guard g(m_);
+  return {origen_, secreto_};
+}
+
 Llamada Puente::llamar(const std::string& operacion, const nlohmann::json& argumentos) {
   std::string origen, secreto;
   {

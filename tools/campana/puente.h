@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <mutex>
 #include <string>
+#include <utility>
 
 namespace campana {
 
@@ -18,6 +19,8 @@ class Puente {
  public:
   void fijar(std::string origen, std::string secreto);
   std::string origen();
+  // Origin and secret of the same start.
+  std::pair<std::string, std::string> destino();
   Llamada llamar(const std::string& operacion, const nlohmann::json& argumentos);
 
  private:

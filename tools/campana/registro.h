@@ -35,6 +35,7 @@ struct Venta {
 
 struct Cuenta {
   std::string id, mesa;
+  int caja = 0;  // the till it was opened on
   std::vector<Linea> lineas;
   double total = 0;
   enum class Estado { Abierta, Cobrada, Incierta } estado = Estado::Abierta;

@@ -148,6 +148,21 @@ class Trazas {
     return {0, 0};
   }
 
+  // The outbox's copies of an account the cloud refused with 409 (one open
+  // account per table and branch): the till drops them and tells the cashier.
+  std::vector<long> rechazosDeMesa(const std::string& id) const {
+    std::vector<long> r;
+    const auto it = indice_.find(id);
+    if (it == indice_.end()) return r;
+    for (long n : it->second) {
+      const auto s = solicitudes_.find(n);
+      if (s != solicitudes_.end() && s->second.metodo == "POST" && s->second.destino == 409 &&
+          s->second.ruta.rfind("/rest/v1/pos_cuentas_abiertas?on_conflict=", 0) == 0)
+        r.push_back(n);
+    }
+    return r;
+  }
+
   // A write whose answer was lost on a kept-alive connection and that went
   // out again at once, the same bytes as the first request of a new
   // connection: the HTTP client's own re-send, which no outbox decided.
@@ -376,8 +391,27 @@ Resultado verificar(const FuentesVerificacion& f, Registro& reg) {
       else c.bien();
       continue;
     }
-    if (n == 0) c.mal("falta", "cuenta", q.id, "abierta en la caja (" + q.mesa + "), ausente de pos_cuentas_abiertas", {q.id});
-    else if (n > 1) c.mal("doble", "cuenta", q.id, fmt::format("{} filas", n), {q.id});
+    if (n == 0) {
+      if (const auto rechazos = trazas.rechazosDeMesa(q.id); !rechazos.empty()) {
+        // Its table was open in the cloud from another till: the row may go,
+        // the cashier must hear of it. Only a refusal its notices' stream
+        // was there to hear is checked.
+        const OyenteAvisos* o = q.caja < static_cast<int>(f.oyentes.size()) ? f.oyentes[q.caja] : nullptr;
+        bool avisado = false, oido = false;
+        if (o) {
+          for (const auto& a : o->avisos()) avisado = avisado || a.texto.find("«" + q.mesa + "»") != std::string::npos;
+          for (long m : rechazos) oido = oido || o->escuchaba(static_cast<uint64_t>(m), 50);
+        }
+        if (avisado) c.bien();
+        else if (oido)
+          c.mal("falta", "aviso", q.id,
+                fmt::format("la nube rechazó la cuenta ({} abierta en otra caja, #{}) y el cajero no fue avisado", q.mesa,
+                            rechazos.front()),
+                {q.id});
+        continue;
+      }
+      c.mal("falta", "cuenta", q.id, "abierta en la caja (" + q.mesa + "), ausente de pos_cuentas_abiertas", {q.id});
+    } else if (n > 1) c.mal("doble", "cuenta", q.id, fmt::format("{} filas", n), {q.id});
     else if (!igual(numero(it->second.front(), "total"), q.total))
       c.mal("distinto", "cuenta", q.id, fmt::format("total {} ≠ {:.2f}", texto(it->second.front(), "total"), q.total), {q.id});
     else c.bien();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "avisos.h"
 #include "registro.h"
 
 namespace campana {
@@ -37,6 +38,8 @@ struct FuentesVerificacion {
   std::string cuerposProxy;   // "n<TAB>body" lines
   // Rows missing found during the run ("table id"), traced here.
   std::vector<Hallazgo> previos;
+  // Each till's notices, by its number from 0.
+  std::vector<const OyenteAvisos*> oyentes;
 };
 
 Resultado verificar(const FuentesVerificacion& f, Registro& reg);
