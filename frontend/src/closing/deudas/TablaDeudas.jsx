@@ -33,7 +33,7 @@ const FilaDeuda = memo(function FilaDeuda({ d, tasa, onCobrar }) {
     <tr role="row" className={`${FILA} border-t border-borde [contain-intrinsic-size:auto_60px] [content-visibility:auto]`}>
       <td role="cell" className={`${CELDA} font-semibold`}>
         {documentoDe(d)}
-        <span className={`ml-1 rounded px-1 text-[10px] font-bold ${d.origen === 'nube' ? 'bg-sky-100 text-sky-700' : 'bg-elevado'}`}>
+        <span className={`ml-1 inline-block rounded px-1 text-[10px] font-bold whitespace-nowrap ${d.origen === 'nube' ? 'bg-sky-100 text-sky-700' : 'bg-elevado'}`}>
           {d.origen === 'nube' ? ' Nube' : ' POS'}
         </span>
         {d.numero_orden ? <span className="block text-xs font-normal text-slate-500">{`Orden: #${d.numero_orden}`}</span> : null}

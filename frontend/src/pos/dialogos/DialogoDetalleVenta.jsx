@@ -1,12 +1,12 @@
 // A finished sale's detail: its lines, payments, discount, tip and total.
 import { formatearFechaHora } from '../../core/fechas/index.js';
-import { recortar } from '../../core/texto/texto.js';
+import { numeroVenta } from '../../core/texto/texto.js';
 import Capa from './Capa.jsx';
 import { metodoDePago } from './correccion.js';
 
 const numero = (v) => Number(v) || 0;
 const dos = (n) => numero(n).toFixed(2);
-export const idCortoVenta = (id) => recortar(id).slice(0, 8).toUpperCase();
+export const idCortoVenta = numeroVenta;
 
 function Linea({ l }) {
   const cantidad = numero(l.cantidad);

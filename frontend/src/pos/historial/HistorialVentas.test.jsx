@@ -55,14 +55,14 @@ describe('HistorialVentas', () => {
     const ana = within(filaDe('Ana'));
     expect(ana.getByText('AAAA1111')).toBeInTheDocument();
     expect(ana.getByText('400,00')).toBeInTheDocument();
-    expect(ana.getByText('+1.00')).toBeInTheDocument();
+    expect(ana.getByText('+1,00')).toBeInTheDocument();
     // A stored rate of 1 takes the screen's 38.
     expect(within(filaDe('Pedro')).getByText('190,00')).toBeInTheDocument();
     expect(within(filaDe('Pedro')).getByText('Anulada')).toBeInTheDocument();
     expect(within(filaDe('Pedro')).getByText('Pendiente')).toBeInTheDocument();
     expect(screen.getByText('Recuento de documentos: 2')).toBeInTheDocument();
-    expect(screen.getByText('Total Ventas: $7.00 USD')).toBeInTheDocument();
-    expect(screen.getByText('Propinas: $1.00 USD')).toBeInTheDocument();
+    expect(screen.getByText('Total Ventas: $7,00 USD')).toBeInTheDocument();
+    expect(screen.getByText('Propinas: $1,00 USD')).toBeInTheDocument();
 
     await userEvent.type(screen.getByLabelText('Filtro de usuario'), 'luis');
     expect(screen.queryByText('Ana')).not.toBeInTheDocument();
