@@ -34,6 +34,7 @@ bench:
 	node bench/alertas_pagina.mjs && \
 	node bench/cuentas_cobrar_pagina.mjs && \
 	node bench/finalizar_dia_pagina.mjs && \
+	node bench/oficina_pagina.mjs && \
 	node bench/cierre_caja_pagina.mjs && \
 	node bench/cuadre_teclas_pagina.mjs
 

@@ -1,9 +1,11 @@
 // The receivables screen in headless Chromium on the real executable, with
 // 2,000 debtors and one customer of 200 debts: from the click on that
-// customer to the frame painted with its debts table. Beside it, a bare page
-// of the terminal's origin in the same browser that makes the same bridge
-// read and paints as many plain elements as the table holds, the floor the
-// bridge and the browser set.
+// customer to the frame painted with its debts table, and from the press of
+// the payment dialog's "Abonar" on one of those debts to the frame painted
+// with the payment's notice. Beside each, a bare page of the terminal's
+// origin in the same browser that makes the same bridge call (the read; the
+// same payment on another debt) and paints as many plain elements as the
+// table holds, or the one notice, the floor the bridge and the browser set.
 // Run: node bench/cuentas_cobrar_pagina.mjs (after `make build PRESET=release`;
 // PRESET picks the build).
 import { abrirMostrador } from '../frontend/e2e/mostrador_abierto.mjs';
@@ -54,6 +56,22 @@ const elegirMidiendo = ([nombre, filas]) => new Promise((fin) => {
   mirar();
 });
 
+// In the page, with the payment dialog open: from the press of "Abonar" to
+// the frame painted with the notice of the balance left, `queda`.
+const abonarMidiendo = (queda) => new Promise((fin) => {
+  const dialogo = document.querySelector('[role="dialog"]');
+  const boton = [...dialogo.querySelectorAll('button')].find((b) => b.textContent.startsWith('Abonar $'));
+  const aviso = `Resta en factura: $${queda} USD`;
+  const t0 = performance.now();
+  boton.click();
+  const mirar = () => {
+    const listo = [...document.querySelectorAll('[role="status"] span')].some((s) => s.textContent.includes(aviso));
+    if (!listo) { requestAnimationFrame(mirar); return; }
+    window.__trasPintar(() => fin(performance.now() - t0));
+  };
+  mirar();
+});
+
 // The bare page: the same bridge read, and as many plain elements as the
 // screen's table, filled from the answer.
 const PAGINA_MINIMA = `<div id="t"></div><script>
@@ -74,6 +92,18 @@ const PAGINA_MINIMA = `<div id="t"></div><script>
         }
         return fila;
       }));
+      window.__trasPintar(() => fin(performance.now() - t0));
+    });
+  });
+  // The same payment on another debt, and its notice.
+  window.__abonar = (args) => new Promise((fin) => {
+    const t = document.getElementById('t');
+    t.replaceChildren();
+    const t0 = performance.now();
+    window.__leer('RegistrarPagoDeuda', args).then((r) => {
+      const aviso = document.createElement('div');
+      aviso.textContent = 'Resta en factura: $' + r.nuevo_saldo.toFixed(2).replace('.', ',') + ' USD';
+      t.replaceChildren(aviso);
       window.__trasPintar(() => fin(performance.now() - t0));
     });
   });
@@ -113,6 +143,30 @@ try {
   console.log(`${DEUDORES} deudores, un cliente de ${DEUDAS} deudas: del clic en el cliente a su tabla pintada ` +
     `(${elementos} elementos): ${pantalla.toFixed(1)} ms (mediana de ${VUELTAS}) frente a ${piso.toFixed(1)} ms de la misma ` +
     `lectura del puente y los mismos elementos en la página mínima: ${(pantalla / piso).toFixed(2)}`);
+
+  // A payment of ten cents on the customer's first debt (of 4 dollars), in
+  // the dialog's first method and without a receipt; the bare page pays as
+  // much on the first debtor's.
+  await pagina.evaluate(elegirMidiendo, ['Cliente Grande', DEUDAS]);
+  const tabla = pagina.getByRole('region', { name: 'Facturas del cliente' });
+  const dialogo = pagina.getByRole('dialog', { name: 'Cobrar Factura a Crédito' });
+  const pagos = [];
+  const pisoPagos = [];
+  for (let i = 0; i <= VUELTAS; i++) {
+    await tabla.getByRole('button', { name: 'Cobrar' }).first().click();
+    await dialogo.getByLabel(/Monto a Cobrar/).fill('0.1');
+    await dialogo.getByLabel('Imprimir comprobante térmico').uncheck();
+    const metodo = await dialogo.getByLabel('Método de Pago Recibido').inputValue();
+    await dialogo.getByRole('button', { name: 'Abonar $0,10' }).waitFor();
+    const ms = await pagina.evaluate(abonarMidiendo, (4 - 0.1 * (i + 1)).toFixed(2).replace('.', ','));
+    await dialogo.waitFor({ state: 'detached' });
+    const piso = await minima.evaluate((a) => window.__abonar(a), ['bench-cxc-1', 0.1, metodo, '', false]);
+    if (i > 0) { pagos.push(ms); pisoPagos.push(piso); }
+  }
+  const pago = mediana(pagos);
+  const pisoPago = mediana(pisoPagos);
+  console.log(`un abono a una de sus deudas: del clic en "Abonar" al aviso pintado: ${pago.toFixed(1)} ms (mediana de ${VUELTAS}) ` +
+    `frente a ${pisoPago.toFixed(1)} ms del mismo abono por el puente y su aviso en la página mínima: ${(pago / pisoPago).toFixed(2)}`);
 } finally {
   await nav.cerrar();
   await terminal.cerrar();

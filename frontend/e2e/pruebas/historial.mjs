@@ -91,7 +91,7 @@ export default function ({ prueba }) {
       assert.equal(await filas(pagina).count(), 3);
       assert.equal(await pagina.getByText('Cliente de Ayer').count(), 0);
       await pagina.getByText('Recuento de documentos: 2').waitFor();
-      await pagina.getByText('Total Ventas: $8.00 USD').waitFor();
+      await pagina.getByText('Total Ventas: $8,00 USD').waitFor();
       // At the window's size the money columns stand inside the table's area.
       const fuera = await pagina.getByRole('region', { name: 'Documentos' }).evaluate((caja) => {
         const borde = caja.getBoundingClientRect().right;

@@ -142,6 +142,7 @@ export default function CuentasPorCobrar() {
     cargar(deudor?.cliente_id, false, false);
   };
 
+  const cobrarFactura = useCallback((d) => setDialogo({ modo: 'factura', deuda: d }), []);
   const totales = totalesSede(deudores);
   const visibles = filtrarDeudas(deudas, filtro);
   const procesando = pagoUna.pendiente || pagoGlobal.pendiente;
@@ -194,7 +195,7 @@ export default function CuentasPorCobrar() {
               <div className="mt-2 min-h-0 flex-1 overflow-y-auto">
                 {cargandoDetalle ? <p className="text-sm text-slate-500">Cargando facturas de {seleccionado.nombre_cliente}...</p>
                   : visibles.length === 0 ? <p className="text-sm text-slate-500">No hay facturas que coincidan con el filtro.</p>
-                    : <TablaDeudas deudas={visibles} tasa={tasa} onCobrar={(d) => setDialogo({ modo: 'factura', deuda: d })} />}
+                    : <TablaDeudas deudas={visibles} tasa={tasa} onCobrar={cobrarFactura} />}
               </div>
             </>
           )}

@@ -23,7 +23,7 @@ const deudaAna = {
   productos_detalle: [{ cantidad: 2, producto: 'Café con leche' }],
 };
 const deudaLuis = {
-  id: 'd-luis', pedido_id: 'p-luis', numero_documento: '', nombre_eventual: 'Luis', monto_adeudado: 4,
+  id: 'd-luis', pedido_id: 'c75f16cc-bd8e-4f1a-9d2c-5e6f7a8b9c0d', numero_documento: 'c75f16cc', nombre_eventual: 'Luis', monto_adeudado: 4,
   total_original: 0, fecha_venta: '', origen: 'local', productos_detalle: null,
 };
 
@@ -76,7 +76,8 @@ describe('CuentasPorCobrar', () => {
     await user.click(screen.getByRole('button', { name: /LUIS/i }));
     await user.clear(screen.getByLabelText('Filtrar facturas'));
     expect(await screen.findByText('Sin desglose de productos')).toBeTruthy();
-    expect(screen.getByText('p-luis')).toBeTruthy();
+    // A till's sale by the number its receipt prints, not its raw id.
+    expect(screen.getByText('C75F16CC')).toBeTruthy();
     expect(screen.getByText('POS')).toBeTruthy();
     expect(screen.getByText('—')).toBeTruthy();
   });

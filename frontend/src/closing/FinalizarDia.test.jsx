@@ -19,7 +19,7 @@ vi.mock('../core/puente/usePuenteApp.js', () => ({ usePuenteApp: () => puente })
 const detalle = {
   ventas_brutas: 150, total_reembolsos: 8, total_descuentos: 5, total_credito: 50, venta_neta: 142,
   cantidad_ventas: 2, cantidad_devoluciones: 1, cantidad_descuentos: 1, cantidad_creditos: 1, numero_informe: 3,
-  primer_documento: 'ab12', ultimo_documento: 'cd34', tasa_bcv: 40,
+  primer_documento: '430de216-cd1', ultimo_documento: 'c75f16cc-bd8', tasa_bcv: 40,
   metodos_ordenados: ['Efectivo USD', 'Zelle'],
   por_metodo: { 'Efectivo USD': 100, Zelle: 0, Crédito: 50 },
   ventas_por_metodo: { Crédito: 50, 'Efectivo USD': 100, Zelle: 0 },
@@ -111,6 +111,8 @@ describe('Finalizar Día', () => {
     expect(screen.getByRole('button', { name: 'Dólares ($)' })).toHaveAttribute('aria-pressed', 'true');
     expect(metodos()).toEqual(['Efectivo USD:$100,00', 'Zelle:$0,00', 'Crédito:$50,00']);
     expect(screen.getByText('Devoluciones registradas:')).toBeInTheDocument();
+    // The range by the numbers the receipts print.
+    expect(screen.getByText('430DE216 → C75F16CC')).toBeInTheDocument();
 
     await userEvent.click(screen.getByRole('button', { name: 'Bolívares (Bs)' }));
     expect(metodos()).toEqual(['Efectivo USD:Bs 4.000,00', 'Zelle:Bs 0,00', 'Crédito:Bs 2.000,00']);
@@ -201,7 +203,7 @@ describe('Finalizar Día', () => {
   it('el historial lista los Z y los reimprime', async () => {
     puente.ObtenerHistorialCierresZ.mockResolvedValue([
       { id: 20, numero_informe: 2, fecha_cierre: '2026-12-14T21:05:09-04:00', venta_neta: 142, ventas_brutas: 150,
-        tasa_bcv: 40, cantidad_ventas: 2, primer_documento: 'ab12', ultimo_documento: 'cd34',
+        tasa_bcv: 40, cantidad_ventas: 2, primer_documento: '430de216-cd1', ultimo_documento: 'c75f16cc-bd8',
         por_metodo: { 'Efectivo USD': 100, Zelle: 0 } },
       { id: 10, numero_informe: 1, fecha_cierre: '2026-12-13T21:00:00-04:00', venta_neta: 9, tasa_bcv: 1, por_metodo: null },
     ]);
@@ -213,7 +215,7 @@ describe('Finalizar Día', () => {
     expect(tarjetas).toHaveLength(2);
     expect(within(tarjetas[0]).getByText('Efectivo USD: $100,00')).toBeInTheDocument();
     expect(within(tarjetas[0]).queryByText(/Zelle/)).not.toBeInTheDocument();
-    expect(within(tarjetas[0]).getByText('ab12 → cd34')).toBeInTheDocument();
+    expect(within(tarjetas[0]).getByText('430DE216 → C75F16CC')).toBeInTheDocument();
     expect(within(tarjetas[1]).queryByRole('list')).not.toBeInTheDocument();
     expect(within(tarjetas[1]).getByText('N/A')).toBeInTheDocument();
 

@@ -1,4 +1,5 @@
 // The right panel's table: one row per open debt of the chosen debtor.
+import { memo } from 'react';
 import { formatearFecha } from '../../core/fechas/marcasTiempo.js';
 import { documentoDe, dos } from './calculos.js';
 
@@ -23,6 +24,36 @@ function Productos({ productos }) {
   );
 }
 
+// One row; a payment repaints the row it changed, not the customer's hundreds.
+const FilaDeuda = memo(function FilaDeuda({ d, tasa, onCobrar }) {
+  const total = Number(d.total_original) > 0 ? d.total_original : d.monto_adeudado;
+  // Each text is one node and each cell holds its first text itself:
+  // fewer boxes for the browser to build and shape per row.
+  return (
+    <tr role="row" className={`${FILA} border-t border-borde [contain-intrinsic-size:auto_60px] [content-visibility:auto]`}>
+      <td role="cell" className={`${CELDA} font-semibold`}>
+        {documentoDe(d)}
+        <span className={`ml-1 inline-block rounded px-1 text-[10px] font-bold whitespace-nowrap ${d.origen === 'nube' ? 'bg-sky-100 text-sky-700' : 'bg-elevado'}`}>
+          {d.origen === 'nube' ? ' Nube' : ' POS'}
+        </span>
+        {d.numero_orden ? <span className="block text-xs font-normal text-slate-500">{`Orden: #${d.numero_orden}`}</span> : null}
+      </td>
+      <td role="cell" className={CELDA}>{formatearFecha(d.fecha_venta, 'America/Caracas')}</td>
+      <td role="cell" className={CELDA}><Productos productos={d.productos_detalle} /></td>
+      <td role="cell" className={CELDA}>{`$${dos(total)}`}</td>
+      <td role="cell" className={`${CELDA} font-bold text-red-600`}>
+        {`$${dos(d.monto_adeudado)}`}
+        <span className="block text-xs font-normal text-slate-500">{`${dos(d.monto_adeudado * tasa)} Bs`}</span>
+      </td>
+      <td role="cell" className={CELDA}>
+        <button type="button" onClick={() => onCobrar(d)} className="h-11 rounded-lg bg-emerald-600 px-3 text-sm font-bold text-white">
+          {' Cobrar'}
+        </button>
+      </td>
+    </tr>
+  );
+});
+
 export default function TablaDeudas({ deudas, tasa, onCobrar }) {
   return (
     <table role="table" className="block w-full text-left text-sm">
@@ -32,34 +63,7 @@ export default function TablaDeudas({ deudas, tasa, onCobrar }) {
         </tr>
       </thead>
       <tbody role="rowgroup" className="block">
-        {deudas.map((d) => {
-          const total = Number(d.total_original) > 0 ? d.total_original : d.monto_adeudado;
-          // Each text is one node and each cell holds its first text itself:
-          // fewer boxes for the browser to build and shape per row.
-          return (
-            <tr key={d.id || d.pedido_id} role="row" className={`${FILA} border-t border-borde [contain-intrinsic-size:auto_60px] [content-visibility:auto]`}>
-              <td role="cell" className={`${CELDA} font-semibold`}>
-                {documentoDe(d)}
-                <span className={`ml-1 rounded px-1 text-[10px] font-bold ${d.origen === 'nube' ? 'bg-sky-100 text-sky-700' : 'bg-elevado'}`}>
-                  {d.origen === 'nube' ? ' Nube' : ' POS'}
-                </span>
-                {d.numero_orden ? <span className="block text-xs font-normal text-slate-500">{`Orden: #${d.numero_orden}`}</span> : null}
-              </td>
-              <td role="cell" className={CELDA}>{formatearFecha(d.fecha_venta, 'America/Caracas')}</td>
-              <td role="cell" className={CELDA}><Productos productos={d.productos_detalle} /></td>
-              <td role="cell" className={CELDA}>{`$${dos(total)}`}</td>
-              <td role="cell" className={`${CELDA} font-bold text-red-600`}>
-                {`$${dos(d.monto_adeudado)}`}
-                <span className="block text-xs font-normal text-slate-500">{`${dos(d.monto_adeudado * tasa)} Bs`}</span>
-              </td>
-              <td role="cell" className={CELDA}>
-                <button type="button" onClick={() => onCobrar(d)} className="h-11 rounded-lg bg-emerald-600 px-3 text-sm font-bold text-white">
-                  {' Cobrar'}
-                </button>
-              </td>
-            </tr>
-          );
-        })}
+        {deudas.map((d) => <FilaDeuda key={d.id || d.pedido_id} d={d} tasa={tasa} onCobrar={onCobrar} />)}
       </tbody>
     </table>
   );

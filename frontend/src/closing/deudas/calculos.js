@@ -1,6 +1,7 @@
 // The receivables screen's derived values, computed during render.
 import { formatoBs } from '../../core/texto/bolivares.js';
 import { coincideBusqueda } from '../../core/busqueda/busqueda.js';
+import { numeroVenta, recortar } from '../../core/texto/texto.js';
 
 export const METODOS_BASE = ['Efectivo USD', 'Efectivo Bs', 'Pago Móvil', 'Punto de Venta', 'Zelle'];
 const SIN_COBRO = new Set(['crédito', 'credito', 'cortesía', 'cortesia']);
@@ -59,6 +60,11 @@ export function totalesSede(deudores) {
   }), { monto: 0, facturas: 0 });
 }
 
+// A debt's document: its number, else its order's; a till's sale, whose
+// number is the start of its id, reads as its receipt prints it.
 export function documentoDe(deuda) {
-  return deuda.numero_documento || (deuda.pedido_id ? String(deuda.pedido_id).slice(0, 8) : 'S/N');
+  const doc = recortar(deuda.numero_documento);
+  const pedido = recortar(deuda.pedido_id);
+  if (doc && !pedido.toLowerCase().startsWith(doc.toLowerCase())) return doc;
+  return pedido ? numeroVenta(pedido) : doc || 'S/N';
 }

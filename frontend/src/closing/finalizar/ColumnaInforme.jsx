@@ -1,7 +1,7 @@
 // The left column: the currency, the X and Z tiles, the report card and the
 // printing note.
 import { FileText, Lock, Printer, Receipt } from 'lucide-react';
-import { dos } from './resumen.js';
+import { dos, rangoDocumentos } from './resumen.js';
 
 const TOGGLES = [['usd', ' Dólares ($)'], ['bs', ' Bolívares (Bs)'], ['ambos', ' Ambos ($/Bs)']];
 
@@ -45,7 +45,7 @@ export default function ColumnaInforme({ detalle: d, modo, onModo, onAccion }) {
         </h3>
         <dl className="space-y-1">
           {d.primer_documento && (
-            <div className="flex justify-between"><dt>Rango tickets:</dt><dd>{d.primer_documento} → {d.ultimo_documento}</dd></div>
+            <div className="flex justify-between"><dt>Rango tickets:</dt><dd>{rangoDocumentos(d)}</dd></div>
           )}
           <div className="flex justify-between"><dt>Transacciones del turno:</dt><dd>{d.cantidad_ventas} ventas</dd></div>
           {d.cantidad_creditos > 0 && (

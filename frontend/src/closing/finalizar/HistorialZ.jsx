@@ -1,7 +1,7 @@
 // The stored Z reports, newest first, each with its reprint.
 import { Archive, Printer, RefreshCw } from 'lucide-react';
 import { formatearFechaHora } from '../../core/fechas/index.js';
-import { dos } from './resumen.js';
+import { dos, rangoDocumentos } from './resumen.js';
 
 const FORMATO = { dateStyle: 'medium', timeStyle: 'short' };
 const num = (v) => (typeof v === 'number' && Number.isFinite(v) ? v : 0);
@@ -34,7 +34,7 @@ function TarjetaZ({ z, imprimiendo, onReimprimir }) {
       <div className="mt-3 grid grid-cols-4 gap-2 text-center text-xs">
         <div><p className="text-slate-400">Transacciones</p><p className="font-bold">{num(z.cantidad_ventas)}</p></div>
         <div><p className="text-slate-400">Ventas Brutas</p><p className="font-bold">${dos(num(z.ventas_brutas) || num(z.total_sistema))}</p></div>
-        <div><p className="text-slate-400">Rango Comprobantes</p><p className="font-bold">{z.primer_documento ? `${z.primer_documento} → ${z.ultimo_documento}` : 'N/A'}</p></div>
+        <div><p className="text-slate-400">Rango Comprobantes</p><p className="font-bold">{z.primer_documento ? rangoDocumentos(z) : 'N/A'}</p></div>
         <div><p className="text-slate-400">Tasa Oficial</p><p className="font-bold">{dos(tasa)} Bs</p></div>
       </div>
       {chips.length > 0 && (

@@ -3,6 +3,11 @@
 import { Banknote, Coins, CreditCard, DollarSign, FileText, Smartphone, Wallet } from 'lucide-react';
 
 import { formatoBs } from '../../core/texto/bolivares.js';
+import { numeroVenta } from '../../core/texto/texto.js';
+
+// The first and last sales of a report by the numbers their receipts print
+// (the record keeps the start of their ids).
+export const rangoDocumentos = (d) => `${numeroVenta(d.primer_documento)} → ${numeroVenta(d.ultimo_documento)}`;
 const numero = (v, siNo = 0) => {
   const n = typeof v === 'number' ? v : Number(v);
   return typeof v !== 'boolean' && v !== null && v !== '' && Number.isFinite(n) ? n : siNo;

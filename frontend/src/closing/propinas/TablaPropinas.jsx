@@ -2,6 +2,7 @@
 // main screen's detail and payment editor per row.
 import { Eye, Pencil } from 'lucide-react';
 import { formatearFechaHora } from '../../core/fechas/index.js';
+import { usePorPartes } from '../../core/comun/usePorPartes.js';
 import { esEfectivo, montoBs, nombreCajero, ticket } from './figuras.js';
 import { dinero, plural } from './formato.js';
 
@@ -16,7 +17,11 @@ function Chip({ metodo }) {
   );
 }
 
+// Rows in sight at 1024 × 768 and some more: the screen's first frame.
+const PRIMERAS_FILAS = 24;
+
 export default function TablaPropinas({ filas, total, esMia, tasa, onVerDetalle, onEditar, onMas }) {
+  const dibujadas = usePorPartes(filas.length, PRIMERAS_FILAS);
   return (
     <section data-tour="propinas-tabla" className="flex min-h-0 flex-1 flex-col rounded-xl border border-borde bg-panel">
       <header className="flex flex-wrap items-baseline gap-2 border-b border-borde px-3 py-2">
@@ -39,7 +44,7 @@ export default function TablaPropinas({ filas, total, esMia, tasa, onVerDetalle,
                 <td colSpan={8} className="px-2 py-6 text-center text-suave">No hay registros para mostrar en esta tabla.</td>
               </tr>
             )}
-            {filas.map((f, i) => (
+            {filas.slice(0, dibujadas).map((f, i) => (
               <tr key={`${f.id}-${i}`} className="border-t border-borde" onDoubleClick={() => onVerDetalle(f)}>
                 <td className="px-2 py-1 whitespace-nowrap">{formatearFechaHora(f.fecha_creacion, 'America/Caracas', FORMATO)}</td>
                 <td className="px-2 py-1">

@@ -33,16 +33,28 @@ const FORMATO_FECHA_HORA = {
   hour12: true,
 };
 
+// A formatter per zone and form, built once: building one is far dearer
+// than using it, and a table formats a time on every row. Null for a zone
+// the browser does not know.
+const formatosFechaHora = new Map();
+function formatoFechaHora(zona, opciones) {
+  const clave = `${zona}\n${opciones ? JSON.stringify(opciones) : ''}`;
+  if (!formatosFechaHora.has(clave)) {
+    let f = null;
+    try {
+      f = new Intl.DateTimeFormat('es-VE', { ...(opciones ?? FORMATO_FECHA_HORA), timeZone: zona });
+    } catch { /* a zone the browser does not know */ }
+    formatosFechaHora.set(clave, f);
+  }
+  return formatosFechaHora.get(clave);
+}
+
 export function formatearFechaHora(valor, zona = ZONA_PREDETERMINADA, opciones = null) {
   if (esVacio(valor)) return '-';
   const fecha = parsearFechaHora(valor);
   if (!fecha) return String(valor);
-  try {
-    return fecha.toLocaleString('es-VE', { ...(opciones ?? FORMATO_FECHA_HORA), timeZone: zona });
-  } catch {
-    // A zone the browser does not know.
-    return fecha.toLocaleString('es-VE');
-  }
+  const formato = formatoFechaHora(zona, opciones);
+  return formato ? formato.format(fecha) : fecha.toLocaleString('es-VE');
 }
 
 const FORMATO_FECHA = { day: '2-digit', month: '2-digit', year: 'numeric' };

@@ -29,13 +29,17 @@ export function elegirLugar(lugares, tamano, ventana, ocupadas) {
 
 // The controls on screen a tap reaches, and, with `conDialogos`, the top
 // edge of every open dialog (a line across it reads as part of the dialog).
-export function cajasOcupadas(propio, { doc = document, conDialogos = false } = {}) {
+// With `zonas`, only controls that meet one of those rectangles are asked
+// whether a tap reaches them: the others cannot be covered there, and
+// asking every control of a large screen costs a hit test each.
+export function cajasOcupadas(propio, { doc = document, conDialogos = false, zonas = null } = {}) {
   const fuera = (n) => propio?.contains(n);
   const cajas = [];
   for (const el of doc.querySelectorAll(CONTROLES)) {
     if (fuera(el)) continue;
     const r = el.getBoundingClientRect();
     if (r.width === 0 || r.height === 0) continue;
+    if (zonas && !zonas.some((z) => area(z, r) > 0)) continue;
     const x = Math.min(Math.max(r.left + r.width / 2, 0), window.innerWidth - 1);
     const y = Math.min(Math.max(r.top + r.height / 2, 0), window.innerHeight - 1);
     const encima = doc.elementsFromPoint?.(x, y).find((n) => !fuera(n));
@@ -81,12 +85,12 @@ export function useLugarLibre(ref, lugares, { activo = true, conDialogos = false
     // Its own size without the entrance animation's scale.
     const tamano = { ancho: el.offsetWidth, alto: el.offsetHeight };
     if (!tamano.ancho && !tamano.alto) return;
-    const elegido = elegirLugar(
-      lugaresRef.current,
-      tamano,
-      { ancho: window.innerWidth, alto: window.innerHeight },
-      cajasOcupadas(el, { conDialogos }),
-    );
+    const ventana = { ancho: window.innerWidth, alto: window.innerHeight };
+    const zonas = lugaresRef.current.map((l) => {
+      const { left, top } = l(tamano, ventana);
+      return { left, top, right: left + tamano.ancho, bottom: top + tamano.alto };
+    });
+    const elegido = elegirLugar(lugaresRef.current, tamano, ventana, cajasOcupadas(el, { conDialogos, zonas }));
     setPos((p) => (elegido && (!p || p.left !== elegido.left || p.top !== elegido.top) ? elegido : p));
   }, [ref, conDialogos]);
 

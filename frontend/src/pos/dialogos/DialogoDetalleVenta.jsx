@@ -1,13 +1,13 @@
 // A finished sale's detail: its lines, payments, discount, tip and total.
 import { formatearFechaHora } from '../../core/fechas/index.js';
-import { recortar } from '../../core/texto/texto.js';
+import { numeroVenta } from '../../core/texto/texto.js';
 import Capa from './Capa.jsx';
 // Amounts as the counter writes them: "1.088,88".
 import { formatoBs as dos } from '../../core/texto/bolivares.js';
 import { metodoDePago } from './correccion.js';
 
 const numero = (v) => Number(v) || 0;
-export const idCortoVenta = (id) => recortar(id).slice(0, 8).toUpperCase();
+export const idCortoVenta = numeroVenta;
 
 function Linea({ l }) {
   const cantidad = numero(l.cantidad);

@@ -3,7 +3,7 @@
 // receipt a reprint sends.
 import { format } from 'date-fns';
 import { normalizarBusqueda } from '../../core/busqueda/busqueda.js';
-import { recortar } from '../../core/texto/texto.js';
+import { numeroVenta } from '../../core/texto/texto.js';
 import { formatoBs } from '../../core/texto/bolivares.js';
 
 export const ANULADA = 'Anulada';
@@ -130,6 +130,6 @@ export function rangoMesActual(hoy = new Date()) {
   return [textoFecha(new Date(hoy.getFullYear(), hoy.getMonth(), 1)), textoFecha(hoy)];
 }
 
-// An amount as the counter writes it: "1.088,88".
+// A dollar amount as the screen writes every figure, like its bolívars: "1.088,88".
 export const dosDecimales = (n) => formatoBs(numero(n));
-export const idCorto = (id) => recortar(id).slice(0, 8).toUpperCase();
+export const idCorto = numeroVenta;
