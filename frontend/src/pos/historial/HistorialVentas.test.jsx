@@ -196,6 +196,6 @@ describe('HistorialVentas', () => {
     await userEvent.click(boton('Reembolso'));
     const reembolso = await screen.findByRole('dialog');
     expect(within(reembolso).getByText('Arepa')).toBeInTheDocument();
-    expect(within(reembolso).getByText('-10.00 USD')).toBeInTheDocument();
+    expect(within(reembolso).getByText('-10,00 USD')).toBeInTheDocument();
   });
 });
