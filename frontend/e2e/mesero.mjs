@@ -7,6 +7,7 @@ import path from 'node:path';
 import { abrirNavegador, ejecutable, iniciarTerminal } from './terminal.mjs';
 import { iniciarNube } from './nube.mjs';
 import { omitir } from './omitir.mjs';
+import { esperar } from './espera.mjs';
 
 export function meseroDemo(nube, ...args) {
   const binario = path.join(path.dirname(ejecutable()), 'tarvo-mesero-demo');
@@ -15,6 +16,15 @@ export function meseroDemo(nube, ...args) {
   } catch (e) {
     return { ok: false, salida: String(e.stderr ?? e.message) };
   }
+}
+
+// The first request waits for the worker to upload the pairing code.
+export function primeraSolicitud(nube, ...args) {
+  return esperar(() => {
+    const r = meseroDemo(nube, ...args);
+    if (!r.ok && !/código de terminal/.test(r.salida)) throw new Error(r.salida);
+    return r.ok && r;
+  }, 'el código de terminal en la nube', 15000);
 }
 
 // A till against a fresh stand-in, printing into a capture folder on the

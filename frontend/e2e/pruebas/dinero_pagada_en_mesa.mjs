@@ -10,17 +10,8 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { ARTEFACTOS, buscarBaseDatos, entrarConPin, sqlite } from '../terminal.mjs';
 import { configurarSedePrincipal } from '../asistente_nube.mjs';
-import { abrirCajaMesero, meseroDemo } from '../mesero.mjs';
+import { abrirCajaMesero, meseroDemo, primeraSolicitud } from '../mesero.mjs';
 import { esperar } from '../espera.mjs';
-
-// The first request waits for the worker to upload the pairing code.
-async function primeraSolicitud(nube, ...args) {
-  return esperar(() => {
-    const r = meseroDemo(nube, ...args);
-    if (!r.ok && !/código de terminal/.test(r.salida)) throw new Error(r.salida);
-    return r.ok && r;
-  }, 'el código de terminal en la nube', 15000);
-}
 
 // The requests' cards as the dialog shows them.
 async function solicitudes(pagina) {

@@ -254,7 +254,8 @@ export default function HistorialVentas({ zonaHoraria, mostrarAviso = sinAviso, 
         onAbrir={abrirDetalle}
       />
       <PanelDetalle pestana={pestana} onPestana={setPestana} seleccion={seleccion} cargando={cargando} lineas={lineas} pagos={pagos} />
-      <footer className="flex flex-wrap gap-x-6 gap-y-1 rounded-xl border border-borde px-4 py-2 text-sm font-semibold">
+      {/* The day's figures: no floating notice stands over them. */}
+      <footer data-no-cubrir className="flex flex-wrap gap-x-6 gap-y-1 rounded-xl border border-borde px-4 py-2 text-sm font-semibold">
         <span>Recuento de documentos: {pie.documentos}</span>
         <span>Propinas: ${dosDecimales(pie.propinas)} USD</span>
         <span>Total Ventas: ${dosDecimales(pie.total)} USD</span>
