@@ -31,10 +31,6 @@ const puente = {
 };
 vi.mock('../core/puente/usePuenteApp.js', () => ({ usePuenteApp: () => puente }));
 
-// A person's events, with no pause between them: the pause only waits.
-let usuario;
-beforeEach(() => { usuario = userEvent.setup({ delay: null }); });
-
 const CAFE = { producto_id: 'p-cafe', nombre: 'Café Negro', precio_venta: 2 };
 const hace = (min) => new Date(Date.now() - min * 60000).toISOString();
 // Their ages count from each case's start, not from when the file loaded.
@@ -76,21 +72,20 @@ afterEach(() => {
 });
 
 const montar = () => render(<ProveedorAjustes><div id="App"><PantallaPrincipal /><HostDialogos /><DialogoPinGerente /></div></ProveedorAjustes>);
-const agregarCafe = async () => usuario.click(await screen.findByRole('button', { name: 'Café Negro' }));
+const agregarCafe = async () => userEvent.click(await screen.findByRole('button', { name: 'Café Negro' }));
 const carrito = () => within(screen.getByRole('complementary', { name: 'Carrito' }));
-const irAMesas = () => usuario.click(screen.getByRole('button', { name: /^Mesas/ }));
+const irAMesas = () => userEvent.click(screen.getByRole('button', { name: /^Mesas/ }));
 const tarjeta = (nombre) => screen.findByRole('button', { name: nombre });
 const aprobar = async (motivo) => {
-  await usuario.type(await screen.findByLabelText('PIN de gerente'), '1234');
-  if (motivo) await usuario.type(screen.getByPlaceholderText('Escribe la razón detallada de la anulación...'), motivo);
-  await usuario.click(screen.getByRole('button', { name: 'Aceptar' }));
+  await userEvent.type(await screen.findByLabelText('PIN de gerente'), '1234');
+  if (motivo) await userEvent.type(screen.getByPlaceholderText('Escribe la razón detallada de la anulación...'), motivo);
+  await userEvent.click(screen.getByRole('button', { name: 'Aceptar' }));
 };
 const abrirMesa9 = async () => {
   puente.ObtenerCuentasAbiertas.mockResolvedValue([MESA9]);
   montar();
   await irAMesas();
-  await usuario.click(await tarjeta('Mesa 9'));
-  await screen.findByRole('complementary', { name: 'Carrito' });
+  await userEvent.click(await tarjeta('Mesa 9'));
   await carrito().findByText('Orden Abierta');
 };
 
@@ -122,7 +117,7 @@ describe('la vista de mesas', () => {
     // A failed load keeps the list.
     vi.spyOn(console, 'error').mockImplementation(() => {});
     puente.ObtenerCuentasAbiertas.mockRejectedValue(new Error('db cerrada'));
-    await usuario.click(screen.getByRole('button', { name: 'Actualizar' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Actualizar' }));
     await waitFor(() => expect(puente.ObtenerCuentasAbiertas).toHaveBeenCalledTimes(3));
     expect(screen.getByRole('heading', { name: '1 mesa abierta' })).toBeInTheDocument();
   });
@@ -138,7 +133,7 @@ describe('la vista de mesas', () => {
     localStorage.setItem('tarvo_pos_rubro', 'general');
     puente.ObtenerCuentasAbiertas.mockResolvedValue([{ ...MESA9, nombre_eventual: '' }]);
     montar();
-    await usuario.click(screen.getByRole('button', { name: /^Ventas Guardadas/ }));
+    await userEvent.click(screen.getByRole('button', { name: /^Ventas Guardadas/ }));
     expect(await screen.findByRole('heading', { name: '1 cuenta guardada' })).toBeInTheDocument();
     const t = within((await tarjeta('Venta Guardada')).closest('li'));
     expect(t.getByText('Recuperar cuenta')).toBeInTheDocument();
@@ -161,12 +156,11 @@ describe('abrir una cuenta', () => {
     puente.BuscarClienteCedula.mockResolvedValue({ id: 'c9', nombre: 'Ana Pérez', telefono: '0414' });
     montar();
     await irAMesas();
-    await usuario.click(await tarjeta(nombre));
-    await screen.findByRole('complementary', { name: 'Carrito' });
+    await userEvent.click(await tarjeta(nombre));
     await carrito().findByText('Orden Abierta');
     expect(puente.BuscarClienteCedula).toHaveBeenCalledWith('V-1');
     await waitFor(() => expect(carrito().getByRole('button', { name: 'Guardar Mesa' })).toBeEnabled());
-    await usuario.click(carrito().getByRole('button', { name: 'Guardar Mesa' }));
+    await userEvent.click(carrito().getByRole('button', { name: 'Guardar Mesa' }));
     await screen.findByText('Cambios de mesa guardados ✓');
     expect(puente.GuardarComandaSinImprimir.mock.calls[0].slice(3, 7)).toEqual(['c9', 'Mesa 7 - Ana', 'V-1', '0412-1']);
   });
@@ -176,29 +170,26 @@ describe('abrir una cuenta', () => {
     montar();
     await agregarCafe();
     await irAMesas();
-    await usuario.click(await tarjeta('Mesa 9'));
+    await userEvent.click(await tarjeta('Mesa 9'));
     const dialogo = within(await screen.findByRole('dialog', { name: 'Comanda sin guardar en el carrito' }));
-    await usuario.click(dialogo.getByRole('button', { name: 'Conservar Carrito' }));
+    await userEvent.click(dialogo.getByRole('button', { name: 'Conservar Carrito' }));
     expect(puente.ObtenerDetallesPedido).not.toHaveBeenCalled();
-    await usuario.click(screen.getByRole('button', { name: /^Catálogo/ }));
+    await userEvent.click(screen.getByRole('button', { name: /^Catálogo/ }));
     expect(carrito().getByText('Nueva Orden')).toBeInTheDocument();
   });
 
   it('saves the loaded account first; a failed save keeps the current cart', async () => {
-    // This case's clicks keep userEvent's pause between events: without it
-    // the tables view lists one account after the failed save.
-    usuario = userEvent.setup();
     const otra = { ...MESA9, id: 'orden-2', nombre_eventual: 'Mesa 2' };
     await abrirMesa9();
     puente.ObtenerCuentasAbiertas.mockResolvedValue([MESA9, otra]);
     puente.GuardarComandaSinImprimir.mockRejectedValueOnce(new Error('disco lleno'));
     await irAMesas();
-    await usuario.click(await tarjeta('Mesa 2'));
+    await userEvent.click(await tarjeta('Mesa 2'));
     expect(await screen.findByRole('alert')).toHaveTextContent('Error al guardar la cuenta actual: disco lleno');
     expect(puente.GuardarComandaSinImprimir.mock.calls[0][0]).toBe('orden-9');
     expect(puente.ObtenerDetallesPedido).toHaveBeenCalledTimes(1);
 
-    await usuario.click(await tarjeta('Mesa 2'));
+    await userEvent.click(await tarjeta('Mesa 2'));
     await waitFor(() => expect(puente.ObtenerDetallesPedido).toHaveBeenLastCalledWith('orden-2'));
     expect(puente.GuardarComandaSinImprimir).toHaveBeenCalledTimes(2);
   });
@@ -227,9 +218,9 @@ describe('guardar desde el carrito', () => {
   it('the table and the typed waiter name the account that is sent', async () => {
     montar();
     await agregarCafe();
-    await usuario.type(carrito().getByPlaceholderText('Mesa (opc.)'), '9{Enter}');
-    await usuario.type(carrito().getByPlaceholderText('Nombre mesero(a)...'), 'Luisa');
-    await usuario.click(carrito().getByRole('button', { name: 'Comanda (Cocina)' }));
+    await userEvent.type(carrito().getByPlaceholderText('Mesa (opc.)'), '9{Enter}');
+    await userEvent.type(carrito().getByPlaceholderText('Nombre mesero(a)...'), 'Luisa');
+    await userEvent.click(carrito().getByRole('button', { name: 'Comanda (Cocina)' }));
     await screen.findByText('Comanda enviada a Cocina ✓');
     const args = puente.GuardarComandaAbierta.mock.calls[0];
     expect([args[4], args[7]]).toEqual(['Mesa 9', 'Luisa']);
@@ -242,7 +233,7 @@ describe('guardar desde el carrito', () => {
     puente[op].mockRejectedValue(new Error('sin conexión con la base'));
     montar();
     await agregarCafe();
-    await usuario.click(carrito().getByRole('button', { name: boton }));
+    await userEvent.click(carrito().getByRole('button', { name: boton }));
     expect(await screen.findByRole('alert')).toHaveTextContent('sin conexión con la base');
     expect(carrito().getByText('Café Negro')).toBeInTheDocument();
     expect(carrito().getByRole('button', { name: boton })).toBeEnabled();
@@ -251,12 +242,12 @@ describe('guardar desde el carrito', () => {
   it('"Sin Imprimir" saves silently; a loaded account without new lines only saves its changes', async () => {
     montar();
     await agregarCafe();
-    await usuario.click(carrito().getByRole('button', { name: 'Sin Imprimir' }));
+    await userEvent.click(carrito().getByRole('button', { name: 'Sin Imprimir' }));
     expect(await screen.findByText('Cuenta guardada silenciosamente ✓')).toBeInTheDocument();
     cleanup();
     vi.clearAllMocks();
     await abrirMesa9();
-    await usuario.click(carrito().getByRole('button', { name: 'Guardar Mesa' }));
+    await userEvent.click(carrito().getByRole('button', { name: 'Guardar Mesa' }));
     expect(await screen.findByText('Cambios de mesa guardados ✓')).toBeInTheDocument();
     expect(puente.GuardarComandaSinImprimir.mock.calls[0][0]).toBe('orden-9');
     expect(puente.GuardarComandaAbierta).not.toHaveBeenCalled();
@@ -273,14 +264,14 @@ describe('guardar desde el carrito', () => {
     expect(carrito().getByText('No hay artículos')).toBeInTheDocument();
     puente.GuardarComandaSinImprimir.mockRejectedValue(new Error('bloqueada'));
     await agregarCafe();
-    await usuario.click(carrito().getByRole('button', { name: 'F8 Nueva Venta' }));
+    await userEvent.click(carrito().getByRole('button', { name: 'F8 Nueva Venta' }));
     expect(await screen.findByRole('alert')).toHaveTextContent('Error al guardar venta anterior: bloqueada');
     expect(carrito().getByText('Café Negro')).toBeInTheDocument();
   });
 
   it('the pre-bill passes the account, its name, the cashier and the rate, and leaves the cart', async () => {
     await abrirMesa9();
-    await usuario.click(carrito().getByRole('button', { name: /Precuenta/ }));
+    await userEvent.click(carrito().getByRole('button', { name: /Precuenta/ }));
     expect(await screen.findByText('Pre-cuenta impresa ✓')).toBeInTheDocument();
     const args = puente.ImprimirPrecuenta.mock.calls[0];
     expect(args.slice(0, 4)).toEqual(['orden-9', 'Mesa 9', 'Luisa', 'Cajero']);
@@ -294,17 +285,17 @@ describe('liberar, reimprimir y anular', () => {
     puente.ObtenerCuentasAbiertas.mockResolvedValue([PAGADA]);
     montar();
     await irAMesas();
-    await usuario.click(await screen.findByRole('button', { name: /Liberar Mesa Pagada/ }));
+    await userEvent.click(await screen.findByRole('button', { name: /Liberar Mesa Pagada/ }));
     const d = within(await screen.findByRole('dialog', { name: 'Liberar Mesa Pagada' }));
     expect(d.getByText(/¿Deseas liberar y finalizar la mesa "Mesa 3"\?/)).toBeInTheDocument();
-    await usuario.click(d.getByRole('button', { name: 'Liberar Mesa' }));
+    await userEvent.click(d.getByRole('button', { name: 'Liberar Mesa' }));
     expect(await screen.findByText('Mesa "Mesa 3" liberada exitosamente.')).toBeInTheDocument();
     expect(puente.LiberarMesaPagada).toHaveBeenCalledWith('orden-p');
 
     vi.spyOn(console, 'error').mockImplementation(() => {});
     puente.LiberarMesaPagada.mockRejectedValue(new Error('venta bloqueada'));
-    await usuario.click(await screen.findByRole('button', { name: /Liberar Mesa Pagada/ }));
-    await usuario.click(within(await screen.findByRole('dialog', { name: 'Liberar Mesa Pagada' })).getByRole('button', { name: 'Liberar Mesa' }));
+    await userEvent.click(await screen.findByRole('button', { name: /Liberar Mesa Pagada/ }));
+    await userEvent.click(within(await screen.findByRole('dialog', { name: 'Liberar Mesa Pagada' })).getByRole('button', { name: 'Liberar Mesa' }));
     expect(await screen.findByText('Error al liberar mesa: venta bloqueada')).toBeInTheDocument();
   });
 
@@ -312,10 +303,10 @@ describe('liberar, reimprimir y anular', () => {
     puente.ObtenerCuentasAbiertas.mockResolvedValue([PAGADA]);
     montar();
     await irAMesas();
-    await usuario.click(await tarjeta('Mesa 3'));
+    await userEvent.click(await tarjeta('Mesa 3'));
     expect(await carrito().findByRole('button', { name: 'Finalizar Pagada (F10)' })).toBeInTheDocument();
     fireEvent.keyDown(window, { key: 'F10' });
-    await usuario.click(within(await screen.findByRole('dialog', { name: 'Liberar Mesa Pagada' })).getByRole('button', { name: 'Liberar Mesa' }));
+    await userEvent.click(within(await screen.findByRole('dialog', { name: 'Liberar Mesa Pagada' })).getByRole('button', { name: 'Liberar Mesa' }));
     expect(await screen.findByText('Mesa "Mesa 3" liberada exitosamente.')).toBeInTheDocument();
     expect(carrito().getByText('Nueva Orden')).toBeInTheDocument();
   });
@@ -324,10 +315,10 @@ describe('liberar, reimprimir y anular', () => {
     puente.ObtenerCuentasAbiertas.mockResolvedValue([MESA9]);
     montar();
     await irAMesas();
-    await usuario.click(await screen.findByRole('button', { name: 'Reimprimir Comanda Completa' }));
+    await userEvent.click(await screen.findByRole('button', { name: 'Reimprimir Comanda Completa' }));
     expect(await screen.findByText('Comanda re-impresa ✓')).toBeInTheDocument();
     puente.ReimprimirComandaMesa.mockRejectedValue(new Error('sin estación'));
-    await usuario.click(screen.getByRole('button', { name: 'Reimprimir Comanda Completa' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Reimprimir Comanda Completa' }));
     expect(await screen.findByRole('alert')).toHaveTextContent('Error: sin estación');
   });
 
@@ -335,7 +326,7 @@ describe('liberar, reimprimir y anular', () => {
     puente.ObtenerCuentasAbiertas.mockResolvedValue([MESA9]);
     montar();
     await irAMesas();
-    await usuario.click(await screen.findByRole('button', { name: 'Anular mesa' }));
+    await userEvent.click(await screen.findByRole('button', { name: 'Anular mesa' }));
     expect(await screen.findByText(/anular la mesa: Mesa 9/)).toBeInTheDocument();
     puente.ObtenerCuentasAbiertas.mockResolvedValue([]);
     await aprobar('cliente se fue');
@@ -347,7 +338,7 @@ describe('liberar, reimprimir y anular', () => {
   it('"Vaciar carrito" with sent lines asks for the PIN; a failed void keeps the cart and its account', async () => {
     await abrirMesa9();
     puente.AnularComanda.mockRejectedValue(new Error('comanda cobrada'));
-    await usuario.click(carrito().getByRole('button', { name: 'Vaciar carrito' }));
+    await userEvent.click(carrito().getByRole('button', { name: 'Vaciar carrito' }));
     await aprobar('error de mesa');
     expect(await screen.findByText('Error al anular la orden: comanda cobrada')).toBeInTheDocument();
     expect(carrito().getByText('Orden Abierta')).toBeInTheDocument();
@@ -357,7 +348,7 @@ describe('liberar, reimprimir y anular', () => {
   it('"Vaciar carrito" with unsent lines only starts a new order', async () => {
     montar();
     await agregarCafe();
-    await usuario.click(carrito().getByRole('button', { name: 'Vaciar carrito' }));
+    await userEvent.click(carrito().getByRole('button', { name: 'Vaciar carrito' }));
     expect(carrito().getByText('No hay artículos')).toBeInTheDocument();
     expect(puente.AnularComanda).not.toHaveBeenCalled();
     expect(screen.queryByLabelText('PIN de gerente')).not.toBeInTheDocument();
@@ -371,10 +362,10 @@ describe('la disposición estándar', () => {
     montar();
     await irAMesas();
     await tarjeta('Mesa 9');
-    await usuario.click(screen.getByRole('button', { name: /^Venta/ }));
+    await userEvent.click(screen.getByRole('button', { name: /^Venta/ }));
     expect(screen.getByLabelText('Cuentas guardadas')).toHaveTextContent('1');
     const buscador = await screen.findByPlaceholderText('Buscar producto por nombre o escanear código de barras...');
-    await usuario.type(buscador, 'Café{Enter}');
+    await userEvent.type(buscador, 'Café{Enter}');
     fireEvent.keyDown(buscador, { key: 'F9' });
     expect(await screen.findByText('Comanda enviada a Cocina ✓')).toBeInTheDocument();
     expect(puente.GuardarComandaAbierta).toHaveBeenCalledTimes(1);

@@ -7,10 +7,6 @@ import DialogoPinGerente from '../core/aprobacion/DialogoPinGerente.jsx';
 import { avisoSistema } from '../core/dialogos/confirmar.js';
 import { ProveedorAjustes } from '../core/ajustes/ProveedorAjustes.jsx';
 
-// A person's events, with no pause between them: the pause only waits.
-let usuario;
-beforeEach(() => { usuario = userEvent.setup({ delay: null }); });
-
 const enlazado = {};
 const puente = {
   GetConfig: vi.fn(),
@@ -58,8 +54,8 @@ afterEach(() => {
 
 const montar = (cajero = null) => render(<ProveedorAjustes><div id="App"><PantallaPrincipal cajero={cajero} /><HostDialogos /><DialogoPinGerente /></div></ProveedorAjustes>);
 // The discount needs a cart with something in it.
-const conCafeEnCarrito = async () => usuario.click(await screen.findByRole('button', { name: 'Café Negro' }));
-const abrirMenu = () => usuario.click(screen.getByRole('button', { name: 'Menú Principal' }));
+const conCafeEnCarrito = async () => userEvent.click(await screen.findByRole('button', { name: 'Café Negro' }));
+const abrirMenu = () => userEvent.click(screen.getByRole('button', { name: 'Menú Principal' }));
 const menu = () => within(screen.getByRole('navigation', { name: 'Menú Principal' }));
 
 describe('cabecera y vistas', () => {
@@ -121,7 +117,7 @@ describe('cabecera y vistas', () => {
     await abrirMenu();
     expect(document.querySelector('.marco-tras-menu > main > div')).toBe(vista);
     expect(vista.classList.contains('reserva-barra')).toBe(reserva);
-    await usuario.click(screen.getByTestId('fondo-menu'));
+    await userEvent.click(screen.getByTestId('fondo-menu'));
     expect(document.querySelector('.marco-tras-menu')).toBeNull();
     expect(vista.classList.contains('reserva-barra')).toBe(false);
   });
@@ -129,17 +125,17 @@ describe('cabecera y vistas', () => {
   it('el menú lleva a cada vista, la marca y se cierra', async () => {
     montar();
     await abrirMenu();
-    await usuario.click(menu().getByRole('button', { name: 'Cuentas por Cobrar' }));
+    await userEvent.click(menu().getByRole('button', { name: 'Cuentas por Cobrar' }));
     expect(screen.queryByRole('navigation', { name: 'Menú Principal' })).not.toBeInTheDocument();
     expect(screen.getByRole('heading', { name: 'Cuentas por Cobrar de la Sede' })).toBeInTheDocument();
     await abrirMenu();
     expect(menu().getByRole('button', { name: 'Cuentas por Cobrar' })).toHaveAttribute('aria-current', 'page');
-    await usuario.click(menu().getByRole('button', { name: 'Finalizar Día' }));
+    await userEvent.click(menu().getByRole('button', { name: 'Finalizar Día' }));
     expect(screen.getByRole('heading', { name: 'Finalizar Día' })).toBeInTheDocument();
     await abrirMenu();
-    await usuario.click(screen.getByTestId('fondo-menu'));
+    await userEvent.click(screen.getByTestId('fondo-menu'));
     expect(screen.queryByRole('navigation', { name: 'Menú Principal' })).not.toBeInTheDocument();
-    await usuario.click(screen.getByRole('button', { name: 'Mesas' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Mesas' }));
     expect(await screen.findByRole('heading', { name: '0 mesas abiertas' })).toBeInTheDocument();
   });
 });
@@ -148,13 +144,13 @@ describe('temas desde la cabecera y el menú', () => {
   it('la lista "Esquema de Colores" aplica el tema y lo guarda con los demás valores', async () => {
     puente.GetConfig.mockResolvedValue({ idioma: 'es', esquema_colores: 'oscuro', diseno: 'visual', filas_cuadricula: 4, columnas_cuadricula: 3, teclado_virtual: false, zoom: 100 });
     montar();
-    await usuario.click(await screen.findByTitle('Tema visual: oscuro'));
+    await userEvent.click(await screen.findByTitle('Tema visual: oscuro'));
     const lista = within(screen.getByRole('menu', { name: 'Esquema de Colores' }));
     expect(lista.getAllByRole('menuitemradio').map((b) => b.textContent)).toEqual([
       'Obsidian (Oscuro)', 'Luz Tarvo (Claro)', 'Cyber Noche', 'Alto Contraste', 'Atenuado (Slate)', 'Gris Neutro',
     ]);
     expect(lista.getByRole('menuitemradio', { name: 'Obsidian (Oscuro)' })).toHaveAttribute('aria-checked', 'true');
-    await usuario.click(lista.getByRole('menuitemradio', { name: 'Luz Tarvo (Claro)' }));
+    await userEvent.click(lista.getByRole('menuitemradio', { name: 'Luz Tarvo (Claro)' }));
     expect(screen.queryByRole('menu')).not.toBeInTheDocument();
     expect(document.documentElement).toHaveClass('theme-claro');
     expect(screen.getByTitle('Tema visual: claro')).toHaveTextContent('Luz');
@@ -163,7 +159,7 @@ describe('temas desde la cabecera y el menú', () => {
 
   it('un clic fuera de la lista la cierra', async () => {
     montar();
-    await usuario.click(screen.getByTitle(/^Tema visual:/));
+    await userEvent.click(screen.getByTitle(/^Tema visual:/));
     fireEvent.mouseDown(document.body);
     expect(screen.queryByRole('menu')).not.toBeInTheDocument();
   });
@@ -172,7 +168,7 @@ describe('temas desde la cabecera y el menú', () => {
     sinBackEnd();
     montar();
     await abrirMenu();
-    await usuario.click(menu().getByRole('button', { name: 'Cyber' }));
+    await userEvent.click(menu().getByRole('button', { name: 'Cyber' }));
     expect(document.documentElement).toHaveClass('theme-cyber');
     expect(screen.getByTitle('Tema visual: noche')).toHaveTextContent('Cyber');
   });
@@ -198,7 +194,7 @@ describe('acciones de actualización y sincronización', () => {
     montar();
     preparar();
     await abrirMenu();
-    await usuario.click(menu().getByRole('button', { name: 'Buscar Actualizaciones' }));
+    await userEvent.click(menu().getByRole('button', { name: 'Buscar Actualizaciones' }));
     expect(await screen.findByRole(rol)).toHaveTextContent(texto);
   });
 
@@ -206,7 +202,7 @@ describe('acciones de actualización y sincronización', () => {
     montar();
     puente.CheckForUpdates.mockResolvedValue(conActualizacion);
     await abrirMenu();
-    await usuario.click(menu().getByRole('button', { name: 'Buscar Actualizaciones' }));
+    await userEvent.click(menu().getByRole('button', { name: 'Buscar Actualizaciones' }));
     expect(await screen.findByRole('dialog', { name: 'Actualización Disponible' })).toBeInTheDocument();
   });
 
@@ -217,16 +213,16 @@ describe('acciones de actualización y sincronización', () => {
     enlazado.VerificarPin = vi.fn().mockResolvedValue(true);
     montar();
     await abrirMenu();
-    await usuario.click(menu().getByRole('button', { name: 'Configuraciones' }));
-    await usuario.type(screen.getByLabelText('PIN de gerente'), '1234{Enter}');
+    await userEvent.click(menu().getByRole('button', { name: 'Configuraciones' }));
+    await userEvent.type(screen.getByLabelText('PIN de gerente'), '1234{Enter}');
     const admin = within(await screen.findByRole('dialog', { name: 'Backoffice (Gerencia)' }));
-    await usuario.click(admin.getByRole('button', { name: 'Enlace Cloud' }));
+    await userEvent.click(admin.getByRole('button', { name: 'Enlace Cloud' }));
     const botonAdmin = admin.getByRole('button', { name: 'Sincronizar Métodos de Pago y Catálogo' });
     fireEvent.click(botonAdmin);
     fireEvent.click(botonAdmin);
     expect(await admin.findByRole('button', { name: 'Sincronizando datos...' })).toBeDisabled();
     expect(screen.getByRole('button', { name: 'Sincronizando...', hidden: true })).toBeDisabled();
-    await usuario.click(admin.getByRole('button', { name: /cerrar/i }));
+    await userEvent.click(admin.getByRole('button', { name: /cerrar/i }));
     await abrirMenu();
     expect(menu().getByRole('button', { name: 'Sincronizando...' })).toBeDisabled();
     expect(enlazado.SincronizarDesdeNube).toHaveBeenCalledTimes(1);
@@ -275,7 +271,7 @@ describe('atajos de teclado', () => {
     expect(evento.defaultPrevented).toBe(true);
     if (pide) {
       expect(screen.getByRole('dialog', { name: 'Autorización requerida' })).toHaveTextContent('Aplicar descuento');
-      await usuario.click(screen.getByRole('button', { name: 'Cancelar' }));
+      await userEvent.click(screen.getByRole('button', { name: 'Cancelar' }));
       expect(screen.queryByRole('dialog', { name: 'Aplicar Descuento' })).not.toBeInTheDocument();
     } else {
       expect(screen.queryByRole('dialog', { name: 'Autorización requerida' })).not.toBeInTheDocument();
@@ -315,7 +311,7 @@ describe('atajos de teclado', () => {
     sinBackEnd();
     montar();
     await abrirMenu();
-    await usuario.click(menu().getByRole('button', { name: 'Configuraciones' }));
+    await userEvent.click(menu().getByRole('button', { name: 'Configuraciones' }));
     expect(screen.getByRole('dialog', { name: 'Autorización requerida' })).toHaveTextContent('acceder a la sección de administración');
     expect(screen.queryByRole('dialog', { name: 'Backoffice (Gerencia)' })).not.toBeInTheDocument();
   });
@@ -326,8 +322,8 @@ describe('teclas de función tras una capa abierta', () => {
   const abrirAdministracion = async () => {
     enlazado.VerificarPin = vi.fn().mockResolvedValue(true);
     await abrirMenu();
-    await usuario.click(menu().getByRole('button', { name: 'Configuraciones' }));
-    await usuario.type(screen.getByLabelText('PIN de gerente'), '1234{Enter}');
+    await userEvent.click(menu().getByRole('button', { name: 'Configuraciones' }));
+    await userEvent.type(screen.getByLabelText('PIN de gerente'), '1234{Enter}');
     await screen.findByRole('dialog', { name: 'Backoffice (Gerencia)' });
   };
   // F1 over the administration window starts the tour of its tab.
@@ -352,7 +348,7 @@ describe('teclas de función tras una capa abierta', () => {
     await conCafeEnCarrito();
     tecla('F10');
     await screen.findByRole('dialog', { name: 'Cobrar Factura' });
-    await usuario.keyboard('{Escape}');
+    await userEvent.keyboard('{Escape}');
     await waitFor(() => expect(screen.queryByRole('dialog', { name: 'Cobrar Factura' })).not.toBeInTheDocument());
     tecla('F3');
     expect(await screen.findByRole('dialog', { name: 'Búsqueda de Productos' })).toBeInTheDocument();
@@ -362,7 +358,7 @@ describe('teclas de función tras una capa abierta', () => {
     montar();
     await abrirAdministracion();
     const admin = within(screen.getByRole('dialog', { name: 'Backoffice (Gerencia)' }));
-    await usuario.click(admin.getByRole('button', { name: 'Impresoras' }));
+    await userEvent.click(admin.getByRole('button', { name: 'Impresoras' }));
     expect(screen.queryByRole('complementary', { name: /^¿Primera vez en/ })).not.toBeInTheDocument();
     tecla('F1');
     expect(await screen.findByRole('dialog', { name: 'Guía interactiva' })).toHaveTextContent('Hardware e Impresoras • 1 de 3');
@@ -380,7 +376,7 @@ describe('la guía tras una capa abierta', () => {
     expect(invitacion()).toBeInTheDocument();
     act(abrir);
     await waitFor(() => expect(invitacion()).not.toBeInTheDocument());
-    await usuario.keyboard('{Escape}');
+    await userEvent.keyboard('{Escape}');
     expect(await screen.findByRole('complementary', { name: /^¿Primera vez en/ })).toBeInTheDocument();
   });
 });
@@ -392,11 +388,11 @@ describe('diseño estándar', () => {
     puente.ObtenerMetodosPago.mockResolvedValue(['Efectivo USD', 'Zelle']);
     montar({ nombre: 'Ana', rol: 'CAJERO' });
     const campo = await screen.findByPlaceholderText('Buscar producto por nombre o escanear código de barras...');
-    await usuario.type(campo, 'cafe');
+    await userEvent.type(campo, 'cafe');
     await screen.findByRole('option', { name: /Café Negro/ });
-    await usuario.keyboard('{Enter}');
+    await userEvent.keyboard('{Enter}');
     const pagos = within(screen.getByRole('group', { name: 'Métodos de pago' }));
-    await usuario.click(await pagos.findByRole('button', { name: 'Zelle' }));
+    await userEvent.click(await pagos.findByRole('button', { name: 'Zelle' }));
     const cobro = await screen.findByRole('dialog', { name: 'Cobrar Factura' });
     expect(within(cobro).getAllByRole('combobox', { name: 'Método de pago' })[0]).toHaveValue('Zelle');
   });

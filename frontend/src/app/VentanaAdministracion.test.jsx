@@ -11,10 +11,6 @@ import { VERSION_PROGRAMA } from '../core/version.js';
 import PantallaPrincipal from './PantallaPrincipal.jsx';
 import { registro } from './registro.js';
 
-// A person's events, with no pause between them: the pause only waits.
-let usuario;
-beforeEach(() => { usuario = userEvent.setup({ delay: null }); });
-
 const enlazado = {};
 const puente = {
   GetConfig: vi.fn(),
@@ -85,7 +81,7 @@ const conAjustes = (ui) => <ProveedorAjustes>{ui}</ProveedorAjustes>;
 
 const ventana = () => within(screen.getByRole('dialog', { name: 'Backoffice (Gerencia)' }));
 const secciones = () => within(screen.getByRole('navigation', { name: 'Secciones de administración' }));
-const elegir = (nombre) => usuario.click(secciones().getByRole('button', { name: nombre }));
+const elegir = (nombre) => userEvent.click(secciones().getByRole('button', { name: nombre }));
 
 describe('ventana de administración', () => {
   it('tiene las siete secciones en orden y marca la elegida', async () => {
@@ -132,17 +128,17 @@ describe('ventana de administración', () => {
   it('la cruz cierra la ventana, y Escape dentro de ella también', async () => {
     const onCerrar = vi.fn();
     render(<Ventana onCerrar={onCerrar} />);
-    await usuario.click(ventana().getByRole('button', { name: 'Cerrar' }));
+    await userEvent.click(ventana().getByRole('button', { name: 'Cerrar' }));
     expect(onCerrar).toHaveBeenCalledTimes(1);
-    await usuario.click(ventana().getAllByRole('button')[1]);
-    await usuario.keyboard('{Escape}');
+    await userEvent.click(ventana().getAllByRole('button')[1]);
+    await userEvent.keyboard('{Escape}');
     expect(onCerrar).toHaveBeenCalledTimes(2);
   });
 
   it('recién abierta, Escape la cierra sin tocarla antes', async () => {
     const onCerrar = vi.fn();
     render(<Ventana onCerrar={onCerrar} />);
-    await usuario.keyboard('{Escape}');
+    await userEvent.keyboard('{Escape}');
     expect(onCerrar).toHaveBeenCalledTimes(1);
   });
 
@@ -196,7 +192,7 @@ describe('configuración básica', () => {
     const modulo = within(await screen.findByRole('region', { name: 'Tarvo POS Desktop' }));
     expect(modulo.getByRole('status')).toHaveTextContent('Módulo de auto-actualizaciones desatendidas');
     preparar();
-    await usuario.click(modulo.getByRole('button', { name: 'Buscar Actualizaciones' }));
+    await userEvent.click(modulo.getByRole('button', { name: 'Buscar Actualizaciones' }));
     expect(await modulo.findByText(estado)).toBeInTheDocument();
     expect(Boolean(screen.queryByRole('dialog', { name: 'Actualización Disponible' }))).toBe(dialogo);
   });
@@ -204,7 +200,7 @@ describe('configuración básica', () => {
   it('mientras busca el botón dice "Buscando..." y no se puede pulsar', async () => {
     puente.CheckForUpdates.mockReturnValue(new Promise(() => {}));
     render(<Ventana inicial="basica" />);
-    await usuario.click(await screen.findByRole('button', { name: 'Buscar Actualizaciones' }));
+    await userEvent.click(await screen.findByRole('button', { name: 'Buscar Actualizaciones' }));
     expect(screen.getByRole('button', { name: 'Buscando...' })).toBeDisabled();
     expect(screen.getByRole('status')).toHaveTextContent('');
   });
@@ -238,10 +234,10 @@ describe('enlace cloud', () => {
   ])('"Vincular Terminal" %s guarda puntos, código y sede', async (_, nuevo, esperado) => {
     const campo = await abrirNube();
     if (nuevo) {
-      await usuario.clear(campo);
-      await usuario.type(campo, nuevo);
+      await userEvent.clear(campo);
+      await userEvent.type(campo, nuevo);
     }
-    await usuario.click(screen.getByRole('button', { name: 'Vincular Terminal' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Vincular Terminal' }));
     expect(puente.UpdateConfig).toHaveBeenCalledWith(0.5, '', esperado, 'sede-centro');
     expect(mostrarAviso).toHaveBeenCalledWith(true, 'Configuración guardada.');
   });
@@ -250,7 +246,7 @@ describe('enlace cloud', () => {
     const consola = vi.spyOn(console, 'error').mockImplementation(() => {});
     puente.UpdateConfig.mockRejectedValue(new Error('constraint failed'));
     await abrirNube();
-    await usuario.click(screen.getByRole('button', { name: 'Vincular Terminal' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Vincular Terminal' }));
     expect(screen.getByRole('button', { name: 'Vincular Terminal' })).toBeEnabled();
     expect(mostrarAviso).not.toHaveBeenCalled();
     consola.mockRestore();
@@ -258,7 +254,7 @@ describe('enlace cloud', () => {
 
   it('la sincronización corre la del marco y se bloquea mientras trabaja', async () => {
     const { unmount } = render(<Ventana inicial="nube" />);
-    await usuario.click(screen.getByRole('button', { name: 'Sincronizar Métodos de Pago y Catálogo' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Sincronizar Métodos de Pago y Catálogo' }));
     expect(onSincronizar).toHaveBeenCalledTimes(1);
     unmount();
     render(<Ventana inicial="nube" sincronizando />);
@@ -274,7 +270,7 @@ describe('enlace cloud', () => {
   ])('"Renovar Sesión Supabase" cuando la operación %s', async (_, preparar, ok, texto) => {
     preparar();
     render(<Ventana inicial="nube" />);
-    await usuario.click(screen.getByRole('button', { name: 'Renovar Sesión Supabase' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Renovar Sesión Supabase' }));
     expect(mostrarAviso).toHaveBeenCalledWith(ok, texto);
   });
 });
@@ -283,7 +279,7 @@ describe('desvincular el terminal', () => {
   it('pide el PIN del gerente; si no aprueba no toca nada', async () => {
     enlazado.DesvincularTerminal = vi.fn();
     render(<Ventana inicial="nube" />);
-    await usuario.click(screen.getByRole('button', { name: 'Desvincular este Terminal' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Desvincular este Terminal' }));
     expect(solicitarAprobacionGerente).toHaveBeenCalledWith('desvincular terminal de Tarvo Web');
     expect(enlazado.DesvincularTerminal).not.toHaveBeenCalled();
     expect(mostrarAviso).not.toHaveBeenCalled();
@@ -314,7 +310,7 @@ describe('desvincular el terminal', () => {
     solicitarAprobacionGerente.mockResolvedValue('4321');
     preparar();
     render(<Ventana inicial="nube" />);
-    await usuario.click(screen.getByRole('button', { name: 'Desvincular este Terminal' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Desvincular este Terminal' }));
     await vi.waitFor(() => expect(screen.getByRole('button', { name: 'Desvincular este Terminal' })).toBeEnabled());
     act(() => { vi.advanceTimersByTime(5000); });
     expect(mostrarAviso).not.toHaveBeenCalled();
@@ -325,18 +321,18 @@ describe('desvincular el terminal', () => {
 
 describe('desde la pantalla principal', () => {
   it.each([
-    ['el botón "Guía"', () => usuario.click(screen.getByTitle('Guía interactiva de esta pantalla (o presiona F1)'))],
+    ['el botón "Guía"', () => userEvent.click(screen.getByTitle('Guía interactiva de esta pantalla (o presiona F1)'))],
     ['"Tutorial del POS"', async () => {
-      await usuario.click(screen.getByRole('button', { name: 'Menú Principal' }));
-      await usuario.click(screen.getByRole('button', { name: 'Tutorial del POS' }));
+      await userEvent.click(screen.getByRole('button', { name: 'Menú Principal' }));
+      await userEvent.click(screen.getByRole('button', { name: 'Tutorial del POS' }));
     }],
   ])('%s abre la guía de la vista actual', async (_, abrir) => {
     render(conAjustes(<PantallaPrincipal />));
-    await usuario.click(screen.getByRole('button', { name: 'Mesas' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Mesas' }));
     await abrir();
     const tarjeta = screen.getByRole('dialog', { name: 'Guía interactiva' });
     expect(tarjeta).toHaveTextContent('Salón y Mesas • 1 de 2');
-    await usuario.click(within(tarjeta).getByRole('button', { name: 'Saltar' }));
+    await userEvent.click(within(tarjeta).getByRole('button', { name: 'Saltar' }));
     expect(localStorage.getItem('tarvo_pos_tour_seen_mesas')).toBe('true');
     expect(screen.queryByRole('dialog', { name: 'Guía interactiva' })).not.toBeInTheDocument();
   });
@@ -344,8 +340,8 @@ describe('desde la pantalla principal', () => {
   it('"Configuraciones" aprobado abre la ventana en Impresoras y la guía pasa a ese módulo', async () => {
     solicitarAprobacionGerente.mockResolvedValue('4321');
     render(conAjustes(<PantallaPrincipal />));
-    await usuario.click(screen.getByRole('button', { name: 'Menú Principal' }));
-    await usuario.click(screen.getByRole('button', { name: 'Configuraciones' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Menú Principal' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Configuraciones' }));
     expect(solicitarAprobacionGerente).toHaveBeenCalledWith('acceder a la sección de administración');
     expect(await screen.findByRole('dialog', { name: 'Backoffice (Gerencia)' })).toBeInTheDocument();
     expect(secciones().getByRole('button', { name: 'Impresoras' })).toHaveAttribute('aria-current', 'page');
@@ -353,7 +349,7 @@ describe('desde la pantalla principal', () => {
     expect(screen.queryByRole('complementary', { name: /^¿Primera vez en/ })).not.toBeInTheDocument();
     act(() => { window.dispatchEvent(new KeyboardEvent('keydown', { key: 'F1' })); });
     expect(await screen.findByRole('dialog', { name: 'Guía interactiva' })).toHaveTextContent('Hardware e Impresoras • 1 de 3');
-    await usuario.click(screen.getByRole('button', { name: 'Cerrar guía (Esc o X)' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Cerrar guía (Esc o X)' }));
 
     // A tab without a module of its own: the page's invitation waits behind the window.
     await elegir('Enlace Cloud');

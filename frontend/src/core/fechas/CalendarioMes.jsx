@@ -1,6 +1,6 @@
 // One month of the date-range picker: six Monday-first weeks.
 import { addMonths, format, isSameMonth } from 'date-fns';
-import { es } from 'date-fns/locale';
+import { es } from 'date-fns/locale/es';
 import { ChevronLeft, ChevronRight } from 'lucide-react';
 import { DIAS_SEMANA, diasDeCuadricula, textoFecha, tituloMes } from './periodos.js';
 

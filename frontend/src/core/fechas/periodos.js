@@ -15,7 +15,7 @@ import {
   startOfWeek,
   startOfYear,
 } from 'date-fns';
-import { es } from 'date-fns/locale';
+import { es } from 'date-fns/locale/es';
 
 const SEMANA = { weekStartsOn: 1 };
 
