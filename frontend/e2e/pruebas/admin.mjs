@@ -7,6 +7,7 @@ import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { servirPaginaPrueba } from '../paginas.mjs';
 import { ARTEFACTOS, abrirNavegador, iniciarTerminal, buscarBaseDatos } from '../terminal.mjs';
+import { quieta } from '../quieta.mjs';
 
 export const PIN_GERENTE = '2468';
 
@@ -95,7 +96,7 @@ export default function ({ prueba }) {
       assert.equal(await campo.getAttribute('type'), 'password');
       assert.equal(await ventana.getByLabel('Sede ID (Detectado Automáticamente)').inputValue(), '7c1e4b2a-sede-centro');
       assert.equal(await ventana.getByRole('button', { name: 'Enlace Cloud' }).getAttribute('aria-current'), 'page');
-      await p.waitForTimeout(300); // entrance animation settles
+      await quieta(p);
       await p.screenshot({ path: path.join(ARTEFACTOS, 'e2e-admin-enlace-cloud.png') });
 
       await ventana.getByRole('button', { name: 'Vincular Terminal' }).click();
@@ -132,7 +133,7 @@ export default function ({ prueba }) {
       await ventana.waitFor({ timeout: 5000 });
       assert.equal(await ventana.getByRole('button', { name: 'Impresoras' }).getAttribute('aria-current'), 'page');
       await ventana.getByRole('button', { name: 'Enlace Cloud' }).click();
-      await pagina.waitForTimeout(300);
+      await quieta(pagina);
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-admin-enlace-cloud-terminal.png') });
 
       assert.ok(await pagina.evaluate(() => typeof window.tarvo.App.DesvincularTerminal === 'function'), 'el terminal no ofrece DesvincularTerminal');

@@ -17,6 +17,7 @@ import { abrirMostrador } from '../mostrador_abierto.mjs';
 import { esperar } from '../espera.mjs';
 import { tapadosPorAvisos } from '../tapados.mjs';
 import { omitir } from '../omitir.mjs';
+import { quieta } from '../quieta.mjs';
 
 
 const SIEMBRA = `
@@ -28,7 +29,6 @@ UPDATE Configuracion_Local SET tasa_bcv_nube = 53 WHERE id = 1;
 `;
 const CINCO = ['Empanada de Carne', 'Pabellón Criollo con Tajadas', 'Jugo de Naranja', 'Café Negro', 'Cachapa con Queso de Mano'];
 
-const quieta = (pagina) => pagina.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'));
 
 // Every control under `selector` that is on screen: those smaller than
 // 44 × 44 px and those whose middle is covered by something else.

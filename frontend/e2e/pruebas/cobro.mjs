@@ -11,6 +11,7 @@ import { iniciarNube } from '../nube.mjs';
 import { iniciarProgramadorCups } from '../cups.mjs';
 import { abrirMostrador } from '../mostrador_abierto.mjs';
 import { omitir } from '../omitir.mjs';
+import { quieta } from '../quieta.mjs';
 
 const EMPRESA_DEMO = '0f3c8a52-7d1e-4b6a-9c2e-5a1d7e8b9c01';
 
@@ -30,7 +31,6 @@ async function esperarTrabajos(impresora, n) {
 }
 
 // The dialog's entrance has ended before a picture is taken.
-const quieta = (pagina) => pagina.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'));
 
 export default function ({ prueba }) {
   prueba('cobra una venta en efectivo y Pago Móvil, da el vuelto, imprime el recibo y deja otra a crédito', async () => {

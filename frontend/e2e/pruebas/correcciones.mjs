@@ -73,7 +73,7 @@ export default function ({ prueba }) {
       const correccion = pagina.getByRole('dialog');
       await correccion.getByRole('heading', { name: 'Corregir Métodos, Montos y Propina' }).waitFor();
       await correccion.getByLabel('Monto 1').fill('15');
-      await correccion.getByText('Faltante: $5.00 USD').waitFor();
+      await correccion.getByText('Faltante: $5,00 USD').waitFor();
       await correccion.getByLabel('PIN de Gerente / Master').fill(PIN_GERENTE);
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-corregir-pagos.png') });
       const cargas = [];
@@ -103,7 +103,7 @@ export default function ({ prueba }) {
       await fila.dblclick();
       const detalle = pagina.getByRole('dialog');
       await detalle.getByText('Jugo E2E').waitFor({ timeout: 10000 });
-      await detalle.getByText('$15.00 USD').waitFor({ timeout: 10000 });
+      await detalle.getByText('$15,00 USD').waitFor({ timeout: 10000 });
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-detalle-venta.png') });
       await detalle.getByRole('button', { name: 'Cerrar Detalle' }).click();
       await detalle.waitFor({ state: 'detached' });
@@ -112,7 +112,7 @@ export default function ({ prueba }) {
       await fila.click();
       await pagina.getByRole('button', { name: 'Reembolso', exact: true }).click();
       const reembolso = pagina.getByRole('dialog');
-      await reembolso.getByText('-20.00 USD').waitFor({ timeout: 10000 });
+      await reembolso.getByText('-20,00 USD').waitFor({ timeout: 10000 });
       await reembolso.getByRole('button', { name: 'Efectivo USD', exact: true }).click();
       await reembolso.getByText('Reembolso vía Efectivo USD').waitFor();
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-reembolso.png') });
@@ -120,7 +120,7 @@ export default function ({ prueba }) {
       await toast(pagina, 'Reembolso procesado exitosamente.');
       await reembolso.waitFor({ state: 'detached' });
 
-      const nota = filas(pagina).filter({ hasText: 'Cliente Corrección' }).filter({ hasText: '-20.00' });
+      const nota = filas(pagina).filter({ hasText: 'Cliente Corrección' }).filter({ hasText: '-20,00' });
       await nota.first().waitFor({ timeout: 10000 });
       assert.equal(sqlite(bd, `SELECT total || '|' || estado FROM Pedidos WHERE total < 0`), '-20.0|cobrado');
       assert.equal(sqlite(bd, "SELECT COUNT(*) FROM Sync_Outbox WHERE entidad = 'ventas_facturas' AND payload_json LIKE '%REEMBOLSO%'"), '1');

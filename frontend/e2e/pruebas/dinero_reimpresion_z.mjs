@@ -29,7 +29,16 @@ async function cierreZ(pagina, numero, impresos) {
   const antes = impresos().length;
   await pagina.evaluate(() => { window.__antesDelZ = true; });
   await dialogo.getByRole('button', { name: 'Confirmar Cierre Z' }).click();
-  const ticket = await esperar(() => impresos().length > antes && impresos().at(-1), 'el ticket del Z');
+  // A Z asks a manager's approval, as a void does: the demo's manager types it.
+  const aprobacion = pagina.getByPlaceholder('••••');
+  const ticket = await esperar(async () => {
+    if (await aprobacion.isVisible().catch(() => false)) {
+      await aprobacion.fill(PIN);
+      await aprobacion.press('Enter');
+      await aprobacion.waitFor({ state: 'detached', timeout: 10000 });
+    }
+    return impresos().length > antes && impresos().at(-1);
+  }, 'el ticket del Z');
   const bloqueo = pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' });
   const menu = pagina.getByRole('button', { name: 'Menú Principal' });
   const recargada = () => pagina.evaluate(() => !window.__antesDelZ).catch(() => false);

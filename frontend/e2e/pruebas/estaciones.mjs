@@ -14,6 +14,7 @@ import { iniciarProgramadorCups } from '../cups.mjs';
 import { abrirImpresoras, esperarTrabajo, pulsarConAviso, toast } from './impresoras.mjs';
 import { esperar } from '../espera.mjs';
 import { omitir } from '../omitir.mjs';
+import { quieta } from '../quieta.mjs';
 
 const sql = (bd, orden) => execFileSync('sqlite3', [bd, orden], { encoding: 'utf8' }).trim();
 
@@ -49,7 +50,7 @@ async function fotografiar(pagina, objetivo, nombre) {
       raiz.classList.add(...c);
       raiz.setAttribute('data-theme', t);
     }, [tema, clases]);
-    await pagina.waitForTimeout(150); // colour transitions settle
+    await quieta(pagina);
     await objetivo.screenshot({ path: path.join(ARTEFACTOS, `e2e-estaciones-${nombre}-${tema}.png`) });
   }
 }

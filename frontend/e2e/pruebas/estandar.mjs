@@ -10,6 +10,7 @@ import { ARTEFACTOS, abrirNavegador, abrirConBase, iniciarTerminal, sqlite as sq
 import { entrarAlMarco } from './sesion.mjs';
 import { aprobarComoGerente, sembrarGerente } from './admin.mjs';
 import { omitir } from '../omitir.mjs';
+import { quieta } from '../quieta.mjs';
 
 const CLAVE_DIVISION = 'tarvo_pos_modo_estandar_split_pct';
 
@@ -21,7 +22,6 @@ INSERT INTO Productos (id, nombre, codigo_barras, precio_venta, activo) VALUES
 UPDATE Configuracion_Local SET tasa_bcv_nube = 40 WHERE id = 1;
 `;
 
-const quieta = (pagina) => pagina.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'));
 
 export default function ({ prueba }) {
   prueba('el diseño estándar vende solo con el teclado y recuerda su división', async () => {

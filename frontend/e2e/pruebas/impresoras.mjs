@@ -9,6 +9,7 @@ import { promisify } from 'node:util';
 import { iniciarProgramadorCups } from '../cups.mjs';
 import { ARTEFACTOS, abrirNavegador, iniciarTerminal } from '../terminal.mjs';
 import { abrirMarco, aprobarComoGerente, sembrarGerente } from './admin.mjs';
+import { quieta } from '../quieta.mjs';
 
 const ejecutar = promisify(execFile);
 
@@ -67,7 +68,7 @@ export default function ({ prueba }) {
       await p.getByRole('option', { name: 'Cocina' }).first().waitFor({ state: 'attached' });
       assert.deepEqual(await recibos.locator('option').allTextContents(), ['(Ninguna)', 'Caja-80mm', 'Cocina', 'Sin-Papel']);
       await recibos.selectOption('Caja-80mm');
-      await p.waitForTimeout(300); // entrance animation settles
+      await quieta(p);
       await p.screenshot({ path: path.join(ARTEFACTOS, 'e2e-impresoras-sistema.png') });
 
       // 2. The receipt format: raw ESC/POS, 58 mm, a header, dollars only.

@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, iniciarTerminal } from '../terminal.mjs';
 import { entrarAlMarco } from './sesion.mjs';
+import { quieta } from '../quieta.mjs';
 
 const TEMAS = [
   ['Obsidian (Oscuro)', 'oscuro', 'theme-dark'],
@@ -40,7 +41,7 @@ export default function ({ prueba }) {
         assert.ok(raiz.clases.includes(clase), `${id}: ${raiz.clases}`);
         assert.equal(raiz.guardado, id);
         if (CAPTURAS.has(id)) {
-          await pagina.waitForTimeout(300); // colour transitions settle
+          await quieta(pagina);
           await pagina.screenshot({ path: path.join(ARTEFACTOS, `e2e-marco-${id}.png`) });
         }
       }

@@ -9,6 +9,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, ejecutable, iniciarTerminal } from '../terminal.mjs';
+import { quieta } from '../quieta.mjs';
 
 const TAMANOS = [[1024, 768], [1366, 768]];
 const CAJERA = { id: 'e2e-cajera', nombre: 'María Alejandra Rodríguez de Castellanos', rol: 'CAJERO', pin: '1357' };
@@ -138,7 +139,7 @@ function tapados(pagina) {
 }
 
 async function foto(pagina, cara, [ancho, alto]) {
-  await pagina.waitForTimeout(400); // entry animations and closing backdrops settle
+  await quieta(pagina);
   await pagina.screenshot({ path: path.join(ARTEFACTOS, `e2e-marco-${cara}-${ancho}x${alto}.png`) });
 }
 

@@ -22,6 +22,7 @@ import { revisarPantalla, tapadosPorAvisos } from '../tapados.mjs';
 import { DEMO } from '../demo.mjs';
 import { esperar } from '../espera.mjs';
 import { omitir } from '../omitir.mjs';
+import { quieta } from '../quieta.mjs';
 
 const SEDE = DEMO.sedes[0].id;
 const GERENTE = DEMO.perfiles.find((p) => p.rol === 'GERENTE');
@@ -31,8 +32,6 @@ const CLIENTE_GRANDE = 'Banquete Torres';
 const SIN_NUBE = /sin conexión (?:estable )?con la nube|nube (?:fuera de alcance|no responde)/i;
 const PLAZO_MARCA_MS = 1000;
 
-const quieta = (pagina) => pagina.waitForFunction(() => document.getAnimations()
-  .every((a) => a.playState !== 'running' || a.effect?.getTiming().iterations === Infinity));
 
 // This till's own sales through the page's bridge, sold by the manager:
 // one over a thousand dollars in cash, Zelle and bolívars with a tip, and

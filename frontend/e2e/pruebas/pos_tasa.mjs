@@ -10,6 +10,7 @@ import { iniciarNube } from '../nube.mjs';
 import { abrirMarco, aprobarComoGerente, sembrarGerente } from './admin.mjs';
 import { tapadosPorAvisos } from '../tapados.mjs';
 import { omitir } from '../omitir.mjs';
+import { quieta } from '../quieta.mjs';
 
 const SEMILLA = path.join(RAIZ_PROYECTO, 'tools/nube_local/semillas/demo.json');
 // The field's value once the screen has settled on it.
@@ -50,7 +51,7 @@ export default function ({ prueba }) {
       await insignia.getByText(bs(fila.tasa_bcv + 1.5)).waitFor({ timeout: 10000 });
       const puntos = await pagina.evaluate(() => window.tarvo.App.GetConfig().then((c) => c.puntos_ajuste));
       assert.equal(puntos, 1.5);
-      await pagina.waitForTimeout(300); // the notice's entrance settles
+      await quieta(pagina);
       // The notice leaves the window's close button (top right) and every
       // other control free.
       assert.deepEqual((await tapadosPorAvisos(pagina)).tapados, [], 'el aviso tapa controles');

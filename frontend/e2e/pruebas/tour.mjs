@@ -4,6 +4,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { ARTEFACTOS, abrirNavegador, iniciarTerminal } from '../terminal.mjs';
 import { abrirMarco } from './admin.mjs';
+import { quieta } from '../quieta.mjs';
 
 export default function ({ prueba }) {
   prueba('la guía invita la primera vez, recorre sus pasos y no vuelve a invitar', async () => {
@@ -14,7 +15,7 @@ export default function ({ prueba }) {
       await abrirMarco(pagina, terminal);
       const invitacion = pagina.getByRole('complementary', { name: '¿Primera vez en Punto de Venta?' });
       await invitacion.waitFor({ timeout: 5000 });
-      await pagina.waitForTimeout(300); // entrance animation settles
+      await quieta(pagina);
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-guia-invitacion.png') });
 
       await invitacion.getByRole('button', { name: 'Ver guía rápida' }).click();
@@ -22,7 +23,7 @@ export default function ({ prueba }) {
       await tarjeta.getByText('Punto de Venta • 1 de 3').waitFor();
       await tarjeta.getByRole('button', { name: 'Siguiente' }).click();
       await tarjeta.getByText('Punto de Venta • 2 de 3').waitFor();
-      await pagina.waitForTimeout(300); // progress bar settles
+      await quieta(pagina);
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-guia-tarjeta.png') });
 
       // The card stays inside the window whether or not it found its target.
@@ -50,7 +51,7 @@ export default function ({ prueba }) {
       await tarjeta.getByText('Salón y Mesas • 1 de 2').waitFor();
       await tarjeta.getByRole('button', { name: 'Siguiente' }).click();
       await tarjeta.getByText('Salón y Mesas • 2 de 2').waitFor();
-      await pagina.waitForTimeout(300);
+      await quieta(pagina);
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-guia-mesas.png') });
       // The first selector that lays out is ringed 4 px outside its box (never
       // nearer than 2 px to the edges) and the card sits 12 px below it.
