@@ -75,7 +75,7 @@ export default function ({ prueba }) {
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-nota-linea-claro.png') });
       await nota.press('Control+Enter');
       await dialogo.waitFor({ state: 'detached' });
-      await linea.getByText(/Bien cocida\s*Para llevar/).waitFor();
+      await linea.getByText(/Bien cocida\s*(·\s*)?Para llevar/).waitFor();
 
       await tema(pagina, 'Obsidian (Oscuro)', 'oscuro');
       await linea.getByRole('button', { name: 'Agregar o editar nota del producto' }).click();
