@@ -73,14 +73,14 @@ export default function GruposPropinas({
             </button>
           ))}
         </div>
-        <label className="flex h-11 min-w-48 flex-1 items-center gap-2 rounded-lg border border-borde bg-pozo px-3">
+        <label className="flex min-h-11 min-w-48 flex-1 items-center gap-2 rounded-lg border border-borde bg-pozo px-3">
           <Search size={16} aria-hidden="true" className="text-suave" />
           <input
             type="search"
             value={busqueda}
             onChange={(e) => onBusqueda(e.target.value)}
             placeholder="Buscar ticket, cliente, cajero o mesero..."
-            className="h-full w-full bg-transparent text-sm outline-none"
+            className="h-11 w-full bg-transparent text-sm outline-none"
           />
         </label>
         {alcance === 'todos' && cajeros.length > 1 && (
