@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/aleatorio.h"
-#include "pos/registros/escritura_json.h"
+#include "platform/puente/escritura_json.h"
 
 namespace tarvo::pos {
 
@@ -34,12 +34,12 @@ Resultado<void> encolarConId(bd::Enlace& c, std::string_view id, std::string_vie
 
 Resultado<void> encolarEnNube(bd::Enlace& c, std::string_view entidad, std::string_view operacion,
                               const nlohmann::ordered_json& payload) {
-  return encolarConId(c, nuevoUUID(), entidad, operacion, escribirJson(payload));
+  return encolarConId(c, nuevoUUID(), entidad, operacion, puente::escribirJson(payload));
 }
 
 Resultado<void> encolarEnNube(bd::Enlace& c, std::string_view entidad, std::string_view operacion,
                               const nlohmann::json& payload) {
-  return encolarConId(c, nuevoUUID(), entidad, operacion, escribirJson(payload));
+  return encolarConId(c, nuevoUUID(), entidad, operacion, puente::escribirJson(payload));
 }
 
 }  // namespace tarvo::pos

@@ -19,7 +19,7 @@ namespace tarvo::pos {
 Resultado<void> encolarConId(bd::Enlace& c, std::string_view id, std::string_view entidad,
                              std::string_view operacion, std::string payload);
 
-// The same with a new UUID and the document written by escribirJson.
+// The same with a new UUID and the document written by puente::escribirJson.
 Resultado<void> encolarEnNube(bd::Enlace& c, std::string_view entidad, std::string_view operacion,
                               const nlohmann::ordered_json& payload);
 // For documents whose keys go in alphabetical order.

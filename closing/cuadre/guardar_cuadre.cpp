@@ -13,12 +13,12 @@
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
 #include "core/configuracion/config_local.h"
+#include "core/dinero/dinero.h"
+#include "platform/puente/escritura_json.h"
 #include "platform/registro.h"
 #include "platform/texto.h"
 #include "pos/base_datos_pos.h"
 #include "pos/cola_nube.h"
-#include "pos/registros/dinero.h"
-#include "pos/registros/escritura_json.h"
 
 namespace tarvo::closing {
 
@@ -164,7 +164,7 @@ Resultado<void> guardarCuadreDetallado(App& app, const EntradaCuadre& e, std::ch
                               {"turno", turno},
                               {"tasa_cambio", e.tasa},
                               {"sistema_ventas_brutas", e.ventasBrutas},
-                              {"sistema_gastos_operativos", pos::round2(std::max(0.0, e.ventasBrutas - e.totalEsperado))},
+                              {"sistema_gastos_operativos", round2(std::max(0.0, e.ventasBrutas - e.totalEsperado))},
                               {"sistema_total_esperado", e.totalEsperado},
                               {"real_efectivo_bs", e.realEfectivoBs},
                               {"real_efectivo_usd", e.realEfectivoUsd},
@@ -172,7 +172,7 @@ Resultado<void> guardarCuadreDetallado(App& app, const EntradaCuadre& e, std::ch
                               {"real_bancos_usd", e.realBancosUsd},
                               {"diferencia_total", e.diferencia},
                               {"transacciones", e.transacciones}};
-  const std::string payload = pos::escribirJson(doc);
+  const std::string payload = puente::escribirJson(doc);
 
   if (auto r = pos::encolarConId(*tx, id, "cuadre_detallado", "INSERT", payload); !r)
     return fallo(r.error().envolver(kContextoCuadre));

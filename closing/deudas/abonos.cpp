@@ -16,15 +16,15 @@
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
 #include "core/configuracion/config_local.h"
+#include "core/dinero/dinero.h"
 #include "core/nube/destino.h"
 #include "core/texto/minusculas.h"
 #include "platform/aleatorio.h"
+#include "platform/puente/escritura_json.h"
 #include "platform/registro.h"
 #include "platform/texto.h"
 #include "pos/cola_nube.h"
 #include "pos/metodos_pago/metodos_pago.h"
-#include "pos/registros/dinero.h"
-#include "pos/registros/escritura_json.h"
 #include "printing/cola_app.h"
 #include "printing/configuracion/printer_config.h"
 #include "printing/escpos/imprimir_raw.h"
@@ -160,7 +160,7 @@ std::string payloadAbono(const Abono& a, const std::string& fecha) {
                             {"referencia", a.referencia},
                             {"tasa_cambio", a.tasa},
                             {"fecha_pago", fecha}};
-  return pos::escribirJson(p);
+  return puente::escribirJson(p);
 }
 
 // The read, the checks and every write in one transaction: two payments on
@@ -190,12 +190,12 @@ Resultado<Abono> registrar(App& app, const ConfigLocal& cfg, const std::string& 
   a.tasa = tasaEfectiva(cfg);
   const double saldo = a.deuda.saldo;
   if (monto > saldo) {
-    a.vuelto = pos::round2(monto - saldo);
+    a.vuelto = round2(monto - saldo);
     a.aplicado = saldo;
   } else {
     a.aplicado = monto;
   }
-  a.nuevo = pos::round2(saldo - a.aplicado);
+  a.nuevo = round2(saldo - a.aplicado);
   if (a.nuevo < 0.01) a.nuevo = 0;
   a.estado = a.nuevo == 0 ? "pagado" : "pendiente";
   a.pagoId = nuevoUUID();
@@ -280,7 +280,7 @@ Resultado<nlohmann::json> RegistrarAbonoGlobalSede(App& app, const std::string& 
     auto pago = pagarUna(app, cfg, id, std::min(restante, saldo), metodo, referencia);
     if (!pago) continue;
     const double abonado = pago->aplicado;
-    restante = std::max(0.0, pos::round2(restante - abonado));
+    restante = std::max(0.0, round2(restante - abonado));
     aplicado += abonado;
     ++afectadas;
     if (const std::string& doc = pago->deuda.documento; !doc.empty()) {
@@ -288,8 +288,8 @@ Resultado<nlohmann::json> RegistrarAbonoGlobalSede(App& app, const std::string& 
       ++conDocumento;
     }
   }
-  const double vuelto = monto > anterior ? pos::round2(monto - anterior) : 0.0;
-  const double nuevo = std::max(0.0, pos::round2(anterior - aplicado));
+  const double vuelto = monto > anterior ? round2(monto - anterior) : 0.0;
+  const double nuevo = std::max(0.0, round2(anterior - aplicado));
 
   if (imprimir && aplicado > 0) {
     lanzarComprobante(app, {conDocumento == 1 ? documento : fmt::format("GLOBAL ({} FAC)", afectadas), nombre, "", "",

@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "core/nube/destino.h"
 #include "core/nube/campos.h"
+#include "core/nube/destino.h"
 #include "core/nube/peticion.h"
-#include "pos/registros/escritura_json.h"
+#include "platform/puente/escritura_json.h"
 
 namespace tarvo::deudas {
 
@@ -88,7 +88,7 @@ Resultado<bool> porFuncion(http::Cliente& cliente, const nube::DestinoNube& d, c
   // settled by asking for the payment below, never by the transport behind
   // the outbox's back.
   auto r = cliente.enviar({"POST", d.url + "/rest/v1/rpc/registrar_abono_seguro", nube::cabecerasNube(d, token, true),
-                           pos::escribirJson(cuerpo), false});
+                           puente::escribirJson(cuerpo), false});
   if (!r) return fallo(r.error());
   rechazo = fmt::format("HTTP {}: {}", r->estado, r->cuerpo);
   if (!r->exito()) return false;

@@ -3,14 +3,12 @@
 #include "closing/propinas/pagos_por_pedido.h"
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
+#include "core/dinero/dinero.h"
 #include "core/zona_horaria/ahora_empresa.h"
 #include "core/zona_horaria/marcas_tiempo.h"
 #include "platform/texto.h"
-#include "pos/registros/dinero.h"
 
 namespace tarvo::closing {
-
-using pos::round2;
 
 namespace {
 

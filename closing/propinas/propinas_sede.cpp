@@ -5,6 +5,7 @@
 #include "closing/propinas/fuentes.h"
 #include "closing/propinas/propinas.h"
 #include "core/app/app.h"
+#include "core/dinero/dinero.h"
 #include "core/nube/campos.h"
 #include "core/nube/destino.h"
 #include "core/nube/empresa.h"
@@ -16,12 +17,10 @@
 #include "platform/texto.h"
 #include "pos/historial/nube_historial.h"
 #include "pos/historial/tasas_propinas.h"
-#include "pos/registros/dinero.h"
 
 namespace tarvo::closing {
 
 using nlohmann::json;
-using pos::round2;
 
 namespace {
 

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "core/dinero/dinero.h"
 #include "core/texto/minusculas.h"
 #include "platform/texto.h"
-#include "pos/registros/dinero.h"
 
 namespace tarvo::closing {
 
 using nlohmann::ordered_json;
-using pos::round2;
 
 namespace {
 

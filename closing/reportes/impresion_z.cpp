@@ -9,13 +9,13 @@
 #include "closing/reportes/informes.h"
 #include "closing/resumen/tabla_cierres_caja.h"
 #include "closing/turno/fecha_negocio.h"
-#include "core/zona_horaria/marcas_tiempo.h"
 #include "core/app/app.h"
 #include "core/app/punto_caida.h"
 #include "core/base_datos/pool.h"
+#include "core/zona_horaria/marcas_tiempo.h"
+#include "core/zona_horaria/reloj.h"
 #include "platform/registro.h"
 #include "pos/base_datos_pos.h"
-#include "printing/paginas_prueba/reloj.h"
 
 namespace tarvo::closing {
 

@@ -5,9 +5,9 @@
 #include "closing/reportes/ticket_cierre.h"
 #include "core/app/app.h"
 #include "core/zona_horaria/ahora_empresa.h"
+#include "core/zona_horaria/reloj.h"
 #include "platform/texto.h"
 #include "printing/cierre/pagina_cierre_gdi.h"
-#include "printing/paginas_prueba/reloj.h"
 #include "printing/configuracion/printer_config.h"
 #include "printing/recibos/copias_recibo.h"
 

@@ -16,11 +16,11 @@
 #include "core/app/app.h"
 #include "core/app/punto_caida.h"
 #include "core/base_datos/pool.h"
+#include "core/zona_horaria/reloj.h"
+#include "platform/puente/escritura_json.h"
 #include "platform/registro.h"
 #include "platform/texto.h"
 #include "pos/base_datos_pos.h"
-#include "pos/registros/escritura_json.h"
-#include "printing/paginas_prueba/reloj.h"
 
 namespace tarvo::closing {
 
@@ -135,7 +135,7 @@ Resultado<void> ProcesarCierreZ(App& app, const ConteoFisico& conteo, const std:
                           {id, marcaRFC3339(corte), d.venta_neta, contado, numero, d.primer_documento,
                            d.ultimo_documento, d.cantidad_ventas, d.ventas_brutas, d.total_descuentos,
                            d.total_reembolsos, d.total_credito, d.venta_neta, base.tasa_bcv,
-                           pos::escribirJson(aJsonOrdenado(d)), usuario, nlohmann::json(conteo).dump()});
+                           puente::escribirJson(aJsonOrdenado(d)), usuario, nlohmann::json(conteo).dump()});
   if (!ins) return fallo(ins.error().envolver(kContexto));
   // The ticket is promised with the cut: a stop before it prints leaves it
   // for the next start, never a Z that nothing says is unprinted.

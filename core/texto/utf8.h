@@ -1,6 +1,6 @@
 #pragma once
-// UTF-8 read and written one code point at a time: the one decoder every
-// text fold of the back end goes through.
+// UTF-8 read and written one code point at a time (the one decoder every
+// text fold of the back end goes through), and cut without splitting one.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,6 +12,10 @@ namespace tarvo {
 int leerPuntoUtf8(std::string_view s, std::size_t i, char32_t& cp);
 
 void escribirPuntoUtf8(std::string& destino, char32_t cp);
+
+// At most `n` bytes of `s`, never ending inside a multi-byte character:
+// document numbers are cut by bytes and must stay valid UTF-8.
+std::string cortarUtf8(std::string_view s, std::size_t n);
 
 // Calls `f(destino, cp)` for every code point of `s`; a byte that starts no
 // well-formed sequence is copied into `destino` as it is.

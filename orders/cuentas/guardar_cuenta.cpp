@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "core/app/app.h"
+#include "core/dinero/dinero.h"
 #include "core/nube/empresa.h"
 #include "core/zona_horaria/ahora_empresa.h"
 #include "core/zona_horaria/marcas_tiempo.h"
@@ -15,7 +16,6 @@
 #include "platform/texto.h"
 #include "pos/base_datos_pos.h"
 #include "pos/cola_nube.h"
-#include "pos/registros/dinero.h"
 #include "pos/resolucion/insertar_detalle.h"
 #include "pos/resolucion/resolver_producto.h"
 #include "printing/configuracion/printer_config.h"
@@ -43,7 +43,7 @@ Saldo calcularSaldo(const Guardado& g, double total, double propina, bool rondaM
   Saldo s;
   s.propina = (rondaMesero && propina == 0 && g.propina > 0) ? g.propina : propina;
   const double pagado = std::max(0.0, g.pagado - s.propina);
-  s.saldo = std::max(0.0, pos::round2(total - pagado));
+  s.saldo = std::max(0.0, round2(total - pagado));
   if (s.saldo <= kToleranciaPagada && g.pagado > 0) s.saldo = 0;
   s.estadoMesa = (g.pagado > 0 && s.saldo == 0) ? "PAGADA_EN_MESA" : "ABIERTA";
   return s;

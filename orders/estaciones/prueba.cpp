@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/texto/minusculas.h"
+#include "core/zona_horaria/reloj.h"
 #include "orders/estaciones/estaciones.h"
 #include "orders/pantallas/envio_comanda.h"
 #include "platform/texto.h"
@@ -13,7 +14,6 @@
 #include "printing/escpos/imprimir_raw.h"
 #include "printing/escpos/limpieza.h"
 #include "printing/paginas_prueba/pagina_prueba_gdi.h"
-#include "printing/paginas_prueba/reloj.h"
 
 namespace tarvo::orders {
 

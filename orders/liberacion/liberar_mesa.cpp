@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "core/app/app.h"
+#include "core/dinero/dinero.h"
 #include "orders/cuentas/lectura_cuentas.h"
 #include "pos/base_datos_pos.h"
-#include "pos/registros/dinero.h"
 #include "pos/venta/finalizar_venta.h"
 #include "pos/venta/sentencias_venta.h"
 
@@ -64,7 +64,7 @@ double descuentoDeVenta(const CuentaALiberar& c, const std::vector<pos::ItemCarr
     deLineas += l.descuento;
     bruto += l.cantidad * l.precio_unitario;
   }
-  if (bruto > c.total + 0.005) deLineas = std::max(deLineas, pos::round2(bruto - c.total));
+  if (bruto > c.total + 0.005) deLineas = std::max(deLineas, round2(bruto - c.total));
   return std::max(deLineas, c.descuento);
 }
 

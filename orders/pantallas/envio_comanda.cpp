@@ -7,9 +7,9 @@
 #include "orders/pantallas/credenciales.h"
 #include "orders/pantallas/nombres.h"
 #include "platform/http/cliente.h"
+#include "platform/puente/escritura_json.h"
 #include "platform/registro.h"
 #include "platform/texto.h"
-#include "pos/registros/escritura_json.h"
 
 namespace tarvo::orders {
 
@@ -52,7 +52,7 @@ struct Textos {
 Resultado<void> enviar(const CredencialesNube& c, const nlohmann::ordered_json& cuerpo, const Textos& t) {
   std::string texto;
   try {
-    texto = pos::escribirJson(cuerpo);
+    texto = puente::escribirJson(cuerpo);
   } catch (const std::exception& e) {
     return fallo(std::string(t.preparando) + ": " + e.what());
   }

@@ -3,7 +3,7 @@
 #include "core/nube/peticion.h"
 #include "orders/pantallas/credenciales.h"
 #include "platform/http/cliente.h"
-#include "pos/registros/lector_json.h"
+#include "platform/puente/lector_json.h"
 
 namespace tarvo::orders {
 
@@ -16,7 +16,7 @@ std::vector<PantallaDigitalDTO> decodificar(const std::string& cuerpo) {
   for (const auto& e : j) {
     if (!e.is_object()) return {};
     PantallaDigitalDTO p;
-    pos::LectorJson l(e);
+    puente::LectorJson l(e);
     l.texto("id", p.ID);
     l.texto("nombre", p.Nombre);
     l.texto("tipo_estacion", p.TipoEstacion);

@@ -10,8 +10,8 @@
 #include "orders/pantallas/credenciales.h"
 #include "orders/pantallas/nombres.h"
 #include "platform/http/cliente.h"
+#include "platform/puente/escritura_json.h"
 #include "platform/texto.h"
-#include "pos/registros/escritura_json.h"
 
 namespace tarvo::orders {
 
@@ -47,7 +47,7 @@ void sincronizarPantallasConCategorias(App& app) {
   auto enviar = [&](const char* funcion, const nlohmann::ordered_json& cuerpo) {
     // Statuses and failures alike are left for the next station change.
     (void)cliente.enviar(
-        http::Peticion{"POST", c.destino.url + "/rest/v1/rpc/" + funcion, cabeceras, pos::escribirJson(cuerpo)});
+        http::Peticion{"POST", c.destino.url + "/rest/v1/rpc/" + funcion, cabeceras, puente::escribirJson(cuerpo)});
   };
 
   for (const auto& e : *estaciones) {

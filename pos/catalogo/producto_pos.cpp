@@ -21,7 +21,7 @@ void to_json(Json& j, const ProductoPOS& p) {
 
 Resultado<ProductoPOS> leerProductoPOS(const Json& j) {
   ProductoPOS r;
-  LectorJson l(j);
+  puente::LectorJson l(j);
   l.texto("producto_id", r.producto_id);
   l.texto("nombre", r.nombre);
   l.texto("codigo_barras", r.codigo_barras);
@@ -37,6 +37,6 @@ Resultado<ProductoPOS> leerProductoPOS(const Json& j) {
   return r;
 }
 
-void from_json(const Json& j, ProductoPOS& p) { p = valorOLanzar(leerProductoPOS(j)); }
+void from_json(const Json& j, ProductoPOS& p) { p = puente::valorOLanzar(leerProductoPOS(j)); }
 
 }  // namespace tarvo::pos

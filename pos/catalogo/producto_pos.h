@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "pos/registros/lector_json.h"
+#include "platform/puente/lector_json.h"
 #include "platform/resultado.h"
 
 namespace tarvo::pos {
+
+using puente::Json;
 
 struct ProductoPOS {
   std::string producto_id;
@@ -31,7 +33,7 @@ struct ProductoPOS {
 // The two maps are left out when empty.
 void to_json(Json& j, const ProductoPOS& p);
 // Lenient, as the order records: a wrong type is an error naming the field
-// (from_json throws it as DatoInvalido).
+// (from_json throws it as puente::DatoInvalido).
 Resultado<ProductoPOS> leerProductoPOS(const Json& j);
 void from_json(const Json& j, ProductoPOS& p);
 

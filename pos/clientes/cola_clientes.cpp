@@ -6,8 +6,8 @@
 #include <chrono>
 
 #include "core/nube/destino.h"
+#include "platform/puente/escritura_json.h"
 #include "pos/cola_nube.h"
-#include "pos/registros/escritura_json.h"
 
 namespace tarvo::pos {
 
@@ -50,7 +50,7 @@ Resultado<void> encolarListaCliente(bd::Enlace& tx, std::string_view empresaId, 
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
                       .count();
-  return encolarConId(tx, fmt::format("cli_lista_{}_{}", clienteId, ns), entidad, "UPDATE", escribirJson(p));
+  return encolarConId(tx, fmt::format("cli_lista_{}_{}", clienteId, ns), entidad, "UPDATE", puente::escribirJson(p));
 }
 
 }  // namespace tarvo::pos

@@ -4,11 +4,11 @@
 #include "core/nube/destino.h"
 #include "core/nube/peticion.h"
 #include "platform/http/cliente.h"
+#include "platform/puente/lector_json.h"
 #include "platform/registro.h"
 #include "platform/texto.h"
 #include "pos/base_datos_pos.h"
 #include "pos/metodos_pago/filtro_sede.h"
-#include "pos/registros/lector_json.h"
 #include "pos/servicios_pos.h"
 
 namespace tarvo::pos {
@@ -59,7 +59,7 @@ std::vector<CuentaBancaria> decodificar(const std::string& cuerpo) {
   std::vector<CuentaBancaria> cuentas;
   for (const auto& e : j) {
     CuentaBancaria c;
-    LectorJson l(e);
+    puente::LectorJson l(e);
     l.texto("id", c.id);
     l.texto("alias", c.alias);
     l.texto("canal", c.canal);

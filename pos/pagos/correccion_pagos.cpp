@@ -6,19 +6,19 @@
 #include <optional>
 
 #include "core/app/app.h"
+#include "core/dinero/dinero.h"
 #include "core/nube/destino.h"
 #include "core/sesion/gerente.h"
+#include "core/texto/utf8.h"
 #include "core/zona_horaria/ahora_empresa.h"
 #include "platform/aleatorio.h"
+#include "platform/puente/lector_json.h"
 #include "platform/texto.h"
 #include "pos/base_datos_pos.h"
 #include "pos/cola_nube.h"
 #include "pos/pagos/aprobacion.h"
 #include "pos/pagos/nube_correccion.h"
 #include "pos/pagos/sentencias_correccion.h"
-#include "pos/registros/dinero.h"
-#include "pos/registros/lector_json.h"
-#include "pos/registros/utf8.h"
 
 namespace tarvo::pos {
 
@@ -94,11 +94,11 @@ std::string detalleCorreccion(const std::string& id, const PedidoCorregido& p, c
 }  // namespace
 
 void from_json(const nlohmann::json& j, PagoEdicion& p) {
-  LectorJson l(j);
+  puente::LectorJson l(j);
   l.texto("id", p.ID);
   l.texto("tipo", p.Tipo);
   l.numero("monto", p.Monto);
-  if (l.error()) throw DatoInvalido(l.error()->mensaje);
+  if (l.error()) throw puente::DatoInvalido(l.error()->mensaje);
 }
 
 void to_json(nlohmann::json& j, const PagoEdicion& p) { j = {{"id", p.ID}, {"tipo", p.Tipo}, {"monto", p.Monto}}; }

@@ -10,7 +10,7 @@
 #include "core/nube/peticion.h"
 #include "platform/aleatorio.h"
 #include "platform/http/cliente.h"
-#include "pos/registros/escritura_json.h"
+#include "platform/puente/escritura_json.h"
 
 namespace tarvo::pos {
 
@@ -94,9 +94,9 @@ void reescribirVentaEnNube(App& app, const std::string& pedidoId, std::vector<Pa
         }
         filas.push_back(std::move(f));
       }
-      enviarCorreccion(cliente, a, "POST", "/rest/v1/ventas_pagos", escribirJson(filas));
+      enviarCorreccion(cliente, a, "POST", "/rest/v1/ventas_pagos", puente::escribirJson(filas));
     }
-    const std::string cuerpo = escribirJson(factura);
+    const std::string cuerpo = puente::escribirJson(factura);
     enviarCorreccion(cliente, a, "PATCH", "/rest/v1/ventas_facturas?id_pos=eq." + id, cuerpo);
     enviarCorreccion(cliente, a, "PATCH", "/rest/v1/ventas_facturas?id=eq." + id, cuerpo);
   });
@@ -108,7 +108,7 @@ void cambiarMetodoEnNube(App& app, const std::string& pedidoId, const std::strin
     http::Cliente cliente(kLimiteCorreccion);
     const AccesoCorreccion a = accesoCorreccion(app, cliente);
     if (!a.destino.configurado()) return;
-    const std::string cuerpo = escribirJson(nlohmann::json{{"tipo_pago", metodo}});
+    const std::string cuerpo = puente::escribirJson(nlohmann::json{{"tipo_pago", metodo}});
     enviarCorreccion(cliente, a, "PATCH",
                      pagoId.empty() ? "/rest/v1/ventas_pagos?factura_id=eq." + nube::escaparConsulta(pedidoId)
                                     : "/rest/v1/ventas_pagos?id_pos=eq." + nube::escaparConsulta(pagoId),

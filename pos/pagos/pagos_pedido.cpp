@@ -9,9 +9,9 @@
 #include "core/nube/destino.h"
 #include "core/nube/peticion.h"
 #include "platform/http/cliente.h"
+#include "platform/puente/escritura_json.h"
 #include "platform/registro.h"
 #include "platform/texto.h"
-#include "pos/registros/escritura_json.h"
 
 namespace tarvo::pos {
 
@@ -55,7 +55,7 @@ std::optional<json> desdeRpc(const nube::DestinoNube& d, const std::string& id) 
   http::Cliente cliente(kLimiteRpc);
   auto r = cliente.enviar(http::Peticion{"POST", d.url + "/rest/v1/rpc/pos_obtener_detalles_venta",
                                          nube::cabecerasNube(d, d.clave, true),
-                                         escribirJson(json{{"p_identificador", id}})});
+                                         puente::escribirJson(json{{"p_identificador", id}})});
   if (!r || r->estado != 200) return std::nullopt;
   auto j = json::parse(r->cuerpo, nullptr, false);
   if (!j.is_object() || j.value("ok", json()) != json(true)) return std::nullopt;

@@ -1,15 +1,17 @@
 #include "pos/reembolsos/reembolso.h"
 
-#include "pos/registros/lector_json.h"
-#include "pos/registros/utf8.h"
+#include "core/texto/utf8.h"
+#include "platform/puente/lector_json.h"
 
 namespace tarvo::pos {
 
 namespace {
 
+using puente::Json;
+
 Resultado<LineaReembolso> leerLineaReembolso(const Json& j) {
   LineaReembolso l;
-  LectorJson lector(j);
+  puente::LectorJson lector(j);
   lector.texto("producto_id", l.producto_id);
   lector.texto("nombre", l.nombre);
   lector.numero("cantidadDevolver", l.cantidadDevolver);
@@ -23,7 +25,7 @@ Resultado<LineaReembolso> leerLineaReembolso(const Json& j) {
 Resultado<std::vector<LineaReembolso>> leerLineasReembolso(const std::string& texto) {
   Json j = Json::parse(texto, nullptr, false);
   if (j.is_discarded()) return fallo("las líneas a devolver no son JSON válido", TipoError::Validacion);
-  return leerLista<LineaReembolso>(j, "línea", leerLineaReembolso);
+  return puente::leerLista<LineaReembolso>(j, "línea", leerLineaReembolso);
 }
 
 std::string numeroNotaCredito(const std::string& ventaId) { return cortarUtf8("NC-" + ventaId, 20); }

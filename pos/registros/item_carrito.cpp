@@ -4,7 +4,7 @@ namespace tarvo::pos {
 
 Resultado<ItemCarrito> leerItemCarrito(const Json& j) {
   ItemCarrito i;
-  LectorJson l(j);
+  puente::LectorJson l(j);
   l.texto("id", i.id);
   l.texto("producto_id", i.producto_id);
   l.texto("nombre", i.nombre);
@@ -26,7 +26,7 @@ Resultado<ItemCarrito> leerItemCarrito(const Json& j) {
 
 Resultado<Pago> leerPago(const Json& j) {
   Pago p;
-  LectorJson l(j);
+  puente::LectorJson l(j);
   l.texto("tipo_pago", p.tipo_pago);
   l.numero("monto", p.monto);
   l.texto("referencia", p.referencia);
@@ -39,13 +39,13 @@ Resultado<Pago> leerPago(const Json& j) {
 }
 
 Resultado<std::vector<ItemCarrito>> leerItemsCarrito(const Json& j) {
-  return leerLista<ItemCarrito>(j, "línea", leerItemCarrito);
+  return puente::leerLista<ItemCarrito>(j, "línea", leerItemCarrito);
 }
 
-Resultado<std::vector<Pago>> leerPagos(const Json& j) { return leerLista<Pago>(j, "pago", leerPago); }
+Resultado<std::vector<Pago>> leerPagos(const Json& j) { return puente::leerLista<Pago>(j, "pago", leerPago); }
 
-void from_json(const Json& j, ItemCarrito& i) { i = valorOLanzar(leerItemCarrito(j)); }
+void from_json(const Json& j, ItemCarrito& i) { i = puente::valorOLanzar(leerItemCarrito(j)); }
 
-void from_json(const Json& j, Pago& p) { p = valorOLanzar(leerPago(j)); }
+void from_json(const Json& j, Pago& p) { p = puente::valorOLanzar(leerPago(j)); }
 
 }  // namespace tarvo::pos

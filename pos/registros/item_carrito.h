@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "pos/registros/lector_json.h"
+#include "platform/puente/lector_json.h"
 #include "platform/resultado.h"
 
 namespace tarvo::pos {
+
+using puente::Json;
 
 struct ItemCarrito {
   std::string id;  // the cart's line id; a finished sale stores lines under new ids
@@ -54,7 +56,7 @@ Resultado<Pago> leerPago(const Json& j);
 Resultado<std::vector<ItemCarrito>> leerItemsCarrito(const Json& j);
 Resultado<std::vector<Pago>> leerPagos(const Json& j);
 
-// For operations that take the records as arguments: throws DatoInvalido.
+// For operations that take the records as arguments: throws puente::DatoInvalido.
 void from_json(const Json& j, ItemCarrito& i);
 void from_json(const Json& j, Pago& p);
 

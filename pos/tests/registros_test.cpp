@@ -1,16 +1,8 @@
-// The order-line and payment records as the page sends them, and the
-// helpers every payload of the point of sale is written with.
+// The order-line and payment records as the page sends them.
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <filesystem>
-#include <fstream>
-
 #include "platform/puente/operaciones.h"
-#include "pos/registros/dinero.h"
-#include "pos/registros/escritura_json.h"
 #include "pos/registros/item_carrito.h"
-#include "pos/registros/utf8.h"
 
 namespace tarvo::pos {
 namespace {
@@ -155,58 +147,6 @@ TEST(Registros, AlEscribirseSeOmitenExactamenteLosMiembrosVacios) {
   nlohmann::ordered_json o = itemCompleto();
   EXPECT_EQ(o.begin().key(), "id");
   EXPECT_EQ((--o.end()).key(), "precio_custom");
-}
-
-TEST(EscrituraJson, NumerosCortosQueSeLeenIgualYUtf8Reparado) {
-  EXPECT_EQ(escribirJson(Json{{"monto", 20.0}, {"n", -3.0}, {"x", 1.5}}), R"({"monto":20,"n":-3,"x":1.5})");
-  EXPECT_EQ(escribirJson(Json::array({0.0, 1e21, 100.0})), "[0,1e+21,100]");
-  const double suma = 0.1 + 0.2;
-  EXPECT_EQ(Json::parse(escribirJson(Json{{"v", suma}}))["v"].get<double>(), suma);
-  // A name cut in the middle of "é" must still give valid JSON.
-  const std::string roto = std::string("Caf\xC3", 4);
-  const std::string texto = escribirJson(Json{{"nombre", roto}, {"lineas", Json::array({Json{{"n", roto}}})}});
-  auto leido = Json::parse(texto, nullptr, false);
-  ASSERT_FALSE(leido.is_discarded()) << texto;
-  EXPECT_EQ(leido["nombre"], "Caf\xEF\xBF\xBD");
-  nlohmann::ordered_json o{{"z", 1.0}, {"a", 2.5}};
-  EXPECT_EQ(escribirJson(o), R"({"z":1,"a":2.5})");
-}
-
-TEST(Round2, CentimosConMitadesLejosDelCero) {
-  const std::pair<double, double> casos[] = {{0.125, 0.13}, {-0.125, -0.13}, {10.375, 10.38}, {-10.375, -10.38},
-                                             {1.234, 1.23}, {1.236, 1.24},   {0, 0},          {7, 7}};
-  for (auto [x, esperado] : casos) EXPECT_EQ(round2(x), esperado) << x;
-}
-
-// The table the page's rounding is tested against too.
-TEST(ABolivares, LaMismaCifraQueLaPagina) {
-  const auto ruta = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tests_comun" /
-                    "datos" / "bolivares.json";
-  std::ifstream archivo(ruta);
-  ASSERT_TRUE(archivo) << ruta;
-  const auto casos = nlohmann::json::parse(archivo);
-  ASSERT_GT(casos.size(), 10u);
-  for (const auto& c : casos) {
-    SCOPED_TRACE(c.dump());
-    EXPECT_DOUBLE_EQ(aBolivares(c[0].get<double>(), c[1].get<double>()), c[2].get<double>());
-  }
-  EXPECT_EQ(aBolivares(NAN, 40), 0);
-}
-
-TEST(CortarUtf8, NuncaPartePorLaMitadUnCaracter) {
-  struct Caso {
-    const char* texto;
-    std::size_t n;
-    const char* esperado;
-  };
-  const Caso casos[] = {
-      {"Café", 4, "Caf"},  {"Café", 5, "Café"},       {"Café", 9, "Café"}, {"€uro", 2, ""},
-      {"€uro", 3, "€"},    {"NC-ñandú", 4, "NC-"},    {"abc", 0, ""},      {"a€", 3, "a"},
-  };
-  for (const auto& c : casos) {
-    SCOPED_TRACE(std::string(c.texto) + " " + std::to_string(c.n));
-    EXPECT_EQ(cortarUtf8(c.texto, c.n), c.esperado);
-  }
 }
 
 }  // namespace

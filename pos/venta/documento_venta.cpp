@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/texto/utf8.h"
 #include "platform/aleatorio.h"
-#include "pos/registros/utf8.h"
 
 namespace tarvo::pos {
 

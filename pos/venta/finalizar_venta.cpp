@@ -6,7 +6,9 @@
 #include <fmt/format.h>
 
 #include "core/app/app.h"
+#include "core/dinero/dinero.h"
 #include "core/texto/limites.h"
+#include "core/texto/utf8.h"
 #include "core/zona_horaria/ahora_empresa.h"
 #include "platform/aleatorio.h"
 #include "platform/registro.h"
@@ -15,8 +17,6 @@
 #include "pos/clientes/clientes.h"
 #include "pos/cola_nube.h"
 #include "pos/metodos_pago/metodo_credito.h"
-#include "pos/registros/dinero.h"
-#include "pos/registros/utf8.h"
 #include "pos/resolucion/insertar_detalle.h"
 #include "pos/resolucion/resolver_producto.h"
 #include "pos/servicios_pos.h"

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "core/texto/minusculas.h"
+#include "core/zona_horaria/reloj.h"
 #include "platform/texto.h"
 #include "printing/cola_app.h"
 #include "printing/dibujo/documento.h"
@@ -13,7 +14,6 @@
 #include "printing/dibujo/margenes.h"
 #include "printing/escpos/formatos.h"
 #include "printing/escpos/limpieza.h"
-#include "printing/paginas_prueba/reloj.h"
 
 namespace tarvo {
 

@@ -3,9 +3,9 @@
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
 #include "core/zona_horaria/marcas_tiempo.h"
+#include "core/zona_horaria/reloj.h"
 #include "platform/registro.h"
 #include "printing/comandas/comanda.h"
-#include "printing/paginas_prueba/reloj.h"
 
 namespace tarvo {
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/texto/minusculas.h"
+#include "core/zona_horaria/reloj.h"
 #include "core/zona_horaria/zona_empresa.h"
 #include "printing/cola_app.h"
 #include "printing/comandas/apertura.h"
@@ -10,7 +11,6 @@
 #include "printing/escpos/comandos.h"
 #include "printing/escpos/imprimir_raw.h"
 #include "printing/escpos/qr.h"
-#include "printing/paginas_prueba/reloj.h"
 
 namespace tarvo {
 

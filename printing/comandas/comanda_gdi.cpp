@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "core/texto/minusculas.h"
+#include "core/zona_horaria/reloj.h"
 #include "platform/texto.h"
 #include "printing/cola_app.h"
 #include "printing/comandas/comanda.h"
 #include "printing/dibujo/documento.h"
-#include "printing/paginas_prueba/reloj.h"
 
 namespace tarvo {
 

@@ -1,6 +1,6 @@
 #include "printing/comandas/item_coordinacion.h"
 
-#include "pos/registros/lector_json.h"
+#include "platform/puente/lector_json.h"
 
 namespace tarvo {
 
@@ -11,14 +11,14 @@ void to_json(nlohmann::json& j, const ItemCoordinacion& c) {
 }
 
 void from_json(const nlohmann::json& j, ItemCoordinacion& c) {
-  if (!j.is_object()) throw pos::DatoInvalido("la línea de coordinación debe ser un objeto JSON");
+  if (!j.is_object()) throw puente::DatoInvalido("la línea de coordinación debe ser un objeto JSON");
   ItemCoordinacion r;
-  pos::LectorJson l(j);
+  puente::LectorJson l(j);
   l.texto("AreaEtiqueta", r.AreaEtiqueta);
-  if (l.error()) throw pos::DatoInvalido("línea de coordinación: " + l.error()->mensaje);
+  if (l.error()) throw puente::DatoInvalido("línea de coordinación: " + l.error()->mensaje);
   if (auto it = j.find("Item"); it != j.end() && !it->is_null()) {
     auto item = pos::leerItemCarrito(*it);
-    if (!item) throw pos::DatoInvalido("línea de coordinación: Item: " + item.error().mensaje);
+    if (!item) throw puente::DatoInvalido("línea de coordinación: Item: " + item.error().mensaje);
     r.Item = std::move(*item);
   }
   c = std::move(r);

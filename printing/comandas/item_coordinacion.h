@@ -20,7 +20,7 @@ struct ItemCoordinacion {
 // Keys as the field names: {"Item": <the line's own form>, "AreaEtiqueta"}.
 void to_json(nlohmann::json& j, const ItemCoordinacion& c);
 // Missing or null members are empty; a member of the wrong type throws
-// pos::DatoInvalido naming it.
+// puente::DatoInvalido naming it.
 void from_json(const nlohmann::json& j, ItemCoordinacion& c);
 
 }  // namespace tarvo

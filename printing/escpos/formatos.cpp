@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "pos/registros/dinero.h"
+#include "core/dinero/dinero.h"
 
 namespace tarvo {
 
@@ -50,6 +50,6 @@ std::string formatCant(double cantidad) {
   return s;
 }
 
-std::string formatBs(double usd, double tasa) { return formatNum(pos::aBolivares(usd, tasa)); }
+std::string formatBs(double usd, double tasa) { return formatNum(aBolivares(usd, tasa)); }
 
 }  // namespace tarvo

@@ -11,7 +11,7 @@ namespace tarvo {
 std::string formatNum(double monto);
 
 // A dollar amount's bolívars as every ticket prints them: the page's one
-// rounding (pos::aBolivares), then formatNum: (0.125, 37) → "4,63".
+// rounding (aBolivares), then formatNum: (0.125, 37) → "4,63".
 std::string formatBs(double usd, double tasa);
 
 // A quantity: the nearest integer when within 0.0001 of it, else three

@@ -1,6 +1,6 @@
 #include "printing/estaciones/estacion_impresion.h"
 
-#include "pos/registros/lector_json.h"
+#include "platform/puente/lector_json.h"
 
 namespace tarvo {
 
@@ -27,7 +27,7 @@ void to_json(nlohmann::json& j, const EstacionImpresion& e) { escribir(j, e); }
 void to_json(nlohmann::ordered_json& j, const EstacionImpresion& e) { escribir(j, e); }
 
 void from_json(const nlohmann::json& j, EstacionImpresion& e) {
-  if (!j.is_object()) throw pos::DatoInvalido("la estación debe ser un objeto JSON");
+  if (!j.is_object()) throw puente::DatoInvalido("la estación debe ser un objeto JSON");
   EstacionImpresion r;
   // What the page leaves out is empty, not the reading defaults: the save
   // applies its own.
@@ -36,7 +36,7 @@ void from_json(const nlohmann::json& j, EstacionImpresion& e) {
   r.TamanoFuente = 0;
   r.Copias = 0;
   r.Activa = false;
-  pos::LectorJson l(j);
+  puente::LectorJson l(j);
   l.texto("id", r.ID);
   l.texto("nombre", r.Nombre);
   l.texto("impresora", r.Impresora);
@@ -47,7 +47,7 @@ void from_json(const nlohmann::json& j, EstacionImpresion& e) {
   l.logico("es_principal", r.EsPrincipal);
   l.logico("activa", r.Activa);
   l.textos("categorias_ids", r.CategoriasIDs);
-  if (l.error()) throw pos::DatoInvalido("estación: " + l.error()->mensaje);
+  if (l.error()) throw puente::DatoInvalido("estación: " + l.error()->mensaje);
   e = std::move(r);
 }
 

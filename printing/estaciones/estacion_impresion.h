@@ -33,7 +33,7 @@ constexpr int64_t kCopiasEstacion = 1;
 void to_json(nlohmann::json& j, const EstacionImpresion& e);
 void to_json(nlohmann::ordered_json& j, const EstacionImpresion& e);
 // The page's record: missing members are empty (0, false); anything but an
-// object, or a member of the wrong type, throws pos::DatoInvalido naming it.
+// object, or a member of the wrong type, throws puente::DatoInvalido naming it.
 void from_json(const nlohmann::json& j, EstacionImpresion& e);
 
 }  // namespace tarvo

@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include "core/texto/minusculas.h"
+#include "core/zona_horaria/reloj.h"
 #include "platform/texto.h"
 #include "printing/cola_app.h"
 #include "printing/dibujo/documento.h"
-#include "printing/paginas_prueba/reloj.h"
 
 namespace tarvo {
 

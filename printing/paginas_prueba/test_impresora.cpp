@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "core/zona_horaria/reloj.h"
 #include "platform/registro.h"
 #include "printing/cola_app.h"
 #include "printing/configuracion/printer_config.h"
@@ -9,7 +10,6 @@
 #include "printing/escpos/comandos.h"
 #include "printing/escpos/imprimir_raw.h"
 #include "printing/paginas_prueba/pagina_prueba_gdi.h"
-#include "printing/paginas_prueba/reloj.h"
 
 namespace tarvo {
 

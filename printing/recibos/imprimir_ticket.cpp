@@ -4,12 +4,12 @@
 
 #include "core/app/app.h"
 #include "core/zona_horaria/ahora_empresa.h"
+#include "core/zona_horaria/reloj.h"
 #include "platform/texto.h"
 #include "pos/historial/historial.h"
 #include "pos/pagos/pagos_pedido.h"
 #include "printing/cola_app.h"
 #include "printing/escpos/imprimir_raw.h"
-#include "printing/paginas_prueba/reloj.h"
 #include "printing/recibos/copias_recibo.h"
 #include "printing/recibos/pagina_ticket_gdi.h"
 #include "printing/recibos/ticket_escpos.h"

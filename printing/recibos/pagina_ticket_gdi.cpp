@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
+#include "core/zona_horaria/reloj.h"
 #include "platform/texto.h"
 #include "printing/cola_app.h"
 #include "printing/dibujo/documento.h"
 #include "printing/dibujo/lineas_centradas.h"
 #include "printing/escpos/formatos.h"
 #include "printing/escpos/limpieza.h"
-#include "printing/paginas_prueba/reloj.h"
 #include "printing/recibos/moneda_ticket.h"
 
 namespace tarvo {

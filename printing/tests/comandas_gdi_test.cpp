@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/app/app.h"
+#include "core/zona_horaria/reloj.h"
 #include "platform/impresion/dispositivo_captura.h"
 #include "printing/cola_app.h"
 #include "printing/comandas/comanda.h"
 #include "printing/comandas/comanda_gdi.h"
-#include "printing/paginas_prueba/reloj.h"
 #include "printing/tests/comandas_entorno.h"
 #include "printing/tests/dibujo_entorno.h"
 

@@ -150,8 +150,8 @@ TEST(ComandaRegistros, CoordinacionYEstacionEnJson) {
   EXPECT_EQ(j["Item"]["nombre"], "Mojito");
   EXPECT_EQ(j.get<ItemCoordinacion>(), c);
   EXPECT_EQ(json::parse(R"({"Item":null})").get<ItemCoordinacion>(), ItemCoordinacion{});
-  EXPECT_THROW(json::parse(R"({"Item":{"cantidad":"dos"}})").get<ItemCoordinacion>(), pos::DatoInvalido);
-  EXPECT_THROW(json::parse(R"([1])").get<ItemCoordinacion>(), pos::DatoInvalido);
+  EXPECT_THROW(json::parse(R"({"Item":{"cantidad":"dos"}})").get<ItemCoordinacion>(), puente::DatoInvalido);
+  EXPECT_THROW(json::parse(R"([1])").get<ItemCoordinacion>(), puente::DatoInvalido);
 
   EstacionImpresion e;
   e.ID = "est_cocina";

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/app/app.h"
+#include "core/zona_horaria/reloj.h"
 #include "platform/impresion/dispositivo_captura.h"
 #include "printing/cola_app.h"
-#include "printing/paginas_prueba/reloj.h"
 #include "printing/recibos/pagina_ticket_gdi.h"
 #include "printing/tests/dibujo_entorno.h"
 #include "printing/tests/recibos_entorno.h"

@@ -13,9 +13,9 @@
 #include "core/nube/destino.h"
 #include "core/nube/peticion.h"
 #include "core/nube/sesion.h"
+#include "platform/puente/escritura_json.h"
 #include "platform/registro.h"
 #include "platform/texto.h"
-#include "pos/registros/escritura_json.h"
 #include "sync/cierres/marca_caja.h"
 
 namespace tarvo::cierres {
@@ -175,7 +175,7 @@ Resultado<void> enviarCuadreRPC(App& app, http::Cliente& cliente, const std::str
   const std::string sede = nube::comoTexto(sedeJson);
 
   const nube::DestinoNube d{url, clave};
-  const std::string cuerpo = pos::escribirJson(doc);
+  const std::string cuerpo = puente::escribirJson(doc);
   auto insertado = nube::enviarRenovando(
       cliente,
       [&](const std::string& t) {
@@ -238,7 +238,7 @@ Resultado<void> enviarCuadreRPC(App& app, http::Cliente& cliente, const std::str
     }
     if (publicar && !filas.empty()) {
       auto r = cliente.post(url + "/rest/v1/cierres_transacciones", nube::cabecerasNube(d, token, true),
-                            pos::escribirJson(filas));
+                            puente::escribirJson(filas));
       if (!r) return fallo(r.error());
       if (r->estado > 299)
         return fallo("cierre insertado pero fallo insert de transacciones: " + r->cuerpo, TipoError::Servidor);
@@ -247,7 +247,7 @@ Resultado<void> enviarCuadreRPC(App& app, http::Cliente& cliente, const std::str
 
   if (sedeJson.is_string() && !sede.empty())
     (void)cliente.post(url + "/rest/v1/rpc/vincular_ventas_cierre", nube::cabecerasNube(d, token, true),
-                       pos::escribirJson(Json{{"p_cierre_id", cierreId}, {"p_sede_id", sede}, {"p_fecha_cierre", fecha}}));
+                       puente::escribirJson(Json{{"p_cierre_id", cierreId}, {"p_sede_id", sede}, {"p_fecha_cierre", fecha}}));
   return {};
 }
 

@@ -9,12 +9,12 @@
 
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
-#include "core/nube/destino.h"
 #include "core/nube/campos.h"
+#include "core/nube/destino.h"
 #include "core/nube/empresa.h"
 #include "core/nube/peticion.h"
 #include "platform/http/cliente.h"
-#include "pos/registros/escritura_json.h"
+#include "platform/puente/escritura_json.h"
 #include "sync/cierres/marca_caja.h"
 #include "sync/cierres/sentencias_cierres.h"
 
@@ -138,7 +138,7 @@ Resultado<int> sincronizarCierresNubeSede(App& app, const std::string& sede, con
     Json propio = c;
     if (auto t = propio.find("turno"); t != propio.end() && t->is_string()) *t = sinMarcaPropia(app, t->get<std::string>());
     const Importado i = importar(propio, it == lineas.end() ? nullptr : &it->second);
-    const std::string payload = pos::escribirJson(i.payload);
+    const std::string payload = puente::escribirJson(i.payload);
     std::string guardado;
     auto leido = db->consultarFila(kLeerCierreGuardado, {id}, [&](const bd::Fila& f) { guardado = f.texto(0); });
     if (!leido || !*leido) {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "core/dinero/dinero.h"
 #include "platform/texto.h"
 #include "pos/metodos_pago/metodo_credito.h"
-#include "pos/registros/dinero.h"
 
 namespace tarvo::salida {
 
@@ -96,7 +96,7 @@ Doc pagosRehechos(const PedidoLocal& p, const std::vector<PagoLocal>& locales, d
     if (adeudado >= t - kToleranciaCreditoTotal) {
       r.push_back(pagoSintetico(uuid(), "Crédito", t));
     } else if (adeudado > kMinimoAdeudado) {
-      const double efectivo = std::max(0.0, pos::round2(t - adeudado));
+      const double efectivo = std::max(0.0, round2(t - adeudado));
       if (efectivo > 0) r.push_back(pagoSintetico(uuid(), "EFECTIVO", efectivo));
       r.push_back(pagoSintetico(uuid(), "Crédito", adeudado));
     } else {
@@ -130,7 +130,7 @@ nlohmann::ordered_json documentoRehecho(const PedidoLocal& p, const std::vector<
       if (pos::esMetodoCredito(g["tipo_pago"].get<std::string>())) credito += g["monto"].get<double>();
   const double monto = std::max(adeudado, credito);
   if (monto >= kMinimoAdeudado)
-    doc["credito"] = Doc{{"monto_adeudado", pos::round2(monto)}, {"nombre_cliente", doc["factura"]["cliente_nombre"]}};
+    doc["credito"] = Doc{{"monto_adeudado", round2(monto)}, {"nombre_cliente", doc["factura"]["cliente_nombre"]}};
   return doc;
 }
 

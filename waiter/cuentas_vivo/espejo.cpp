@@ -7,8 +7,8 @@
 #include "core/nube/empresa.h"
 #include "core/zona_horaria/ahora_empresa.h"
 #include "platform/http/cliente.h"
+#include "platform/puente/escritura_json.h"
 #include "platform/registro.h"
-#include "pos/registros/escritura_json.h"
 #include "sync/salida/cola.h"
 #include "sync/salida/en_serie.h"
 #include "waiter/cuentas_vivo/acceso_vivo.h"
@@ -97,7 +97,7 @@ void enviarCopia(App& app, const std::string& pedidoId, const salida::Entidad& c
   if (!destino.configurado()) return;
 
   const auto fila = filaCuentaVivo(leida->cuenta);
-  const std::string cuerpo = pos::escribirJson(fila);
+  const std::string cuerpo = puente::escribirJson(fila);
   std::string token = leida->token;
   http::Cliente cliente(10s);
   auto r = nube::enviarRenovando(
@@ -114,7 +114,7 @@ void enviarCopia(App& app, const std::string& pedidoId, const salida::Entidad& c
   if (fila.value("pago_repartidor", 0.0) > 0) {
     (void)cliente.enviar(http::Peticion{"POST", destino.url + "/rest/v1/delivery_asignaciones_preventivas",
                                         nube::cabecerasNube(destino, token, true, kPreferUpsert),
-                                        pos::escribirJson(asignacionDelivery(fila))});
+                                        puente::escribirJson(asignacionDelivery(fila))});
   }
 }
 

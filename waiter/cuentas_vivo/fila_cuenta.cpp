@@ -4,9 +4,9 @@
 #include <array>
 #include <charconv>
 
+#include "core/dinero/dinero.h"
 #include "core/texto/minusculas.h"
 #include "platform/texto.h"
-#include "pos/registros/dinero.h"
 
 namespace tarvo::waiter {
 
@@ -109,7 +109,7 @@ JsonFila filaCuentaVivo(const CuentaVivo& c) {
     d["precio_unitario"] = l.precio_unitario;
     d["descuento"] = l.descuento;
     d["total"] = total;
-    d["total_bs"] = pos::round2(c.tasa * total);
+    d["total_bs"] = round2(c.tasa * total);
     d["tasa_efectiva"] = c.tasa;
     d["comentario"] = l.comentario;
     d["mesero_nombre"] = p.mesero_nombre;

@@ -8,7 +8,7 @@
 #include "core/base_datos/pool.h"
 #include "core/nube/empresa.h"
 #include "platform/http/cliente.h"
-#include "pos/registros/escritura_json.h"
+#include "platform/puente/escritura_json.h"
 #include "pos/servicios_pos.h"
 #include "sync/salida/cola.h"
 #include "sync/salida/en_serie.h"
@@ -39,7 +39,7 @@ int retirarFila(http::Cliente& cliente, const nube::DestinoNube& d, const std::s
                    {"estado_delivery", f.value("estado_delivery", JsonRetiro())},
                    {"pago_repartidor", f.value("pago_repartidor", JsonRetiro())}};
     (void)cliente.enviar(http::Peticion{"PATCH", base + "ventas_facturas?id_pos=eq." + idConsulta,
-                                        nube::cabecerasNube(d, token, true), pos::escribirJson(cuerpo), true});
+                                        nube::cabecerasNube(d, token, true), puente::escribirJson(cuerpo), true});
   }();
   auto r = cliente.enviar(http::Peticion{"DELETE", base + "pos_cuentas_abiertas?id=eq." + idConsulta,
                                          nube::cabecerasNube(d, token, false, "return=minimal"), {}, true});

@@ -8,14 +8,14 @@
 #include "core/app/punto_caida.h"
 #include "core/base_datos/pool.h"
 #include "core/configuracion/config_local.h"
+#include "core/dinero/dinero.h"
 #include "core/texto/limites.h"
+#include "core/texto/utf8.h"
 #include "core/zona_horaria/ahora_empresa.h"
 #include "platform/aleatorio.h"
 #include "platform/registro.h"
 #include "platform/texto.h"
 #include "pos/metodos_pago/metodo_credito.h"
-#include "pos/registros/dinero.h"
-#include "pos/registros/utf8.h"
 #include "pos/servicios_pos.h"
 #include "pos/venta/sentencias_venta.h"
 #include "sync/salida/trabajador.h"
@@ -76,7 +76,6 @@ ValoresAlerta valoresDeAlerta(const ComandaRemota& c) {
 }
 
 LiquidacionMesa liquidacionDeCuenta(const CuentaEncontrada& cuenta, const ValoresAlerta& v) {
-  using pos::round2;
   const double saldo = std::max(0.0, round2(cuenta.total - std::max(0.0, cuenta.total_pagado - cuenta.propina)));
   LiquidacionMesa l;
   l.cobrado = v.monto > 0 ? v.monto : saldo + v.propina;
@@ -107,7 +106,7 @@ Resultado<LiquidacionMesa> liquidarEnMesa(bd::Enlace& db, App& app, const Comand
   if (l.pagadaEnMesa()) {
     if (auto r = db.ejecutar(kCerrarCuentaPagada, {ahora, cuenta.id}); !r) return fallo(r.error());
     if (v.credito && l.saldo >= kCentavoDeuda)
-      if (auto r = db.ejecutar(kDeudaEnMesa, {nuevoUUID(), cuenta.id, sede, pos::cortarUtf8(cuenta.id, 8),
+      if (auto r = db.ejecutar(kDeudaEnMesa, {nuevoUUID(), cuenta.id, sede, cortarUtf8(cuenta.id, 8),
                                               c.cliente_nombre, l.saldo, cuenta.total, ahora});
           !r)
         return fallo(r.error());

@@ -14,7 +14,7 @@
 
 #include "platform/resultado.h"
 
-namespace tarvo::pos {
+namespace tarvo::puente {
 
 using Json = nlohmann::json;
 
@@ -74,4 +74,4 @@ Resultado<std::vector<T>> leerLista(const Json& j, const char* elemento, F leer)
   return r;
 }
 
-}  // namespace tarvo::pos
+}  // namespace tarvo::puente

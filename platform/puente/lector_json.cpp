@@ -1,10 +1,10 @@
-#include "pos/registros/lector_json.h"
+#include "platform/puente/lector_json.h"
 
 #include <cmath>
 
 #include <fmt/format.h>
 
-namespace tarvo::pos {
+namespace tarvo::puente {
 
 LectorJson::LectorJson(const Json& j) {
   if (j.is_object()) j_ = &j;
@@ -92,4 +92,4 @@ void LectorJson::numerosPorClave(const char* clave, std::map<std::string, double
   destino = std::move(r);
 }
 
-}  // namespace tarvo::pos
+}  // namespace tarvo::puente

@@ -1,9 +1,9 @@
-#include "pos/registros/escritura_json.h"
+#include "platform/puente/escritura_json.h"
 
 #include <cmath>
 #include <cstdint>
 
-namespace tarvo::pos {
+namespace tarvo::puente {
 
 namespace {
 
@@ -33,4 +33,4 @@ std::string escribir(J j) {
 std::string escribirJson(const nlohmann::json& j) { return escribir(j); }
 std::string escribirJson(const nlohmann::ordered_json& j) { return escribir(j); }
 
-}  // namespace tarvo::pos
+}  // namespace tarvo::puente

@@ -1,7 +1,7 @@
 #pragma once
 #include <cmath>
 
-namespace tarvo::pos {
+namespace tarvo {
 
 // Cents, halves away from zero (0.125 -> 0.13, -0.125 -> -0.13), as the
 // back end rounds wherever an amount decides something.
@@ -20,4 +20,4 @@ inline double aBolivares(double usd, double tasa) {
   return (negativo ? -1.0 : 1.0) * static_cast<double>(centimos) / 100.0;
 }
 
-}  // namespace tarvo::pos
+}  // namespace tarvo

@@ -1,4 +1,4 @@
-#include "printing/paginas_prueba/reloj.h"
+#include "core/zona_horaria/reloj.h"
 
 #include <fmt/format.h>
 

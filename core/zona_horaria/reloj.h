@@ -1,6 +1,6 @@
 #pragma once
-// The clocks the drawn pages print. AM and PM are written here, not by
-// strftime, whose %p follows the locale.
+// The clocks tickets, kitchen orders, reports and test pages print. AM and
+// PM are written here, not by strftime, whose %p follows the locale.
 #include <date/tz.h>
 
 #include <ctime>
