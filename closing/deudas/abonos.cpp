@@ -30,7 +30,7 @@
 #include "printing/configuracion/printer_config.h"
 #include "printing/escpos/imprimir_raw.h"
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 
 namespace {
 
@@ -313,4 +313,4 @@ Resultado<void> MarcarCuentaPagada(App& app, const std::string& id) {
   return {};
 }
 
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

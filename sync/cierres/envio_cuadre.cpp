@@ -17,7 +17,7 @@
 #include "pos/registros/escritura_json.h"
 #include "sync/cierres/marca_caja.h"
 
-namespace tarvo::cierres {
+namespace tarvo::sync::cierres {
 
 namespace {
 
@@ -259,4 +259,4 @@ Resultado<void> enviarCuadreRPC(App& app, http::Cliente& cliente, const std::str
   return {};
 }
 
-}  // namespace tarvo::cierres
+}  // namespace tarvo::sync::cierres

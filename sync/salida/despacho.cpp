@@ -11,7 +11,7 @@
 #include "sync/salida/rest.h"
 #include "sync/salida/venta.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 namespace {
 
@@ -134,4 +134,4 @@ Resultado<void> enviarFila(App& app, const OutboxItem& fila, http::Cliente& clie
   return fallo(clasificarFallo(std::move(e)));
 }
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

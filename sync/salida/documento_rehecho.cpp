@@ -8,7 +8,7 @@
 #include "pos/metodos_pago/metodo_credito.h"
 #include "pos/registros/dinero.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 namespace {
 
@@ -134,4 +134,4 @@ nlohmann::ordered_json documentoRehecho(const PedidoLocal& p, const std::vector<
   return doc;
 }
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

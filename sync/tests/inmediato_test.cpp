@@ -6,7 +6,7 @@
 #include "sync/salida/inmediato.h"
 #include "sync/tests/salida_entorno.h"
 
-namespace tarvo {
+namespace tarvo::sync {
 namespace {
 
 using namespace std::chrono_literals;
@@ -186,4 +186,4 @@ TEST_F(Inmediato, LaCopiaMasNuevaDeUnaCuentaSeLlevaLasAnteriores) {
 }
 
 }  // namespace
-}  // namespace tarvo
+}  // namespace tarvo::sync

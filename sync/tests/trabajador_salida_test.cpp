@@ -8,7 +8,7 @@
 #include "sync/salida/cola.h"
 #include "sync/tests/salida_entorno.h"
 
-namespace tarvo {
+namespace tarvo::sync {
 namespace {
 
 using namespace std::chrono_literals;
@@ -377,4 +377,4 @@ TEST(DespachoTest, LaPrimeraReglaQueCoincideElige) {
 }
 
 }  // namespace
-}  // namespace tarvo
+}  // namespace tarvo::sync

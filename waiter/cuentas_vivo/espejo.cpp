@@ -86,10 +86,10 @@ std::optional<CuentaLeida> leerCuentaVivo(App& app, const std::string& pedidoId)
 void sincronizarCuentaAbiertaEnVivo(App& app, const std::string& pedidoId) {
   if (pedidoId.empty()) return;
   // What was queued before the account is read is no newer than what goes.
-  const salida::Entidad cuenta{"pos_cuentas_abiertas", pedidoId};
+  const sync::salida::Entidad cuenta{"pos_cuentas_abiertas", pedidoId};
   int64_t anteriores = 0;
   if (auto db = app.db())
-    if (auto u = salida::ultimaFilaDe(*db, cuenta)) anteriores = *u;
+    if (auto u = sync::salida::ultimaFilaDe(*db, cuenta)) anteriores = *u;
   auto leida = leerCuentaVivo(app, pedidoId);
   if (!leida) return;
   const auto destino = nube::destinoDe(app);
@@ -107,7 +107,7 @@ void sincronizarCuentaAbiertaEnVivo(App& app, const std::string& pedidoId) {
       },
       token, nube::Renueva::En401y403, renovarVivo(app));
   if (r && r->exito()) {
-    if (auto db = app.db()) salida::superarHasta(*db, cuenta, anteriores);
+    if (auto db = app.db()) sync::salida::superarHasta(*db, cuenta, anteriores);
   }
 
   if (fila.value("pago_repartidor", 0.0) > 0) {

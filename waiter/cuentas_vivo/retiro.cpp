@@ -72,10 +72,10 @@ void eliminarCuentaAbiertaEnVivo(App& app, const std::string& pedidoId, const st
   if (token.empty()) token = !sesion.empty() ? sesion : destino.clave;
 
   // The removal supersedes every copy and removal queued before it.
-  const salida::Entidad cuenta{"pos_cuentas_abiertas", pedidoId};
+  const sync::salida::Entidad cuenta{"pos_cuentas_abiertas", pedidoId};
   int64_t anteriores = 0;
   if (auto db = app.db())
-    if (auto u = salida::ultimaFilaDe(*db, cuenta)) anteriores = *u;
+    if (auto u = sync::salida::ultimaFilaDe(*db, cuenta)) anteriores = *u;
   const std::string id = escaparValor(pedidoId);
   int estado = retirarFila(cliente, destino, token, id);
   if (nube::debeRenovar(nube::Renueva::En401y403, estado)) {
@@ -85,7 +85,7 @@ void eliminarCuentaAbiertaEnVivo(App& app, const std::string& pedidoId, const st
     }
   }
   auto db = app.db();
-  if (db && estado >= 200 && estado <= 299) salida::superarHasta(*db, cuenta, anteriores);
+  if (db && estado >= 200 && estado <= 299) sync::salida::superarHasta(*db, cuenta, anteriores);
 
   std::string mesa, eventual;
   if (db)
