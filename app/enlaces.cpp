@@ -11,14 +11,14 @@ namespace tarvo {
 
 void enlazarSubsistemas(App& app) {
   // A full inward pull mirrors the branch's pending cloud debts.
-  serviciosBajada(app).sincronizarDeudasNubeSede = &deudas::sincronizarDeudasNubeSede;
+  sync::bajada::serviciosBajada(app).sincronizarDeudasNubeSede = &closing::deudas::sincronizarDeudasNubeSede;
   // The closing history's refresh imports the branch's closings.
-  serviciosClosing(app).sincronizarCierresNubeSede = &cierres::sincronizarCierresNubeSede;
+  closing::serviciosClosing(app).sincronizarCierresNubeSede = &sync::cierres::sincronizarCierresNubeSede;
   // The outbox sends the debt payments still pending (rule 2).
-  salida::emisoresSalida(app).abonoCredito = [](App&, const salida::OutboxItem& f, const nlohmann::json&,
-                                                http::Cliente& c, const std::string& url, const std::string& clave,
-                                                std::string& token) {
-    return deudas::enviarAbonoCreditoNube(c, url, clave, token, f.Payload);
+  sync::salida::emisoresSalida(app).abonoCredito = [](App&, const sync::salida::OutboxItem& f, const nlohmann::json&,
+                                                      http::Cliente& c, const std::string& url,
+                                                      const std::string& clave, std::string& token) {
+    return closing::deudas::enviarAbonoCreditoNube(c, url, clave, token, f.Payload);
   };
 }
 

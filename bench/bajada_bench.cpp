@@ -46,7 +46,7 @@ struct Caja : tarvo::bench::Caja {
   tarvo::Resultado<std::string> tirar() {
     tarvo::http::Cliente cliente(seconds(8));
     std::string token = nube().token;
-    return tarvo::sincronizarConToken(app, cliente, kEmpresa, kSede, token, true);
+    return tarvo::sync::bajada::sincronizarConToken(app, cliente, kEmpresa, kSede, token, true);
   }
 };
 
@@ -135,16 +135,16 @@ void BM_BajadaLecturas(benchmark::State& state) {
   std::string token = nube().token;
   tarvo::nube::LecturaNube acceso{nube().nube.clave(), {}};
   for (auto _ : state) {
-    auto l = tarvo::bajada::leerBajada(cliente, token, acceso, {nube().nube.url(), kEmpresa, kSede, ""});
+    auto l = tarvo::sync::bajada::leerBajada(cliente, token, acceso, {nube().nube.url(), kEmpresa, kSede, ""});
     if (!l || !l->productos || l->productos->size() != kProductos) return state.SkipWithError("lectura incompleta");
     benchmark::DoNotOptimize(l->productos->data());
   }
 }
 
 void BM_BajadaPines(benchmark::State& state) {
-  std::vector<tarvo::bajada::PerfilNube> perfiles;
+  std::vector<tarvo::sync::bajada::PerfilNube> perfiles;
   for (int i = 0; i < kPerfiles; ++i) perfiles.push_back({id("pf", i), "", std::to_string(1000 + i), "CAJERO", {}});
-  for (auto _ : state) benchmark::DoNotOptimize(tarvo::bajada::calcularPines(perfiles).data());
+  for (auto _ : state) benchmark::DoNotOptimize(tarvo::sync::bajada::calcularPines(perfiles).data());
 }
 
 // From BEGIN to COMMIT, into an empty till, with everything already read.
@@ -152,16 +152,17 @@ void BM_BajadaTransaccion(benchmark::State& state) {
   if (!nube().lista) return tarvo::bench::saltar(state, "no se pudo preparar la nube local");
   tarvo::http::Cliente cliente(seconds(8));
   std::string token = nube().token;
-  auto l = tarvo::bajada::leerBajada(cliente, token, {nube().nube.clave(), {}}, {nube().nube.url(), kEmpresa, kSede, ""});
+  auto l = tarvo::sync::bajada::leerBajada(cliente, token, {nube().nube.clave(), {}},
+                                           {nube().nube.url(), kEmpresa, kSede, ""});
   if (!l) return tarvo::bench::saltar(state, "lectura fallida");
-  auto pines = tarvo::bajada::calcularPines(*l->perfiles);
+  auto pines = tarvo::sync::bajada::calcularPines(*l->perfiles);
   for (auto _ : state) {
     state.PauseTiming();
     auto caja = std::make_unique<Caja>();
     state.ResumeTiming();
     auto tx = caja->app.db()->transaccion();
     if (!tx) return state.SkipWithError(tx.error().mensaje.c_str());
-    auto c = tarvo::bajada::escribirBajada(*tx, *l, pines, kEmpresa, kSede, kSede, true);
+    auto c = tarvo::sync::bajada::escribirBajada(*tx, *l, pines, kEmpresa, kSede, kSede, true);
     if (!tx->confirmar() || c.productos != kProductos) return state.SkipWithError("escritura fallida");
     state.PauseTiming();
     caja.reset();
@@ -199,7 +200,7 @@ void BM_DecodificarProductos(benchmark::State& state) {
                        {{"apikey", nube().nube.clave()}, {"Authorization", "Bearer " + nube().token}});
   if (!r) return tarvo::bench::saltar(state, "lectura fallida");
   for (auto _ : state) {
-    auto p = tarvo::bajada::decodificarProductos(r->cuerpo);
+    auto p = tarvo::sync::bajada::decodificarProductos(r->cuerpo);
     if (!p || p->size() != kProductos) return state.SkipWithError("no se decodificó");
     benchmark::DoNotOptimize(p->data());
   }

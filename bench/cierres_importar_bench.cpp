@@ -77,7 +77,7 @@ struct Entorno : tarvo::bench::EntornoNube {
 
     // One import to learn its requests; every round starts without its rows.
     nube.limpiarSolicitudes();
-    auto r = tarvo::cierres::sincronizarCierresNubeSede(app, "S1", token);
+    auto r = tarvo::sync::cierres::sincronizarCierresNubeSede(app, "S1", token);
     if (!r || *r != kCierres) return false;
     for (const auto& s : nube.solicitudes())
       if (s.metodo == "GET") urls.push_back(nube.url() + s.ruta + "?" + s.consulta);
@@ -91,7 +91,7 @@ void BM_ImportarCierres50(benchmark::State& state) {
   Entorno e;
   if (!e.preparar()) return tarvo::bench::saltar(state, "no se pudo preparar la caja");
   for (auto _ : state) {
-    auto r = tarvo::cierres::sincronizarCierresNubeSede(e.app, "S1", e.token);
+    auto r = tarvo::sync::cierres::sincronizarCierresNubeSede(e.app, "S1", e.token);
     if (!r || *r != kCierres) return state.SkipWithError("la importación no trajo 50 cierres");
     state.PauseTiming();
     const bool ok = e.borrar();
@@ -106,8 +106,8 @@ void BM_ImportarCierres50Crudo(benchmark::State& state) {
   if (!e.preparar()) return tarvo::bench::saltar(state, "no se pudo preparar la caja");
   tarvo::bench::Crudo k;
   if (!k.abrir(e.ruta)) return tarvo::bench::saltar(state, "no se pudo abrir la base");
-  auto* leer = k.preparar(tarvo::cierres::kLeerCierreGuardado);
-  auto* insertar = k.preparar(tarvo::cierres::kInsertarCierreImportado);
+  auto* leer = k.preparar(tarvo::sync::cierres::kLeerCierreGuardado);
+  auto* insertar = k.preparar(tarvo::sync::cierres::kInsertarCierreImportado);
   if (!leer || !insertar) return tarvo::bench::saltar(state, sqlite3_errmsg(k.c));
   for (auto _ : state) {
     std::string r1, r2;

@@ -26,7 +26,8 @@ using namespace tarvo::bench;
 struct CajaConectada : Caja {
   CajaConectada() {
     lista = lista && tarvo::SetMasterKey(app, nube().token).has_value();
-    auto r = lista ? tarvo::SincronizarDesdeNubeCompleto(app) : tarvo::Resultado<std::string>(std::string());
+    auto r =
+        lista ? tarvo::sync::bajada::SincronizarDesdeNubeCompleto(app) : tarvo::Resultado<std::string>(std::string());
     lista = r && r->starts_with("50000 productos");
   }
 };
@@ -41,7 +42,8 @@ void ciclo(benchmark::State& state, bool completa, const char* comienzo) {
   if (!nube().lista) return tarvo::bench::saltar(state, "no se pudo preparar la nube local");
   if (!caja().lista) return tarvo::bench::saltar(state, "la primera bajada falló");
   for (auto _ : state) {
-    auto r = completa ? tarvo::SincronizarDesdeNubeCompleto(caja().app) : tarvo::SincronizarDesdeNube(caja().app);
+    auto r = completa ? tarvo::sync::bajada::SincronizarDesdeNubeCompleto(caja().app)
+                      : tarvo::sync::bajada::SincronizarDesdeNube(caja().app);
     if (!r || !r->starts_with(comienzo)) return state.SkipWithError(r ? r->c_str() : r.error().mensaje.c_str());
   }
 }

@@ -31,7 +31,7 @@
 
 namespace {
 
-namespace deudas = tarvo::deudas;
+namespace deudas = tarvo::closing::deudas;
 using tarvo::bench::texto;
 using Json = nlohmann::json;
 

@@ -98,10 +98,10 @@ struct Sucursal {
 void BM_Reconciliacion2000(benchmark::State& state) {
   Sucursal s;
   if (!s.lista) return tarvo::bench::saltar(state, "no se pudo preparar la sucursal");
-  tarvo::salida::AjustesReconciliacion a;
+  tarvo::sync::salida::AjustesReconciliacion a;
   a.inmediato.rondas = 0;  // the flush's requests are not weighed here
   for (auto _ : state) {
-    auto r = tarvo::salida::reconciliarVentas(s.app, a);
+    auto r = tarvo::sync::salida::reconciliarVentas(s.app, a);
     benchmark::DoNotOptimize(r.aviso);
     state.PauseTiming();
     s.vaciarCola();

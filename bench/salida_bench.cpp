@@ -83,7 +83,7 @@ struct Cola {
       tarvo::bench::texto(s, 2, "abono_credito");
       tarvo::bench::texto(s, 3, "{}");
       tarvo::bench::texto(s, 4, "enviado");
-      tarvo::bench::texto(s, 5, tarvo::salida::textoUtc(kInicio - std::chrono::seconds(enviadas - i)));
+      tarvo::bench::texto(s, 5, tarvo::sync::salida::textoUtc(kInicio - std::chrono::seconds(enviadas - i)));
       tarvo::bench::paso(s);
     }
     sqlite3_exec(c.c, "COMMIT", nullptr, nullptr, nullptr);
@@ -102,7 +102,7 @@ struct Cola {
       tarvo::bench::texto(s, 1, idFila(siguiente));
       tarvo::bench::texto(s, 2, entidad);
       tarvo::bench::texto(s, 3, cuenta(siguiente % kLote));
-      tarvo::bench::texto(s, 4, tarvo::salida::textoUtc(kInicio + std::chrono::seconds(siguiente)));
+      tarvo::bench::texto(s, 4, tarvo::sync::salida::textoUtc(kInicio + std::chrono::seconds(siguiente)));
       tarvo::bench::paso(s);
     }
     sqlite3_exec(c.c, "COMMIT", nullptr, nullptr, nullptr);
@@ -117,8 +117,8 @@ struct Caja {
   tarvo::App app{nullptr, nullptr};
 };
 
-tarvo::salida::AjustesTrabajador ajustes() {
-  tarvo::salida::AjustesTrabajador a;
+tarvo::sync::salida::AjustesTrabajador ajustes() {
+  tarvo::sync::salida::AjustesTrabajador a;
   a.reloj = [] { return kInicio + std::chrono::hours(24 * 365); };
   return a;
 }
@@ -129,10 +129,10 @@ void rondaLocal(benchmark::State& state, long enviadas) {
   Cola cola(state.range(0), enviadas, "pos_cuentas_abiertas");
   if (!cola.lista()) return tarvo::bench::saltar(state, "no se pudo preparar la cola");
   Caja caja(cola);
-  tarvo::salida::emisoresSalida(caja.app).rest =
-      [](tarvo::App&, const tarvo::salida::OutboxItem&, const nlohmann::json&, tarvo::http::Cliente&,
+  tarvo::sync::salida::emisoresSalida(caja.app).rest =
+      [](tarvo::App&, const tarvo::sync::salida::OutboxItem&, const nlohmann::json&, tarvo::http::Cliente&,
          const std::string&, const std::string&, std::string&) -> tarvo::Resultado<void> { return {}; };
-  tarvo::salida::TrabajadorSalida t(caja.app, tarvo::nube::destinoNube("http://127.0.0.1:9", "clave"), ajustes());
+  tarvo::sync::salida::TrabajadorSalida t(caja.app, tarvo::nube::destinoNube("http://127.0.0.1:9", "clave"), ajustes());
   for (auto _ : state) {
     t.ronda(*cola.db);
     state.PauseTiming();
@@ -182,7 +182,7 @@ void BM_RondaSalidaNubeLocal(benchmark::State& state) {
   Cola cola(0, 0, "pos_cuentas_abiertas");
   if (!cola.lista()) return tarvo::bench::saltar(state, "no se pudo preparar la cola");
   Caja caja(cola);
-  tarvo::salida::TrabajadorSalida t(caja.app, tarvo::nube::destinoNube(nube.url(), nube.clave()), ajustes());
+  tarvo::sync::salida::TrabajadorSalida t(caja.app, tarvo::nube::destinoNube(nube.url(), nube.clave()), ajustes());
   for (auto _ : state) {
     state.PauseTiming();
     cola.agregar(kLote);

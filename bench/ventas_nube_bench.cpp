@@ -111,7 +111,7 @@ void BM_VentasNubeBajadaCompleta(benchmark::State& state) {
   tarvo::http::Cliente cliente(std::chrono::seconds(8));
   std::string token = nube().token;
   for (auto _ : state) {
-    auto r = tarvo::bajada::reflejarVentasNube(*app, cliente, token, kEmpresa, kSede, "");
+    auto r = tarvo::sync::bajada::reflejarVentasNube(*app, cliente, token, kEmpresa, kSede, "");
     if (!r.leidas || r.anuladas != kAnuladas || r.modificadas != kCambiadas)
       return state.SkipWithError("el paso no aplicó todas las ventas");
   }
@@ -125,14 +125,14 @@ void BM_RefVentasNubeCurlCApi(benchmark::State& state) {
   tarvo::pruebas::CarpetaTemporal dir;
   Crudo k;
   if (auto e = cuentas::copiarBase(dir / "tarvo_pos.db", k); !e.empty()) return tarvo::bench::saltar(state, e.c_str());
-  auto* anular = k.preparar(tarvo::bajada::kVentaNubeAnular);
-  auto* buscar = k.preparar(tarvo::bajada::kVentaNubeBuscar);
-  auto* actualizar = k.preparar(tarvo::bajada::kVentaNubeActualizarPedido);
-  auto* locales = k.preparar(tarvo::bajada::kVentaNubePagosLocales);
-  auto* borrarPago = k.preparar(tarvo::bajada::kVentaNubeBorrarPago);
-  auto* pago = k.preparar(tarvo::bajada::kVentaNubeInsertarPago);
-  auto* borrarLineas = k.preparar(tarvo::bajada::kVentaNubeBorrarLineas);
-  auto* linea = k.preparar(tarvo::bajada::kVentaNubeInsertarLinea);
+  auto* anular = k.preparar(tarvo::sync::bajada::kVentaNubeAnular);
+  auto* buscar = k.preparar(tarvo::sync::bajada::kVentaNubeBuscar);
+  auto* actualizar = k.preparar(tarvo::sync::bajada::kVentaNubeActualizarPedido);
+  auto* locales = k.preparar(tarvo::sync::bajada::kVentaNubePagosLocales);
+  auto* borrarPago = k.preparar(tarvo::sync::bajada::kVentaNubeBorrarPago);
+  auto* pago = k.preparar(tarvo::sync::bajada::kVentaNubeInsertarPago);
+  auto* borrarLineas = k.preparar(tarvo::sync::bajada::kVentaNubeBorrarLineas);
+  auto* linea = k.preparar(tarvo::sync::bajada::kVentaNubeInsertarLinea);
   const std::string clave = nube().nube.clave(), token = nube().token;
   auto tres = [](sqlite3_stmt* s, const std::string& a, const std::string& b) {
     texto(s, 1, a);

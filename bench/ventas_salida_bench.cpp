@@ -86,8 +86,8 @@ struct CajaVentas {
   }
 };
 
-tarvo::salida::AjustesTrabajador ajustes() {
-  tarvo::salida::AjustesTrabajador a;
+tarvo::sync::salida::AjustesTrabajador ajustes() {
+  tarvo::sync::salida::AjustesTrabajador a;
   a.reloj = [] { return std::chrono::sys_days{std::chrono::year{2026} / 6 / 2}; };
   return a;
 }
@@ -125,7 +125,7 @@ void BM_RondaVentasNubeLocal(benchmark::State& state) {
   Nube n;
   CajaVentas caja;
   if (!n.lista || !caja.db) return tarvo::bench::saltar(state, "no se pudo preparar la caja o la nube local");
-  tarvo::salida::TrabajadorSalida t(caja.app, tarvo::nube::destinoNube(n.nube.url(), n.nube.clave()), ajustes());
+  tarvo::sync::salida::TrabajadorSalida t(caja.app, tarvo::nube::destinoNube(n.nube.url(), n.nube.clave()), ajustes());
   for (auto _ : state) {
     state.PauseTiming();
     caja.encolar(0, kRonda);
@@ -191,7 +191,8 @@ void BM_DrenajeVentasNubeLocal(benchmark::State& state) {
     CajaVentas caja;
     if (!n.lista || !caja.db) return state.SkipWithError("no se pudo preparar la caja o la nube local");
     caja.encolar(0, kDrenaje);
-    tarvo::salida::TrabajadorSalida t(caja.app, tarvo::nube::destinoNube(n.nube.url(), n.nube.clave()), ajustes());
+    tarvo::sync::salida::TrabajadorSalida t(caja.app, tarvo::nube::destinoNube(n.nube.url(), n.nube.clave()),
+                                            ajustes());
     state.ResumeTiming();
     for (long r = 0; r < kDrenaje / kRonda; ++r) t.ronda(*caja.db);
     state.PauseTiming();

@@ -89,14 +89,14 @@ void registrarOperacionesClosing(puente::RegistroOperaciones& ops, App& app) {
   ops.agregar("ImprimirTicketCierreTurno", app, &closing::ImprimirTicketCierreTurno);
 
   // Receivables and debt payments.
-  ops.agregar("ObtenerClientesConDeudaSede", app, &deudas::ObtenerClientesConDeudaSede);
-  ops.agregar("ObtenerDetalleDeudaClienteSede", app, &deudas::ObtenerDetalleDeudaClienteSede);
-  ops.agregar("ObtenerDeudasLocalesCliente", app, &deudas::ObtenerDeudasLocalesCliente);
-  ops.agregar("ObtenerCuentasPorCobrar", app, &deudas::ObtenerCuentasPorCobrar);
-  ops.agregar("RegistrarPagoDeuda", app, &deudas::RegistrarPagoDeuda);
-  ops.agregar("RegistrarAbonoGlobalSede", app, &deudas::RegistrarAbonoGlobalSede);
-  ops.agregar("MarcarCuentaPagada", app, &deudas::MarcarCuentaPagada);
-  ops.agregar("ImprimirComprobanteAbono", app, &deudas::ImprimirComprobanteAbono);
+  ops.agregar("ObtenerClientesConDeudaSede", app, &closing::deudas::ObtenerClientesConDeudaSede);
+  ops.agregar("ObtenerDetalleDeudaClienteSede", app, &closing::deudas::ObtenerDetalleDeudaClienteSede);
+  ops.agregar("ObtenerDeudasLocalesCliente", app, &closing::deudas::ObtenerDeudasLocalesCliente);
+  ops.agregar("ObtenerCuentasPorCobrar", app, &closing::deudas::ObtenerCuentasPorCobrar);
+  ops.agregar("RegistrarPagoDeuda", app, &closing::deudas::RegistrarPagoDeuda);
+  ops.agregar("RegistrarAbonoGlobalSede", app, &closing::deudas::RegistrarAbonoGlobalSede);
+  ops.agregar("MarcarCuentaPagada", app, &closing::deudas::MarcarCuentaPagada);
+  ops.agregar("ImprimirComprobanteAbono", app, &closing::deudas::ImprimirComprobanteAbono);
 }
 
 }  // namespace tarvo

@@ -2,7 +2,7 @@
 
 #include "core/app/app.h"
 
-namespace tarvo {
+namespace tarvo::closing {
 
 ServiciosClosing::ServiciosClosing()
     // Placeholder until sync's closings import is installed: nothing is asked.
@@ -10,4 +10,4 @@ ServiciosClosing::ServiciosClosing()
 
 ServiciosClosing& serviciosClosing(App& app) { return app.estado<ServiciosClosing>(); }
 
-}  // namespace tarvo
+}  // namespace tarvo::closing

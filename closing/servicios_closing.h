@@ -8,8 +8,10 @@
 #include "platform/resultado.h"
 
 namespace tarvo {
-
 class App;
+}
+
+namespace tarvo::closing {
 
 struct ServiciosClosing {
   ServiciosClosing();
@@ -21,4 +23,4 @@ struct ServiciosClosing {
 
 ServiciosClosing& serviciosClosing(App& app);
 
-}  // namespace tarvo
+}  // namespace tarvo::closing

@@ -23,21 +23,23 @@ namespace {
 void iniciarSync(App& app, Tareas&) {
   ServiciosPosteriores& s = servicios(app);
   s.StartSyncWorker = [](App& a, std::string url, std::string key) {
-    salida::StartSyncWorker(a, std::move(url), std::move(key));
+    sync::salida::StartSyncWorker(a, std::move(url), std::move(key));
   };
-  pos::serviciosPos(app).allowRequest = [&app] { return salida::cloudCircuitBreaker(app).allowRequest().first; };
-  s.StartInwardSyncWorker = [](App& a) { StartInwardSyncWorker(a); };
-  s.sincronizarDesdeNubeInterno = &sincronizarDesdeNubeInterno;
+  pos::serviciosPos(app).allowRequest = [&app] { return sync::salida::cloudCircuitBreaker(app).allowRequest().first; };
+  s.StartInwardSyncWorker = [](App& a) { sync::bajada::StartInwardSyncWorker(a); };
+  s.sincronizarDesdeNubeInterno = &sync::bajada::sincronizarDesdeNubeInterno;
   // A full pull brings the branch's shift closings.
-  serviciosBajada(app).sincronizarCierresNubeSede = &cierres::sincronizarCierresNubeSede;
-  serviciosBajada(app).reflejarVentasNube = &bajada::reflejarVentasNube;
+  sync::bajada::serviciosBajada(app).sincronizarCierresNubeSede = &sync::cierres::sincronizarCierresNubeSede;
+  sync::bajada::serviciosBajada(app).reflejarVentasNube = &sync::bajada::reflejarVentasNube;
   // The worker's runs drop the notice: only the page shows one.
-  salida::estadoSalida(app).SincronizarVentasPendientes = [](App& a) { (void)salida::reconciliarVentas(a); };
+  sync::salida::estadoSalida(app).SincronizarVentasPendientes = [](App& a) {
+    (void)sync::salida::reconciliarVentas(a);
+  };
   // The outbox's shift closings (rule 1).
-  salida::emisoresSalida(app).cuadre = [](App& a, const salida::OutboxItem& f, const nlohmann::json&,
-                                          http::Cliente& c, const std::string& url, const std::string& clave,
-                                          std::string& token) {
-    return cierres::enviarCuadreRPC(a, c, url, clave, token, f.Payload);
+  sync::salida::emisoresSalida(app).cuadre = [](App& a, const sync::salida::OutboxItem& f, const nlohmann::json&,
+                                                http::Cliente& c, const std::string& url, const std::string& clave,
+                                                std::string& token) {
+    return sync::cierres::enviarCuadreRPC(a, c, url, clave, token, f.Payload);
   };
 }
 

@@ -53,7 +53,7 @@ class EnlacesTest : public ::testing::Test {
 };
 
 TEST_F(EnlacesTest, UnaBajadaCompletaReflejaLasDeudasDeLaSede) {
-  ASSERT_TRUE(sincronizarDesdeNubeInterno(app, true).has_value());
+  ASSERT_TRUE(sync::bajada::sincronizarDesdeNubeInterno(app, true).has_value());
   EXPECT_EQ(filas("SELECT nombre_eventual || '|' || numero_documento || '|' || monto_adeudado FROM Cuentas_Por_Cobrar "
                   "WHERE estado = 'pendiente' ORDER BY numero_documento"),
             (std::vector<std::string>{"María Fernández|F-000090|30.0", "Eventos Caracas C.A.|F-000091|45.0",
@@ -73,18 +73,18 @@ TEST_F(EnlacesTest, LasDosViasTraenLosCierresDeLaSede) {
   nube.insertar("cierres_caja", cierre("nube-c1", "2026-12-01"));
   EXPECT_EQ(closing::SincronizarCierresTurnoNube(app).value(), delDemo + 1);
   nube.insertar("cierres_caja", cierre("nube-c2", "2026-12-02"));
-  ASSERT_TRUE(sincronizarDesdeNubeInterno(app, true).has_value());
+  ASSERT_TRUE(sync::bajada::sincronizarDesdeNubeInterno(app, true).has_value());
   EXPECT_EQ(filas("SELECT id FROM Cierres_Turno WHERE id LIKE 'nube-%' ORDER BY id"),
             (std::vector<std::string>{"nube-c1", "nube-c2"}));
   EXPECT_EQ(filas("SELECT id FROM Cierres_Turno").size(), static_cast<std::size_t>(delDemo + 2));
 }
 
 TEST_F(EnlacesTest, ElTrabajadorDeSalidaEnviaLosAbonosPendientes) {
-  ASSERT_TRUE(sincronizarDesdeNubeInterno(app, true).has_value());
+  ASSERT_TRUE(sync::bajada::sincronizarDesdeNubeInterno(app, true).has_value());
   // Paid while the till had no session: the row waits for the worker.
   ASSERT_TRUE(ClearMasterKey(app));
   const std::string deuda = filas("SELECT id FROM Cuentas_Por_Cobrar WHERE numero_documento = 'F-000093'").at(0);
-  auto pago = deudas::RegistrarPagoDeuda(app, deuda, 2.5, "Zelle", "", false);
+  auto pago = closing::deudas::RegistrarPagoDeuda(app, deuda, 2.5, "Zelle", "", false);
   ASSERT_TRUE(pago.has_value()) << pago.error().mensaje;
   // A debt whose sale the cloud does not have yet.
   ASSERT_TRUE(app.db()->ejecutar("INSERT INTO Pedidos (id, sede_id, usuario_id, total, tipo, estado) "
@@ -93,10 +93,10 @@ TEST_F(EnlacesTest, ElTrabajadorDeSalidaEnviaLosAbonosPendientes) {
   ASSERT_TRUE(app.db()->ejecutar("INSERT INTO Cuentas_Por_Cobrar (id, pedido_id, monto_adeudado, estado, sede_id) "
                                  "VALUES ('d-local', 'local-1', 5, 'pendiente', ?)",
                                  {kPrincipal}));
-  ASSERT_TRUE(deudas::RegistrarPagoDeuda(app, "d-local", 1, "Zelle", "", false).has_value());
+  ASSERT_TRUE(closing::deudas::RegistrarPagoDeuda(app, "d-local", 1, "Zelle", "", false).has_value());
   ASSERT_TRUE(SetMasterKey(app, token));
 
-  salida::TrabajadorSalida trabajador(app, nube::destinoDe(app), {});
+  sync::salida::TrabajadorSalida trabajador(app, nube::destinoDe(app), {});
   trabajador.ronda(*app.db());
   EXPECT_EQ(filas("SELECT json_extract(payload_json, '$.deuda_id') || '|' || estado || '|' || "
                   "IFNULL(error_ultimo, '') FROM Sync_Outbox"),

@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   ops.agregar("BajarCompleto", [&]() -> Resultado<std::string> {
     http::Cliente cliente(std::chrono::seconds(30));
     std::string token = enlace.token;
-    return sincronizarConToken(app, cliente, bench::kEmpresa, bench::kSede, token, true);
+    return sync::bajada::sincronizarConToken(app, cliente, bench::kEmpresa, bench::kSede, token, true);
   });
   puente::OpcionesServidor o;
   o.puerto = 0;

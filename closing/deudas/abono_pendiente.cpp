@@ -4,7 +4,7 @@
 
 #include "closing/deudas/sentencias_deudas.h"
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 
 namespace {
 
@@ -39,4 +39,4 @@ bool saldarSinAbonoPendiente(bd::Pool& db, const std::string& id, std::string_vi
   return r && *r > 0 && tx->confirmar().has_value();
 }
 
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

@@ -7,7 +7,7 @@
 
 #include "core/base_datos/pool.h"
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 
 // Outbox rows of entity 'abono_credito' in any state but 'enviado' whose
 // payload holds either id. Empty ids are skipped (an empty pattern would
@@ -20,4 +20,4 @@ int64_t abonosPendientes(bd::Enlace& c, std::string_view id1, std::string_view i
 // recorded meanwhile keeps its debt. True when settled.
 bool saldarSinAbonoPendiente(bd::Pool& db, const std::string& id, std::string_view nube, std::string_view pedido);
 
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

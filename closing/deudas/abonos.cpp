@@ -29,7 +29,7 @@
 #include "printing/configuracion/printer_config.h"
 #include "printing/escpos/imprimir_raw.h"
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 
 namespace {
 
@@ -312,4 +312,4 @@ Resultado<void> MarcarCuentaPagada(App& app, const std::string& id) {
   return {};
 }
 
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

@@ -13,7 +13,7 @@ namespace tarvo {
 class App;
 }
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 
 // `deuda` is the debt's id, its order's id or its cloud invoice's id.
 Resultado<nlohmann::json> RegistrarPagoDeuda(App& app, const std::string& deuda, double monto, std::string metodo,
@@ -27,4 +27,4 @@ Resultado<nlohmann::json> RegistrarAbonoGlobalSede(App& app, const std::string& 
 // The whole balance of the debt (by id or order id) in "Efectivo USD".
 Resultado<void> MarcarCuentaPagada(App& app, const std::string& id);
 
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

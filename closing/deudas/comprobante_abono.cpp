@@ -8,7 +8,7 @@
 #include "printing/configuracion/printer_config.h"
 #include "pos/servicios_pos.h"
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 
 Resultado<void> ImprimirComprobanteAbono(App& app, std::string documento, std::string nombre, std::string cedula,
                                          std::string telefono, std::string cajero, double saldoAnterior,
@@ -50,4 +50,4 @@ Resultado<void> ImprimirComprobanteAbono(App& app, std::string documento, std::s
                            cfg);
 }
 
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

@@ -10,7 +10,7 @@ namespace tarvo {
 class App;
 }
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 
 // Amounts in dollars, the rate in bolívares per dollar. Fails before
 // printing when no printer is named anywhere.
@@ -19,4 +19,4 @@ Resultado<void> ImprimirComprobanteAbono(App& app, std::string documento, std::s
                                          double aplicado, double nuevoSaldo, double vuelto, std::string metodo,
                                          std::string referencia, double tasa);
 
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

@@ -25,7 +25,7 @@
 #include "pos/registros/lineas_pedido.h"
 #include "pos/servicios_pos.h"
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 
 namespace {
 
@@ -253,4 +253,4 @@ nlohmann::json ObtenerCuentasPorCobrar(App& app) {
   return detalle(app, st, "ALL", "");
 }
 
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

@@ -9,7 +9,7 @@
 #include "platform/registro.h"
 #include "platform/texto.h"
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 
 namespace {
 
@@ -70,4 +70,4 @@ void lanzarRefrescoDeudas(App& app, const SedeYToken& st) {
   });
 }
 
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

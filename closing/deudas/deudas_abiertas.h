@@ -13,7 +13,7 @@ namespace tarvo {
 class App;
 }
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 
 struct DeudaLocal {
   std::string id, pedido_id, factura_nube_id, numero_documento;
@@ -55,4 +55,4 @@ nlohmann::json detalleDeudaClienteSinProductos(App& app, const SedeYToken& st, c
 // cloud; never awaited.
 void lanzarRefrescoDeudas(App& app, const SedeYToken& st);
 
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

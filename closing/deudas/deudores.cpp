@@ -11,7 +11,7 @@
 #include "core/texto/minusculas.h"
 #include "platform/texto.h"
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 
 namespace {
 
@@ -87,4 +87,4 @@ nlohmann::json ObtenerClientesConDeudaSede(App& app) {
   return r;
 }
 
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

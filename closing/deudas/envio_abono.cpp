@@ -8,7 +8,7 @@
 #include "core/nube/peticion.h"
 #include "platform/puente/escritura_json.h"
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 
 namespace {
 
@@ -135,4 +135,4 @@ Resultado<void> enviarAbonoCreditoNube(http::Cliente& cliente, const std::string
   return fallo("registrar_abono_seguro no aplicó el abono: " + rechazo, TipoError::Servidor);
 }
 
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

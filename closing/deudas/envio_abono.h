@@ -10,7 +10,7 @@
 #include "platform/http/cliente.h"
 #include "platform/resultado.h"
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 
 // No error: the cloud has the payment. The error texts are what the outbox
 // decides retry, back-off or quarantine by. Never renews the session nor
@@ -18,4 +18,4 @@ namespace tarvo::deudas {
 Resultado<void> enviarAbonoCreditoNube(http::Cliente& cliente, const std::string& base, const std::string& clave,
                                        const std::string& token, const std::string& payload);
 
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

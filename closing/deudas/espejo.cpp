@@ -8,7 +8,7 @@
 #include "platform/aleatorio.h"
 #include "platform/texto.h"
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::string guardarFacturaDeudaLocal(App& app, FacturaDeuda f) {
   return id;
 }
 
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

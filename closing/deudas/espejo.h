@@ -8,7 +8,7 @@ namespace tarvo {
 class App;
 }
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 
 // One cloud invoice as the mirror takes it; amounts in dollars.
 struct FacturaDeuda {
@@ -29,4 +29,4 @@ struct FacturaDeuda {
 // A debt with a payment still waiting for the cloud is left as it is.
 std::string guardarFacturaDeudaLocal(App& app, FacturaDeuda f);
 
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 
 namespace {
 
@@ -117,4 +117,4 @@ Resultado<std::vector<FilaDetalleNube>> decodificarDetalleDeuda(const std::strin
   });
 }
 
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

@@ -8,7 +8,7 @@
 
 #include "platform/resultado.h"
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 
 // The customer embedded under an invoice.
 struct ClienteJoin {
@@ -36,4 +36,4 @@ struct FilaDetalleNube {
 
 Resultado<std::vector<FilaDetalleNube>> decodificarDetalleDeuda(const std::string& cuerpo);
 
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

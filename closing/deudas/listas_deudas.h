@@ -11,7 +11,7 @@ namespace tarvo {
 class App;
 }
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 
 // One entry per customer (its id, else "LOCAL_" and the upper-cased name),
 // largest debt first.
@@ -28,4 +28,4 @@ nlohmann::json ObtenerDeudasLocalesCliente(App& app, const std::string& clave);
 
 nlohmann::json ObtenerCuentasPorCobrar(App& app);
 
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 
 // Debts sold before this date (text order of the stored stamp) are closed
 // and never shown; an empty date counts as after it.
@@ -27,4 +27,4 @@ inline std::string documentoPorDefecto(std::string_view pedidoId) {
   return std::string(pedidoId.substr(0, std::min<std::size_t>(pedidoId.size(), 8)));
 }
 
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

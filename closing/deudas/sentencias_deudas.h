@@ -3,7 +3,7 @@
 // through the bare C API beside the mirror, the lists and the payments.
 #include <string_view>
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 
 inline constexpr std::string_view kUsuarioSistemaDeudas =
     "INSERT OR IGNORE INTO Usuarios (id, nombre, rol) VALUES ('sistema', 'Sistema Nube', 'admin')";
@@ -117,4 +117,4 @@ inline constexpr std::string_view kPagoAbono =
     "INSERT INTO Pagos_Pedido (id, pedido_id, tipo_pago, monto, fecha_pago, referencia, origen) "
     "VALUES (?, ?, ?, ?, ?, ?, 'abono_local')";
 
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

@@ -19,7 +19,7 @@
 #include "core/texto/minusculas.h"
 #include "platform/http/cliente.h"
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 
 namespace {
 
@@ -124,4 +124,4 @@ Resultado<int> sincronizarDeudasNubeSede(App& app, const std::string& sede, cons
   return mirados;
 }
 
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

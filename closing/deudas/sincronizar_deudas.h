@@ -10,7 +10,7 @@ namespace tarvo {
 class App;
 }
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 
 // The number of invoices mirrored. Nothing for an unlinked terminal or
 // without a token. A failed read changes nothing but the closing of debts
@@ -18,4 +18,4 @@ namespace tarvo::deudas {
 // after every page was read.
 Resultado<int> sincronizarDeudasNubeSede(App& app, const std::string& sede, const std::string& token);
 
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

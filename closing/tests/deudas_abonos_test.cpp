@@ -15,7 +15,7 @@
 #include "printing/recibos/imprimir_ticket.h"
 #include "printing/tests/dibujo_entorno.h"
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 namespace {
 
 using nube_local::Falla;
@@ -384,4 +384,4 @@ TEST_F(Abonos, ArgumentosHostilesDanUnErrorClaroSinEscribir) {
 }
 
 }  // namespace
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

@@ -5,7 +5,7 @@
 #include "closing/deudas/envio_abono.h"
 #include "closing/tests/deudas_entorno.h"
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 namespace {
 
 using nube_local::Falla;
@@ -144,4 +144,4 @@ TEST_F(EnvioAbono, UnaConexionCortadaNombraSuCausa) {
 }
 
 }  // namespace
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

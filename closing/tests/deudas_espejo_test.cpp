@@ -9,7 +9,7 @@
 #include "closing/deudas/sincronizar_deudas.h"
 #include "closing/tests/deudas_entorno.h"
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 namespace {
 
 using nube_local::Falla;
@@ -246,4 +246,4 @@ TEST_F(EspejoDeudas, LaDeudaSeBuscaPrimeroPorSuFacturaDeNube) {
 }
 
 }  // namespace
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

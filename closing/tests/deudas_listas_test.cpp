@@ -7,7 +7,7 @@
 #include "closing/tests/deudas_entorno.h"
 #include "pos/servicios_pos.h"
 
-namespace tarvo::deudas {
+namespace tarvo::closing::deudas {
 namespace {
 
 using nube_local::Falla;
@@ -252,4 +252,4 @@ TEST_F(ListasDeudas, ArgumentosHostilesDanUnaListaOUnErrorClaro) {
 }
 
 }  // namespace
-}  // namespace tarvo::deudas
+}  // namespace tarvo::closing::deudas

@@ -17,9 +17,7 @@
 #include "sync/bajada/marca.h"
 #include "sync/bajada/servicios_bajada.h"
 
-namespace tarvo {
-
-namespace bajada {
+namespace tarvo::sync::bajada {
 
 namespace {
 
@@ -69,7 +67,7 @@ class CacheAmplia {
   std::optional<int64_t> previo_;
 };
 
-constexpr const char* kSinNube =
+constexpr const char* kSinNubeCatalogo =
     "Nube no disponible temporalmente. Tarvo POS continúa operando con su catálogo local anti-caídas.";
 
 }  // namespace
@@ -93,13 +91,10 @@ ConteosBajada escribirBajada(bd::Enlace& tx, const LecturasBajada& l, const std:
   return c;
 }
 
-}  // namespace bajada
-
 namespace {
 
 Resultado<std::string> bajar(App& app, http::Cliente& cliente, const std::string& empresaId, const std::string& sedeId,
                              std::string& token, bool completa) {
-  using namespace bajada;
   const std::string inicio = marcaUTC(std::chrono::system_clock::now());
   auto db = app.db();
   if (!db) return fallo("Error iniciando transacción local: base de datos no abierta", TipoError::Cerrado);
@@ -118,7 +113,7 @@ Resultado<std::string> bajar(App& app, http::Cliente& cliente, const std::string
   if (!lecturas) {
     logf("[SyncInward] Nube no disponible temporalmente ({}). Catálogo local SQLite permanece 100% operativo.",
          lecturas.error().mensaje);
-    return std::string(kSinNube);
+    return std::string(kSinNubeCatalogo);
   }
 
   const std::vector<PinCalculado> pines = lecturas->perfiles ? calcularPines(*lecturas->perfiles, &memoPines(app))
@@ -171,4 +166,4 @@ Resultado<std::string> sincronizarConToken(App& app, http::Cliente& cliente, con
   return r;
 }
 
-}  // namespace tarvo
+}  // namespace tarvo::sync::bajada

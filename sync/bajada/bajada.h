@@ -13,10 +13,10 @@
 #include "sync/bajada/lecturas.h"
 
 namespace tarvo {
-
 class App;
+}
 
-namespace bajada {
+namespace tarvo::sync::bajada {
 
 struct ConteosBajada {
   int productos = 0;
@@ -41,8 +41,6 @@ ConteosBajada escribirBajada(bd::Enlace& tx, const LecturasBajada& l, const std:
                              const std::string& empresaId, const std::string& sedeInicial, const std::string& sedeId,
                              bool completa);
 
-}  // namespace bajada
-
 // The pull. `token` is the caller's and carries any renewal made on the way.
 // Returns the summary; with the products unreadable, the text that the till
 // goes on with its local catalogue (not an error). A transaction that cannot
@@ -50,4 +48,4 @@ ConteosBajada escribirBajada(bd::Enlace& tx, const LecturasBajada& l, const std:
 Resultado<std::string> sincronizarConToken(App& app, http::Cliente& cliente, const std::string& empresaId,
                                            const std::string& sedeId, std::string& token, bool completa);
 
-}  // namespace tarvo
+}  // namespace tarvo::sync::bajada

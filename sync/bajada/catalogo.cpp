@@ -8,7 +8,7 @@
 #include "core/nube/destino.h"
 #include "platform/registro.h"
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 
 namespace {
 
@@ -167,4 +167,4 @@ int escribirProductos(bd::Enlace& tx, const LecturasBajada& l, const std::string
   return n;
 }
 
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

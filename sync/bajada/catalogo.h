@@ -11,7 +11,7 @@
 #include "sync/bajada/lecturas.h"
 #include "sync/bajada/registros.h"
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 
 // Whether a product with this branch data belongs to `sede`: its
 // `sedes_ids` when it has any, else its `sede_id` when not blank, else
@@ -31,4 +31,4 @@ int escribirCategorias(bd::Enlace& tx, const std::optional<std::vector<Categoria
 // then switches off local products that do not belong to this branch.
 int escribirProductos(bd::Enlace& tx, const LecturasBajada& l, const std::string& sede, bool completa);
 
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

@@ -14,7 +14,7 @@
 #include "sync/bajada/bajada.h"
 #include "sync/bajada/registros.h"
 
-namespace tarvo {
+namespace tarvo::sync::bajada {
 
 namespace {
 
@@ -86,4 +86,4 @@ Resultado<std::string> SincronizarDesdeNube(App& app) { return sincronizarDesdeN
 
 Resultado<std::string> SincronizarDesdeNubeCompleto(App& app) { return sincronizarDesdeNubeInterno(app, true); }
 
-}  // namespace tarvo
+}  // namespace tarvo::sync::bajada

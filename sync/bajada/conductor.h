@@ -10,8 +10,10 @@
 #include "platform/resultado.h"
 
 namespace tarvo {
-
 class App;
+}
+
+namespace tarvo::sync::bajada {
 
 // One per process (one App per process): pulls never overlap, and only one
 // worker runs.
@@ -35,4 +37,4 @@ Resultado<std::string> SincronizarDesdeNubeCompleto(App& app);
 // then one per `pausa` while the till is awake. A second start returns.
 void StartInwardSyncWorker(App& app, std::chrono::steady_clock::duration pausa = std::chrono::seconds(300));
 
-}  // namespace tarvo
+}  // namespace tarvo::sync::bajada

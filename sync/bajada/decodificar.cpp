@@ -5,7 +5,7 @@
 #include "sync/bajada/lista_sax.h"
 #include "sync/bajada/registros.h"
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 
 namespace {
 
@@ -252,4 +252,4 @@ std::optional<std::vector<SupabaseProductoPrecio>> decodificarPrecios(std::strin
   return decodificarListaSax(cuerpo, kCampos);
 }
 
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

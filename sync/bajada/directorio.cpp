@@ -9,7 +9,7 @@
 #include "platform/bcrypt/bcrypt.h"
 #include "platform/registro.h"
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 
 namespace {
 
@@ -135,4 +135,4 @@ int escribirUsuarios(bd::Enlace& tx, const std::optional<std::vector<PerfilNube>
   return n;
 }
 
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

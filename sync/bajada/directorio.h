@@ -9,7 +9,7 @@
 #include "sync/bajada/memo_pines.h"
 #include "sync/bajada/registros.h"
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 
 // What a profile's `pin_hash` becomes.
 struct PinCalculado {
@@ -36,4 +36,4 @@ int escribirClientes(bd::Enlace& tx, const std::optional<std::vector<ClienteNube
 int escribirUsuarios(bd::Enlace& tx, const std::optional<std::vector<PerfilNube>>& perfiles,
                      const std::vector<PinCalculado>& pines);
 
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

@@ -6,7 +6,7 @@
 #include "core/nube/destino.h"
 #include "core/texto/minusculas.h"
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 
 namespace {
 
@@ -82,4 +82,4 @@ int escribirEmpresaYMetodos(bd::Enlace& tx, const std::optional<std::vector<Empr
   return n;
 }
 
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

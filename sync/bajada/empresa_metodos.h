@@ -8,7 +8,7 @@
 #include "core/base_datos/pool.h"
 #include "sync/bajada/registros.h"
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 
 struct MetodoDerivado {
   std::string canal;
@@ -24,4 +24,4 @@ void escribirModoCierre(bd::Enlace& tx, const std::optional<std::vector<SedeNube
 // The settings of row 1 and every method; returns how many were written.
 int escribirEmpresaYMetodos(bd::Enlace& tx, const std::optional<std::vector<EmpresaNube>>& empresas);
 
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

@@ -4,7 +4,7 @@
 
 #include "core/nube/destino.h"
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 
 namespace {
 
@@ -113,4 +113,4 @@ Resultado<LecturasBajada> leerBajada(http::Cliente& cliente, std::string& token,
   return l;
 }
 
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

@@ -10,7 +10,7 @@
 #include "platform/resultado.h"
 #include "sync/bajada/registros.h"
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 
 struct PlanBajada {
   std::string base;     // supabase_url, without trailing "/"
@@ -49,4 +49,4 @@ std::string miembrosIn(const std::vector<std::string>& ids);
 Resultado<LecturasBajada> leerBajada(http::Cliente& cliente, std::string& token, const nube::LecturaNube& acceso,
                                      const PlanBajada& plan);
 
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

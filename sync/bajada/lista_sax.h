@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 
 template <class R>
 struct CampoSax {
@@ -178,4 +178,4 @@ std::optional<std::vector<R>> decodificarListaSax(std::string_view cuerpo, const
   return r;
 }
 
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

@@ -8,7 +8,7 @@
 #include "platform/texto.h"
 #include "platform/registro.h"
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 
 namespace {
 
@@ -45,4 +45,4 @@ std::string formatearUltimaSync(std::string_view guardada) {
   return nube::escaparConsulta(marcaUTC(*t - minutes(2)));
 }
 
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

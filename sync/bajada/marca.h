@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 
 // The stored `ultima_sync_down` (RFC 3339 with an offset or Z, or SQLite's
 // "YYYY-MM-DD HH:MM:SS" read as UTC) minus 2 minutes, in UTC with Z,
@@ -17,4 +17,4 @@ std::string formatearUltimaSync(std::string_view guardada);
 // "2026-03-05T14:07:09Z": the form `ultima_sync_down` is stored in.
 std::string marcaUTC(std::chrono::system_clock::time_point t);
 
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

@@ -9,7 +9,7 @@
 
 #include "core/app/app.h"
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 
 MemoPines::MemoPines() {
   if (RAND_bytes(clave_.data(), static_cast<int>(clave_.size())) != 1)
@@ -40,4 +40,4 @@ void MemoPines::guardar(const std::string& usuario, std::string huella, std::str
 
 MemoPines& memoPines(App& app) { return app.estado<MemoPines>(); }
 
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

@@ -14,7 +14,7 @@ namespace tarvo {
 class App;
 }
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 
 class MemoPines {
  public:
@@ -37,4 +37,4 @@ class MemoPines {
 
 MemoPines& memoPines(App& app);
 
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

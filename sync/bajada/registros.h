@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 
 struct EmpresaNube {
   std::vector<std::string> metodos_pago;
@@ -107,4 +107,4 @@ std::optional<std::vector<PerfilResponse>> decodificarPerfilesRespuesta(std::str
 std::optional<std::vector<SupabaseListaPrecio>> decodificarListas(std::string_view cuerpo);
 std::optional<std::vector<SupabaseProductoPrecio>> decodificarPrecios(std::string_view cuerpo);
 
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

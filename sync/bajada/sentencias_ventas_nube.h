@@ -2,7 +2,7 @@
 // The statements that bring the cloud's sales into the local orders, shared
 // with the benchmark that runs them through the bare C API beside the step.
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 
 inline constexpr const char* kVentaNubeAnular = "UPDATE Pedidos SET estado = 'anulado' WHERE id = ?";
 inline constexpr const char* kVentaNubeBuscar =
@@ -42,4 +42,4 @@ inline constexpr const char* kVentaNubeInsertarLinea =
     "INSERT INTO Detalles_Pedido (id, pedido_id, producto_id, nombre_producto, cantidad, precio_unitario, descuento, "
     "impreso_cocina) VALUES (?, ?, ?, ?, ?, ?, ?, 1)";
 
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

@@ -2,8 +2,8 @@
 
 #include "core/app/app.h"
 
-namespace tarvo {
+namespace tarvo::sync::bajada {
 
 ServiciosBajada& serviciosBajada(App& app) { return app.estado<ServiciosBajada>(); }
 
-}  // namespace tarvo
+}  // namespace tarvo::sync::bajada

@@ -11,8 +11,10 @@
 #include "platform/resultado.h"
 
 namespace tarvo {
-
 class App;
+}
+
+namespace tarvo::sync::bajada {
 
 struct VentasNubeAplicadas {
   int anuladas = 0;
@@ -43,4 +45,4 @@ struct ServiciosBajada {
 
 ServiciosBajada& serviciosBajada(App& app);
 
-}  // namespace tarvo
+}  // namespace tarvo::sync::bajada

@@ -5,7 +5,7 @@
 #include "platform/registro.h"
 #include "sync/bajada/conductor.h"
 
-namespace tarvo {
+namespace tarvo::sync::bajada {
 
 namespace {
 
@@ -40,4 +40,4 @@ void StartInwardSyncWorker(App& app, std::chrono::steady_clock::duration pausa) 
   logf("[InwardSync] Deteniendo worker por cierre de aplicación.");
 }
 
-}  // namespace tarvo
+}  // namespace tarvo::sync::bajada

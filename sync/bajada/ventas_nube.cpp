@@ -17,7 +17,7 @@
 #include "sync/bajada/lecturas.h"
 #include "sync/bajada/sentencias_ventas_nube.h"
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 
 namespace {
 
@@ -267,4 +267,4 @@ VentasNubeAplicadas reflejarVentasNube(App& app, http::Cliente& cliente, std::st
   return r;
 }
 
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

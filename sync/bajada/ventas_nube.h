@@ -15,11 +15,11 @@ namespace tarvo {
 class App;
 }
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 
 // `marca` arrives escaped; empty on a full pull (the newest 100 voided and 50 changed).
 VentasNubeAplicadas reflejarVentasNube(App& app, http::Cliente& cliente, std::string& token,
                                        const std::string& empresaId, const std::string& sedeId,
                                        const std::string& marca);
 
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

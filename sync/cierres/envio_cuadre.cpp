@@ -18,7 +18,7 @@
 #include "platform/texto.h"
 #include "sync/cierres/marca_caja.h"
 
-namespace tarvo::cierres {
+namespace tarvo::sync::cierres {
 
 namespace {
 
@@ -251,4 +251,4 @@ Resultado<void> enviarCuadreRPC(App& app, http::Cliente& cliente, const std::str
   return {};
 }
 
-}  // namespace tarvo::cierres
+}  // namespace tarvo::sync::cierres

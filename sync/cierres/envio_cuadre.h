@@ -13,11 +13,11 @@ namespace tarvo {
 class App;
 }
 
-namespace tarvo::cierres {
+namespace tarvo::sync::cierres {
 
 // `token` takes a renewed session. `ahora` dates a closing that has no date.
 Resultado<void> enviarCuadreRPC(App& app, http::Cliente& cliente, const std::string& url, const std::string& clave,
                                 std::string& token, const std::string& payload,
                                 std::chrono::system_clock::time_point ahora = std::chrono::system_clock::now());
 
-}  // namespace tarvo::cierres
+}  // namespace tarvo::sync::cierres

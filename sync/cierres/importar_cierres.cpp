@@ -18,7 +18,7 @@
 #include "sync/cierres/marca_caja.h"
 #include "sync/cierres/sentencias_cierres.h"
 
-namespace tarvo::cierres {
+namespace tarvo::sync::cierres {
 
 namespace {
 
@@ -158,4 +158,4 @@ Resultado<int> sincronizarCierresNubeSede(App& app, const std::string& sede, con
   return cuenta;
 }
 
-}  // namespace tarvo::cierres
+}  // namespace tarvo::sync::cierres

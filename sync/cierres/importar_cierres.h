@@ -11,11 +11,11 @@ namespace tarvo {
 class App;
 }
 
-namespace tarvo::cierres {
+namespace tarvo::sync::cierres {
 
 // Two requests whatever the number of closings: at most 50 closings and
 // 2,000 lines. The number of rows inserted or rewritten; nothing is asked
 // for an unlinked branch or without a token.
 Resultado<int> sincronizarCierresNubeSede(App& app, const std::string& sede, const std::string& token);
 
-}  // namespace tarvo::cierres
+}  // namespace tarvo::sync::cierres

@@ -3,7 +3,7 @@
 #include "core/configuracion/config_local.h"
 #include "platform/texto.h"
 
-namespace tarvo::cierres {
+namespace tarvo::sync::cierres {
 
 std::string marcaDeCaja(App& app) {
   std::string id = recortar(ObtenerPosInstanceID(app));
@@ -18,4 +18,4 @@ std::string sinMarcaPropia(App& app, std::string turno) {
   return turno;
 }
 
-}  // namespace tarvo::cierres
+}  // namespace tarvo::sync::cierres

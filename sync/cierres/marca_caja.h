@@ -9,7 +9,7 @@ namespace tarvo {
 class App;
 }
 
-namespace tarvo::cierres {
+namespace tarvo::sync::cierres {
 
 // " · Caja " and the first 8 characters of the till's instance id; "" when
 // the till has none yet.
@@ -19,4 +19,4 @@ std::string marcaDeCaja(App& app);
 // back from the cloud); another till's mark stays.
 std::string sinMarcaPropia(App& app, std::string turno);
 
-}  // namespace tarvo::cierres
+}  // namespace tarvo::sync::cierres

@@ -3,7 +3,7 @@
 // the bare C API beside the import.
 #include <string_view>
 
-namespace tarvo::cierres {
+namespace tarvo::sync::cierres {
 
 inline constexpr std::string_view kLeerCierreGuardado = "SELECT IFNULL(payload_json, '') FROM Cierres_Turno WHERE id = ?";
 // The cloud's registration time in SQLite's UTC form, as local closings
@@ -14,4 +14,4 @@ inline constexpr std::string_view kInsertarCierreImportado =
 inline constexpr std::string_view kReescribirCierreImportado =
     "UPDATE Cierres_Turno SET total_sistema = ?, total_fisico = ?, diferencia = ?, payload_json = ? WHERE id = ?";
 
-}  // namespace tarvo::cierres
+}  // namespace tarvo::sync::cierres

@@ -9,7 +9,7 @@
 #include "sync/salida/rest.h"
 #include "sync/salida/rpc.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 Resultado<void> enviarAnularVentaRPC(App& app, http::Cliente& cliente, const std::string& url,
                                      const std::string& clave, std::string& token, const std::string& cuerpo) {
@@ -48,4 +48,4 @@ Resultado<void> enviarAnulacionLegacyRPC(App& app, http::Cliente& cliente, const
   return enviarAnularVentaRPC(app, cliente, url, clave, token, cuerpo.dump());
 }
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

@@ -10,7 +10,7 @@ namespace tarvo {
 class App;
 }
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 // Sends the body unchanged. A void the cloud already applied comes back as
 // success: the till also sends it at once.
@@ -27,4 +27,4 @@ Resultado<void> enviarAnulacionLegacyRPC(App& app, http::Cliente& cliente, const
 // The id the legacy form names, or "".
 std::string ventaDeEntidadLegacy(const std::string& entidad);
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <random>
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 Azar azarUniforme() {
   struct Fuente {
@@ -20,4 +20,4 @@ Azar azarUniforme() {
   };
 }
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

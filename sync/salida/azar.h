@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <functional>
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 using Azar = std::function<int64_t(int64_t limite)>;
 
 // A fresh generator, seeded from the system's entropy, behind its own lock.
 Azar azarUniforme();
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

@@ -5,7 +5,7 @@
 
 #include "core/texto/minusculas.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 namespace {
 
@@ -54,4 +54,4 @@ Error clasificarFallo(Error e) {
   return e;
 }
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

@@ -7,7 +7,7 @@
 
 #include "platform/resultado.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 // Empty text: no error.
 bool isTransientCloudError(std::string_view error);
@@ -18,4 +18,4 @@ bool isPermanentValidationError(std::string_view error);
 // save those two, which become TipoError::General.
 Error clasificarFallo(Error e);
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

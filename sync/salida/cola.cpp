@@ -8,7 +8,7 @@
 #include "platform/registro.h"
 #include "pos/cola_nube.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 namespace {
 
@@ -272,4 +272,4 @@ bool esperaSuVenta(bd::Pool& db, const OutboxItem& fila) {
   return !hay || *hay;
 }
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

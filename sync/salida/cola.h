@@ -12,7 +12,7 @@
 #include "platform/resultado.h"
 #include "sync/salida/fila.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 std::string textoUtc(std::chrono::system_clock::time_point t);
 
@@ -73,4 +73,4 @@ bool esperaSuVenta(bd::Pool& db, const OutboxItem& fila);
 // Whether the row is such a change (esperaSuVenta then reads the queue).
 bool cambiaUnaVenta(const OutboxItem& fila);
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

@@ -13,7 +13,7 @@
 #include "sync/salida/rest.h"
 #include "sync/salida/venta.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 namespace {
 
@@ -160,4 +160,4 @@ Resultado<void> enviarFila(App& app, bd::Pool& db, const OutboxItem& fila, http:
   return fallo(clasificarFallo(std::move(e)));
 }
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

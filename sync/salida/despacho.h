@@ -16,9 +16,10 @@
 // below sync that sync must not include (the debt payment of closing/) is
 // installed by the composition root, app/, after the subsystems have started:
 //
-//   salida::emisoresSalida(app).abonoCredito = [](App& a, const salida::OutboxItem& f, const nlohmann::json&,
-//       http::Cliente& c, const std::string& url, const std::string& clave, std::string& token) {
-//     return enviarAbonoCreditoNube(a, c, url, clave, token, f.Payload);
+//   sync::salida::emisoresSalida(app).abonoCredito = [](App& a, const sync::salida::OutboxItem& f,
+//       const nlohmann::json&, http::Cliente& c, const std::string& url, const std::string& clave,
+//       std::string& token) {
+//     return closing::deudas::enviarAbonoCreditoNube(c, url, clave, token, f.Payload);
 //   };
 //
 // Until a slot is filled its placeholder fails with "sin emisor para
@@ -40,7 +41,7 @@ class Pool;
 }
 }  // namespace tarvo
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 // A sender sends one row with `token` as bearer and returns nothing only when
 // the cloud accepted it. A renewal it makes leaves the new token in `token`.
@@ -83,4 +84,4 @@ Resultado<void> despacharSalida(App& app, bd::Pool& db, const OutboxItem& fila, 
 Resultado<void> enviarFila(App& app, bd::Pool& db, const OutboxItem& fila, http::Cliente& cliente,
                            const std::string& url, const std::string& clave, std::string& token);
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

@@ -8,7 +8,7 @@
 #include "platform/texto.h"
 #include "pos/metodos_pago/metodo_credito.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 namespace {
 
@@ -134,4 +134,4 @@ nlohmann::ordered_json documentoRehecho(const PedidoLocal& p, const std::vector<
   return doc;
 }
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

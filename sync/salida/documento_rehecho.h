@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 // One order as the reconciliation reads it; missing texts are "", missing
 // numbers 0.
@@ -43,4 +43,4 @@ nlohmann::ordered_json documentoRehecho(const PedidoLocal& p, const std::vector<
                                         const std::string& fechaVenta, const std::string& sedeTerminal,
                                         const std::function<std::string()>& uuid);
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

@@ -4,7 +4,7 @@
 
 #include <fmt/core.h>
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 using namespace std::chrono_literals;
 
@@ -26,4 +26,4 @@ std::string textoDuracion(Duracion d) {
   return negativa && s ? "-" + t : t;
 }
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

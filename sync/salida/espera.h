@@ -7,7 +7,7 @@
 
 #include "sync/salida/azar.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 using Duracion = std::chrono::nanoseconds;
 
@@ -18,4 +18,4 @@ Duracion backoffDuration(int64_t k, const Azar& azar);
 // Rounded to whole seconds: "0s", "30s", "1m30s", "5m0s", "6h0m0s".
 std::string textoDuracion(Duracion d);
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 inline constexpr const char* kPendiente = "pendiente";
 inline constexpr const char* kFallido = "fallido";
@@ -20,4 +20,4 @@ struct OutboxItem {
   int64_t Intentos = 0;  // failed attempts so far; NULL reads as 0
 };
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

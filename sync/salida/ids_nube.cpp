@@ -5,7 +5,7 @@
 #include "core/nube/peticion.h"
 #include "platform/registro.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::optional<std::set<std::string>> idsVentasNube(http::Cliente& cliente, const
   return idsPorTabla(cliente, destino, sede, token);
 }
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

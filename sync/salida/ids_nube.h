@@ -11,7 +11,7 @@
 #include "platform/http/cliente.h"
 #include "platform/resultado.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 inline constexpr int kLimiteIdsRest = 5000;
 
@@ -20,4 +20,4 @@ std::optional<std::set<std::string>> idsVentasNube(http::Cliente& cliente, const
                                                    const std::string& sede, std::string& token,
                                                    const std::function<Resultado<std::string>()>& renovar);
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

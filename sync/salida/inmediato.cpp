@@ -16,7 +16,7 @@
 #include "sync/salida/redaccion.h"
 #include "sync/salida/rpc.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 namespace {
 
@@ -136,4 +136,4 @@ ResultadoInmediato procesarOutboxInmediato(App& app, http::Cliente& cliente, con
   return Vaciado(app, *db, cliente, url, clave, std::move(token), std::move(ajustes)).correr();
 }
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

@@ -17,7 +17,7 @@ namespace tarvo {
 class App;
 }
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 struct AjustesInmediato {
   int rondas = 10;
@@ -37,4 +37,4 @@ ResultadoInmediato procesarOutboxInmediato(App& app, http::Cliente& cliente, con
                                            const std::string& clave, std::string token,
                                            AjustesInmediato ajustes = {});
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

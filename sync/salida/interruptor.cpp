@@ -5,7 +5,7 @@
 #include "core/app/app.h"
 #include "platform/registro.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 InterruptorNube::InterruptorNube(PoliticaInterruptor politica, Reloj reloj, Azar azar)
     : politica_(politica), reloj_(std::move(reloj)), azar_(std::move(azar)) {}
@@ -63,4 +63,4 @@ void reemplazarInterruptor(App& app, std::unique_ptr<InterruptorNube> nuevo) {
   e.actual = std::move(nuevo);
 }
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

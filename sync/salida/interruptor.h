@@ -18,7 +18,7 @@ namespace tarvo {
 class App;
 }
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 struct PoliticaInterruptor {
   // Consecutive transient failures that open the breaker.
@@ -64,4 +64,4 @@ InterruptorNube& cloudCircuitBreaker(App& app);
 // no cloud caller of `app` is running.
 void reemplazarInterruptor(App& app, std::unique_ptr<InterruptorNube> nuevo);
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

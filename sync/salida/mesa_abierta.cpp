@@ -5,7 +5,7 @@
 
 #include "core/app/app.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 bool mesaYaAbierta(const std::string& e) {
   return e.find("idx_unica_mesa_abierta") != std::string::npos ||
@@ -30,4 +30,4 @@ void avisarMesaYaAbierta(App& app, const OutboxItem& fila) {
                          mesa));
 }
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

@@ -9,7 +9,7 @@ namespace tarvo {
 class App;
 }
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 // The worker's test: the index's name, or a unique violation on the table.
 bool mesaYaAbierta(const std::string& error);
@@ -18,4 +18,4 @@ bool mesaYaAbierta(const std::string& error);
 // which table the cloud refused.
 void avisarMesaYaAbierta(App& app, const OutboxItem& fila);
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

@@ -23,7 +23,7 @@
 #include "sync/salida/interruptor.h"
 #include "sync/salida/ventas_locales.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 namespace {
 
@@ -224,4 +224,4 @@ Resultado<std::string> SincronizarVentasPendientes(App& app) {
   return fallo(r.error->envolver(r.aviso));
 }
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

@@ -18,7 +18,7 @@ namespace tarvo {
 class App;
 }
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 struct AjustesReconciliacion {
   std::chrono::milliseconds timeoutCliente = std::chrono::seconds(35);
@@ -41,4 +41,4 @@ ResultadoReconciliacion reconciliarVentas(App& app, AjustesReconciliacion ajuste
 // Bound to the page: the notice, or the flush's error wrapped with it.
 Resultado<std::string> SincronizarVentasPendientes(App& app);
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

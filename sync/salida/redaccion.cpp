@@ -1,6 +1,6 @@
 #include "sync/salida/redaccion.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 std::string redactarTokens(std::string texto, const std::vector<std::string>& tokens) {
   for (const auto& t : tokens) {
@@ -11,4 +11,4 @@ std::string redactarTokens(std::string texto, const std::vector<std::string>& to
   return texto;
 }
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 inline constexpr const char* kRedactado = "[REDACTADO]";
 
 // Empty tokens are ignored.
 std::string redactarTokens(std::string texto, const std::vector<std::string>& tokens);
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

@@ -5,7 +5,7 @@
 #include "core/nube/peticion.h"
 #include "core/nube/sesion.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 LineaRest lineaRest(const std::string& entidad, const std::string& operacion) {
   const bool filtrada = entidad.find('?') != std::string::npos;
@@ -38,4 +38,4 @@ Resultado<void> enviarViaREST(App& app, http::Cliente& cliente, const std::strin
   return fallo(fmt::format("HTTP {}: {}", r->estado, r->cuerpo), TipoError::Servidor);
 }
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

@@ -11,7 +11,7 @@ namespace tarvo {
 class App;
 }
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 // The method and the address after "/rest/v1/" for an operation and entity.
 struct LineaRest {
@@ -28,4 +28,4 @@ Resultado<void> enviarViaREST(App& app, http::Cliente& cliente, const std::strin
                               std::string& token, const std::string& id, const std::string& entidad,
                               const std::string& operacion, const std::string& payload, int64_t intentos);
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

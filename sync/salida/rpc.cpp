@@ -4,7 +4,7 @@
 
 #include "core/nube/sesion.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 Resultado<http::Respuesta> llamarRenovando(App& app, http::Cliente& cliente, const std::string& clave,
                                            const std::function<http::Peticion(const std::string&)>& construir,
@@ -31,4 +31,4 @@ std::optional<std::string> rechazoRpc(const std::string& cuerpo, const char* cam
   return e->is_string() ? e->get<std::string>() : e->dump();
 }
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

@@ -14,7 +14,7 @@ namespace tarvo {
 class App;
 }
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 inline constexpr const char* kMarcaSesionMuerta = "usuario_no_encontrado_o_inactivo_jwt_invalido";
 
@@ -30,4 +30,4 @@ Resultado<http::Respuesta> llamarRenovando(App& app, http::Cliente& cliente, con
 // "error" member as %v prints it ("<nil>" when absent or null).
 std::optional<std::string> rechazoRpc(const std::string& cuerpo, const char* campo);
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

@@ -16,7 +16,7 @@
 #include "sync/salida/mesa_abierta.h"
 #include "sync/salida/redaccion.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 namespace {
 
@@ -208,4 +208,4 @@ void StartSyncWorker(App& app, std::string url, std::string key, AjustesTrabajad
   TrabajadorSalida(app, nube::destinoNube(url, key), std::move(ajustes)).correr();
 }
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

@@ -21,7 +21,7 @@ class Pool;
 }
 }  // namespace tarvo
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 // The schedule and its sources, with the program's values by default; tests
 // run the whole schedule in fake time through them.
@@ -76,4 +76,4 @@ class TrabajadorSalida {
 // nothing and the rows wait as they are.
 void StartSyncWorker(App& app, std::string url, std::string key, AjustesTrabajador ajustes = {});
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

@@ -8,7 +8,7 @@
 #include "core/nube/peticion.h"
 #include "sync/salida/rpc.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 namespace {
 
@@ -73,4 +73,4 @@ Resultado<void> enviarViaRPC(App& app, http::Cliente& cliente, const std::string
   return {};
 }
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

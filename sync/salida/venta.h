@@ -10,11 +10,11 @@ namespace tarvo {
 class App;
 }
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 // The payload is the sale document as queued; the sender adds only
 // "master_key", the bearer of each request.
 Resultado<void> enviarViaRPC(App& app, http::Cliente& cliente, const std::string& url, const std::string& clave,
                              std::string& token, const std::string& payload);
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

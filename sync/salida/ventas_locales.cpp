@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 namespace {
 
@@ -105,4 +105,4 @@ bool esDocumentoDe(const std::string& payload, const std::string& pedido) {
   return id != f->end() && id->is_string() && id->get_ref<const std::string&>() == pedido;
 }
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

@@ -8,7 +8,7 @@
 #include "platform/resultado.h"
 #include "sync/salida/documento_rehecho.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 // A queued sale row (entity `ventas_facturas`), in any state.
 struct VentaEnCola {
@@ -33,4 +33,4 @@ bool nombraPedido(const std::string& payload, const std::string& pedido);
 // The till's own document of that order: a JSON object whose factura.id_pos is it.
 bool esDocumentoDe(const std::string& payload, const std::string& pedido);
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

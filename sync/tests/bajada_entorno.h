@@ -135,7 +135,7 @@ class EntornoBajada : public EntornoBaseDatos {
   }
 
   Resultado<std::string> tirar(bool completa = false) {
-    return sincronizarConToken(app, cliente8s, kEmpresa, sede, token, completa);
+    return sync::bajada::sincronizarConToken(app, cliente8s, kEmpresa, sede, token, completa);
   }
 
   // The paths of the stand-in's GETs, in order, without "/rest/v1/".

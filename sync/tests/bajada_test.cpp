@@ -10,7 +10,7 @@
 #include "sync/tests/bajada_entorno.h"
 #include "tools/nube_local/semilla.h"
 
-namespace tarvo {
+namespace tarvo::sync {
 namespace {
 
 using namespace std::chrono_literals;
@@ -40,11 +40,11 @@ class BajadaTest : public pruebas::EntornoBajada {
 
   // Slots that record what the pull hands them.
   void grabarServicios() {
-    auto& s = serviciosBajada(app);
+    auto& s = bajada::serviciosBajada(app);
     s.reflejarVentasNube = [this](App&, http::Cliente&, std::string& t, const std::string& e, const std::string& sd,
                                   const std::string& m) {
       llamadas.push_back({"ventas " + e + " " + m, sd, t});
-      return VentasNubeAplicadas{2, 1};
+      return bajada::VentasNubeAplicadas{2, 1};
     };
     s.sincronizarDeudasNubeSede = [this](App&, const std::string& sd, const std::string& t) -> Resultado<int> {
       llamadas.push_back({"deudas", sd, t});
@@ -157,7 +157,7 @@ TEST_F(BajadaTest, SinProductosDeLaNubeNoSeEscribeNada) {
     const auto antes = volcado();
     http::Cliente cliente(c.timeout, c.limite);
     testing::internal::CaptureStderr();
-    auto r = sincronizarConToken(app, cliente, kEmpresa, sede, token, false);
+    auto r = bajada::sincronizarConToken(app, cliente, kEmpresa, sede, token, false);
     std::string log = testing::internal::GetCapturedStderr();
     ASSERT_TRUE(r.has_value()) << r.error().mensaje;
     EXPECT_EQ(*r, "Nube no disponible temporalmente. Tarvo POS continúa operando con su catálogo local anti-caídas.");
@@ -223,7 +223,7 @@ TEST_F(BajadaTest, UnaLecturaFallidaNoPierdeElCambioDeLaNube) {
     {
       http::Cliente cliente(c.timeout);
       testing::internal::CaptureStderr();
-      auto r = sincronizarConToken(app, cliente, kEmpresa, sede, token, false);
+      auto r = bajada::sincronizarConToken(app, cliente, kEmpresa, sede, token, false);
       testing::internal::GetCapturedStderr();
       ASSERT_TRUE(r.has_value()) << r.error().mensaje;
       EXPECT_EQ(marcaGuardada(), marca) << *r;
@@ -397,7 +397,7 @@ TEST_F(BajadaTest, LaSemillaDemoLlenaLaCaja) {
   const std::string empresa = "0f3c8a52-7d1e-4b6a-9c2e-5a1d7e8b9c01";
   sede = "6b2e9d14-3a5f-4c7b-8e1d-2f4a6c8e0b01";
   sql("UPDATE Configuracion_Local SET sede_id = ?", {sede});
-  auto r = sincronizarConToken(app, cliente8s, empresa, sede, token, false);
+  auto r = bajada::sincronizarConToken(app, cliente8s, empresa, sede, token, false);
   ASSERT_TRUE(r.has_value()) << r.error().mensaje;
   EXPECT_EQ(*r, "19 productos, 4 categorias, 2 clientes, 5 metodos, 4 usuarios, 0 anuladas, 0 modificadas "
                 "sincronizados (completo)");
@@ -425,4 +425,4 @@ TEST_F(BajadaTest, LaSemillaDemoLlenaLaCaja) {
 }
 
 }  // namespace
-}  // namespace tarvo
+}  // namespace tarvo::sync

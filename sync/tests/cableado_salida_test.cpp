@@ -13,7 +13,7 @@
 #include "sync/tests/salida_entorno.h"
 #include "tests_comun/registro_capturado.h"
 
-namespace tarvo {
+namespace tarvo::sync {
 namespace {
 
 using namespace std::chrono_literals;
@@ -102,4 +102,4 @@ TEST_F(CableadoSalidaTest, LaRanuraDePosNiegaMientrasElCircuitoEstaAbierto) {
 }
 
 }  // namespace
-}  // namespace tarvo
+}  // namespace tarvo::sync

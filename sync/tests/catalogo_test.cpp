@@ -3,7 +3,7 @@
 #include "sync/bajada/catalogo.h"
 #include "sync/tests/bajada_entorno.h"
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 namespace {
 
 using pruebas::Json;
@@ -222,4 +222,4 @@ TEST_F(CatalogoTest, ListasYPrecios) {
 }
 
 }  // namespace
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

@@ -7,7 +7,7 @@
 #include "sync/tests/bajada_entorno.h"
 #include "tools/nube_local/rpc_cierres.h"
 
-namespace tarvo::cierres {
+namespace tarvo::sync::cierres {
 namespace {
 
 using pruebas::Falla;
@@ -250,4 +250,4 @@ TEST_F(EnvioCuadre, LaSedeEsUnSoloValorEnCadaPeticion) {
 }
 
 }  // namespace
-}  // namespace tarvo::cierres
+}  // namespace tarvo::sync::cierres

@@ -18,7 +18,7 @@
 #include "sync/tests/plan_por_ruta.h"
 #include "tools/nube_local/rpc_cierres.h"
 
-namespace tarvo {
+namespace tarvo::sync {
 namespace {
 
 using pruebas::Json;
@@ -135,4 +135,4 @@ TEST_F(CierresConFallas, CadaCierreYCadaLineaLleganUnaVez) {
 }
 
 }  // namespace
-}  // namespace tarvo
+}  // namespace tarvo::sync

@@ -6,7 +6,7 @@
 #include "sync/cierres/importar_cierres.h"
 #include "sync/tests/bajada_entorno.h"
 
-namespace tarvo::cierres {
+namespace tarvo::sync::cierres {
 namespace {
 
 using pruebas::Falla;
@@ -130,4 +130,4 @@ TEST_F(ImportarCierres, LosValoresVanEscapados) {
 }
 
 }  // namespace
-}  // namespace tarvo::cierres
+}  // namespace tarvo::sync::cierres

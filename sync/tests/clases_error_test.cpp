@@ -9,7 +9,7 @@
 #include "sync/salida/espera.h"
 #include "sync/salida/interruptor.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 namespace {
 
 using namespace std::chrono_literals;
@@ -145,4 +145,4 @@ TEST_F(InterruptorTest, ElTercerFalloLoAbreYCadaFalloSiguienteLoReabreMasTiempo)
 }
 
 }  // namespace
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

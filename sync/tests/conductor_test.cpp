@@ -12,7 +12,7 @@
 #include "sync/bajada/conductor.h"
 #include "sync/tests/conductor_entorno.h"
 
-namespace tarvo {
+namespace tarvo::sync {
 namespace {
 
 using namespace std::chrono_literals;
@@ -93,7 +93,7 @@ TEST_P(ConductorCasoTest, DaSuTextoYSusPeticiones) {
   SCOPED_TRACE(c.situacion);
   c.preparar(*this);
   testing::internal::CaptureStderr();
-  auto r = sincronizarDesdeNubeInterno(app, c.completa);
+  auto r = bajada::sincronizarDesdeNubeInterno(app, c.completa);
   const std::string log = testing::internal::GetCapturedStderr();
 
   ASSERT_TRUE(r.has_value()) << r.error().mensaje;
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Situaciones, ConductorCasoTest, testing::ValuesIn(kCaso
 TEST_F(ConductorTest, TrasUnaRenovacionCadaLecturaLlevaElTokenNuevo) {
   sembrar();
   nube.fallar("GET", "/rest/v1/perfiles", Falla{.estado = 401, .veces = 1});
-  auto r = sincronizarDesdeNubeInterno(app, false);
+  auto r = bajada::sincronizarDesdeNubeInterno(app, false);
   ASSERT_TRUE(r.has_value()) << r.error().mensaje;
   const auto todas = nube.solicitudes();
   auto renovacion = std::find_if(todas.begin(), todas.end(), [](const auto& s) { return s.metodo == "POST"; });
@@ -168,10 +168,10 @@ TEST_F(ConductorTest, LaCompletaReencolaLaSalidaSalvoLoYaEnviado) {
     return r;
   };
   const auto antes = foto();
-  ASSERT_EQ(*SincronizarDesdeNube(app), "No hay Credenciales configuradas");
+  ASSERT_EQ(*bajada::SincronizarDesdeNube(app), "No hay Credenciales configuradas");
   EXPECT_EQ(foto(), antes) << "la incremental no toca la salida";
 
-  ASSERT_EQ(*SincronizarDesdeNubeCompleto(app), "No hay Credenciales configuradas");
+  ASSERT_EQ(*bajada::SincronizarDesdeNubeCompleto(app), "No hay Credenciales configuradas");
   const auto despues = foto();
   for (const auto& f : filasSalida) EXPECT_EQ(despues.at(f.id), f.despues) << f.id;
 }
@@ -188,12 +188,12 @@ TEST_F(ConductorTest, DosBajadasALaVezNoSeIntercalan) {
   nube.fallar("GET", "/rest/v1/empresas",
               Falla{.veces = 1, .alLlegar = [&] {
                       segunda = std::thread([&] {
-                        (void)sincronizarDesdeNubeInterno(app, false);
+                        (void)bajada::sincronizarDesdeNubeInterno(app, false);
                         segundaTermino = true;
                       });
                       std::this_thread::sleep_for(150ms);  // room for the second to cut in, were it able to
                     }});
-  auto primera = sincronizarDesdeNubeInterno(app, false);
+  auto primera = bajada::sincronizarDesdeNubeInterno(app, false);
   segunda.join();
   ASSERT_TRUE(primera.has_value());
   ASSERT_TRUE(segundaTermino);
@@ -213,8 +213,8 @@ TEST_F(ConductorTest, UpdateConfigDuranteLaBajadaDelTrabajadorEspera) {
   sembrar();
   conEmpresa("e1");
   conMarca();
-  servicios(app).sincronizarDesdeNubeInterno = &sincronizarDesdeNubeInterno;
-  servicios(app).StartInwardSyncWorker = [](App& a) { StartInwardSyncWorker(a, std::chrono::hours(1)); };
+  servicios(app).sincronizarDesdeNubeInterno = &bajada::sincronizarDesdeNubeInterno;
+  servicios(app).StartInwardSyncWorker = [](App& a) { bajada::StartInwardSyncWorker(a, std::chrono::hours(1)); };
   std::atomic<bool> guardo{false};
   // Answered while the worker's pull is held here: a save that waited for
   // it would never return.
@@ -222,7 +222,7 @@ TEST_F(ConductorTest, UpdateConfigDuranteLaBajadaDelTrabajadorEspera) {
                                                   EXPECT_TRUE(UpdateConfig(app, 0.5, "", "", sede).has_value());
                                                   guardo = true;
                                                 }});
-  std::thread trabajador([&] { StartInwardSyncWorker(app, std::chrono::hours(1)); });
+  std::thread trabajador([&] { bajada::StartInwardSyncWorker(app, std::chrono::hours(1)); });
   ASSERT_TRUE(esperarHasta([&] { return resumenes().size() >= 2; }));
   EXPECT_TRUE(guardo);
   EXPECT_EQ(resumenes().size(), 2u);
@@ -235,4 +235,4 @@ TEST_F(ConductorTest, UpdateConfigDuranteLaBajadaDelTrabajadorEspera) {
 }
 
 }  // namespace
-}  // namespace tarvo
+}  // namespace tarvo::sync

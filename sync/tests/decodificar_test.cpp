@@ -7,7 +7,7 @@
 #include "sync/bajada/lista_sax.h"
 #include "sync/bajada/registros.h"
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 namespace {
 
 TEST(DecodificarTest, RespuestasQueNoSeDecodifican) {
@@ -221,4 +221,4 @@ TEST(DecodificarTest, ElLectorSaxEnLasEsquinasDelFormato) {
 }
 
 }  // namespace
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

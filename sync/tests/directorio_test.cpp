@@ -5,7 +5,7 @@
 #include "sync/bajada/directorio.h"
 #include "sync/tests/bajada_entorno.h"
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 namespace {
 
 class DirectorioTest : public pruebas::EntornoBaseDatos {
@@ -175,4 +175,4 @@ TEST_F(DirectorioTest, PerfilesInactivosPierdenSusCredenciales) {
 }
 
 }  // namespace
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

@@ -3,7 +3,7 @@
 #include "sync/bajada/empresa_metodos.h"
 #include "sync/tests/bajada_entorno.h"
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 namespace {
 
 class EmpresaMetodosTest : public pruebas::EntornoBaseDatos {
@@ -90,4 +90,4 @@ TEST_F(EmpresaMetodosTest, ModoDeCierre) {
 }
 
 }  // namespace
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

@@ -16,7 +16,7 @@
 #include "sync/tests/reconciliacion_entorno.h"
 #include "tools/nube_local/rpc_anulacion.h"
 
-namespace tarvo {
+namespace tarvo::sync {
 namespace {
 
 using namespace std::chrono_literals;
@@ -194,4 +194,4 @@ TEST_F(ExactamenteUnaVez, CadaVentaLlegaUnaVezAunqueLaRedFalleYSeReconcilieALaVe
 }
 
 }  // namespace
-}  // namespace tarvo
+}  // namespace tarvo::sync

@@ -27,7 +27,7 @@
 #include "tools/nube_local/rpc_anulacion.h"
 #include "tools/nube_local/rpc_ventas.h"
 
-namespace tarvo {
+namespace tarvo::sync {
 namespace {
 
 using nube_local::ClaseFalla;
@@ -328,4 +328,4 @@ TEST_F(FallasSalidaTest, CadaCambioLlegaUnaVezPorMasQueFalleLaRed) {
 }
 
 }  // namespace
-}  // namespace tarvo
+}  // namespace tarvo::sync

@@ -6,7 +6,7 @@
 #include "sync/salida/inmediato.h"
 #include "sync/tests/salida_entorno.h"
 
-namespace tarvo {
+namespace tarvo::sync {
 namespace {
 
 using namespace std::chrono_literals;
@@ -237,4 +237,4 @@ TEST_F(Inmediato, UnaFilaEnviadaPorUnoNoLaEnviaOtraVezElOtro) {
 }
 
 }  // namespace
-}  // namespace tarvo
+}  // namespace tarvo::sync

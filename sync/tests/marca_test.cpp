@@ -2,7 +2,7 @@
 
 #include "sync/bajada/marca.h"
 
-namespace tarvo::bajada {
+namespace tarvo::sync::bajada {
 namespace {
 
 TEST(FormatearUltimaSyncTest, MarcaMenosDosMinutosEnUTCEscapada) {
@@ -45,4 +45,4 @@ TEST(FormatearUltimaSyncTest, LaMarcaGuardadaEsUTCConZ) {
 }
 
 }  // namespace
-}  // namespace tarvo::bajada
+}  // namespace tarvo::sync::bajada

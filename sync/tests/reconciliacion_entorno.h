@@ -28,7 +28,7 @@ class EntornoReconciliacion : public EntornoSalida {
  protected:
   void SetUp() override {
     EntornoSalida::SetUp();
-    salida::emisoresSalida(app) = salida::EmisoresSalida();
+    sync::salida::emisoresSalida(app) = sync::salida::EmisoresSalida();
     sembrar();
     nube_local::registrarRpcVentas(nube);
     nube.crearTabla("ventas_facturas");
@@ -66,15 +66,17 @@ class EntornoReconciliacion : public EntornoSalida {
     nube.editar({"ventas_facturas"}, [](std::vector<std::vector<Json>*>& t) { t[0]->clear(); });
   }
 
-  salida::AjustesReconciliacion ajustes(int rondas = 0) {
-    salida::AjustesReconciliacion a;
+  sync::salida::AjustesReconciliacion ajustes(int rondas = 0) {
+    sync::salida::AjustesReconciliacion a;
     a.timeoutCliente = std::chrono::seconds(5);
     a.inmediato.rondas = rondas;
     a.inmediato.reloj = [this] { return ahora(); };
     a.inmediato.azar = medio();
     return a;
   }
-  salida::ResultadoReconciliacion reconciliar(int rondas = 0) { return salida::reconciliarVentas(app, ajustes(rondas)); }
+  sync::salida::ResultadoReconciliacion reconciliar(int rondas = 0) {
+    return sync::salida::reconciliarVentas(app, ajustes(rondas));
+  }
 
   // The queued sale documents, oldest first.
   std::vector<Json> documentos() {

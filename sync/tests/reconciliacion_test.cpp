@@ -8,7 +8,7 @@
 #include "pos/servicios_pos.h"
 #include "sync/tests/reconciliacion_entorno.h"
 
-namespace tarvo {
+namespace tarvo::sync {
 namespace {
 
 using namespace std::chrono_literals;
@@ -376,4 +376,4 @@ TEST_F(Reconciliacion, LosErroresAntesDeLaNube) {
 }
 
 }  // namespace
-}  // namespace tarvo
+}  // namespace tarvo::sync

@@ -10,7 +10,7 @@
 #include "sync/salida/rest.h"
 #include "sync/tests/salida_entorno.h"
 
-namespace tarvo {
+namespace tarvo::sync {
 namespace {
 
 using namespace std::chrono_literals;
@@ -153,4 +153,4 @@ TEST(RedaccionTest, CadaTokenSeTapaDondeAparezca) {
 }
 
 }  // namespace
-}  // namespace tarvo
+}  // namespace tarvo::sync

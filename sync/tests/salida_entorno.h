@@ -25,13 +25,13 @@ class EntornoSalida : public EntornoBajada {
  protected:
   void SetUp() override {
     EntornoBajada::SetUp();
-    salida::reemplazarInterruptor(
-        app, std::make_unique<salida::InterruptorNube>(
-                 salida::PoliticaInterruptor{},
+    sync::salida::reemplazarInterruptor(
+        app, std::make_unique<sync::salida::InterruptorNube>(
+                 sync::salida::PoliticaInterruptor{},
                  [this] { return std::chrono::steady_clock::time_point{} + std::chrono::seconds(segundos.load()); },
                  medio()));
-    salida::Emisor falso = [this](App&, const salida::OutboxItem& f, const nlohmann::json&, http::Cliente&,
-                                  const std::string&, const std::string&, std::string& tok) -> Resultado<void> {
+    sync::salida::Emisor falso = [this](App&, const sync::salida::OutboxItem& f, const nlohmann::json&, http::Cliente&,
+                                        const std::string&, const std::string&, std::string& tok) -> Resultado<void> {
       std::string e;
       {
         std::lock_guard lk(m);
@@ -42,12 +42,12 @@ class EntornoSalida : public EntornoBajada {
       if (e.empty()) return {};
       return fallo(e);
     };
-    auto& t = salida::emisoresSalida(app);
+    auto& t = sync::salida::emisoresSalida(app);
     t.cuadre = t.abonoCredito = t.anulacion = t.actualizacionVenta = t.venta = t.rest = falso;
   }
 
   // The draw in the middle: every back-off is its base (20, 40, 80 s...).
-  static salida::Azar medio() {
+  static sync::salida::Azar medio() {
     return [](int64_t l) { return l / 2; };
   }
 
@@ -55,8 +55,8 @@ class EntornoSalida : public EntornoBajada {
     return std::chrono::sys_days{std::chrono::year{2026} / 7 / 1} + std::chrono::hours(12) +
            std::chrono::seconds(segundos.load());
   }
-  std::string ahoraTexto() const { return salida::textoUtc(ahora()); }
-  std::string haceSegundos(int s) const { return salida::textoUtc(ahora() - std::chrono::seconds(s)); }
+  std::string ahoraTexto() const { return sync::salida::textoUtc(ahora()); }
+  std::string haceSegundos(int s) const { return sync::salida::textoUtc(ahora() - std::chrono::seconds(s)); }
 
   // A row created `antiguedad` seconds before now.
   void encolar(const std::string& id, const std::string& entidad, const std::string& operacion,
@@ -83,7 +83,7 @@ class EntornoSalida : public EntornoBajada {
   // each; `trasRonda(i)` looks at the outbox after round i.
   void correr(int rondas, std::chrono::seconds salto, const std::function<void(int)>& trasRonda = {},
               std::string url = {}, std::string clave = {}) {
-    salida::AjustesTrabajador a;
+    sync::salida::AjustesTrabajador a;
     a.reloj = [this] { return ahora(); };
     a.azar = medio();
     a.esperaReconciliacion = std::chrono::seconds(0);
@@ -95,11 +95,11 @@ class EntornoSalida : public EntornoBajada {
       segundos += salto.count();
       return false;
     };
-    salida::StartSyncWorker(app, url.empty() && clave.empty() ? nube.url() : url,
-                            url.empty() && clave.empty() ? nube.clave() : clave, a);
+    sync::salida::StartSyncWorker(app, url.empty() && clave.empty() ? nube.url() : url,
+                                  url.empty() && clave.empty() ? nube.clave() : clave, a);
   }
 
-  salida::InterruptorNube& interruptor() { return salida::cloudCircuitBreaker(app); }
+  sync::salida::InterruptorNube& interruptor() { return sync::salida::cloudCircuitBreaker(app); }
 
   std::vector<std::string> enviadosHastaAhora() {
     std::lock_guard lk(m);
@@ -110,7 +110,7 @@ class EntornoSalida : public EntornoBajada {
   std::atomic<int> renovaciones{0};
   std::mutex m;
   std::vector<std::string> enviados, tokensVistos;
-  std::function<std::string(const salida::OutboxItem&)> respuesta = [](const salida::OutboxItem&) {
+  std::function<std::string(const sync::salida::OutboxItem&)> respuesta = [](const sync::salida::OutboxItem&) {
     return std::string();
   };
 };

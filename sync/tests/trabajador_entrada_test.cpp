@@ -8,7 +8,7 @@
 #include "sync/bajada/conductor.h"
 #include "sync/tests/conductor_entorno.h"
 
-namespace tarvo {
+namespace tarvo::sync {
 namespace {
 
 using namespace std::chrono_literals;
@@ -27,11 +27,11 @@ class TrabajadorEntradaTest : public pruebas::EntornoConductor {
   }
 
   void arrancar(std::chrono::steady_clock::duration pausa) {
-    hilo = std::thread([this, pausa] { StartInwardSyncWorker(app, pausa); });
+    hilo = std::thread([this, pausa] { bajada::StartInwardSyncWorker(app, pausa); });
   }
   // Pulls that reached their end so far.
   std::size_t hechas() { return resumenes().size(); }
-  bool corriendo() { return estadoEntrada(app).trabajador.load() == 1; }
+  bool corriendo() { return bajada::estadoEntrada(app).trabajador.load() == 1; }
 
   std::thread hilo;
 };
@@ -40,7 +40,7 @@ TEST_F(TrabajadorEntradaTest, UnSegundoArranqueLoAnotaYVuelveEnseguida) {
   arrancar(1h);
   ASSERT_TRUE(esperarHasta([&] { return hechas() == 1; }));
   testing::internal::CaptureStderr();
-  StartInwardSyncWorker(app, 1h);  // returns: otherwise the test hangs here
+  bajada::StartInwardSyncWorker(app, 1h);  // returns: otherwise the test hangs here
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("[InwardSync] Worker ya está en ejecución. Omitiendo arranque duplicado."), std::string::npos);
   EXPECT_EQ(log.find("Deteniendo worker"), std::string::npos);
@@ -62,7 +62,7 @@ TEST_F(TrabajadorEntradaTest, LaParadaDuranteLaPausaLoTerminaSinOtraBajada) {
   // The flag came back down: a new start is a real one (its first pull runs,
   // then the fired signal ends it at once).
   testing::internal::CaptureStderr();
-  StartInwardSyncWorker(app, 1h);
+  bajada::StartInwardSyncWorker(app, 1h);
   log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(log.find("Omitiendo arranque duplicado"), std::string::npos);
   EXPECT_NE(log.find("[InwardSync] Sync inicial completado: "), std::string::npos);
@@ -115,4 +115,4 @@ INSTANTIATE_TEST_SUITE_P(
                               "[InwardSync] Error en ciclo: Error iniciando transacción local: disco lleno"}));
 
 }  // namespace
-}  // namespace tarvo
+}  // namespace tarvo::sync

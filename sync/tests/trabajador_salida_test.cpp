@@ -9,7 +9,7 @@
 #include "sync/salida/en_serie.h"
 #include "sync/tests/salida_entorno.h"
 
-namespace tarvo {
+namespace tarvo::sync {
 namespace {
 
 using namespace std::chrono_literals;
@@ -425,4 +425,4 @@ TEST(DespachoTest, LaPrimeraReglaQueCoincideElige) {
 }
 
 }  // namespace
-}  // namespace tarvo
+}  // namespace tarvo::sync

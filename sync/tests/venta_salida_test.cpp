@@ -11,7 +11,7 @@
 #include "tools/nube_local/rpc_anulacion.h"
 #include "tools/nube_local/rpc_ventas.h"
 
-namespace tarvo {
+namespace tarvo::sync {
 namespace {
 
 using nube_local::Json;
@@ -279,4 +279,4 @@ TEST_F(AnulacionSalidaTest, LasFilasViejasDeAnulacionYLasNotas) {
 }
 
 }  // namespace
-}  // namespace tarvo
+}  // namespace tarvo::sync

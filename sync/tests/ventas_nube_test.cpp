@@ -19,7 +19,7 @@
 #include "sync/bajada/ventas_nube.h"
 #include "sync/tests/bajada_entorno.h"
 
-namespace tarvo {
+namespace tarvo::sync {
 namespace {
 
 using pruebas::Falla;
@@ -33,7 +33,7 @@ class VentasNube : public pruebas::EntornoBajada {
     EntornoBajada::SetUp();
     sembrar();
     for (const char* t : {"ventas_facturas", "ventas_pagos", "ventas_detalles"}) nube.crearTabla(t);
-    serviciosBajada(app).reflejarVentasNube = &bajada::reflejarVentasNube;
+    bajada::serviciosBajada(app).reflejarVentasNube = &bajada::reflejarVentasNube;
   }
   void venta(const std::string& id, const std::string& idPos, bool activa = true, double total = 20,
              const std::string& fechaVenta = "") {
@@ -65,7 +65,7 @@ class VentasNube : public pruebas::EntornoBajada {
         "VALUES (?, ?, 'Punto de Venta', 5, '2026-07-01T09:00:00-04:00', ?, ?)",
         {id, pedido, origen, cierre});
   }
-  VentasNubeAplicadas reflejar(const std::string& marca = nube::escaparConsulta(kMarca)) {
+  bajada::VentasNubeAplicadas reflejar(const std::string& marca = nube::escaparConsulta(kMarca)) {
     nube.limpiarSolicitudes();
     return bajada::reflejarVentasNube(app, cliente8s, token, pruebas::kEmpresa, sede, marca);
   }
@@ -381,4 +381,4 @@ TEST_F(VentasNubeConOtroEscritor, UnaVentaQueTerminaDuranteElLoteNoSePierdeNiSeD
 }
 
 }  // namespace
-}  // namespace tarvo
+}  // namespace tarvo::sync

@@ -86,11 +86,11 @@ std::optional<CuentaLeida> leerCuentaVivo(App& app, const std::string& pedidoId)
 
 namespace {
 
-void enviarCopia(App& app, const std::string& pedidoId, const salida::Entidad& cuenta) {
+void enviarCopia(App& app, const std::string& pedidoId, const sync::salida::Entidad& cuenta) {
   // What was queued before the account is read is no newer than what goes.
   int64_t anteriores = 0;
   if (auto db = app.db())
-    if (auto u = salida::ultimaFilaDe(*db, cuenta)) anteriores = *u;
+    if (auto u = sync::salida::ultimaFilaDe(*db, cuenta)) anteriores = *u;
   auto leida = leerCuentaVivo(app, pedidoId);
   if (!leida) return;
   const auto destino = nube::destinoDe(app);
@@ -108,7 +108,7 @@ void enviarCopia(App& app, const std::string& pedidoId, const salida::Entidad& c
       },
       token, nube::Renueva::En401y403, renovarVivo(app));
   if (r && r->exito()) {
-    if (auto db = app.db()) salida::superarHasta(*db, cuenta, anteriores);
+    if (auto db = app.db()) sync::salida::superarHasta(*db, cuenta, anteriores);
   }
 
   if (fila.value("pago_repartidor", 0.0) > 0) {
@@ -124,8 +124,8 @@ void sincronizarCuentaAbiertaEnVivo(App& app, const std::string& pedidoId) {
   if (pedidoId.empty()) return;
   // Read and sent in the account's turn: a removal waits for the copy on
   // its way, and a copy that comes after a removal finds it charged.
-  const salida::Entidad cuenta{"pos_cuentas_abiertas", pedidoId};
-  salida::enSerie(app, cuenta, [&app, pedidoId, cuenta] { enviarCopia(app, pedidoId, cuenta); });
+  const sync::salida::Entidad cuenta{"pos_cuentas_abiertas", pedidoId};
+  sync::salida::enSerie(app, cuenta, [&app, pedidoId, cuenta] { enviarCopia(app, pedidoId, cuenta); });
 }
 
 }  // namespace tarvo::waiter

@@ -63,7 +63,7 @@ std::vector<std::string> variantesMesa(const std::string& nombre, const std::str
 
 namespace {
 
-void retirar(App& app, const std::string& pedidoId, const std::string& nombreMesa, const salida::Entidad& cuenta) {
+void retirar(App& app, const std::string& pedidoId, const std::string& nombreMesa, const sync::salida::Entidad& cuenta) {
   const ConfigLocal cfg = configuracionVivo(app);
   const auto destino = nube::destinoNube(cfg.supabase_url, cfg.supabase_key);
   if (!destino.configurado()) return;
@@ -76,7 +76,7 @@ void retirar(App& app, const std::string& pedidoId, const std::string& nombreMes
   // The removal supersedes every copy and removal queued before it.
   int64_t anteriores = 0;
   if (auto db = app.db())
-    if (auto u = salida::ultimaFilaDe(*db, cuenta)) anteriores = *u;
+    if (auto u = sync::salida::ultimaFilaDe(*db, cuenta)) anteriores = *u;
   const std::string id = escaparValor(pedidoId);
   int estado = retirarFila(cliente, destino, token, id);
   if (nube::debeRenovar(nube::Renueva::En401y403, estado)) {
@@ -86,7 +86,7 @@ void retirar(App& app, const std::string& pedidoId, const std::string& nombreMes
     }
   }
   auto db = app.db();
-  if (db && estado >= 200 && estado <= 299) salida::superarHasta(*db, cuenta, anteriores);
+  if (db && estado >= 200 && estado <= 299) sync::salida::superarHasta(*db, cuenta, anteriores);
 
   std::string mesa, eventual;
   if (db)
@@ -111,8 +111,8 @@ void retirar(App& app, const std::string& pedidoId, const std::string& nombreMes
 void eliminarCuentaAbiertaEnVivo(App& app, const std::string& pedidoId, const std::string& nombreMesa) {
   if (pedidoId.empty()) return;
   // In the account's turn: after any copy of it already on its way.
-  const salida::Entidad cuenta{"pos_cuentas_abiertas", pedidoId};
-  salida::enSerie(app, cuenta, [&app, pedidoId, nombreMesa, cuenta] { retirar(app, pedidoId, nombreMesa, cuenta); });
+  const sync::salida::Entidad cuenta{"pos_cuentas_abiertas", pedidoId};
+  sync::salida::enSerie(app, cuenta, [&app, pedidoId, nombreMesa, cuenta] { retirar(app, pedidoId, nombreMesa, cuenta); });
 }
 
 }  // namespace tarvo::waiter

@@ -183,7 +183,7 @@ void manejarAlertaPago(App& app, const ComandaRemota& c) {
       // payment existed would upload the sale with a made-up method.
       if (l.pagadaEnMesa())
         app.tareas().lanzar("ventas pendientes tras pago en mesa", [&app](const SenalParada&) {
-          salida::estadoSalida(app).SincronizarVentasPendientes(app);
+          sync::salida::estadoSalida(app).SincronizarVentasPendientes(app);
         });
       app.tareas().lanzar("cuenta abierta en vivo", [&app, id = cuenta->id](const SenalParada&) {
         pos::serviciosPos(app).sincronizarCuentaAbiertaEnVivo(app, id);

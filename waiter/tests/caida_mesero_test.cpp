@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <thread>
 
 #include "core/base_datos/base_datos.h"
@@ -93,7 +95,71 @@ void prepararCaja(const std::string& ruta) {
   (*db)->cerrar();
 }
 
-TEST(CaidaMesero, UnaSolicitudMatadaALaMitadQuedaAplicadaUnaVez) {
+// The stand-in and one till's database, made once and copied for every case.
+class CaidaMesero : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(nube.iniciar().has_value());
+    nube_local::crearTablasMesero(nube);
+    nube_local::registrarRpcMeseros(nube);
+    nube.insertar("sedes", Json{{"id", "S1"}, {"codigo_terminal", "MESA-AB23"}});
+    {
+      Caja c(molde, nube, "");
+      ASSERT_TRUE(c.t.listo());
+      c.terminar();
+    }
+    ASSERT_FALSE(archivoBd(molde).empty());
+    prepararCaja(archivoBd(molde));
+  }
+
+  // The till on a copy of the database takes its requests in and is killed
+  // at `punto`, once `alPunto` has looked at what it holds there.
+  void matarEn(const pruebas::CarpetaTemporal& conf, const std::string& punto,
+               const std::function<void()>& alPunto = {}) {
+    Caja a(conf, nube, punto);
+    ASSERT_TRUE(a.t.listo());
+    ASSERT_EQ(a.llamar("ProcesarComandasEnVivo"), "200 null");
+    ASSERT_TRUE(a.t.proceso().esperarSalida("detenido para la prueba de caída en: " + punto, 30s))
+        << a.t.proceso().stderrTexto();
+    if (alPunto) alPunto();
+    a.t.proceso().senal(SIGKILL);
+    ASSERT_TRUE(a.t.proceso().esperar(10s).has_value());
+  }
+
+  // Restarted, the till handles request `id` until the cloud reads one of
+  // `atendida`; then it takes the request in once more, which changes
+  // nothing once it was handled.
+  void retomar(const pruebas::CarpetaTemporal& conf, const std::string& id, const std::set<std::string>& atendida) {
+    auto hecho = [&] { return atendida.contains(estadoEnNube(nube, id)); };
+    Caja b(conf, nube, "");
+    ASSERT_TRUE(b.t.listo());
+    for (int i = 0; i < 300 && !hecho(); ++i) {
+      if (i % 20 == 0) ASSERT_EQ(b.llamar("ProcesarComandasEnVivo"), "200 null");
+      std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(hecho()) << estadoEnNube(nube, id) << b.t.proceso().stderrTexto();
+    ponerEstado(id, "pendiente");
+    ASSERT_EQ(b.llamar("ProcesarComandasEnVivo"), "200 null");
+    for (int i = 0; i < 300 && !hecho(); ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(hecho()) << estadoEnNube(nube, id);
+    b.terminar();
+  }
+
+  void ponerEstado(const std::string& id, const std::string& estado) {
+    nube.actualizar(
+        "comandas_mesero", [&](const Json& f) { return f.value("id", "") == id; }, Json{{"estado", estado}});
+  }
+
+  // A fresh copy of the till's database.
+  void copiar(const pruebas::CarpetaTemporal& conf) {
+    fs::copy(molde.ruta(), conf.ruta(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+
+  pruebas::CarpetaTemporal molde;
+  nube_local::NubeLocal nube;
+};
+
+TEST_F(CaidaMesero, UnaSolicitudMatadaALaMitadQuedaAplicadaUnaVez) {
   const Json comun{{"sede_id", "S1"}, {"estado", "pendiente"}, {"mesa_identificador", "Mesa 9"},
                    {"mesero_id", "m1"}, {"mesero_nombre", "Luis"}, {"pos_cuenta_id", "cta-9"},
                    {"created_at", "2026-01-01T00:00:00Z"}};
@@ -124,60 +190,21 @@ TEST(CaidaMesero, UnaSolicitudMatadaALaMitadQuedaAplicadaUnaVez) {
       {"cancelacion-confirmada", cancelacion, kLineas, "Arepa x1.0, Jugo x1.0"},
   };
 
-  // One till's database, made once and copied for every case.
-  pruebas::CarpetaTemporal molde;
-  nube_local::NubeLocal nube;
-  ASSERT_TRUE(nube.iniciar().has_value());
-  nube_local::crearTablasMesero(nube);
-  nube_local::registrarRpcMeseros(nube);
-  nube.insertar("sedes", Json{{"id", "S1"}, {"codigo_terminal", "MESA-AB23"}});
-  {
-    Caja c(molde, nube, "");
-    ASSERT_TRUE(c.t.listo());
-    c.terminar();
-  }
-  ASSERT_FALSE(archivoBd(molde).empty());
-  prepararCaja(archivoBd(molde));
-
   int n = 0;
   for (const auto& c : casos) {
     SCOPED_TRACE(c.punto);
     pruebas::CarpetaTemporal conf;
-    fs::copy(molde.ruta(), conf.ruta(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    copiar(conf);
     const std::string id = "sol-" + std::to_string(++n);
     Json s = comun;
     s.update(c.solicitud);
     s["id"] = id;
     nube.insertar("comandas_mesero", s);
-    {
-      Caja a(conf, nube, c.punto);
-      ASSERT_TRUE(a.t.listo());
-      ASSERT_EQ(a.llamar("ProcesarComandasEnVivo"), "200 null");
-      ASSERT_TRUE(a.t.proceso().esperarSalida(std::string("detenido para la prueba de caída en: ") + c.punto, 30s))
-          << a.t.proceso().stderrTexto();
-      a.t.proceso().senal(SIGKILL);
-      ASSERT_TRUE(a.t.proceso().esperar(10s).has_value());
-    }
+    ASSERT_NO_FATAL_FAILURE(matarEn(conf, c.punto));
     EXPECT_EQ(estadoEnNube(nube, id), "pendiente");
-    {
-      Caja b(conf, nube, "");
-      ASSERT_TRUE(b.t.listo());
-      for (int i = 0; i < 300 && estadoEnNube(nube, id) != "recibido"; ++i) {
-        if (i % 20 == 0) ASSERT_EQ(b.llamar("ProcesarComandasEnVivo"), "200 null");
-        std::this_thread::sleep_for(50ms);
-      }
-      EXPECT_EQ(estadoEnNube(nube, id), "recibido") << b.t.proceso().stderrTexto();
-      // Taken in once more: a request already handled changes nothing.
-      nube.actualizar(
-          "comandas_mesero", [&](const Json& f) { return f.value("id", "") == id; }, Json{{"estado", "pendiente"}});
-      ASSERT_EQ(b.llamar("ProcesarComandasEnVivo"), "200 null");
-      for (int i = 0; i < 300 && estadoEnNube(nube, id) != "recibido"; ++i) std::this_thread::sleep_for(50ms);
-      EXPECT_EQ(estadoEnNube(nube, id), "recibido");
-      b.terminar();
-    }
+    ASSERT_NO_FATAL_FAILURE(retomar(conf, id, {"recibido"}));
     EXPECT_EQ(leer(archivoBd(conf), c.consulta), c.esperado);
-    nube.actualizar(
-        "comandas_mesero", [&](const Json& f) { return f.value("id", "") == id; }, Json{{"estado", "hecha"}});
+    ponerEstado(id, "hecha");
   }
 }
 
@@ -201,25 +228,11 @@ std::string huellaLiberacion(const std::string& ruta) {
   return r;
 }
 
-TEST(CaidaMesero, UnaLiberacionMatadaALaMitadLiberaLaMesaUnaVez) {
+TEST_F(CaidaMesero, UnaLiberacionMatadaALaMitadLiberaLaMesaUnaVez) {
   struct Caso {
     const char* punto;
     bool confirmada;  // killed after the commit: the repeat must leave it as it was
   } casos[] = {{"liberacion-aplicada", false}, {"liberacion-confirmada", true}};
-
-  pruebas::CarpetaTemporal molde;
-  nube_local::NubeLocal nube;
-  ASSERT_TRUE(nube.iniciar().has_value());
-  nube_local::crearTablasMesero(nube);
-  nube_local::registrarRpcMeseros(nube);
-  nube.insertar("sedes", Json{{"id", "S1"}, {"codigo_terminal", "MESA-AB23"}});
-  {
-    Caja c(molde, nube, "");
-    ASSERT_TRUE(c.t.listo());
-    c.terminar();
-  }
-  ASSERT_FALSE(archivoBd(molde).empty());
-  prepararCaja(archivoBd(molde));
   {
     // Table 9 paid at the table, waiting for its release.
     auto db = bd::InitDB(archivoBd(molde));
@@ -238,54 +251,26 @@ TEST(CaidaMesero, UnaLiberacionMatadaALaMitadLiberaLaMesaUnaVez) {
   for (const auto& c : casos) {
     SCOPED_TRACE(c.punto);
     pruebas::CarpetaTemporal conf;
-    fs::copy(molde.ruta(), conf.ruta(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    copiar(conf);
     const std::string id = "lib-" + std::to_string(++n);
     nube.insertar("comandas_mesero", Json{{"id", id}, {"tipo", "liberar_mesa"}, {"sede_id", "S1"},
                                           {"estado", "pendiente"}, {"mesa_identificador", "Mesa 9"},
                                           {"mesero_id", "m1"}, {"mesero_nombre", "Luis"}, {"pos_cuenta_id", "cta-9"},
                                           {"created_at", "2026-01-01T00:00:00Z"}});
-    // Acknowledged; the table's live removal then marks its received
-    // requests processed.
-    auto atendida = [&] {
-      const std::string e = estadoEnNube(nube, id);
-      return e == "recibido" || e == "procesado";
-    };
     std::string alPunto;
-    {
-      Caja a(conf, nube, c.punto);
-      ASSERT_TRUE(a.t.listo());
-      ASSERT_EQ(a.llamar("ProcesarComandasEnVivo"), "200 null");
-      ASSERT_TRUE(a.t.proceso().esperarSalida(std::string("detenido para la prueba de caída en: ") + c.punto, 30s))
-          << a.t.proceso().stderrTexto();
-      alPunto = huellaLiberacion(archivoBd(conf));
-      a.t.proceso().senal(SIGKILL);
-      ASSERT_TRUE(a.t.proceso().esperar(10s).has_value());
-    }
+    ASSERT_NO_FATAL_FAILURE(matarEn(conf, c.punto, [&] { alPunto = huellaLiberacion(archivoBd(conf)); }));
     // Before the commit nothing of the release shows; after it, all of it.
     EXPECT_EQ(alPunto.starts_with("cobrado|"), c.confirmada) << alPunto;
     EXPECT_EQ(estadoEnNube(nube, id), "pendiente");
-    {
-      Caja b(conf, nube, "");
-      ASSERT_TRUE(b.t.listo());
-      for (int i = 0; i < 300 && !atendida(); ++i) {
-        if (i % 20 == 0) ASSERT_EQ(b.llamar("ProcesarComandasEnVivo"), "200 null");
-        std::this_thread::sleep_for(50ms);
-      }
-      EXPECT_TRUE(atendida()) << estadoEnNube(nube, id) << b.t.proceso().stderrTexto();
-      nube.actualizar(
-          "comandas_mesero", [&](const Json& f) { return f.value("id", "") == id; }, Json{{"estado", "pendiente"}});
-      ASSERT_EQ(b.llamar("ProcesarComandasEnVivo"), "200 null");
-      for (int i = 0; i < 300 && !atendida(); ++i) std::this_thread::sleep_for(50ms);
-      EXPECT_TRUE(atendida()) << estadoEnNube(nube, id);
-      b.terminar();
-    }
+    // Acknowledged; the table's live removal then marks its received
+    // requests processed.
+    ASSERT_NO_FATAL_FAILURE(retomar(conf, id, {"recibido", "procesado"}));
     const std::string despues = huellaLiberacion(archivoBd(conf));
     EXPECT_TRUE(despues.starts_with("cobrado|")) << despues;
     EXPECT_EQ(despues.find(','), std::string::npos) << "one payment: " << despues;
     EXPECT_NE(despues, "cobrado|p-mesa") << "released once, its payment written anew";
     if (c.confirmada) EXPECT_EQ(despues, alPunto);
-    nube.actualizar(
-        "comandas_mesero", [&](const Json& f) { return f.value("id", "") == id; }, Json{{"estado", "hecha"}});
+    ponerEstado(id, "hecha");
   }
 }
 

@@ -40,7 +40,7 @@ class EntornoMesa : public EntornoVivo {
       return {};
     };
     // What a reconciliation started now would find: the payments stored.
-    salida::estadoSalida(app).SincronizarVentasPendientes = [this](App&) {
+    sync::salida::estadoSalida(app).SincronizarVentasPendientes = [this](App&) {
       const auto n = contar("SELECT COUNT(*) FROM Pagos_Pedido");
       std::lock_guard l(m);
       conciliaciones.push_back(n);
