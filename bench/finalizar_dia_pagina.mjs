@@ -55,13 +55,7 @@ const PAGINA_MINIMA = `<div id="t"></div><script>
     window.__leer('GetPrinterConfig', []).then(() => window.__leer('ObtenerDetalleCierre', [])).then((d) => {
       const textos = [...Object.entries(d.ventas_por_metodo ?? {}).map(([k, v]) => k + ': ' + v),
         ...Object.entries(d).filter(([, v]) => typeof v !== 'object').map(([k, v]) => k + ': ' + v)];
-      const hijos = [];
-      for (let i = 0; i < elementos; i++) {
-        const s = document.createElement('div');
-        s.textContent = textos[i % textos.length];
-        hijos.push(s);
-      }
-      t.replaceChildren(...hijos);
+      window.__rellenar(t, elementos, (i) => textos[i % textos.length]);
       window.__trasPintar(() => fin(performance.now() - t0));
     });
   });
