@@ -68,9 +68,11 @@ try {
   await pagina.evaluate(() => localStorage.setItem('tarvo_pos_tour_seen_cierres', 'true'));
   await pagina.evaluate(async (metodos) => {
     const app = window.tarvo.App;
+    // A sale is stored for the till's branch.
+    const { sede_id: sede } = await app.GetConfig();
     for (const [i, tipo] of metodos.entries()) {
       const lineas = [{ producto_id: 'bench-p', nombre: 'Arepa', cantidad: 1, precio_unitario: 10 + i }];
-      await app.FinalizarVenta('', '', 'e2e-cajera', '', '', '', '', '', lineas, [{ tipo_pago: tipo, monto: 10 + i }], 10 + i, 10 + i, 40, 0, 0);
+      await app.FinalizarVenta('', sede, 'e2e-cajera', '', '', '', '', '', lineas, [{ tipo_pago: tipo, monto: 10 + i }], 10 + i, 10 + i, 40, 0, 0);
     }
   }, METODOS);
   await pagina.evaluate(MEDIDOR);
