@@ -55,13 +55,7 @@ const PAGINA_MINIMA = `<div id="t"></div><script>
     window.__leer('GetPrinterConfig', []).then(() => window.__leer('ObtenerDetalleCierre', [])).then((d) => {
       const textos = [...Object.entries(d.ventas_por_metodo ?? {}).map(([k, v]) => k + ': ' + v),
         ...Object.entries(d).filter(([, v]) => typeof v !== 'object').map(([k, v]) => k + ': ' + v)];
-      const hijos = [];
-      for (let i = 0; i < elementos; i++) {
-        const s = document.createElement('div');
-        s.textContent = textos[i % textos.length];
-        hijos.push(s);
-      }
-      t.replaceChildren(...hijos);
+      window.__rellenar(t, elementos, (i) => textos[i % textos.length]);
       window.__trasPintar(() => fin(performance.now() - t0));
     });
   });
@@ -74,9 +68,11 @@ try {
   await pagina.evaluate(() => localStorage.setItem('tarvo_pos_tour_seen_cierres', 'true'));
   await pagina.evaluate(async (metodos) => {
     const app = window.tarvo.App;
+    // A sale is stored for the till's branch.
+    const { sede_id: sede } = await app.GetConfig();
     for (const [i, tipo] of metodos.entries()) {
       const lineas = [{ producto_id: 'bench-p', nombre: 'Arepa', cantidad: 1, precio_unitario: 10 + i }];
-      await app.FinalizarVenta('', '', 'e2e-cajera', '', '', '', '', '', lineas, [{ tipo_pago: tipo, monto: 10 + i }], 10 + i, 10 + i, 40, 0, 0);
+      await app.FinalizarVenta('', sede, 'e2e-cajera', '', '', '', '', '', lineas, [{ tipo_pago: tipo, monto: 10 + i }], 10 + i, 10 + i, 40, 0, 0);
     }
   }, METODOS);
   await pagina.evaluate(MEDIDOR);

@@ -51,14 +51,7 @@ const PAGINA_MINIMA = `<div id="t"></div><script>
     const t0 = performance.now();
     window.__leer(op, args).then((r) => {
       const filas = Array.isArray(r) ? r : r.facturas;
-      const hijos = [];
-      for (let i = 0; i < elementos; i++) {
-        const s = document.createElement('div');
-        const f = filas[i % filas.length];
-        s.textContent = f.nombre_eventual + ' ' + f.total;
-        hijos.push(s);
-      }
-      t.replaceChildren(...hijos);
+      window.__rellenar(t, elementos, (i) => filas[i % filas.length].nombre_eventual + ' ' + filas[i % filas.length].total);
       window.__trasPintar(() => fin(performance.now() - t0));
     });
   });

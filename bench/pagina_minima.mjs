@@ -22,8 +22,9 @@ export const MEDIDOR = () => {
   });
 };
 
-// A bare page with `window.__leer(op, args)` (the bridge's POST) and
-// `window.__trasPintar`; `cuerpo` is its own markup and script.
+// A bare page with `window.__leer(op, args)` (the bridge's POST),
+// `window.__trasPintar` and `window.__rellenar`; `cuerpo` is its own markup
+// and script.
 export async function abrirPaginaMinima(contexto, terminal, cuerpo) {
   const direccion = `${terminal.origen}/copia-pagina.js`;
   const html = `<!doctype html><meta charset="utf-8"><script>
@@ -32,6 +33,16 @@ export async function abrirPaginaMinima(contexto, terminal, cuerpo) {
     body: JSON.stringify(args),
   }).then((r) => r.text()).then((t) => (t === '' ? null : JSON.parse(t)));
   (${MEDIDOR.toString()})();
+  // \`elementos\` plain elements in place of the box's children, the i-th with texto(i).
+  window.__rellenar = (caja, elementos, texto) => {
+    const hijos = [];
+    for (let i = 0; i < elementos; i++) {
+      const s = document.createElement('div');
+      s.textContent = texto(i);
+      hijos.push(s);
+    }
+    caja.replaceChildren(...hijos);
+  };
 </script>${cuerpo}`;
   // The page's own copy (a service worker) answers navigations before any
   // route could: open a plain file of the terminal's origin, then write the

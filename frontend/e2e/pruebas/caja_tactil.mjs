@@ -61,6 +61,19 @@ function revisarControles(pagina, selector) {
   }, selector);
 }
 
+// At least four of the five lines stand whole in the cart's list, the newest among them.
+async function cuatroLineasEnVista(lineas) {
+  const enVista = await lineas.evaluate((ul) => {
+    const c = ul.getBoundingClientRect();
+    return [...ul.children].filter((li) => {
+      const r = li.getBoundingClientRect();
+      return r.top >= c.top - 0.5 && r.bottom <= c.bottom + 0.5;
+    }).map((li) => li.querySelector('[title]').title);
+  });
+  assert.ok(enVista.length >= 4, `sólo ${enVista.length} líneas enteras a la vista: ${enVista}`);
+  assert.ok(enVista.includes(CINCO.at(-1)), `la línea nueva no está a la vista: ${enVista}`);
+}
+
 export default function ({ prueba }) {
   prueba('el mostrador a 1024 × 768: la ficha de similares, cinco líneas, los controles de la venta y el cobro', async () => {
     if (!existsSync('/usr/bin/sqlite3')) { omitir('sin sqlite3'); return; }
@@ -93,15 +106,7 @@ export default function ({ prueba }) {
       // Five lines: four stand whole with their buttons, the newest among them.
       for (const n of CINCO.slice(1)) await tarjeta(n).click();
       await quieta(pagina);
-      const enVista = await lineas.evaluate((ul) => {
-        const c = ul.getBoundingClientRect();
-        return [...ul.children].filter((li) => {
-          const r = li.getBoundingClientRect();
-          return r.top >= c.top - 0.5 && r.bottom <= c.bottom + 0.5;
-        }).map((li) => li.querySelector('[title]').title);
-      });
-      assert.ok(enVista.length >= 4, `sólo ${enVista.length} líneas enteras a la vista: ${enVista}`);
-      assert.ok(enVista.includes(CINCO.at(-1)), `la línea nueva no está a la vista: ${enVista}`);
+      await cuatroLineasEnVista(lineas);
       const venta = await revisarControles(pagina, 'main');
       assert.ok(venta.cuantos > 20, `sólo ${venta.cuantos} controles`);
       assert.deepEqual(venta.pequenos, [], 'controles de la venta bajo 44 px');
@@ -147,15 +152,7 @@ export default function ({ prueba }) {
       await quieta(pagina);
       assert.equal(await lineas.getByLabel('Seleccionar tarifa individual para este producto').count(), 5);
       await lineas.getByText('Sin cebolla · Con queso · Bien cocido').first().waitFor();
-      const enVista = await lineas.evaluate((ul) => {
-        const c = ul.getBoundingClientRect();
-        return [...ul.children].filter((li) => {
-          const r = li.getBoundingClientRect();
-          return r.top >= c.top - 0.5 && r.bottom <= c.bottom + 0.5;
-        }).map((li) => li.querySelector('[title]').title);
-      });
-      assert.ok(enVista.length >= 4, `sólo ${enVista.length} líneas enteras a la vista: ${enVista}`);
-      assert.ok(enVista.includes(CINCO.at(-1)), `la línea nueva no está a la vista: ${enVista}`);
+      await cuatroLineasEnVista(lineas);
       const venta = await revisarControles(pagina, 'main');
       assert.deepEqual(venta.pequenos, [], 'controles de la venta bajo 44 px');
       assert.deepEqual(venta.tapados, [], 'controles de la venta tapados');
