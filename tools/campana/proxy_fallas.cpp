@@ -179,7 +179,7 @@ std::string sinSaltos(const std::string& s) {
 
 }  // namespace
 
-ProxyFallas::ProxyFallas(AjustesProxy a) : a_(std::move(a)) {
+ProxyFallas::ProxyFallas(AjustesProxy a) : a_(std::move(a)), tasa_(a_.tasa) {
   registro_.open(a_.registro, std::ios::app);
   cuerpos_.open(a_.cuerpos, std::ios::app);
 }
@@ -277,7 +277,7 @@ void ProxyFallas::atender(int fd) {
     }
     const uint64_t n = ++contador_;
     const bool reusada = uso++ > 0;
-    Falla f = activo_ ? fallaDe(a_.semilla, a_.tasa, a_.cuelgues, n, reusada) : Falla::Ninguna;
+    Falla f = activo_ ? fallaDe(a_.semilla, tasa_.load(), a_.cuelgues, n, reusada) : Falla::Ninguna;
     // Drawn on a fresh connection, the kept-alive loss waits for its next
     // request: most of the till's connections serve a few requests only.
     if (f == Falla::Tragar && !reusada && Azar(a_.semilla ^ (n << 1)).prob(0.5)) {

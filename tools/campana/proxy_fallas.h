@@ -50,6 +50,8 @@ class ProxyFallas {
   int puerto() const { return puerto_; }
   void destino(int puertoDestino) { destino_ = puertoDestino; }
   void activar(bool si) { activo_ = si; }
+  // The drawn faults' rate from the next request on.
+  void tasa(double r) { tasa_ = r; }
   // Ends every connection, a hang included.
   void detener();
   uint64_t solicitudes() const { return contador_; }
@@ -63,6 +65,7 @@ class ProxyFallas {
   AjustesProxy a_;
   int escucha_ = -1, puerto_ = 0;
   std::atomic<int> destino_{0};
+  std::atomic<double> tasa_;
   std::atomic<bool> activo_{false}, parar_{false};
   std::atomic<uint64_t> contador_{0}, fallas_{0};
   std::atomic<int> conexiones_{0};
