@@ -289,6 +289,8 @@ void ProxyFallas::atender(int fd) {
     if (f == Falla::Ninguna && activo_ && cab.primera.rfind("POST /rest/v1/rpc/", 0) == 0 &&
         Azar(a_.semilla * 0x9e3779b97f4a7c15ULL ^ n).prob(a_.respuestasCortadas))
       f = Falla::RespuestaCortada;
+    if (f == Falla::Ninguna && activo_ && reusada && Azar(a_.semilla * 0xc2b2ae3d27d4eb4fULL ^ n).prob(a_.perdidasReuso))
+      f = Falla::TragarReuso;
     if (f != Falla::Ninguna) ++fallas_;
     const bool cerrarPedido = minusculas(cab.valor("connection")) == "close";
 

@@ -35,6 +35,10 @@ struct AjustesProxy {
   // client sends a request again once part of its answer came. What a
   // sale's later changes must be ordered against.
   double respuestasCortadas = 0;
+  // Also on top, the share of the requests on a connection that already
+  // served one forwarded and closed without a byte of the answer: the loss
+  // after which an HTTP client may quietly send a request again.
+  double perdidasReuso = 0;
   std::string registro;             // one line per request
   std::string cuerpos;              // "n<TAB>body" per request, for the traces
 };
