@@ -44,7 +44,9 @@ campana: build
 	@cmake --build --preset $(PRESET) --target tarvo-campana
 	@rc=0; for s in 1 2 3; do \
 	  $(BUILD)/bin/tarvo-campana --binarios $(BUILD)/bin --semilla $$s --operaciones 10000 --clientes 4 \
-	    --muertes 20 --cuadre-cada 2000 --drenaje 1800 || rc=1; \
+	    --muertes 20 --cuadre-cada 2000 --drenaje 1800 --respuestas-cortadas 0.1 --perdidas-reuso 0.05 \
+	    --cola 120 --tasa-cola 0.03 \
+	    || rc=1; \
 	done; exit $$rc
 
 clean:

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -115,7 +116,7 @@ class Reconciliacion {
         continue;
       }
       if (p.usuarioID == "sistema") continue;
-      volverAEncolar(*c, p);
+      volverAEncolar(p);
     }
     return {};
   }
@@ -130,30 +131,35 @@ class Reconciliacion {
 
   // The till's own queued document is worth more than a rebuilt one (a
   // refund keeps its type and number, lines their discounts): the newest
-  // sound one starts over, unless the cloud refused it for good.
-  void volverAEncolar(bd::Enlace& c, const PedidoLocal& p) {
-    const auto filas = suyas(p.id);
-    const VentaEnCola* propia = nullptr;
-    for (const VentaEnCola* v : filas)
-      if (esDocumentoDe(v->payload, p.id) && (!propia || v->creadoEn >= propia->creadoEn)) propia = v;
-    const bool revivir = propia && propia->estado != kCuarentena;
-    const std::string fecha = fechaVentaRehecha(app_, p, zona_);
-    nlohmann::ordered_json doc;
-    if (!revivir)
-      doc = documentoRehecho(p, lineasDe(c, p.id), pagosDe(c, p.id), std::max(p.saldoPendiente, adeudadoDe(c, p.id)),
-                             fecha, sede_, &nuevoUUID);
+  // sound one starts over, unless the cloud refused it for good. The queue is
+  // read again inside the transaction: a sale finished after the first read
+  // has its own document by now, and one the worker sent since is gone.
+  void volverAEncolar(const PedidoLocal& p) {
+    const bool teniaPropia = std::ranges::any_of(suyas(p.id), [&](const VentaEnCola* v) {
+      return esDocumentoDe(v->payload, p.id);
+    });
     // The queue entry is replaced whole or not at all.
     auto tx = db_.transaccion();
     if (!tx) return;
     auto vigente = tx->consultarFila(kSinAnular, {p.id, nlohmann::json(p.id).dump()}, [](const bd::Fila&) {});
     if (!vigente || !*vigente) return;
-    for (const VentaEnCola* v : filas)
-      if (!revivir || v != propia) (void)tx->ejecutar(kBorrarFila, {v->id});
+    const std::vector<VentaEnCola> filas = ventasEnColaDe(*tx, p.id);
+    const VentaEnCola* propia = nullptr;
+    for (const VentaEnCola& v : filas)
+      if (esDocumentoDe(v.payload, p.id) && (!propia || v.creadoEn >= propia->creadoEn)) propia = &v;
+    // Sent while the cloud was asked: it is there now, or its answer will say.
+    if (!propia && teniaPropia) return;
+    const bool revivir = propia && propia->estado != kCuarentena;
+    const std::string fecha = fechaVentaRehecha(app_, p, zona_);
+    for (const VentaEnCola& v : filas)
+      if (!revivir || &v != propia) (void)tx->ejecutar(kBorrarFila, {v.id});
     bool encolada = false;
     if (revivir) {
       auto r = tx->ejecutar(kRevivir, {propia->id});
       encolada = r && *r > 0;
     } else {
+      const auto doc = documentoRehecho(p, lineasDe(*tx, p.id), pagosDe(*tx, p.id),
+                                        std::max(p.saldoPendiente, adeudadoDe(*tx, p.id)), fecha, sede_, &nuevoUUID);
       encolada = pos::encolarEnNube(*tx, "ventas_facturas", "UPSERT", doc).has_value();
     }
     if (encolada && p.estadoMesa == kPagadaEnMesa) {

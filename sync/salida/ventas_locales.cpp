@@ -9,6 +9,9 @@ namespace {
 constexpr const char* kVentasEnCola =
     "SELECT id, IFNULL(payload_json, ''), IFNULL(estado, ''), IFNULL(creado_en, '') FROM Sync_Outbox "
     "WHERE entidad = 'ventas_facturas' ORDER BY creado_en, id";
+constexpr const char* kVentasEnColaDe =
+    "SELECT id, IFNULL(payload_json, ''), IFNULL(estado, ''), IFNULL(creado_en, '') FROM Sync_Outbox "
+    "WHERE entidad = 'ventas_facturas' AND instr(payload_json, ?) > 0 ORDER BY creado_en, id";
 constexpr const char* kCandidatos =
     "SELECT p.id, IFNULL(p.sede_id, ''), IFNULL(p.usuario_id, ''), IFNULL(u.nombre, ''), IFNULL(p.cliente_id, ''), "
     "IFNULL(p.nombre_eventual, ''), IFNULL(p.mesa_identificador, ''), IFNULL(p.mesero_nombre, ''), "
@@ -25,7 +28,7 @@ constexpr const char* kLineas =
 constexpr const char* kPagos =
     "SELECT IFNULL(id, ''), IFNULL(tipo_pago, 'EFECTIVO'), IFNULL(monto, 0), IFNULL(referencia, ''), "
     "IFNULL(cuenta_receptora_alias, ''), IFNULL(comprobante_url, ''), IFNULL(verificado, 0) "
-    "FROM Pagos_Pedido WHERE pedido_id = ? ORDER BY rowid";
+    "FROM Pagos_Pedido WHERE pedido_id = ? AND IFNULL(origen, '') <> 'abono_local' ORDER BY rowid";
 constexpr const char* kAdeudado =
     "SELECT IFNULL(monto_adeudado, 0) FROM Cuentas_Por_Cobrar "
     "WHERE estado = 'pendiente' AND (pedido_id = ? OR factura_nube_id = ?) ORDER BY rowid LIMIT 1";
@@ -35,6 +38,14 @@ constexpr const char* kAdeudado =
 std::vector<VentaEnCola> ventasEnCola(bd::Enlace& c) {
   std::vector<VentaEnCola> r;
   (void)c.consultar(kVentasEnCola, {}, [&](const bd::Fila& f) {
+    r.push_back(VentaEnCola{f.texto(0), f.texto(1), f.texto(2), f.texto(3)});
+  });
+  return r;
+}
+
+std::vector<VentaEnCola> ventasEnColaDe(bd::Enlace& c, const std::string& pedido) {
+  std::vector<VentaEnCola> r;
+  (void)c.consultar(kVentasEnColaDe, {nlohmann::json(pedido).dump()}, [&](const bd::Fila& f) {
     r.push_back(VentaEnCola{f.texto(0), f.texto(1), f.texto(2), f.texto(3)});
   });
   return r;

@@ -16,6 +16,8 @@ struct VentaEnCola {
 };
 
 std::vector<VentaEnCola> ventasEnCola(bd::Enlace& c);
+// The queued sale rows that name `pedido` (as nombraPedido does).
+std::vector<VentaEnCola> ventasEnColaDe(bd::Enlace& c, const std::string& pedido);
 
 // Finished sales, tables paid at the table and orders with nothing owing,
 // voided ones never, newest first.

@@ -226,6 +226,38 @@ TEST_F(Reconciliacion, LoQueCadaPedidoDejaEnCola) {
   }
 }
 
+// A sale finished while the reconciliation asks the cloud, after it read the
+// queue, has its own document queued: it is not rebuilt beside it.
+TEST_F(Reconciliacion, UnaVentaTerminadaMientrasSeConsultaLaNubeNoSeRehace) {
+  const std::string propio =
+      R"({"factura":{"id_pos":"o1","total":10},"pagos":[{"id_pos":"g1","tipo_pago":"Zelle","monto":10}]})";
+  nube.fallar("POST", "/rest/v1/rpc/pos_obtener_ids_ventas_facturas", pruebas::Falla{.veces = 1, .alLlegar = [&] {
+                pedido(Orden{});
+                pago("o1", "g1", "Zelle", 10);
+                encolar("propia", "ventas_facturas", "UPSERT", propio, 0);
+              }});
+  auto r = reconciliar();
+  EXPECT_FALSE(r.error.has_value());
+  EXPECT_EQ(filas("SELECT id || '|' || payload_json FROM Sync_Outbox"), std::vector<std::string>{"propia|" + propio});
+}
+
+// A debt payment reaches the cloud by its own row, which waits for the sale
+// and lowers the balance once; carried in a rebuilt document as well, it
+// would stand there beside a balance that does not count it.
+TEST_F(Reconciliacion, ElDocumentoRehechoNoLlevaLosAbonos) {
+  pedido(Orden{.saldo = 4});
+  pago("o1", "g1", "Efectivo USD", 6);
+  sql("INSERT INTO Pagos_Pedido (id, pedido_id, tipo_pago, monto, origen) VALUES ('a1', 'o1', 'Zelle', 3, "
+      "'abono_local')");
+  deuda("o1", 1);
+  auto r = reconciliar();
+  EXPECT_FALSE(r.error.has_value());
+  auto d = documentos();
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_EQ(pagos(d[0]), Json::parse(R"([{"tipo_pago":"Efectivo USD","monto":6}])"));
+  EXPECT_EQ(d[0]["credito"]["monto_adeudado"], 4);
+}
+
 TEST_F(Reconciliacion, UnaListaVaciaDeLaFuncionRehaceHasta2000LasMasNuevasPrimero) {
   enTransaccion([](bd::Enlace& c) {
     for (int i = 0; i < 2001; ++i) {

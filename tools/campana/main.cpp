@@ -40,7 +40,8 @@ const char* kSede = "6b2e9d14-3a5f-4c7b-8e1d-2f4a6c8e0b01";  // the demo's "Sede
 struct Opciones {
   uint64_t semilla = 1;
   int operaciones = 300, clientes = 4, cajas = 2, muertes = 3, cuadreCada = 60, drenaje = 240;
-  double tasa = 0.2, credito = 0.05, cuelgues = 0.05, respuestasCortadas = 0, mesasAjenas = 0.02;
+  double tasa = 0.2, credito = 0.05, cuelgues = 0.05, respuestasCortadas = 0, perdidasReuso = 0, mesasAjenas = 0.02;
+  double tasaCola = -1;  // below zero: as --tasa-fallas
   int colgar = 40, cola = 40;
   std::string binarios, carpeta;
   bool conservar = false;
@@ -50,7 +51,8 @@ void uso() {
   std::fprintf(stderr,
                "uso: tarvo-campana --binarios DIR [--semilla N] [--operaciones N] [--clientes N] [--cajas N]\n"
                "                   [--muertes N] [--tasa-fallas R] [--cuelgues R] [--credito R] [--cuadre-cada N]\n"
-               "                   [--colgar S] [--cola S] [--drenaje S] [--respuestas-cortadas R] [--mesas-ajenas R]\n"
+               "                   [--colgar S] [--cola S] [--tasa-cola R] [--drenaje S]\n"
+               "                   [--respuestas-cortadas R] [--perdidas-reuso R] [--mesas-ajenas R]\n"
                "                   [--carpeta DIR] [--conservar]\n"
                "  DIR tiene tarvo-pos y tarvo-nube-local. Sin --carpeta se usa una temporal, borrada al final\n"
                "  salvo con --conservar o cuando algo falla.\n");
@@ -74,11 +76,13 @@ bool leerOpciones(int argc, char** argv, Opciones& o) {
     else if (a == "--credito") o.credito = std::stod(v);
     else if (a == "--cuelgues") o.cuelgues = std::stod(v);
     else if (a == "--respuestas-cortadas") o.respuestasCortadas = std::stod(v);
+    else if (a == "--perdidas-reuso") o.perdidasReuso = std::stod(v);
     else if (a == "--mesas-ajenas") o.mesasAjenas = std::stod(v);
     else if (a == "--cuadre-cada") o.cuadreCada = std::stoi(v);
     else if (a == "--colgar") o.colgar = std::stoi(v);
     else if (a == "--drenaje") o.drenaje = std::stoi(v);
     else if (a == "--cola") o.cola = std::stoi(v);
+    else if (a == "--tasa-cola") o.tasaCola = std::stod(v);
     else if (a == "--binarios") o.binarios = v;
     else if (a == "--carpeta") o.carpeta = v;
     else return false;
@@ -160,7 +164,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  ProxyFallas proxy({o.semilla, o.tasa, o.cuelgues, std::chrono::seconds(o.colgar), o.respuestasCortadas,
+  ProxyFallas proxy({o.semilla, o.tasa, o.cuelgues, std::chrono::seconds(o.colgar), o.respuestasCortadas, o.perdidasReuso,
                      o.carpeta + "/proxy.log", o.carpeta + "/proxy-cuerpos.log"});
   if (!proxy.iniciar(nube.puerto())) {
     decir("el proxy no arrancó");
@@ -298,7 +302,11 @@ int main(int argc, char** argv) {
 
   // The tills' outbox works on its own cadence (a pass every ten seconds):
   // the faults stay on a while after the load so that its passes meet them.
-  decir(fmt::format("carga terminada; fallas activas {} s más", o.cola));
+  // At a milder rate the breaker lets the passes through, and the backlog
+  // goes out under faults rather than in the fault-free drain.
+  if (o.tasaCola >= 0) proxy.tasa(o.tasaCola);
+  decir(fmt::format("carga terminada; fallas activas {} s más al {:.0f} %", o.cola,
+                    (o.tasaCola >= 0 ? o.tasaCola : o.tasa) * 100));
   if (nubeEnLaCola) {
     std::this_thread::sleep_for(std::chrono::seconds(o.cola / 2));
     ++muertesHechas;

@@ -179,7 +179,7 @@ std::string sinSaltos(const std::string& s) {
 
 }  // namespace
 
-ProxyFallas::ProxyFallas(AjustesProxy a) : a_(std::move(a)) {
+ProxyFallas::ProxyFallas(AjustesProxy a) : a_(std::move(a)), tasa_(a_.tasa) {
   registro_.open(a_.registro, std::ios::app);
   cuerpos_.open(a_.cuerpos, std::ios::app);
 }
@@ -277,7 +277,7 @@ void ProxyFallas::atender(int fd) {
     }
     const uint64_t n = ++contador_;
     const bool reusada = uso++ > 0;
-    Falla f = activo_ ? fallaDe(a_.semilla, a_.tasa, a_.cuelgues, n, reusada) : Falla::Ninguna;
+    Falla f = activo_ ? fallaDe(a_.semilla, tasa_.load(), a_.cuelgues, n, reusada) : Falla::Ninguna;
     // Drawn on a fresh connection, the kept-alive loss waits for its next
     // request: most of the till's connections serve a few requests only.
     if (f == Falla::Tragar && !reusada && Azar(a_.semilla ^ (n << 1)).prob(0.5)) {
@@ -289,6 +289,8 @@ void ProxyFallas::atender(int fd) {
     if (f == Falla::Ninguna && activo_ && cab.primera.rfind("POST /rest/v1/rpc/", 0) == 0 &&
         Azar(a_.semilla * 0x9e3779b97f4a7c15ULL ^ n).prob(a_.respuestasCortadas))
       f = Falla::RespuestaCortada;
+    if (f == Falla::Ninguna && activo_ && reusada && Azar(a_.semilla * 0xc2b2ae3d27d4eb4fULL ^ n).prob(a_.perdidasReuso))
+      f = Falla::TragarReuso;
     if (f != Falla::Ninguna) ++fallas_;
     const bool cerrarPedido = minusculas(cab.valor("connection")) == "close";
 

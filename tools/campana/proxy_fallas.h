@@ -35,6 +35,10 @@ struct AjustesProxy {
   // client sends a request again once part of its answer came. What a
   // sale's later changes must be ordered against.
   double respuestasCortadas = 0;
+  // Also on top, the share of the requests on a connection that already
+  // served one forwarded and closed without a byte of the answer: the loss
+  // after which an HTTP client may quietly send a request again.
+  double perdidasReuso = 0;
   std::string registro;             // one line per request
   std::string cuerpos;              // "n<TAB>body" per request, for the traces
 };
@@ -50,6 +54,8 @@ class ProxyFallas {
   int puerto() const { return puerto_; }
   void destino(int puertoDestino) { destino_ = puertoDestino; }
   void activar(bool si) { activo_ = si; }
+  // The drawn faults' rate from the next request on.
+  void tasa(double r) { tasa_ = r; }
   // Ends every connection, a hang included.
   void detener();
   uint64_t solicitudes() const { return contador_; }
@@ -63,6 +69,7 @@ class ProxyFallas {
   AjustesProxy a_;
   int escucha_ = -1, puerto_ = 0;
   std::atomic<int> destino_{0};
+  std::atomic<double> tasa_;
   std::atomic<bool> activo_{false}, parar_{false};
   std::atomic<uint64_t> contador_{0}, fallas_{0};
   std::atomic<int> conexiones_{0};
