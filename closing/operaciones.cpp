@@ -61,8 +61,8 @@ void registrarOperacionesClosing(puente::RegistroOperaciones& ops, App& app) {
   // The shift cash count: the shift's figures, the save, its draft, the
   // closings stored here (and the cloud's refresh of them), their receipt.
   ops.agregar("ObtenerCierreMulticuentaPorFecha", app, &closing::ObtenerCierreMulticuentaPorFecha);
-  ops.agregar("ObtenerClientesTurnoPorFecha", app, &closing::ObtenerClientesTurnoPorFecha);
-  ops.agregar("ObtenerClientesTurno", app, &closing::ObtenerClientesTurno);
+  ops.agregar("ObtenerClientesTurnoPorFecha", app, &closing::ObtenerClientesTurnoPorFechaTexto);
+  ops.agregar("ObtenerClientesTurno", app, &closing::ObtenerClientesTurnoTexto);
   ops.registrar("GuardarCuadreDetallado", [&app](puente::Json& args) -> Resultado<puente::Json> {
     auto e = closing::leerEntradaCuadre(args);
     if (!e) return fallo(e.error());
