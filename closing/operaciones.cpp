@@ -42,10 +42,11 @@ void registrarOperacionesClosing(puente::RegistroOperaciones& ops, App& app) {
 
   // Tips of this till or of the whole branch.
   ops.agregar("ObtenerPropinasCaja",
-              [&app](std::string modo, std::string desde, std::string hasta) -> Resultado<nlohmann::json> {
+              [&app](std::string modo, std::string desde, std::string hasta) -> Resultado<puente::TextoJson> {
                 auto r = closing::ObtenerPropinasCaja(app, modo, desde, hasta);
                 if (!r) return fallo(r.error());
-                return nlohmann::json(closing::aJson(*r));
+                // A month of records: written straight as the answer's text.
+                return puente::TextoJson{closing::textoJson(*r)};
               });
   // The sales summary since the last Z report, and its per-method part.
   ops.agregar("ObtenerDetalleCierre", app, &closing::ObtenerDetalleCierre);
