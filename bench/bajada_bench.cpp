@@ -24,6 +24,8 @@
 #include "platform/credenciales/credenciales.h"
 #include "platform/memoria.h"
 #include "sync/bajada/bajada.h"
+#include "sync/bajada/servicios_bajada.h"
+#include "sync/bajada/ventas_nube.h"
 #include "tests_comun/carpeta_temporal.h"
 #include "tools/nube_local/filtros.h"
 #include "tools/nube_local/nube_local.h"
@@ -41,8 +43,10 @@ long fallosPagina() {
   return u.ru_minflt;
 }
 
-// One of the company's tills that pulls in complete mode.
+// One of the company's tills that pulls in complete mode, with the cloud
+// sales' mirror the pull runs after the catalogue, as the program sets it.
 struct Caja : tarvo::bench::Caja {
+  Caja() { tarvo::serviciosBajada(app).reflejarVentasNube = &tarvo::bajada::reflejarVentasNube; }
   tarvo::Resultado<std::string> tirar() {
     tarvo::http::Cliente cliente(seconds(8));
     std::string token = nube().token;
@@ -401,8 +405,8 @@ void upsertUsuarios(sqlite3* c, const std::vector<std::string>& hashes) {
   sqlite3_finalize(s);
 }
 
-// The complete pull's floor: curl fetching the same ten answers the pull
-// reads (nothing decoded), then the same rows upserted through the bare C
+// The complete pull's floor: curl fetching the same twelve answers the pull
+// reads, its cloud sales' mirror's two among them (nothing decoded), then the same rows upserted through the bare C
 // API in one transaction. `conUsuarios` adds what the rows above leave out
 // and the till's rows hold: the users with their PIN hashes, and the two
 // product indexes every product row also writes.
@@ -422,6 +426,13 @@ void refBajada(benchmark::State& state, bool conUsuarios) {
       "perfiles?empresa_id=eq." + e + "&estado_activo=is.true&select=id,nombre_completo,rol,sede_id,pin_seguridad",
       "listas_precios?empresa_id=eq." + e + "&select=*",
       "productos_precios?select=*&lista_precio_id=in.(" + id("li", 0) + "," + id("li", 1) + ")",
+      // The cloud sales' mirror: the newest voided and changed sales.
+      "ventas_facturas?empresa_id=eq." + e + "&sede_id=eq." + kSede +
+          "&estado_activo=is.false&select=id_pos&order=updated_at.desc&limit=100",
+      "ventas_facturas?empresa_id=eq." + e + "&sede_id=eq." + kSede +
+          "&estado_activo=is.true&select=id,id_pos,fecha_venta,total,descuento,propina,ventas_pagos(id_pos,tipo_pago,"
+          "monto,referencia,cuenta_receptora_alias,comprobante_url,verificado),ventas_detalles(id_pos,producto_id,"
+          "cantidad,precio_unitario,descuento,productos(nombre))&order=updated_at.desc&limit=50",
   };
   tarvo::memoria::mapearBloquesGrandes();
   double mb = 0;

@@ -1,23 +1,30 @@
 // The shift cash count on a till that has worked for months: 100,000 older
 // finished orders with one payment each, and one business day of 2,000
 // sales with their payments (every 20th on credit). The shift's figures,
-// which the count screen asks for every 8 seconds, beside the same figures
-// read by independent indexed queries through the bare C API; the save of that day (2,000
-// orders and their payments stamped) beside the same inserts and updates in
-// one bare transaction.
+// which the count screen asks for every 8 seconds through the bridge,
+// beside the same figures read by independent indexed queries through the
+// bare C API and written as JSON text behind a bare server; the save of
+// that day (2,000 orders and their payments stamped) beside the same inserts
+// and updates in one bare transaction.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <filesystem>
 #include <map>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
-#include <string>
 
 #include "bench/base_cuentas.h"
+#include "bench/json_crudo.h"
+#include "bench/llamada_pagina.h"
+#include "bench/metodos_tienda.h"
 #include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
+#include "closing/operaciones.h"
 #include "closing/cuadre/datos_turno.h"
 #include "closing/cuadre/guardar_cuadre.h"
 #include "closing/cuadre/sentencias_cuadre.h"
@@ -94,21 +101,29 @@ std::unique_ptr<tarvo::App> appTurno(benchmark::State& state) {
   return app;
 }
 
+// The count screen's call for the day, through the bridge.
 void BM_ObtenerClientesTurnoPorFecha(benchmark::State& state) {
   auto app = appTurno(state);
   if (!app) return;
+  tarvo::bench::PuentePrograma puente(
+      [&](tarvo::puente::RegistroOperaciones& ops) { tarvo::registrarOperacionesClosing(ops, *app); });
+  if (!puente.cliente()) return tarvo::bench::saltar(state, "no se pudo iniciar el puente");
+  const std::string args = fmt::format(R"(["{}"])", kFecha);
+  std::size_t bytes = 0;
   for (auto _ : state) {
-    auto r = tarvo::closing::ObtenerClientesTurnoPorFecha(*app, kFecha);
-    if (!r) return state.SkipWithError(r.error().mensaje.c_str());
-    benchmark::DoNotOptimize(r->size());
+    const std::string& r = puente.cliente()->llamar("ObtenerClientesTurnoPorFecha", args);
+    if (r.empty()) return state.SkipWithError("la llamada falló");
+    bytes = r.size();
   }
+  state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_ObtenerClientesTurnoPorFecha)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ObtenerClientesTurnoPorFecha)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same figures as a careful engineer would read them against the same
 // schema and its indexes: the day's payments by their own instant, or their
-// sale's when they have none, every column the figures show, grouped by method; each of the day's orders by its
-// instant's index with its receivables counted and summed.
+// sale's when they have none, every column the figures show; each of the
+// day's orders by its instant's index with its receivables counted and
+// summed. The answer is written as JSON text: per method its records.
 #define REF_COLUMNAS_PAGO                                                                                      \
   "SELECT pg.id, p.id, p.nombre_eventual, pg.tipo_pago, pg.monto, p.total, IFNULL(pg.referencia, ''), "          \
   "IFNULL(pg.cuenta_receptora_alias, ''), IFNULL(pg.comprobante_url, ''), IFNULL(pg.verificado, 0), "            \
@@ -137,43 +152,117 @@ constexpr const char* kRefCreditoTurno =
 #undef REF_FILTROS_PAGO
 #undef REF_MOMENTO_VENTA
 
-void BM_ClientesTurnoCApi(benchmark::State& state) {
-  if (!baseTurno().error.empty()) return tarvo::bench::saltar(state, baseTurno().error.c_str());
+struct CuadreCrudo {
   Crudo k;
-  if (!k.abrir(baseTurno().ruta)) return tarvo::bench::saltar(state, "no se pudo abrir la base");
-  sqlite3_stmt* pagos = k.preparar(kRefPagosTurno);
-  sqlite3_stmt* credito = k.preparar(kRefCreditoTurno);
-  if (!pagos || !credito) return tarvo::bench::saltar(state, sqlite3_errmsg(k.c));
-  struct Linea {
-    std::string pago, pedido, cliente, referencia, cuenta, comprobante, origen;
-    double monto, total;
-    bool verificado;
-  };
-  for (auto _ : state) {
-    std::map<std::string, std::vector<Linea>> porMetodo;
-    std::map<std::string, double> totales;
+  sqlite3_stmt* pagos = nullptr;
+  sqlite3_stmt* credito = nullptr;
+
+  bool abrir() {
+    if (!k.abrir(baseTurno().ruta)) return false;
+    pagos = k.preparar(kRefPagosTurno);
+    credito = k.preparar(kRefCreditoTurno);
+    return pagos && credito;
+  }
+
+  static std::string cliente(std::string nombre) {
+    nombre.erase(0, nombre.find_first_not_of(" \t\r\n"));
+    nombre.erase(nombre.find_last_not_of(" \t\r\n") + 1);
+    return nombre.empty() ? "Cliente General" : nombre;
+  }
+
+  std::string responder() {
+    namespace j = tarvo::bench::json;
+    std::map<std::string, std::string> listas;  // each method's records, written
+    std::unordered_map<std::string, double> creditoPagado;
     for (auto* s : {pagos, credito}) {
       texto(s, 1, kDesde);
       texto(s, 2, kHasta);
       texto(s, 3, "S1");
     }
     while (sqlite3_step(pagos) == SQLITE_ROW) {
-      const std::string metodo = columna(pagos, 3);
-      const double monto = sqlite3_column_double(pagos, 4);
-      totales[metodo] += monto;
-      porMetodo[metodo].push_back({columna(pagos, 0), columna(pagos, 1), columna(pagos, 2), columna(pagos, 6),
-                                   columna(pagos, 7), columna(pagos, 8), columna(pagos, 10), monto,
-                                   sqlite3_column_double(pagos, 5), sqlite3_column_int(pagos, 9) != 0});
+      const std::string pago = columna(pagos, 0), pedido = columna(pagos, 1);
+      double monto = sqlite3_column_double(pagos, 4);
+      const double total = sqlite3_column_double(pagos, 5);
+      if (std::abs(monto) < 0.001 && total >= 0) continue;
+      const std::string metodo = tarvo::bench::nombreInforme(columna(pagos, 3));
+      if (metodo == "Crédito") {
+        if (monto > 0.001) creditoPagado[pedido] += monto;
+        continue;
+      }
+      if (total < 0 || monto < 0) monto = -(std::abs(monto) < 0.001 ? std::abs(total) : std::abs(monto));
+      std::string& s = listas[metodo];
+      s += s.empty() ? "[{" : ",{";
+      j::clave(s, "pagoId");
+      j::texto(s, pago);
+      j::clave(s, "cliente");
+      j::texto(s, cliente(columna(pagos, 2)));
+      j::clave(s, "ventaMonto");
+      j::numero(s, monto);
+      j::clave(s, "numeroDocumento");
+      j::texto(s, pedido);
+      j::clave(s, "referencia");
+      j::texto(s, columna(pagos, 6));
+      j::clave(s, "cuentaReceptoraAlias");
+      j::texto(s, columna(pagos, 7));
+      j::clave(s, "comprobanteUrl");
+      j::texto(s, columna(pagos, 8));
+      j::clave(s, "verificado");
+      j::logico(s, sqlite3_column_int(pagos, 9) != 0);
+      j::clave(s, "esMontoManual");
+      j::logico(s, pago.starts_with("man_"));
+      j::clave(s, "esAbono");
+      j::logico(s, columna(pagos, 10) == "abono_local");
+      j::clave(s, "esReembolso");
+      j::logico(s, monto < 0);
+      s += '}';
     }
-    std::vector<std::pair<std::string, double>> creditos;
-    while (sqlite3_step(credito) == SQLITE_ROW)
-      if (sqlite3_column_int(credito, 2) > 0) creditos.emplace_back(columna(credito, 1), sqlite3_column_double(credito, 3));
     sqlite3_reset(pagos);
+    while (sqlite3_step(credito) == SQLITE_ROW) {
+      const std::string pedido = columna(credito, 0);
+      double monto = sqlite3_column_double(credito, 3);
+      if (sqlite3_column_int(credito, 2) == 0) {
+        const auto it = creditoPagado.find(pedido);
+        monto = it == creditoPagado.end() ? 0 : it->second;
+      }
+      if (monto <= 0.004) continue;
+      std::string& s = listas["Crédito"];
+      s += s.empty() ? "[{" : ",{";
+      j::clave(s, "cliente");
+      j::texto(s, cliente(columna(credito, 1)));
+      j::clave(s, "ventaMonto");
+      j::numero(s, monto);
+      j::clave(s, "numeroDocumento");
+      j::texto(s, pedido);
+      s += '}';
+    }
     sqlite3_reset(credito);
-    benchmark::DoNotOptimize(porMetodo.size() + totales.size() + creditos.size());
+    std::string r = "{";
+    for (auto& [metodo, registros] : listas) {
+      j::clave(r, metodo);
+      r += registros;
+      r += ']';
+    }
+    r += '}';
+    return r;
   }
+};
+
+void BM_ClientesTurnoCApi(benchmark::State& state) {
+  if (!baseTurno().error.empty()) return tarvo::bench::saltar(state, baseTurno().error.c_str());
+  CuadreCrudo c;
+  if (!c.abrir()) return tarvo::bench::saltar(state, "no se pudo preparar la lectura");
+  tarvo::bench::ServidorCrudo servidor([&c](const std::string&) { return c.responder(); });
+  if (!servidor.cliente()) return tarvo::bench::saltar(state, "no se pudo iniciar el servidor mínimo");
+  const std::string args = fmt::format(R"(["{}"])", kFecha);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string& r = servidor.cliente()->llamar("ObtenerClientesTurnoPorFecha", args);
+    if (r.empty()) return state.SkipWithError("la llamada falló");
+    bytes = r.size();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_ClientesTurnoCApi)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ClientesTurnoCApi)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 constexpr std::string_view kDeshacerPasos[] = {
     "DELETE FROM Cierres_Turno", "DELETE FROM Sync_Outbox",

@@ -1,7 +1,10 @@
 // Receivables. The refresh of 1,000 pending cloud invoices from the
 // in-process stand-in, beside the same GETs with bare libcurl plus the
 // mirror's statements per invoice on the bare C API (one transaction per
-// invoice). The debtors list over 10,000 open debts beside its statement.
+// invoice). The receivables screen's two reads over 1,000 debtors with
+// 5,000 debts (the debtors list, one debtor's debts with their products),
+// as the page calls them through the bridge, beside independent indexed
+// queries answering the same JSON behind a bare server.
 // A debt payment (no session, so no send) and a payment spread over 50
 // debts, beside the same statements in one bare transaction per debt.
 #include <benchmark/benchmark.h>
@@ -10,9 +13,13 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/json_crudo.h"
+#include "bench/llamada_pagina.h"
 #include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "closing/deudas/abonos.h"
@@ -20,6 +27,7 @@
 #include "closing/deudas/listas_deudas.h"
 #include "closing/deudas/sentencias_deudas.h"
 #include "closing/deudas/sincronizar_deudas.h"
+#include "closing/operaciones.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
 #include "core/base_datos/pool.h"
@@ -210,102 +218,218 @@ BENCHMARK(BM_RefrescoDeudas1000Crudo)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// ---- the debtors list over 10,000 debts
+// ---- the receivables screen over 1,000 debtors with 5,000 debts
 
-constexpr int kDeudas = 10000;
+constexpr int kDeudores = 1'000;
+constexpr int kDeudas = 5'000;
 
+// Each debt on a credit sale of two lines, newest first by the debt's index.
 bool sembrarDeudas(Entorno& e) {
   auto tx = e.app.db()->transaccion();
   if (!tx) return false;
-  for (int i = 0; i < kDeudas; ++i)
-    if (!e.deuda(*tx, fmt::format("d{:05}", i), fmt::format("cli-{:04}", i % 2000), 5.0 + i % 17)) return false;
+  for (int i = 0; i < kDeudas; ++i) {
+    const std::string id = fmt::format("d{:05}", i);
+    if (!e.deuda(*tx, id, fmt::format("cli-{:04}", i % kDeudores), 5.0 + i % 17) ||
+        !tx->ejecutar("INSERT INTO Detalles_Pedido (id, pedido_id, producto_id, nombre_producto, cantidad, "
+                      "precio_unitario) VALUES (?, ?, 'p1', 'Arepa Reina Pepiada', 2, 3.5), (?, ?, 'p2', "
+                      "'Jugo de Parchita', 1, 2)",
+                      {id + "-a", "ped-" + id, id + "-b", "ped-" + id}))
+      return false;
+  }
   return tx->confirmar().has_value();
 }
 
-void BM_DeudoresSede10000(benchmark::State& state) {
+// The program behind its bridge, with the closing's operations.
+struct ProgramaDeudas {
   Entorno e;
-  if (!e.abrir(false) || !sembrarDeudas(e)) return tarvo::bench::saltar(state, "no se pudieron sembrar las deudas");
-  for (auto _ : state) {
-    const Json r = deudas::ObtenerClientesConDeudaSede(e.app);
-    if (r.size() != 2000) return state.SkipWithError("la lista no dio 2.000 deudores");
+  std::unique_ptr<tarvo::bench::PuentePrograma> puente;
+  bool abrir() {
+    if (!e.abrir(false) || !sembrarDeudas(e)) return false;
+    puente = std::make_unique<tarvo::bench::PuentePrograma>(
+        [this](tarvo::puente::RegistroOperaciones& ops) { tarvo::registrarOperacionesClosing(ops, e.app); });
+    return puente->cliente() != nullptr;
   }
-}
-BENCHMARK(BM_DeudoresSede10000)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+};
 
-void BM_DeudoresSede10000CApi(benchmark::State& state) {
+// The page's call, timed whole.
+void llamadas(benchmark::State& state, tarvo::bench::ClientePagina& cliente, const std::string& op,
+              const std::string& args) {
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string& r = cliente.llamar(op, args);
+    if (r.size() < 3) return state.SkipWithError("la llamada no dio la lista");
+    bytes = r.size();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+// The reference behind its bare server: its own statements on the same
+// file, its answer written as JSON text.
+struct ReferenciaDeudas {
   Entorno e;
-  if (!e.abrir(false) || !sembrarDeudas(e)) return tarvo::bench::saltar(state, "no se pudieron sembrar las deudas");
   tarvo::bench::Crudo k;
-  auto* s = k.abrir(e.ruta) ? k.preparar(deudas::kDeudasAbiertas) : nullptr;
-  if (!s) return tarvo::bench::saltar(state, "no se pudo preparar la lectura");
-  for (auto _ : state) {
-    texto(s, 1, kSede);
-    texto(s, 2, kSede);
-    std::size_t bytes = 0;
-    while (sqlite3_step(s) == SQLITE_ROW)
-      for (int c = 0, n = sqlite3_column_count(s); c < n; ++c) {
-        sqlite3_column_text(s, c);
-        bytes += static_cast<std::size_t>(sqlite3_column_bytes(s, c));
-      }
-    sqlite3_reset(s);
-    benchmark::DoNotOptimize(bytes);
-  }
-}
-BENCHMARK(BM_DeudoresSede10000CApi)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+  sqlite3_stmt* s = nullptr;
+  std::unique_ptr<tarvo::bench::ServidorCrudo> servidor;
 
-// ---- one debtor's debts among the 10,000
+  bool abrir(const char* sql, std::function<std::string(sqlite3_stmt*)> responder) {
+    if (!e.abrir(false) || !sembrarDeudas(e) || !k.abrir(e.ruta) || !(s = k.preparar(sql))) return false;
+    servidor = std::make_unique<tarvo::bench::ServidorCrudo>(
+        [this, r = std::move(responder)](const std::string&) { return r(s); });
+    return servidor->cliente() != nullptr;
+  }
+};
+
+void BM_DeudoresSede(benchmark::State& state) {
+  ProgramaDeudas p;
+  if (!p.abrir()) return tarvo::bench::saltar(state, "no se pudieron sembrar las deudas");
+  llamadas(state, *p.puente->cliente(), "ObtenerClientesConDeudaSede", "[]");
+}
+BENCHMARK(BM_DeudoresSede)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The debtors as a careful engineer would sum them: the branch's pending
+// debts grouped by customer (the debt's, else its order's, else the name),
+// with its name, document and phone (each customer's rows share them), the
+// oldest purchase, largest debt first and then the newest debtor.
+constexpr const char* kRefDeudores =
+    "SELECT cliente, nombre, cedula, telefono, SUM(monto_adeudado) AS total, COUNT(*), MIN(NULLIF(compra, '')) "
+    "FROM (SELECT COALESCE(NULLIF(c.cliente_id, ''), NULLIF(p.cliente_id, ''), "
+    "'LOCAL_' || upper(trim(COALESCE(NULLIF(c.nombre_eventual, ''), p.nombre_eventual, 'Cliente Sin Nombre')))) "
+    "AS cliente, COALESCE(NULLIF(c.nombre_eventual, ''), p.nombre_eventual, 'Cliente Sin Nombre') AS nombre, "
+    "COALESCE(NULLIF(c.cliente_cedula, ''), p.cliente_cedula, '') AS cedula, "
+    "COALESCE(NULLIF(c.cliente_telefono, ''), p.cliente_telefono, '') AS telefono, c.monto_adeudado, "
+    "COALESCE(NULLIF(c.fecha_venta, ''), p.fecha_creacion, '') AS compra, c.rowid AS fila "
+    "FROM Cuentas_Por_Cobrar c LEFT JOIN Pedidos p ON p.id = c.pedido_id "
+    "WHERE c.estado = 'pendiente' AND c.monto_adeudado > 0.009 "
+    "AND (IFNULL(c.fecha_venta, '') = '' OR c.fecha_venta >= '2026-10-01') "
+    "AND COALESCE(NULLIF(c.sede_id, ''), p.sede_id, '') IN (?1, '')) "
+    "GROUP BY cliente ORDER BY total DESC, MAX(compra) DESC, MAX(fila) DESC";
+
+void BM_DeudoresSedeCApi(benchmark::State& state) {
+  namespace j = tarvo::bench::json;
+  ReferenciaDeudas r;
+  const bool ok = r.abrir(kRefDeudores, [](sqlite3_stmt* s) {
+    texto(s, 1, kSede);
+    std::string a = "[";
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      a += a.size() == 1 ? "{" : ",{";
+      j::clave(a, "cliente_id");
+      j::texto(a, tarvo::bench::columna(s, 0));
+      j::clave(a, "monto_adeudado");
+      j::numero(a, sqlite3_column_double(s, 4));
+      j::clave(a, "nombre_cliente");
+      j::texto(a, tarvo::bench::columna(s, 1));
+      j::clave(a, "nombre_sede");
+      j::texto(a, "");
+      j::clave(a, "origen");
+      j::texto(a, "local");
+      j::clave(a, "rif_cedula");
+      j::texto(a, tarvo::bench::columna(s, 2));
+      j::clave(a, "telefono");
+      j::texto(a, tarvo::bench::columna(s, 3));
+      j::clave(a, "total_facturas");
+      j::entero(a, sqlite3_column_int64(s, 5));
+      j::clave(a, "ultima_compra");
+      j::texto(a, tarvo::bench::columna(s, 6));
+      a += '}';
+    }
+    sqlite3_reset(s);
+    return a + "]";
+  });
+  if (!ok) return tarvo::bench::saltar(state, "no se pudo preparar la lectura");
+  llamadas(state, *r.servidor->cliente(), "ObtenerClientesConDeudaSede", "[]");
+}
+BENCHMARK(BM_DeudoresSedeCApi)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+// ---- one debtor's debts among the 5,000, with their products
 
 constexpr const char* kDeudor = "cli-0042";
+const std::string kArgsDeudor = R"(["cli-0042", "Cliente cli-0042"])";
 
 void BM_DeudasDeUnCliente(benchmark::State& state) {
-  Entorno e;
-  if (!e.abrir(false) || !sembrarDeudas(e)) return tarvo::bench::saltar(state, "no se pudieron sembrar las deudas");
-  for (auto _ : state) {
-    const auto r = deudas::leerDeudasAbiertasDeCliente(e.app, kSede, kDeudor);
-    if (r.size() != kDeudas / 2000) return state.SkipWithError("el deudor no dio sus 5 deudas");
-    benchmark::DoNotOptimize(r.data());
-  }
+  ProgramaDeudas p;
+  if (!p.abrir()) return tarvo::bench::saltar(state, "no se pudieron sembrar las deudas");
+  llamadas(state, *p.puente->cliente(), "ObtenerDetalleDeudaClienteSede", kArgsDeudor);
 }
-BENCHMARK(BM_DeudasDeUnCliente)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DeudasDeUnCliente)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same rows as a careful engineer would read them: the customer's
-// pending debts by the customer index, each with its order's fallbacks.
+// pending debts by the customer index, each with its order's fallbacks and
+// its order's lines, newest first.
 constexpr const char* kRefDeudasDeCliente =
     "SELECT c.id, c.pedido_id, IFNULL(c.factura_nube_id, ''), IFNULL(NULLIF(c.numero_documento, ''), "
-    "substr(c.pedido_id, 1, 8)), c.cliente_id, IFNULL(NULLIF(c.nombre_eventual, ''), p.nombre_eventual), "
-    "IFNULL(NULLIF(c.cliente_cedula, ''), p.cliente_cedula), IFNULL(NULLIF(c.cliente_telefono, ''), "
-    "p.cliente_telefono), c.monto_adeudado, IFNULL(NULLIF(c.total_original, 0), p.total), "
-    "COALESCE(NULLIF(c.fecha_venta, ''), NULLIF(p.fecha_cierre, ''), p.fecha_creacion, '') "
+    "substr(c.pedido_id, 1, 8)), c.cliente_id, COALESCE(NULLIF(c.nombre_eventual, ''), p.nombre_eventual, "
+    "'Cliente Sin Nombre'), COALESCE(NULLIF(c.cliente_cedula, ''), p.cliente_cedula, ''), "
+    "COALESCE(NULLIF(c.cliente_telefono, ''), p.cliente_telefono, ''), c.monto_adeudado, "
+    "IFNULL(NULLIF(c.total_original, 0), p.total), "
+    "COALESCE(NULLIF(c.fecha_venta, ''), NULLIF(p.fecha_cierre, ''), p.fecha_creacion, ''), "
+    "d.cantidad, d.nombre_producto, d.cantidad * d.precio_unitario "
     "FROM Cuentas_Por_Cobrar c LEFT JOIN Pedidos p ON p.id = c.pedido_id "
+    "LEFT JOIN Detalles_Pedido d ON d.pedido_id = c.pedido_id "
     "WHERE c.cliente_id = ?1 AND c.estado = 'pendiente' AND c.monto_adeudado > 0.009 "
     "AND (IFNULL(c.fecha_venta, '') = '' OR c.fecha_venta >= '2026-10-01') "
     "AND IFNULL(NULLIF(c.sede_id, ''), IFNULL(p.sede_id, '')) IN (?2, '') "
-    "ORDER BY COALESCE(NULLIF(c.fecha_venta, ''), p.fecha_creacion, '') DESC, c.rowid DESC";
+    "ORDER BY COALESCE(NULLIF(c.fecha_venta, ''), p.fecha_creacion, '') DESC, c.rowid DESC, d.rowid";
 
 void BM_DeudasDeUnClienteCApi(benchmark::State& state) {
-  Entorno e;
-  if (!e.abrir(false) || !sembrarDeudas(e)) return tarvo::bench::saltar(state, "no se pudieron sembrar las deudas");
-  tarvo::bench::Crudo k;
-  auto* s = k.abrir(e.ruta) ? k.preparar(kRefDeudasDeCliente) : nullptr;
-  if (!s) return tarvo::bench::saltar(state, "no se pudo preparar la lectura");
-  struct Fila {
-    std::string id, pedido, factura, documento, cliente, nombre, cedula, telefono, fecha;
-    double monto, total;
-  };
-  const auto col = [&](int c) { return tarvo::bench::columna(s, c); };
-  for (auto _ : state) {
-    std::vector<Fila> filas;
+  namespace j = tarvo::bench::json;
+  ReferenciaDeudas r;
+  const bool ok = r.abrir(kRefDeudasDeCliente, [](sqlite3_stmt* s) {
+    const auto col = [&](int c) { return tarvo::bench::columna(s, c); };
     texto(s, 1, kDeudor);
     texto(s, 2, kSede);
-    while (sqlite3_step(s) == SQLITE_ROW)
-      filas.push_back({col(0), col(1), col(2), col(3), col(4), col(5), col(6), col(7), col(10),
-                       sqlite3_column_double(s, 8), sqlite3_column_double(s, 9)});
+    std::string a = "[", deuda;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+      if (col(0) != deuda) {
+        if (!deuda.empty()) a += "]},";
+        deuda = col(0);
+        a += '{';
+        j::clave(a, "cliente_cedula");
+        j::texto(a, col(6));
+        j::clave(a, "cliente_id");
+        j::texto(a, col(4));
+        j::clave(a, "cliente_telefono");
+        j::texto(a, col(7));
+        j::clave(a, "factura_nube_id");
+        j::texto(a, col(2));
+        j::clave(a, "fecha_venta");
+        j::texto(a, col(10));
+        j::clave(a, "id");
+        j::texto(a, deuda);
+        j::clave(a, "monto_adeudado");
+        j::numero(a, sqlite3_column_double(s, 8));
+        j::clave(a, "nombre_eventual");
+        j::texto(a, col(5));
+        j::clave(a, "numero_documento");
+        j::texto(a, col(3));
+        j::clave(a, "numero_orden");
+        j::texto(a, "");
+        j::clave(a, "origen");
+        j::texto(a, col(2).empty() ? "local" : "nube");
+        j::clave(a, "pedido_id");
+        j::texto(a, col(1));
+        j::clave(a, "total_original");
+        j::numero(a, sqlite3_column_double(s, 9));
+        j::clave(a, "productos_detalle");
+        a += '[';
+      } else {
+        a += ',';
+      }
+      a += '{';
+      j::clave(a, "cantidad");
+      j::numero(a, sqlite3_column_double(s, 11));
+      j::clave(a, "producto");
+      j::texto(a, col(12));
+      j::clave(a, "total");
+      j::numero(a, sqlite3_column_double(s, 13));
+      a += '}';
+    }
     sqlite3_reset(s);
-    if (filas.size() != kDeudas / 2000) return state.SkipWithError("el deudor no dio sus 5 deudas");
-    benchmark::DoNotOptimize(filas.data());
-  }
+    return a + (deuda.empty() ? "]" : "]}]");
+  });
+  if (!ok) return tarvo::bench::saltar(state, "no se pudo preparar la lectura");
+  llamadas(state, *r.servidor->cliente(), "ObtenerDetalleDeudaClienteSede", kArgsDeudor);
 }
-BENCHMARK(BM_DeudasDeUnClienteCApi)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DeudasDeUnClienteCApi)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 // ---- payments
 

@@ -102,6 +102,8 @@ struct Nube {
     }
     nube.insertar("listas_precios", filas);
     nube.insertar("productos_precios", precios);
+    // A new company's sales: none yet, which the pull's mirror still reads.
+    for (const char* t : {"ventas_facturas", "ventas_pagos", "ventas_detalles"}) nube.crearTabla(t);
     lista = true;
   }
 };

@@ -3,7 +3,8 @@
 // filtered grid is painted, and the catalogue's answer until the first grid
 // is painted. Each beside the same steps on a bare page in the same browser
 // (one input and 30 plain cards, the same JSON parsed), which is the floor
-// the browser itself sets. And the checkout: from the press of "Cobrar" on a
+// the browser itself sets; for the first grid the bare page draws the
+// counter's own cards with its styles, a load of each in turn. And the checkout: from the press of "Cobrar" on a
 // 10-line sale with 2 payments to the painted "Acciones de Venta", beside
 // the same sale sent straight through the bridge and one element painted. Run: node bench/mostrador_chromium.mjs (after
 // `make build PRESET=release`; PRESET picks the build).
@@ -73,7 +74,8 @@ const MEDIDOR = () => {
 };
 
 // The bare page: an input whose keys repaint 30 plain cards of a list
-// filtered from the same products, and the same answer parsed and painted.
+// filtered from the same products; and, for the first grid, a box where the
+// same answer is parsed and the counter's cards are drawn.
 const PAGINA_MINIMA = `<!doctype html><input id="q"><div id="g"></div><script>
   const g = document.getElementById('g');
   let filas = [];
@@ -81,6 +83,33 @@ const PAGINA_MINIMA = `<!doctype html><input id="q"><div id="g"></div><script>
   window.__cargar = (cuerpo) => { filas = JSON.parse(cuerpo); pintar(filas); };
   document.getElementById('q').addEventListener('input', (e) => pintar(filas.filter((p) => p.nombre.toLowerCase().includes(e.target.value))));
 </script>`;
+
+// In the bare page: the counter's styles and a box of its grid's size;
+// `window.__cartas(cuerpo)` parses the answer and draws the same cards,
+// resolving once they are painted.
+const PREPARAR_CARTAS = (d) => new Promise((listo) => {
+  const caja = document.createElement('div');
+  caja.className = d.clase;
+  caja.style.cssText = `position: fixed; top: 0; left: 0; width: ${d.ancho}px; height: ${d.alto}px; display: block`;
+  document.body.append(caja);
+  window.__cartas = (cuerpo) => new Promise((fin) => {
+    caja.replaceChildren();
+    const t0 = performance.now();
+    const productos = JSON.parse(cuerpo);
+    if (productos.length < d.tarjetas) throw new Error('el catálogo no alcanza');
+    caja.innerHTML = d.html;
+    requestAnimationFrame(() => { const canal = new MessageChannel(); canal.port1.onmessage = () => fin(performance.now() - t0); canal.port2.postMessage(0); });
+  });
+  let faltan = d.estilos.length;
+  if (!faltan) listo();
+  for (const href of d.estilos) {
+    const l = document.createElement('link');
+    l.rel = 'stylesheet';
+    l.href = href;
+    l.onload = l.onerror = () => { if (--faltan === 0) listo(); };
+    document.head.append(l);
+  }
+});
 
 async function teclearMidiendo(pagina, campo) {
   await pagina.evaluate(() => { window.__medidas.tecla = []; window.__medidas.trabajo = []; });
@@ -176,30 +205,49 @@ try {
   const tecla = await teclearMidiendo(pagina, campo);
   const cobro = await cobrarMidiendo(pagina);
 
+  const cuerpo = await pagina.evaluate(() => window.tarvo.App.ObtenerCatalogo().then((c) => JSON.stringify(c)));
+  // What the first grid draws, for the bare page to draw the same: the
+  // grid's box with its cards as painted, its size, the page's styles.
+  const dibujo = await pagina.evaluate(() => {
+    const caja = document.querySelector('[data-testid="cuadricula-productos"]');
+    const r = caja.getBoundingClientRect();
+    return {
+      html: caja.innerHTML,
+      clase: caja.className,
+      ancho: r.width,
+      alto: r.height,
+      estilos: [...document.querySelectorAll('link[rel="stylesheet"]')].map((l) => l.href),
+      tarjetas: caja.querySelectorAll('[id^="prod-card-"]').length,
+    };
+  });
+
+  // The floor, on the bare page in the same browser: the same answer parsed,
+  // and for the first grid the same cards drawn in a box of the same size
+  // with the same styles.
+  const minima = await contexto.newPage();
+  await minima.goto(`${terminal.origen}/copia-pagina.js`);
+  await minima.setContent(PAGINA_MINIMA);
+  await minima.evaluate(MEDIDOR);
+  await minima.evaluate((c) => window.__cargar(c), cuerpo);
+  const teclaBase = await teclearMidiendo(minima, minima.locator('#q'));
+  await minima.evaluate(PREPARAR_CARTAS, dibujo);
+
+  // A load of each in turn, so that the machine's drifting load weighs on
+  // both medians alike; the first of each warms the code up.
   const cargas = [];
-  for (let i = 0; i < CARGAS; i++) {
+  const cargasBase = [];
+  for (let i = 0; i <= CARGAS; i++) {
     await pagina.reload();
     await pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' }).click();
     await pagina.getByPlaceholder('****').fill('1357');
     await pagina.getByPlaceholder('****').press('Enter');
     await pagina.waitForFunction(() => window.__medidas.carga.length > 0, null, { timeout: 30000 });
-    cargas.push(await pagina.evaluate(() => window.__medidas.carga[0]));
-  }
-  const cuerpo = await pagina.evaluate(() => window.tarvo.App.ObtenerCatalogo().then((c) => JSON.stringify(c)));
-
-  // The floor, on the bare page in the same browser.
-  const minima = await contexto.newPage();
-  await minima.setContent(PAGINA_MINIMA);
-  await minima.evaluate(MEDIDOR);
-  await minima.evaluate((c) => window.__cargar(c), cuerpo);
-  const teclaBase = await teclearMidiendo(minima, minima.locator('#q'));
-  const cargasBase = [];
-  for (let i = 0; i < CARGAS; i++) {
-    cargasBase.push(await minima.evaluate((c) => new Promise((fin) => {
-      const t0 = performance.now();
-      window.__cargar(c);
-      requestAnimationFrame(() => { const canal = new MessageChannel(); canal.port1.onmessage = () => fin(performance.now() - t0); canal.port2.postMessage(0); });
-    }), cuerpo));
+    const c = await pagina.evaluate(() => window.__medidas.carga[0]);
+    const base = await minima.evaluate((x) => window.__cartas(x), cuerpo);
+    if (i > 0) {
+      cargas.push(c);
+      cargasBase.push(base);
+    }
   }
   const carga = mediana(cargas.map((c) => c.desdeRespuesta));
   const cargaRed = mediana(cargas.map((c) => c.desdeRed));
@@ -209,7 +257,8 @@ try {
   console.log(`  y hasta el cuadro pintado: ${tecla.pintada.toFixed(1)} ms frente a ${teclaBase.pintada.toFixed(1)} ms: ${(tecla.pintada / teclaBase.pintada).toFixed(2)}`);
   console.log(`respuesta del catálogo entregada por el puente hasta la primera cuadrícula pintada: ${carga.toFixed(0)} ms (mediana de ${CARGAS}); ` +
     `desde el último byte recibido, con la lectura y el análisis del puente: ${cargaRed.toFixed(0)} ms ` +
-    `frente a ${cargaBase.toFixed(0)} ms de análisis y pintura en la página mínima: ${(cargaRed / cargaBase).toFixed(2)}`);
+    `frente a ${cargaBase.toFixed(0)} ms del mismo análisis y las mismas ${dibujo.tarjetas} tarjetas pintadas en la página mínima: ` +
+    `${(cargaRed / cargaBase).toFixed(2)} (desde la respuesta entregada: ${(carga / cargaBase).toFixed(2)})`);
   console.log(`cobro de 10 líneas y 2 pagos, de "Cobrar" a "Acciones de Venta" pintado: ${cobro.cobro.toFixed(1)} ms (mediana de ${VENTAS}) ` +
     `frente a ${cobro.piso.toFixed(1)} ms de la misma venta por el puente y un elemento pintado: ${(cobro.cobro / cobro.piso).toFixed(2)}`);
 } finally {

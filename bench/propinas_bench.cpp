@@ -1,6 +1,7 @@
 // The tips report. This till's month, 2,000 tipped sales among 100,000 over
-// 60 days, through ObtenerPropinasCaja "local", beside the same report read
-// by an independent indexed query through the bare C API. And the branch's REST read of 50 pages of
+// 60 days, as the page asks for it through the bridge (ObtenerPropinasCaja
+// "local"), beside the same report read by an independent indexed query
+// through the bare C API and written as JSON text behind a bare server. And the branch's REST read of 50 pages of
 // 1,000 from the in-process stand-in, beside the same 50 GETs with bare
 // libcurl (the stand-in's own answer time).
 #include <benchmark/benchmark.h>
@@ -9,14 +10,21 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
-#include <unistd.h>
 
+#include "bench/json_crudo.h"
+#include "bench/llamada_pagina.h"
 #include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
+#include "closing/operaciones.h"
 #include "closing/propinas/fuentes.h"
 #include "closing/propinas/propinas.h"
 #include "core/app/app.h"
@@ -101,6 +109,7 @@ const std::string* rutaMes() {
   return lista ? &ruta : nullptr;
 }
 
+// The page's call for the month, through the bridge.
 void BM_PropinasLocalMes(benchmark::State& state) {
   const std::string* ruta = rutaMes();
   if (!ruta) return tarvo::bench::saltar(state, "no se pudo poblar la base");
@@ -108,26 +117,31 @@ void BM_PropinasLocalMes(benchmark::State& state) {
   auto db = tarvo::bd::InitDB(*ruta);
   if (!db) return tarvo::bench::saltar(state, "no se pudo abrir la base");
   app.fijarDb(*db);
-  if (auto r = tarvo::closing::ObtenerPropinasCaja(app, "local", kDesde, kHasta);
-      !r || r->cantidad_facturas != kPropinasMes)
+  tarvo::bench::PuentePrograma puente(
+      [&](tarvo::puente::RegistroOperaciones& ops) { tarvo::registrarOperacionesClosing(ops, app); });
+  if (!puente.cliente()) return tarvo::bench::saltar(state, "no se pudo iniciar el puente");
+  const std::string args = fmt::format(R"(["local", "{}", "{}"])", kDesde, kHasta);
+  if (puente.cliente()->llamar("ObtenerPropinasCaja", args).find("\"cantidad_facturas\":2000") == std::string::npos)
     return tarvo::bench::saltar(state, "el informe no dio 2.000 ventas");
+  std::size_t bytes = 0;
   for (auto _ : state) {
-    auto r = tarvo::closing::ObtenerPropinasCaja(app, "local", kDesde, kHasta);
-    if (!r || r->cantidad_facturas != kPropinasMes) return state.SkipWithError("el informe no dio 2.000 ventas");
-    benchmark::DoNotOptimize(r->total_propinas_usd);
+    const std::string& r = puente.cliente()->llamar("ObtenerPropinasCaja", args);
+    if (r.empty()) return state.SkipWithError("el informe falló");
+    bytes = r.size();
   }
+  state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_PropinasLocalMes)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PropinasLocalMes)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The same report as a careful engineer would read it against the same
 // schema and its indexes: the tipped sales of the month's company days (UTC−4)
-// by the tipped-sale date index, each with its payments and cashier, the
-// stamp turned to UTC by SQLite; then each record's cash and digital share
-// and the totals by cashier.
+// by the tipped-sale date index, each with its payments and cashier; then
+// each record's cash and digital share, the totals by cashier, waiter and
+// method, and the answer written as JSON text.
 constexpr const char* kRefPropinas =
     "SELECT p.id, p.nombre_eventual, p.mesa_identificador, u.nombre, p.usuario_id, p.mesero_nombre, p.total, "
-    "p.descuento, p.propina, p.tasa_bcv, p.estado_mesa, p.tipo, "
-    "strftime('%Y-%m-%dT%H:%M:%SZ', COALESCE(p.fecha_cierre, p.fecha_creacion)), pp.id, pp.tipo_pago, pp.monto "
+    "p.descuento, p.propina, p.tasa_bcv, p.estado_mesa, p.tipo, COALESCE(p.fecha_cierre, p.fecha_creacion), "
+    "pp.id, pp.tipo_pago, pp.monto "
     "FROM Pedidos p LEFT JOIN Usuarios u ON u.id = p.usuario_id LEFT JOIN Pagos_Pedido pp ON pp.pedido_id = p.id "
     "WHERE p.propina > 0 AND substr(COALESCE(p.fecha_cierre, p.fecha_creacion), 1, 10) "
     "BETWEEN date(?1, '-1 day') AND date(?2, '+1 day') "
@@ -135,23 +149,178 @@ constexpr const char* kRefPropinas =
     "AND IFNULL(p.estado, '') NOT IN ('anulado', 'abierto') AND IFNULL(p.usuario_id, '') <> 'sistema' "
     "ORDER BY datetime(COALESCE(p.fecha_cierre, p.fecha_creacion)) DESC, p.id, pp.rowid";
 
+double centavos(double x) { return std::round(x * 100) / 100; }
+
+struct PagoRef {
+  std::string id, tipo;
+  double monto = 0;
+};
 struct RegistroRef {
   std::string id, cliente, cajero, usuario, mesero, estado, tipo, fecha;
   double total = 0, descuento = 0, propina = 0, tasa = 0, efectivo = 0, digital = 0;
-  std::vector<std::pair<std::string, double>> pagos;
+  std::vector<PagoRef> pagos;
 };
+struct GrupoRef {
+  std::string nombre, usuario;
+  int n = 0;
+  double usd = 0, bs = 0, efectivo = 0, digital = 0;
+  bool esEfectivo = false;
+};
+
+// Groups in their first sale's order, then largest first.
+void ordenar(std::vector<GrupoRef>& g) {
+  std::stable_sort(g.begin(), g.end(), [](const GrupoRef& a, const GrupoRef& b) { return a.usd > b.usd; });
+}
+
+std::string informeJson(std::vector<RegistroRef>& registros) {
+  namespace j = tarvo::bench::json;
+  std::vector<GrupoRef> cajeros, meseros, metodos;
+  std::map<std::string, std::size_t> iCajero, iMesero, iMetodo;
+  const auto grupo = [](std::vector<GrupoRef>& v, std::map<std::string, std::size_t>& i, const std::string& k) -> GrupoRef& {
+    auto [it, nuevo] = i.try_emplace(k, v.size());
+    if (nuevo) v.push_back({k});
+    return v[it->second];
+  };
+  double usd = 0, bs = 0, efectivo = 0, digital = 0;
+  for (RegistroRef& r : registros) {
+    double pagado = 0, enEfectivo = 0;
+    for (const auto& p : r.pagos)
+      if (p.monto > 0) {
+        pagado += p.monto;
+        if (p.tipo.starts_with("Efectivo")) enEfectivo += p.monto;
+      }
+    r.efectivo = pagado > 0 ? centavos(r.propina * enEfectivo / pagado) : 0;
+    r.digital = centavos(r.propina - r.efectivo);
+    const double propinaBs = centavos(r.propina * r.tasa);
+    GrupoRef& c = grupo(cajeros, iCajero, r.cajero);
+    c.usuario = r.usuario;
+    ++c.n, c.usd += r.propina, c.bs += propinaBs, c.efectivo += r.efectivo, c.digital += r.digital;
+    GrupoRef& m = grupo(meseros, iMesero, r.mesero.empty() ? "Sin asignar" : r.mesero);
+    ++m.n, m.usd += r.propina, m.bs += propinaBs;
+    for (const auto& p : r.pagos) {
+      if (!(p.monto > 0)) continue;
+      GrupoRef& g = grupo(metodos, iMetodo, p.tipo);
+      g.esEfectivo = p.tipo.starts_with("Efectivo");
+      ++g.n, g.usd += r.propina * p.monto / pagado, g.bs += propinaBs * p.monto / pagado;
+    }
+    usd += r.propina, bs += propinaBs, efectivo += r.efectivo, digital += r.digital;
+  }
+  for (auto* g : {&cajeros, &meseros, &metodos}) ordenar(*g);
+
+  std::string s = "{";
+  const auto campoTexto = [&](const char* k, std::string_view v) {
+    j::clave(s, k);
+    j::texto(s, v);
+  };
+  const auto campoNumero = [&](const char* k, double v) {
+    j::clave(s, k);
+    j::numero(s, v);
+  };
+  const auto campoEntero = [&](const char* k, long long v) {
+    j::clave(s, k);
+    j::entero(s, v);
+  };
+  const auto campoLogico = [&](const char* k, bool v) {
+    j::clave(s, k);
+    j::logico(s, v);
+  };
+  campoTexto("modo", "local");
+  campoTexto("origen", "local");
+  campoTexto("advertencia", "");
+  campoTexto("usuario_activo_id", "");
+  campoTexto("usuario_activo_nombre", "");
+  campoNumero("total_propinas_usd", centavos(usd));
+  campoNumero("total_propinas_bs", centavos(bs));
+  campoNumero("total_efectivo_usd", centavos(efectivo));
+  campoNumero("total_digital_usd", centavos(digital));
+  campoEntero("cantidad_facturas", static_cast<long long>(registros.size()));
+  campoNumero("promedio_propina_usd", registros.empty() ? 0 : centavos(usd / static_cast<double>(registros.size())));
+  const auto lista = [&](const char* k, const auto& v, const auto& uno) {
+    j::clave(s, k);
+    s += '[';
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      s += i ? ",{" : "{";
+      uno(v[i]);
+      s += '}';
+    }
+    s += ']';
+  };
+  lista("por_cajero", cajeros, [&](const GrupoRef& g) {
+    campoTexto("nombre", g.nombre);
+    campoTexto("usuario_id", g.usuario);
+    campoEntero("facturas", g.n);
+    campoNumero("monto_usd", centavos(g.usd));
+    campoNumero("monto_bs", centavos(g.bs));
+    campoNumero("efectivo_usd", centavos(g.efectivo));
+    campoNumero("digital_usd", centavos(g.digital));
+    campoLogico("es_mi_usuario", false);
+  });
+  lista("por_mesero", meseros, [&](const GrupoRef& g) {
+    campoTexto("nombre", g.nombre);
+    campoEntero("mesas", g.n);
+    campoNumero("monto_usd", centavos(g.usd));
+    campoNumero("monto_bs", centavos(g.bs));
+  });
+  lista("por_metodo_pago", metodos, [&](const GrupoRef& g) {
+    campoTexto("metodo", g.nombre);
+    campoLogico("es_efectivo", g.esEfectivo);
+    campoEntero("facturas", g.n);
+    campoNumero("monto_usd", centavos(g.usd));
+    campoNumero("monto_bs", centavos(g.bs));
+  });
+  lista("facturas", registros, [&](const RegistroRef& r) {
+    std::string documento = r.id.substr(0, 8);
+    for (char& c : documento) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    campoTexto("id", r.id);
+    campoTexto("id_pos", r.id);
+    campoTexto("numero_documento", documento);
+    campoTexto("numero_orden", "");
+    campoTexto("fecha_creacion", r.fecha);
+    campoTexto("nombre_eventual", r.cliente);
+    campoTexto("cliente_nombre", r.cliente);
+    campoTexto("cajero", r.cajero);
+    campoTexto("cajero_nombre", r.cajero);
+    campoTexto("usuario_id", r.usuario);
+    campoTexto("mesero_nombre", r.mesero);
+    campoNumero("total", centavos(r.total));
+    campoNumero("descuento", centavos(r.descuento));
+    campoNumero("propina", r.propina);
+    campoNumero("propina_bs", centavos(r.propina * r.tasa));
+    campoNumero("propina_efectivo_usd", r.efectivo);
+    campoNumero("propina_digital_usd", r.digital);
+    campoNumero("tasa_bcv", r.tasa);
+    campoTexto("estado_mesa", r.estado);
+    campoTexto("tipo_documento", r.tipo);
+    j::clave(s, "metodos_pago");
+    s += '[';
+    std::vector<std::string_view> vistos;
+    for (const auto& p : r.pagos)
+      if (std::find(vistos.begin(), vistos.end(), p.tipo) == vistos.end()) {
+        if (!vistos.empty()) s += ',';
+        vistos.push_back(p.tipo);
+        j::texto(s, p.tipo);
+      }
+    s += ']';
+    lista("pagos", r.pagos, [&](const PagoRef& p) {
+      campoTexto("id", p.id);
+      campoTexto("tipo", p.tipo);
+      campoNumero("monto", centavos(p.monto));
+      campoNumero("tasa_cambio", r.tasa);
+    });
+    campoLogico("es_mi_usuario", false);
+    campoLogico("es_local", true);
+  });
+  s += '}';
+  return s;
+}
 
 void BM_PropinasLocalMesCApi(benchmark::State& state) {
   const std::string* rutaDada = rutaMes();
   if (!rutaDada) return tarvo::bench::saltar(state, "no se pudo poblar la base");
-  sqlite3* c = nullptr;
-  sqlite3_stmt* s = nullptr;
-  if (sqlite3_open_v2(rutaDada->c_str(), &c, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v2(c, kRefPropinas, -1, &s, nullptr) != SQLITE_OK) {
-    sqlite3_close(c);
-    return tarvo::bench::saltar(state, "no se pudo preparar la lectura");
-  }
-  const auto leer = [&] {
+  tarvo::bench::Crudo k;
+  sqlite3_stmt* s = k.abrir(*rutaDada) ? k.preparar(kRefPropinas) : nullptr;
+  if (!s) return tarvo::bench::saltar(state, "no se pudo preparar la lectura");
+  const auto responder = [&] {
     std::vector<RegistroRef> registros;
     registros.reserve(kPropinasMes);
     sqlite3_bind_text(s, 1, kDesde, -1, SQLITE_STATIC);
@@ -166,41 +335,32 @@ void BM_PropinasLocalMesCApi(benchmark::State& state) {
         r.mesero = columna(s, 5);
         r.total = sqlite3_column_double(s, 6);
         r.descuento = sqlite3_column_double(s, 7);
-        r.propina = sqlite3_column_double(s, 8);
-        r.tasa = sqlite3_column_double(s, 9);
+        r.propina = centavos(sqlite3_column_double(s, 8));
+        r.tasa = sqlite3_column_double(s, 9) > 1 ? sqlite3_column_double(s, 9) : 1;
         r.estado = columna(s, 10);
-        r.tipo = columna(s, 11);
+        r.tipo = columna(s, 11).empty() ? "VENTA" : columna(s, 11);
         r.fecha = columna(s, 12);
       }
       if (sqlite3_column_type(s, 13) != SQLITE_NULL)
-        registros.back().pagos.emplace_back(columna(s, 14), sqlite3_column_double(s, 15));
+        registros.back().pagos.push_back({columna(s, 13), columna(s, 14), sqlite3_column_double(s, 15)});
     }
     sqlite3_reset(s);
-    std::map<std::string, std::pair<int, double>> porCajero;
-    for (RegistroRef& r : registros) {
-      double efectivo = 0, todo = 0;
-      for (const auto& [tipo, monto] : r.pagos) {
-        todo += monto;
-        if (tipo.starts_with("Efectivo")) efectivo += monto;
-      }
-      r.efectivo = todo > 0 ? r.propina * efectivo / todo : 0;
-      r.digital = r.propina - r.efectivo;
-      auto& g = porCajero[r.cajero];
-      ++g.first;
-      g.second += r.propina;
-    }
-    return registros.size() + porCajero.size();
+    return informeJson(registros);
   };
-  if (leer() != kPropinasMes + 1) {
-    sqlite3_finalize(s);
-    sqlite3_close(c);
+  if (responder().find("\"cantidad_facturas\":2000") == std::string::npos)
     return tarvo::bench::saltar(state, "la lectura no dio 2.000 ventas");
+  tarvo::bench::ServidorCrudo servidor([&](const std::string&) { return responder(); });
+  if (!servidor.cliente()) return tarvo::bench::saltar(state, "no se pudo iniciar el servidor mínimo");
+  const std::string args = fmt::format(R"(["local", "{}", "{}"])", kDesde, kHasta);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string& r = servidor.cliente()->llamar("ObtenerPropinasCaja", args);
+    if (r.empty()) return state.SkipWithError("el informe falló");
+    bytes = r.size();
   }
-  for (auto _ : state) benchmark::DoNotOptimize(leer());
-  sqlite3_finalize(s);
-  sqlite3_close(c);
+  state.counters["bytes"] = static_cast<double>(bytes);
 }
-BENCHMARK(BM_PropinasLocalMesCApi)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PropinasLocalMesCApi)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The branch's cloud: 50,000 tipped invoices with one payment each.
 struct NubePropinas {

@@ -1,4 +1,4 @@
-// 100 waiters' rounds of 3 lines for 100 tables through the whole intake
+// 500 waiters' rounds of 3 lines for 500 tables through the whole intake
 // against the stand-in on loopback (the fetch, the filing, the round
 // handler, each round's kitchen ticket, the acknowledgement), beside the
 // same 100 rounds saved at the till through its own open-account save with
@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kRondas = 100;
+constexpr int kRondas = 500;
 constexpr const char* kCodigo = "MESA-AB23";
 
 struct Rondas : tarvo::bench::EntornoNube {
@@ -78,6 +78,11 @@ struct Rondas : tarvo::bench::EntornoNube {
            db.ejecutar("DELETE FROM Comandas_Externas").has_value();
   }
 
+  // Ten in the morning and `s` seconds.
+  static std::string marca(int s) {
+    return fmt::format("2026-03-05T{:02}:{:02}:{:02}+00:00", 10 + s / 3600, s / 60 % 60, s % 60);
+  }
+
   // `n` rounds for tables 1..n left in the cloud, ids new each batch.
   void enNube(int n) {
     ++lote;
@@ -86,16 +91,19 @@ struct Rondas : tarvo::bench::EntornoNube {
                     nlohmann::json{{"id", fmt::format("r{}-{:03}", lote, i)}, {"sede_id", "S1"}, {"tipo", "comanda"},
                                    {"estado", "pendiente"}, {"mesa_identificador", fmt::format("Mesa {}", i + 1)},
                                    {"mesero_id", "m1"}, {"mesero_nombre", "Luis"}, {"items", items()},
-                                   {"created_at", fmt::format("2026-03-05T10:{:02}:{:02}+00:00", lote % 60, i % 60)}});
+                                   {"created_at", marca(lote % 10 * 600 + i)}});
   }
 
+  // Within a minute.
   bool esperarTickets(int n) {
-    for (int i = 0; i < 200000 && tickets < n; ++i) std::this_thread::sleep_for(std::chrono::microseconds(50));
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (tickets < n && std::chrono::steady_clock::now() < limite)
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
     return tickets >= n;
   }
 };
 
-void BM_RondasMeseroCienMesas(benchmark::State& state) {
+void BM_RondasMeseroQuinientasMesas(benchmark::State& state) {
   Rondas e;
   if (!e.abrir()) return state.SkipWithError("no se pudo preparar el entorno");
   for (auto _ : state) {
@@ -108,11 +116,11 @@ void BM_RondasMeseroCienMesas(benchmark::State& state) {
     if (!e.esperarTickets(kRondas)) return state.SkipWithError("faltan tickets de cocina");
   }
 }
-BENCHMARK(BM_RondasMeseroCienMesas)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RondasMeseroQuinientasMesas)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The reference: the till's own save of the same rounds, as the cashier's
 // page sends them, each one a new table account.
-void BM_RondasMeseroCienMesasEnCaja(benchmark::State& state) {
+void BM_RondasMeseroQuinientasMesasEnCaja(benchmark::State& state) {
   Rondas e;
   if (!e.abrir()) return state.SkipWithError("no se pudo preparar el entorno");
   std::vector<tarvo::pos::ItemCarrito> lineas;
@@ -138,7 +146,7 @@ void BM_RondasMeseroCienMesasEnCaja(benchmark::State& state) {
     if (!e.esperarTickets(kRondas)) return state.SkipWithError("faltan tickets de cocina");
   }
 }
-BENCHMARK(BM_RondasMeseroCienMesasEnCaja)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RondasMeseroQuinientasMesasEnCaja)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 // From the round's filing in the cloud to its kitchen ticket, with the
 // page's wake-up calling the intake at once: within a second.

@@ -1,15 +1,21 @@
 // Sale rows through the outbox worker to the cloud stand-in (the sale
-// function and one payment PATCH each), beside the same requests with the
-// same bodies from a bare HTTP client to the same stand-in, in the same run:
-// one round of 50, and a drain of 10,000 with the rounds back to back.
+// function and one payment PATCH each), beside a bare sender written apart:
+// its own statements on the same file and the same requests with the same
+// bodies from bare libcurl to the same stand-in, in the same run. One round
+// of 50, and a backlog of 10,000 drained under the worker's pause rule.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/curl_crudo.h"
 #include "bench/saltar.h"
 #include "bench/sqlite_crudo.h"
 #include "core/app/app.h"
@@ -18,7 +24,6 @@
 #include "core/configuracion/credenciales_nube.h"
 #include "core/nube/destino.h"
 #include "platform/credenciales/credenciales.h"
-#include "platform/http/cliente.h"
 #include "sync/salida/trabajador.h"
 #include "tests_comun/carpeta_temporal.h"
 #include "tools/nube_local/nube_local.h"
@@ -92,31 +97,56 @@ tarvo::sync::salida::AjustesTrabajador ajustes() {
   return a;
 }
 
-// What the bare sender puts on the wire for sale `i`: the function call and
-// the PATCH of the referenced payment, the same bodies the worker sends.
-struct EmisorCrudo {
-  tarvo::http::Cliente cliente{30s};
-  tarvo::http::Cabeceras cab;
-  std::string base;
-  explicit EmisorCrudo(const tarvo::nube_local::NubeLocal& n)
-      : cab{{"apikey", n.clave()}, {"Authorization", "Bearer " + n.clave()}, {"Content-Type", "application/json"}},
-        base(n.url()) {}
-  bool enviar(long i, const std::string& clave) {
-    auto doc = documento(i);
-    doc["master_key"] = clave;
-    auto r = cliente.enviar({"POST", base + "/rest/v1/rpc/upsert_venta_pos", cab,
-                             nlohmann::ordered_json{{"p_payload", doc}}.dump()});
-    if (!r || !r->exito()) return false;
-    const auto& p = doc["pagos"][1];
-    nlohmann::ordered_json parche{{"referencia", p["referencia"]},
+// What a bare libcurl sender puts on the wire for sale `i`, on one handle
+// that keeps its connection: the function call with the sale's document and
+// the key, then the PATCH of the payment that carries a reference.
+class EmisorCrudo {
+ public:
+  explicit EmisorCrudo(const tarvo::nube_local::NubeLocal& n) : base_(n.url()), clave_(n.clave()) {
+    cab_ = curl_slist_append(cab_, ("apikey: " + clave_).c_str());
+    cab_ = curl_slist_append(cab_, ("Authorization: Bearer " + clave_).c_str());
+    cab_ = curl_slist_append(cab_, "Content-Type: application/json");
+    curl_easy_setopt(c_.h, CURLOPT_HTTPHEADER, cab_);
+    curl_easy_setopt(c_.h, CURLOPT_WRITEFUNCTION, &tarvo::bench::guardar);
+    curl_easy_setopt(c_.h, CURLOPT_WRITEDATA, &respuesta_);
+  }
+  ~EmisorCrudo() { curl_slist_free_all(cab_); }
+
+  // The row's document as the outbox holds it.
+  bool enviar(const std::string& documento) {
+    const auto doc = nlohmann::json::parse(documento, nullptr, false);
+    if (!doc.is_object()) return false;
+    // {"p_payload": the document with the key as its last member}
+    std::string cuerpo = R"({"p_payload":)";
+    cuerpo.append(documento, 0, documento.rfind('}'));
+    cuerpo += R"(,"master_key":")" + clave_ + "\"}}";
+    if (pedir("POST", base_ + "/rest/v1/rpc/upsert_venta_pos", cuerpo) != 200) return false;
+    for (const auto& p : doc["pagos"]) {
+      if (!p.contains("referencia")) continue;
+      const nlohmann::json parche{{"referencia", p["referencia"]},
                                   {"cuenta_receptora_alias", p["cuenta_receptora_alias"]},
                                   {"verificado", true}};
-    auto q = cliente.enviar({"PATCH",
-                             base + "/rest/v1/ventas_pagos?id_pos=eq." +
-                                 tarvo::nube::escaparConsultaFormulario(p["id_pos"].get<std::string>()),
-                             cab, parche.dump()});
-    return q.has_value();
+      if (pedir("PATCH", base_ + "/rest/v1/ventas_pagos?id_pos=eq." + p["id_pos"].get<std::string>(), parche.dump()) == 0)
+        return false;
+    }
+    return true;
   }
+
+ private:
+  long pedir(const char* metodo, const std::string& url, const std::string& cuerpo) {
+    respuesta_.clear();
+    curl_easy_setopt(c_.h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c_.h, CURLOPT_CUSTOMREQUEST, metodo);
+    curl_easy_setopt(c_.h, CURLOPT_POSTFIELDS, cuerpo.data());
+    curl_easy_setopt(c_.h, CURLOPT_POSTFIELDSIZE, static_cast<long>(cuerpo.size()));
+    long estado = 0;
+    if (curl_easy_perform(c_.h) == CURLE_OK) curl_easy_getinfo(c_.h, CURLINFO_RESPONSE_CODE, &estado);
+    return estado;
+  }
+
+  tarvo::bench::Curl c_;
+  curl_slist* cab_ = nullptr;
+  std::string base_, clave_, respuesta_;
 };
 
 // One worker round of 50 sale rows: the same 50 orders each time, so every
@@ -137,85 +167,173 @@ void BM_RondaVentasNubeLocal(benchmark::State& state) {
 }
 BENCHMARK(BM_RondaVentasNubeLocal)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-void BM_RefRondaVentasClienteHttp(benchmark::State& state) {
+// The bare sender of a till's outbox: its own statements on the file (the
+// oldest due rows, their removal in one commit) and the bare libcurl
+// client above.
+class RemitenteCrudo {
+ public:
+  RemitenteCrudo(const std::string& ruta, const tarvo::nube_local::NubeLocal& n) : emisor_(n) {
+    if (!k_.abrir(ruta)) return;
+    lote_ = k_.preparar(
+        "SELECT id, payload_json FROM Sync_Outbox WHERE estado = 'pendiente' ORDER BY creado_en LIMIT ?");
+    borrar_ = k_.preparar("DELETE FROM Sync_Outbox WHERE id = ?");
+    quedan_ = k_.preparar("SELECT EXISTS (SELECT 1 FROM Sync_Outbox WHERE estado = 'pendiente')");
+    empezar_ = k_.preparar("BEGIN IMMEDIATE");
+    confirmar_ = k_.preparar("COMMIT");
+  }
+  bool listo() const { return lote_ && borrar_ && quedan_ && empezar_ && confirmar_; }
+
+  // One batch sent, its accepted rows removed; true when it was a whole
+  // batch and every row was accepted.
+  bool ronda() {
+    std::vector<std::pair<std::string, std::string>> filas;
+    sqlite3_bind_int(lote_, 1, kRonda);
+    while (sqlite3_step(lote_) == SQLITE_ROW)
+      filas.emplace_back(tarvo::bench::columna(lote_, 0), tarvo::bench::columna(lote_, 1));
+    sqlite3_reset(lote_);
+    std::vector<std::string> aceptadas;
+    for (const auto& [id, documento] : filas)
+      if (emisor_.enviar(documento)) aceptadas.push_back(id);
+    tarvo::bench::paso(empezar_);
+    for (const auto& id : aceptadas) {
+      tarvo::bench::texto(borrar_, 1, id);
+      tarvo::bench::paso(borrar_);
+    }
+    tarvo::bench::paso(confirmar_);
+    return filas.size() == static_cast<std::size_t>(kRonda) && aceptadas.size() == filas.size();
+  }
+
+  bool vacia() {
+    const bool hay = sqlite3_step(quedan_) == SQLITE_ROW && sqlite3_column_int(quedan_, 0) != 0;
+    sqlite3_reset(quedan_);
+    return !hay;
+  }
+
+ private:
+  tarvo::bench::Crudo k_;
+  EmisorCrudo emisor_;
+  sqlite3_stmt *lote_ = nullptr, *borrar_ = nullptr, *quedan_ = nullptr, *empezar_ = nullptr, *confirmar_ = nullptr;
+};
+
+// The same 50 sales' requests alone, from the bare client.
+void BM_RefRondaVentasCurl(benchmark::State& state) {
   Nube n;
   if (!n.lista) return tarvo::bench::saltar(state, "no se pudo iniciar la nube local");
   EmisorCrudo e(n.nube);
+  std::vector<std::string> documentos;
+  for (long i = 0; i < kRonda; ++i) documentos.push_back(documento(i).dump());
   for (auto _ : state) {
     state.PauseTiming();
     n.nube.limpiarSolicitudes();
     state.ResumeTiming();
-    for (long i = 0; i < kRonda; ++i)
-      if (!e.enviar(i, n.nube.clave())) return state.SkipWithError("la nube local negó el envío");
+    for (const auto& d : documentos)
+      if (!e.enviar(d)) return state.SkipWithError("la nube local negó el envío");
   }
   state.SetItemsProcessed(state.iterations() * kRonda);
 }
-BENCHMARK(BM_RefRondaVentasClienteHttp)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RefRondaVentasCurl)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// The round's whole floor: the same requests from the bare client, each
-// sale after its row's bare read and followed by its bare delete, as the
-// round commits a sent row's removal before it moves on.
-void BM_RefRondaVentasClienteHttpYCApi(benchmark::State& state) {
+// The round's whole floor: the bare sender's round over the same 50 rows.
+void BM_RefRondaVentasCurlYCApi(benchmark::State& state) {
   Nube n;
   CajaVentas caja;
   if (!n.lista || !caja.db) return tarvo::bench::saltar(state, "no se pudo preparar la caja o la nube local");
-  tarvo::bench::Crudo c;
-  if (!c.abrir(caja.ruta)) return tarvo::bench::saltar(state, "no se pudo abrir");
-  auto* leer = c.preparar("SELECT id, entidad, operacion, payload_json, COALESCE(intentos, 0) FROM Sync_Outbox WHERE id = ?");
-  auto* borrar = c.preparar("DELETE FROM Sync_Outbox WHERE id = ?");
-  EmisorCrudo e(n.nube);
+  RemitenteCrudo r(caja.ruta, n.nube);
+  if (!r.listo()) return tarvo::bench::saltar(state, "no se pudo abrir la cola");
   for (auto _ : state) {
     state.PauseTiming();
     caja.encolar(0, kRonda);
     n.nube.limpiarSolicitudes();
     state.ResumeTiming();
-    for (long i = 0; i < kRonda; ++i) {
-      const std::string id = "fila-" + std::to_string(i);
-      tarvo::bench::texto(leer, 1, id);
-      while (sqlite3_step(leer) == SQLITE_ROW) benchmark::DoNotOptimize(sqlite3_column_text(leer, 3));
-      sqlite3_reset(leer);
-      if (!e.enviar(i, n.nube.clave())) return state.SkipWithError("la nube local negó el envío");
-      tarvo::bench::texto(borrar, 1, id);
-      tarvo::bench::paso(borrar);
-    }
+    if (!r.ronda()) return state.SkipWithError("la nube local negó un envío");
   }
   state.SetItemsProcessed(state.iterations() * kRonda);
 }
-BENCHMARK(BM_RefRondaVentasClienteHttpYCApi)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_RefRondaVentasCurlYCApi)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
-// 10,000 sale rows drained with no pause between rounds: rows per second.
+// The worker's pause after a round that was not a whole, clean batch.
+constexpr auto kPausa = std::chrono::seconds(10);
+
+// A stop that ends a pause at once.
+class Parada {
+ public:
+  // True when stopped, at once or during the wait.
+  bool esperar(std::chrono::steady_clock::duration d) {
+    std::unique_lock lk(m_);
+    return cv_.wait_for(lk, d, [&] { return parada_; });
+  }
+  void parar() {
+    {
+      std::lock_guard lk(m_);
+      parada_ = true;
+    }
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool parada_ = false;
+};
+
+// 10,000 queued sales drained by the worker's own loop, from its first
+// round to the empty outbox: rows per second. A round that sent a whole
+// batch goes on at once; any other waits the pause, as on the till (its
+// start-up pause aside).
 void BM_DrenajeVentasNubeLocal(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    Nube n;
-    CajaVentas caja;
-    if (!n.lista || !caja.db) return state.SkipWithError("no se pudo preparar la caja o la nube local");
-    caja.encolar(0, kDrenaje);
-    tarvo::sync::salida::TrabajadorSalida t(caja.app, tarvo::nube::destinoNube(n.nube.url(), n.nube.clave()),
-                                            ajustes());
+    auto n = std::make_unique<Nube>();
+    auto caja = std::make_unique<CajaVentas>();
+    if (!n->lista || !caja->db) return state.SkipWithError("no se pudo preparar la caja o la nube local");
+    caja->encolar(0, kDrenaje);
+    RemitenteCrudo mirada(caja->ruta, n->nube);
+    Parada parada;
+    auto a = ajustes();
+    a.pausa = kPausa;
+    a.pausar = [&parada, primera = true](std::chrono::steady_clock::duration d) mutable {
+      return std::exchange(primera, false) ? false : parada.esperar(d);
+    };
+    tarvo::sync::salida::TrabajadorSalida t(caja->app, tarvo::nube::destinoNube(n->nube.url(), n->nube.clave()), a);
     state.ResumeTiming();
-    for (long r = 0; r < kDrenaje / kRonda; ++r) t.ronda(*caja.db);
+    std::thread hilo([&] { t.correr(); });
+    while (!mirada.vacia()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     state.PauseTiming();
-    if (n.nube.filas("ventas_facturas").size() != static_cast<std::size_t>(kDrenaje))
-      return state.SkipWithError("la cola no se vació");
+    parada.parar();
+    hilo.join();
+    const bool completa = n->nube.filas("ventas_facturas").size() == static_cast<std::size_t>(kDrenaje);
+    caja.reset();
+    n.reset();
     state.ResumeTiming();
+    if (!completa) return state.SkipWithError("la nube no recibió las 10.000 ventas");
   }
   state.SetItemsProcessed(state.iterations() * kDrenaje);
 }
-BENCHMARK(BM_DrenajeVentasNubeLocal)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DrenajeVentasNubeLocal)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
-void BM_RefDrenajeVentasClienteHttp(benchmark::State& state) {
+// The same backlog through the bare sender under the same rule.
+void BM_RefDrenajeVentasCurl(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    Nube n;
-    if (!n.lista) return state.SkipWithError("no se pudo iniciar la nube local");
-    EmisorCrudo e(n.nube);
+    auto n = std::make_unique<Nube>();
+    auto caja = std::make_unique<CajaVentas>();
+    if (!n->lista || !caja->db) return state.SkipWithError("no se pudo preparar la caja o la nube local");
+    caja->encolar(0, kDrenaje);
+    auto r = std::make_unique<RemitenteCrudo>(caja->ruta, n->nube);
+    if (!r->listo()) return state.SkipWithError("no se pudo abrir la cola");
     state.ResumeTiming();
-    for (long i = 0; i < kDrenaje; ++i)
-      if (!e.enviar(i, n.nube.clave())) return state.SkipWithError("la nube local negó el envío");
+    while (!r->vacia())
+      if (!r->ronda() && !r->vacia()) std::this_thread::sleep_for(kPausa);
+    state.PauseTiming();
+    const bool completa = n->nube.filas("ventas_facturas").size() == static_cast<std::size_t>(kDrenaje);
+    r.reset();
+    caja.reset();
+    n.reset();
+    state.ResumeTiming();
+    if (!completa) return state.SkipWithError("la nube no recibió las 10.000 ventas");
   }
   state.SetItemsProcessed(state.iterations() * kDrenaje);
 }
-BENCHMARK(BM_RefDrenajeVentasClienteHttp)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RefDrenajeVentasCurl)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -42,10 +42,11 @@ void registrarOperacionesClosing(puente::RegistroOperaciones& ops, App& app) {
 
   // Tips of this till or of the whole branch.
   ops.agregar("ObtenerPropinasCaja",
-              [&app](std::string modo, std::string desde, std::string hasta) -> Resultado<nlohmann::json> {
+              [&app](std::string modo, std::string desde, std::string hasta) -> Resultado<puente::TextoJson> {
                 auto r = closing::ObtenerPropinasCaja(app, modo, desde, hasta);
                 if (!r) return fallo(r.error());
-                return nlohmann::json(closing::aJson(*r));
+                // A month of records: written straight as the answer's text.
+                return puente::TextoJson{closing::textoJson(*r)};
               });
   // The sales summary since the last Z report, and its per-method part.
   ops.agregar("ObtenerDetalleCierre", app, &closing::ObtenerDetalleCierre);
@@ -61,8 +62,8 @@ void registrarOperacionesClosing(puente::RegistroOperaciones& ops, App& app) {
   // The shift cash count: the shift's figures, the save, its draft, the
   // closings stored here (and the cloud's refresh of them), their receipt.
   ops.agregar("ObtenerCierreMulticuentaPorFecha", app, &closing::ObtenerCierreMulticuentaPorFecha);
-  ops.agregar("ObtenerClientesTurnoPorFecha", app, &closing::ObtenerClientesTurnoPorFecha);
-  ops.agregar("ObtenerClientesTurno", app, &closing::ObtenerClientesTurno);
+  ops.agregar("ObtenerClientesTurnoPorFecha", app, &closing::ObtenerClientesTurnoPorFechaTexto);
+  ops.agregar("ObtenerClientesTurno", app, &closing::ObtenerClientesTurnoTexto);
   ops.registrar("GuardarCuadreDetallado", [&app](puente::Json& args) -> Resultado<puente::Json> {
     auto e = closing::leerEntradaCuadre(args);
     if (!e) return fallo(e.error());

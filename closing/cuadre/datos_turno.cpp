@@ -13,6 +13,7 @@
 #include "closing/turno/clausula_sede.h"
 #include "closing/turno/fecha_negocio.h"
 #include "core/base_datos/pool.h"
+#include "platform/puente/escritor_json.h"
 #include "platform/texto.h"
 #include "pos/base_datos_pos.h"
 
@@ -56,17 +57,17 @@ class Figuras {
     double monto = f.monto;
     if (f.total < 0 || f.monto < 0) monto = -(std::abs(f.monto) < 0.001 ? std::abs(f.total) : std::abs(f.monto));
     d_.totales[metodo] += monto;
-    d_.listas[metodo].push_back(nlohmann::ordered_json{{"pagoId", f.pagoId},
-                                                       {"cliente", clienteTurno(f.cliente)},
-                                                       {"ventaMonto", monto},
-                                                       {"numeroDocumento", f.pedidoId},
-                                                       {"referencia", f.referencia},
-                                                       {"cuentaReceptoraAlias", f.alias},
-                                                       {"comprobanteUrl", f.comprobante},
-                                                       {"verificado", f.verificado},
-                                                       {"esMontoManual", f.pagoId.starts_with("man_")},
-                                                       {"esAbono", f.origen == "abono_local"},
-                                                       {"esReembolso", monto < 0}});
+    d_.listas[metodo].push_back(RegistroTurno{.pagoId = f.pagoId,
+                                              .cliente = clienteTurno(f.cliente),
+                                              .ventaMonto = monto,
+                                              .numeroDocumento = f.pedidoId,
+                                              .referencia = f.referencia,
+                                              .cuentaReceptoraAlias = f.alias,
+                                              .comprobanteUrl = f.comprobante,
+                                              .verificado = f.verificado,
+                                              .esMontoManual = f.pagoId.starts_with("man_"),
+                                              .esAbono = f.origen == "abono_local",
+                                              .esReembolso = monto < 0});
   }
 
   // A receivable row, whatever its state, says what is owed; without one the
@@ -81,7 +82,7 @@ class Figuras {
     const std::string metodo(kMetodoCredito);
     d_.totales[metodo] += monto;
     d_.listas[metodo].push_back(
-        nlohmann::ordered_json{{"cliente", clienteTurno(cliente)}, {"ventaMonto", monto}, {"numeroDocumento", pedidoId}});
+        RegistroTurno{.cliente = clienteTurno(cliente), .ventaMonto = monto, .numeroDocumento = pedidoId, .esPago = false});
   }
 
  private:
@@ -133,10 +134,75 @@ DatosTurno consultarDatosTurnoSQLite(bd::Enlace& c, const BaseResumen& base, con
   return d;
 }
 
-nlohmann::ordered_json aJson(const std::map<std::string, std::vector<nlohmann::ordered_json>>& listas) {
+nlohmann::ordered_json aJson(const ListasTurno& listas) {
   nlohmann::ordered_json j = nlohmann::ordered_json::object();
-  for (const auto& [metodo, registros] : listas) j[metodo] = registros;
+  for (const auto& [metodo, registros] : listas) {
+    nlohmann::ordered_json& lista = j[metodo] = nlohmann::ordered_json::array();
+    for (const RegistroTurno& r : registros) {
+      if (!r.esPago) {
+        lista.push_back({{"cliente", r.cliente}, {"ventaMonto", r.ventaMonto}, {"numeroDocumento", r.numeroDocumento}});
+        continue;
+      }
+      lista.push_back({{"pagoId", r.pagoId},
+                       {"cliente", r.cliente},
+                       {"ventaMonto", r.ventaMonto},
+                       {"numeroDocumento", r.numeroDocumento},
+                       {"referencia", r.referencia},
+                       {"cuentaReceptoraAlias", r.cuentaReceptoraAlias},
+                       {"comprobanteUrl", r.comprobanteUrl},
+                       {"verificado", r.verificado},
+                       {"esMontoManual", r.esMontoManual},
+                       {"esAbono", r.esAbono},
+                       {"esReembolso", r.esReembolso}});
+    }
+  }
   return j;
+}
+
+std::string textoJson(const ListasTurno& listas) {
+  std::string s;
+  puente::EscritorJson w(s);
+  w.abrirObjeto();
+  // A std::map's order is the dump's: keys by their bytes.
+  for (const auto& [metodo, registros] : listas) {
+    w.clave(metodo);
+    w.abrirLista();
+    for (const RegistroTurno& r : registros) {
+      w.abrirObjeto();
+      w.clave("cliente");
+      w.texto(r.cliente);
+      if (r.esPago) {
+        w.clave("comprobanteUrl");
+        w.texto(r.comprobanteUrl);
+        w.clave("cuentaReceptoraAlias");
+        w.texto(r.cuentaReceptoraAlias);
+        w.clave("esAbono");
+        w.logico(r.esAbono);
+        w.clave("esMontoManual");
+        w.logico(r.esMontoManual);
+        w.clave("esReembolso");
+        w.logico(r.esReembolso);
+      }
+      w.clave("numeroDocumento");
+      w.texto(r.numeroDocumento);
+      if (r.esPago) {
+        w.clave("pagoId");
+        w.texto(r.pagoId);
+        w.clave("referencia");
+        w.texto(r.referencia);
+      }
+      w.clave("ventaMonto");
+      w.numero(r.ventaMonto);
+      if (r.esPago) {
+        w.clave("verificado");
+        w.logico(r.verificado);
+      }
+      w.cerrarObjeto();
+    }
+    w.cerrarLista();
+  }
+  w.cerrarObjeto();
+  return s;
 }
 
 namespace {
@@ -161,14 +227,9 @@ Resultado<std::map<std::string, double>> ObtenerCierreMulticuentaPorFecha(App& a
   return std::move(d->totales);
 }
 
-Resultado<nlohmann::ordered_json> ObtenerClientesTurnoPorFecha(App& app, const std::string& fecha) {
-  if (recortarEspacios(fecha).empty()) return ObtenerClientesTurno(app);
-  auto d = datosDeFecha(app, fecha);
-  if (!d) return fallo(d.error());
-  return aJson(d->listas);
-}
+namespace {
 
-Resultado<nlohmann::ordered_json> ObtenerClientesTurno(App& app) {
+Resultado<ListasTurno> listasDesdeZ(App& app) {
   auto db = pos::baseDatos(app);
   if (!db) return fallo(db.error());
   const BaseResumen base = leerBaseResumen(app);
@@ -178,7 +239,38 @@ Resultado<nlohmann::ordered_json> ObtenerClientesTurno(App& app) {
   std::string inicio;
   (void)c->consultarFila(sql::kUltimoZ, {}, [&](const bd::Fila& f) { inicio = f.texto(0); });
   if (inicio.empty()) inicio = kInicioSinZTurno;
-  return aJson(consultarDatosTurnoSQLite(*c, base, inicio, "", false).listas);
+  return std::move(consultarDatosTurnoSQLite(*c, base, inicio, "", false).listas);
 }
+
+Resultado<ListasTurno> listasDeFecha(App& app, const std::string& fecha) {
+  if (recortarEspacios(fecha).empty()) return listasDesdeZ(app);
+  auto d = datosDeFecha(app, fecha);
+  if (!d) return fallo(d.error());
+  return std::move(d->listas);
+}
+
+template <class F>
+auto comoRespuesta(Resultado<ListasTurno> l, F escribir) -> Resultado<decltype(escribir(*l))> {
+  if (!l) return fallo(l.error());
+  return escribir(*l);
+}
+
+puente::TextoJson comoTexto(const ListasTurno& l) { return {textoJson(l)}; }
+
+}  // namespace
+
+Resultado<nlohmann::ordered_json> ObtenerClientesTurnoPorFecha(App& app, const std::string& fecha) {
+  return comoRespuesta(listasDeFecha(app, fecha), [](const ListasTurno& l) { return aJson(l); });
+}
+
+Resultado<nlohmann::ordered_json> ObtenerClientesTurno(App& app) {
+  return comoRespuesta(listasDesdeZ(app), [](const ListasTurno& l) { return aJson(l); });
+}
+
+Resultado<puente::TextoJson> ObtenerClientesTurnoPorFechaTexto(App& app, const std::string& fecha) {
+  return comoRespuesta(listasDeFecha(app, fecha), comoTexto);
+}
+
+Resultado<puente::TextoJson> ObtenerClientesTurnoTexto(App& app) { return comoRespuesta(listasDesdeZ(app), comoTexto); }
 
 }  // namespace tarvo::closing

@@ -4,6 +4,7 @@
 
 #include "core/dinero/dinero.h"
 #include "core/texto/minusculas.h"
+#include "platform/puente/escritor_json.h"
 #include "platform/texto.h"
 
 namespace tarvo::closing {
@@ -112,6 +113,172 @@ ordered_json aJson(const ReportePropinasPOS& r) {
                                                           {"monto_bs", g.monto_bs}};
                                     })},
           {"facturas", lista(r.facturas, [](const PropinaFacturaItem& f) { return aJson(f); })}};
+}
+
+namespace {
+
+// Each object's members below are in their keys' byte order.
+void escribir(puente::EscritorJson& w, const PropinaFacturaItem& f) {
+  w.abrirObjeto();
+  w.clave("cajero");
+  w.texto(f.cajero);
+  w.clave("cajero_nombre");
+  w.texto(f.cajero_nombre);
+  w.clave("cliente_nombre");
+  w.texto(f.cliente_nombre);
+  w.clave("descuento");
+  w.numero(f.descuento);
+  w.clave("es_local");
+  w.logico(f.es_local);
+  w.clave("es_mi_usuario");
+  w.logico(f.es_mi_usuario);
+  w.clave("estado_mesa");
+  w.texto(f.estado_mesa);
+  w.clave("fecha_creacion");
+  w.texto(f.fecha_creacion);
+  w.clave("id");
+  w.texto(f.id);
+  w.clave("id_pos");
+  w.texto(f.id_pos);
+  w.clave("mesero_nombre");
+  w.texto(f.mesero_nombre);
+  w.clave("metodos_pago");
+  w.textos(f.metodos_pago);
+  w.clave("nombre_eventual");
+  w.texto(f.nombre_eventual);
+  w.clave("numero_documento");
+  w.texto(f.numero_documento);
+  w.clave("numero_orden");
+  w.texto(f.numero_orden);
+  w.clave("pagos");
+  w.abrirLista();
+  for (const auto& p : f.pagos) {
+    w.abrirObjeto();
+    w.clave("id");
+    w.texto(p.id);
+    w.clave("monto");
+    w.numero(p.monto);
+    w.clave("tasa_cambio");
+    w.numero(p.tasa_cambio);
+    w.clave("tipo");
+    w.texto(p.tipo);
+    w.cerrarObjeto();
+  }
+  w.cerrarLista();
+  w.clave("propina");
+  w.numero(f.propina);
+  w.clave("propina_bs");
+  w.numero(f.propina_bs);
+  w.clave("propina_digital_usd");
+  w.numero(f.propina_digital_usd);
+  w.clave("propina_efectivo_usd");
+  w.numero(f.propina_efectivo_usd);
+  w.clave("tasa_bcv");
+  w.numero(f.tasa_bcv);
+  w.clave("tipo_documento");
+  w.texto(f.tipo_documento);
+  w.clave("total");
+  w.numero(f.total);
+  w.clave("usuario_id");
+  w.texto(f.usuario_id);
+  w.cerrarObjeto();
+}
+
+void escribirGrupos(puente::EscritorJson& w, const ReportePropinasPOS& r) {
+  w.clave("por_cajero");
+  w.abrirLista();
+  for (const auto& g : r.por_cajero) {
+    w.abrirObjeto();
+    w.clave("digital_usd");
+    w.numero(g.digital_usd);
+    w.clave("efectivo_usd");
+    w.numero(g.efectivo_usd);
+    w.clave("es_mi_usuario");
+    w.logico(g.es_mi_usuario);
+    w.clave("facturas");
+    w.entero(g.facturas);
+    w.clave("monto_bs");
+    w.numero(g.monto_bs);
+    w.clave("monto_usd");
+    w.numero(g.monto_usd);
+    w.clave("nombre");
+    w.texto(g.nombre);
+    w.clave("usuario_id");
+    w.texto(g.usuario_id);
+    w.cerrarObjeto();
+  }
+  w.cerrarLista();
+  w.clave("por_mesero");
+  w.abrirLista();
+  for (const auto& g : r.por_mesero) {
+    w.abrirObjeto();
+    w.clave("mesas");
+    w.entero(g.mesas);
+    w.clave("monto_bs");
+    w.numero(g.monto_bs);
+    w.clave("monto_usd");
+    w.numero(g.monto_usd);
+    w.clave("nombre");
+    w.texto(g.nombre);
+    w.cerrarObjeto();
+  }
+  w.cerrarLista();
+  w.clave("por_metodo_pago");
+  w.abrirLista();
+  for (const auto& g : r.por_metodo_pago) {
+    w.abrirObjeto();
+    w.clave("es_efectivo");
+    w.logico(g.es_efectivo);
+    w.clave("facturas");
+    w.entero(g.facturas);
+    w.clave("metodo");
+    w.texto(g.metodo);
+    w.clave("monto_bs");
+    w.numero(g.monto_bs);
+    w.clave("monto_usd");
+    w.numero(g.monto_usd);
+    w.cerrarObjeto();
+  }
+  w.cerrarLista();
+}
+
+}  // namespace
+
+std::string textoJson(const ReportePropinasPOS& r) {
+  std::string s;
+  // A month's records are a few hundred bytes each.
+  s.reserve(1024 + r.facturas.size() * 768);
+  puente::EscritorJson w(s);
+  w.abrirObjeto();
+  w.clave("advertencia");
+  w.texto(r.advertencia);
+  w.clave("cantidad_facturas");
+  w.entero(r.cantidad_facturas);
+  w.clave("facturas");
+  w.abrirLista();
+  for (const auto& f : r.facturas) escribir(w, f);
+  w.cerrarLista();
+  w.clave("modo");
+  w.texto(r.modo);
+  w.clave("origen");
+  w.texto(r.origen);
+  escribirGrupos(w, r);
+  w.clave("promedio_propina_usd");
+  w.numero(r.promedio_propina_usd);
+  w.clave("total_digital_usd");
+  w.numero(r.total_digital_usd);
+  w.clave("total_efectivo_usd");
+  w.numero(r.total_efectivo_usd);
+  w.clave("total_propinas_bs");
+  w.numero(r.total_propinas_bs);
+  w.clave("total_propinas_usd");
+  w.numero(r.total_propinas_usd);
+  w.clave("usuario_activo_id");
+  w.texto(r.usuario_activo_id);
+  w.clave("usuario_activo_nombre");
+  w.texto(r.usuario_activo_nombre);
+  w.cerrarObjeto();
+  return s;
 }
 
 bool esMetodoEfectivoPropina(std::string_view metodo) {

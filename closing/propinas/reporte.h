@@ -95,6 +95,9 @@ inline constexpr const char* kAdvertenciaRespaldoLocal =
 // Every key present and in the record's order; every list [] when empty.
 nlohmann::ordered_json aJson(const PropinaFacturaItem& f);
 nlohmann::ordered_json aJson(const ReportePropinasPOS& r);
+// The text the bridge sends for aJson(r), written straight from the report:
+// the same bytes, keys sorted as its dump sorts them.
+std::string textoJson(const ReportePropinasPOS& r);
 
 // "efectivo" or "cash" in the trimmed, lower-cased name ("Cashea" counts).
 bool esMetodoEfectivoPropina(std::string_view metodo);

@@ -139,6 +139,43 @@ TEST_F(DatosTurnoPrueba, ElRegistroDeUnPago) {
   EXPECT_EQ(credito.dump(), R"([{"cliente":"Cliente General","ventaMonto":40.0,"numeroDocumento":"C1"}])");
 }
 
+// The page's answer is written straight as text: the same bytes as the
+// records' document dumped by the bridge, for a day and since the last Z,
+// payments and credit sales, a name that is not valid UTF-8 and one to escape.
+TEST_F(DatosTurnoPrueba, ElTextoDeLaRespuestaEsElDelDocumento) {
+  venta("V1", 12, "pago_movil");
+  sql("UPDATE Pedidos SET nombre_eventual = CAST(X'526FFF7361' AS TEXT) WHERE id = 'V1'");
+  venta("V2", 3, "Zelle");
+  sql("UPDATE Pedidos SET nombre_eventual = 'Ana \"la\" de\\ 5' WHERE id = 'V2'");
+  sql("INSERT INTO Pagos_Pedido (id, pedido_id, tipo_pago, monto, fecha_pago, verificado, origen) "
+      "VALUES ('man_9', 'V2', 'Efectivo USD', -1.25, ?, 1, 'abono_local')",
+      {pruebas::kMomentoVenta});
+  pedido(pruebas::PedidoFila{.id = "C1", .total = 40});
+  cuenta("C1", 40);
+  const auto comoLoDaElPuente = [](const nlohmann::ordered_json& j) {
+    return puente::Json(j).dump(-1, ' ', false, puente::Json::error_handler_t::replace);
+  };
+  const struct {
+    const char* op;
+    Json args;
+    std::function<Resultado<nlohmann::ordered_json>()> documento;
+  } casos[] = {
+      {"ObtenerClientesTurnoPorFecha", Json::array({pruebas::kFechaVenta}),
+       [&] { return ObtenerClientesTurnoPorFecha(app, pruebas::kFechaVenta); }},
+      {"ObtenerClientesTurnoPorFecha", Json::array({""}), [&] { return ObtenerClientesTurnoPorFecha(app, ""); }},
+      {"ObtenerClientesTurno", Json::array(), [&] { return ObtenerClientesTurno(app); }},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::string(c.op) + c.args.dump());
+    auto doc = c.documento();
+    ASSERT_TRUE(doc.has_value()) << doc.error().mensaje;
+    ASSERT_EQ(doc->size(), 4u) << doc->dump();
+    auto texto = ops.llamarTexto(c.op, c.args);
+    ASSERT_TRUE(texto.has_value()) << texto.error().mensaje;
+    EXPECT_EQ(*texto, comoLoDaElPuente(*doc));
+  }
+}
+
 TEST_F(DatosTurnoPrueba, LaRamaYUnaFechaInvalida) {
   ajustes("sede_id = 'S1'");
   pedido(pruebas::PedidoFila{.id = "V1", .total = 1, .sede = "S1"});

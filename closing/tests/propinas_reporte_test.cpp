@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "closing/propinas/reporte.h"
+#include "platform/puente/operaciones.h"
 
 namespace tarvo::closing {
 namespace {
@@ -90,6 +91,37 @@ TEST(PropinasReporte, ElJsonLlevaTodasLasClavesEnOrdenYListasVacias) {
   const auto vacio = aJson(construirReportePropinasPOS("local", "local", "", "", "", {}));
   for (const char* lista : {"por_cajero", "por_mesero", "por_metodo_pago", "facturas"})
     EXPECT_TRUE(vacio[lista].is_array()) << lista;
+}
+
+// The page's answer is written straight as text: the same bytes as the
+// report's document dumped by the bridge, with every group, a name that is
+// not valid UTF-8, one to escape, whole and fractional amounts.
+TEST(PropinasReporte, ElTextoEsElDelDocumento) {
+  auto conNombres = [](PropinaFacturaItem f, const std::string& cliente, const std::string& mesero) {
+    f.id = f.id_pos = "ped-" + cliente;
+    f.nombre_eventual = f.cliente_nombre = cliente;
+    f.mesero_nombre = mesero;
+    f.fecha_creacion = "2026-03-04T12:00:00-04:00";
+    f.total = 25;
+    f.descuento = 1.5;
+    f.tasa_bcv = 36.5;
+    f.tipo_documento = "VENTA";
+    f.es_mi_usuario = true;
+    f.es_local = true;
+    return f;
+  };
+  const ReportePropinasPOS casos[] = {
+      construirReportePropinasPOS(
+          "sede", "local_fallback", kAdvertenciaRespaldoLocal, "u1", "Ana",
+          {conNombres(factura(10, {{"Efectivo USD", 30}, {"Pago Móvil", 70}}), "Ro\xffsa", "Luis \"el\" 2"),
+           conNombres(factura(0.05, {{"Zelle", 1}}, " JOSÉ "), "Ana\\B", ""), factura(2, {})}),
+      construirReportePropinasPOS("local", "local", "", "", "", {}),
+  };
+  for (const auto& r : casos) {
+    SCOPED_TRACE(r.modo);
+    EXPECT_EQ(textoJson(r),
+              puente::Json(aJson(r)).dump(-1, ' ', false, puente::Json::error_handler_t::replace));
+  }
 }
 
 TEST(PropinasReporte, Predicados) {

@@ -1,6 +1,7 @@
 #include "platform/puente/escritor_json.h"
 
 #include <array>
+#include <charconv>
 #include <cmath>
 
 namespace tarvo::puente {
@@ -62,6 +63,13 @@ void EscritorJson::numero(double d) {
   std::array<char, 64> b;
   char* fin = nlohmann::detail::to_chars(b.data(), b.data() + b.size(), d);
   salida_.append(b.data(), fin);
+}
+
+void EscritorJson::entero(std::int64_t n) {
+  separar();
+  std::array<char, 24> b;
+  const auto r = std::to_chars(b.data(), b.data() + b.size(), n);
+  salida_.append(b.data(), r.ptr);
 }
 
 void EscritorJson::logico(bool b) {

@@ -6,6 +6,7 @@
 // in the order a document would hold them: sorted by key.
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,8 @@ class EscritorJson {
 
   void texto(std::string_view s);
   void numero(double d);
+  // A whole number as a document holds an integer: no decimal point.
+  void entero(std::int64_t n);
   void logico(bool b);
   void nulo();
   void textos(const std::vector<std::string>& lista);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/puente/escritor_json.h"
@@ -31,6 +32,21 @@ TEST(EscritorJson, TextosYNumerosComoElVolcadoDelDocumento) {
     std::string s;
     EscritorJson(s).numero(d);
     EXPECT_EQ(s, volcado(Json(d)));
+  }
+}
+
+TEST(EscritorJson, EnterosComoElVolcadoDelDocumento) {
+  const std::int64_t enteros[] = {0, 7, -1, 2000, std::numeric_limits<std::int64_t>::min(),
+                                  std::numeric_limits<std::int64_t>::max()};
+  for (std::int64_t n : enteros) {
+    SCOPED_TRACE(n);
+    std::string s;
+    EscritorJson w(s);
+    w.abrirLista();
+    w.entero(n);
+    w.entero(n);
+    w.cerrarLista();
+    EXPECT_EQ(s, volcado(Json::array({n, n})));
   }
 }
 
