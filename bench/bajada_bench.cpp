@@ -46,7 +46,7 @@ long fallosPagina() {
 // One of the company's tills that pulls in complete mode, with the cloud
 // sales' mirror the pull runs after the catalogue, as the program sets it.
 struct Caja : tarvo::bench::Caja {
-  Caja() { tarvo::serviciosBajada(app).reflejarVentasNube = &tarvo::bajada::reflejarVentasNube; }
+  Caja() { tarvo::sync::bajada::serviciosBajada(app).reflejarVentasNube = &tarvo::sync::bajada::reflejarVentasNube; }
   tarvo::Resultado<std::string> tirar() {
     tarvo::http::Cliente cliente(seconds(8));
     std::string token = nube().token;

@@ -10,7 +10,7 @@
 #include "core/app/app.h"
 #include "platform/registro.h"
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 namespace {
 
@@ -91,4 +91,4 @@ void enSerieEsperando(App& app, const Entidad& e, const std::function<void()>& t
   tarea();
 }
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida

@@ -11,7 +11,7 @@ namespace tarvo {
 class App;
 }
 
-namespace tarvo::salida {
+namespace tarvo::sync::salida {
 
 // Runs `tarea` now, or, while another task of `e` runs, right after it on
 // that task's thread and returns at once: for a background send nobody
@@ -22,4 +22,4 @@ void enSerie(App& app, const Entidad& e, std::function<void()> tarea);
 // caller that needs its outcome.
 void enSerieEsperando(App& app, const Entidad& e, const std::function<void()>& tarea);
 
-}  // namespace tarvo::salida
+}  // namespace tarvo::sync::salida
