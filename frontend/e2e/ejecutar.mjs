@@ -12,7 +12,7 @@ import { fork } from 'node:child_process';
 import { readdirSync, mkdirSync } from 'node:fs';
 import { availableParallelism } from 'node:os';
 import path from 'node:path';
-import { ARTEFACTOS } from './terminal.mjs';
+import { ARTEFACTOS, vistasAlCerrar } from './terminal.mjs';
 import { Omitida } from './omitir.mjs';
 
 const carpeta = path.join(import.meta.dirname, 'pruebas');
@@ -42,6 +42,7 @@ async function correrArchivo(archivo, filtro) {
   for (const { nombre, fn } of pruebas) {
     if (filtro && !nombre.includes(filtro)) continue;
     const t0 = Date.now();
+    vistasAlCerrar.length = 0;
     try {
       await conLimite(Promise.resolve().then(fn), LIMITE_MS);
       cuenta.pasaron++;
@@ -53,6 +54,7 @@ async function correrArchivo(archivo, filtro) {
       } else {
         cuenta.fallaron++;
         console.log(`  FALLA ${archivo} › ${nombre}\n${e?.stack || e}`);
+        for (const v of vistasAlCerrar) console.log(`  --- la página al cerrarse:\n${v}`);
         cuenta.fallas.push(`  FALLA ${archivo} › ${nombre}: ${String(e?.message ?? e).split('\n')[0]}`);
       }
     }

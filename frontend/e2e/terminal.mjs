@@ -91,6 +91,9 @@ export async function iniciarTerminal({ entorno = {}, programa = null, conf: con
 // `argumentos`: further Chromium switches (the benchmarks lift the frame cap).
 // `perfil`: a folder of the caller's for the browser's data, kept on closing
 // (the window's web data under the terminal's configuration folder).
+// The last text of every page closed during the current road.
+export const vistasAlCerrar = [];
+
 export async function abrirNavegador({ ancho = 1280, alto = 800, argumentos = [], perfil: perfilDado = null } = {}) {
   const perfil = perfilDado ?? mkdtempSync(path.join(tmpdir(), 'tarvo-chromium-'));
   const contexto = await chromium.launchPersistentContext(perfil, {
@@ -100,7 +103,21 @@ export async function abrirNavegador({ ancho = 1280, alto = 800, argumentos = []
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', ...argumentos],
   });
+  // What the page said and showed, kept for the runner to print when the
+  // road fails: a road's own `finally` closes the browser before that.
+  const avisos = [];
+  const escuchar = (p) => p.on('console', (m) => {
+    if (m.type() !== 'error' && m.type() !== 'warning') return;
+    avisos.push(`${m.type()}: ${m.text()}`.slice(0, 300));
+    if (avisos.length > 20) avisos.shift();
+  });
+  contexto.pages().forEach(escuchar);
+  contexto.on('page', escuchar);
   const cerrar = async () => {
+    for (const p of contexto.pages()) {
+      const texto = await p.evaluate(() => document.body?.innerText ?? '').catch(() => '(sin página)');
+      vistasAlCerrar.push(`${p.url()}\n${texto.replace(/\s+\n/g, '\n').slice(0, 1500)}\n${avisos.join('\n')}`);
+    }
     await contexto.close();
     if (!perfilDado) rmSync(perfil, { recursive: true, force: true });
   };
@@ -123,7 +140,10 @@ export function buscarBaseDatos(carpeta) {
 }
 
 // Runs SQL on the terminal's database with the sqlite3 command line.
-export const sqlite = (bd, orden) => execFileSync('sqlite3', [bd, orden], { encoding: 'utf8' }).trim();
+// The till may hold the write lock a moment (a pull, a sale): wait for it
+// as the till itself does rather than fail at once.
+export const sqlite = (bd, orden) =>
+  execFileSync('sqlite3', ['-cmd', '.timeout 10000', bd, orden], { encoding: 'utf8' }).trim();
 
 // Links the till through the settings save, which answers before its first
 // pull: the pull's stamp says it has ended.

@@ -3,14 +3,14 @@
 // the download reports its progress, and the updater puts the package in
 // place of a copy of the terminal in a temporary folder and starts it.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { generateKeyPairSync, sign } from 'node:crypto';
 import {
   chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { ARTEFACTOS, abrirNavegador, ejecutable, iniciarTerminal, buscarBaseDatos, puertoLibre } from '../terminal.mjs';
+import { ARTEFACTOS, abrirNavegador, ejecutable, iniciarTerminal, buscarBaseDatos, puertoLibre, sqlite } from '../terminal.mjs';
 import { esperar } from '../espera.mjs';
 
 const nubeLocal = () => path.join(path.dirname(ejecutable()), 'tarvo-nube-local');
@@ -24,7 +24,7 @@ async function entrarComoCajera(pagina, terminal) {
   await pagina.evaluate(() => window.tarvo.App.UpdateConfig(0, '', 'token-e2e', 'sede-e2e'));
   const bd = buscarBaseDatos(terminal.conf);
   assert.ok(bd, 'sin base de datos del terminal');
-  execFileSync('sqlite3', [bd, "INSERT OR REPLACE INTO Usuarios (id, nombre, pin_hash, rol) VALUES ('e2e-act', 'Cajera E2E', '2468', 'CAJERO')"]);
+  sqlite(bd, "INSERT OR REPLACE INTO Usuarios (id, nombre, pin_hash, rol) VALUES ('e2e-act', 'Cajera E2E', '2468', 'CAJERO')");
   await pagina.reload();
   await pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' }).click({ timeout: 10000 });
   await pagina.getByPlaceholder('****').fill('2468');

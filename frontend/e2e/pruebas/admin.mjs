@@ -2,11 +2,10 @@
 // terminal that can approve a manager's PIN, opened from the menu, used to
 // unlink the terminal and followed through the reload.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { servirPaginaPrueba } from '../paginas.mjs';
-import { ARTEFACTOS, abrirNavegador, iniciarTerminal, buscarBaseDatos } from '../terminal.mjs';
+import { ARTEFACTOS, abrirNavegador, iniciarTerminal, buscarBaseDatos, sqlite } from '../terminal.mjs';
 import { quieta } from '../quieta.mjs';
 
 export const PIN_GERENTE = '2468';
@@ -27,7 +26,7 @@ export function sembrarGerente(terminal) {
   ];
   for (const sql of filas) {
     try {
-      execFileSync('sqlite3', [bd, sql], { stdio: 'ignore' });
+      sqlite(bd, sql);
       return true;
     } catch { /* try the next form */ }
   }

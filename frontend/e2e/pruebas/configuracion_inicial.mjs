@@ -2,11 +2,10 @@
 // then the terminal pointed at it): the setup wizard, the reload, the lock
 // screen, a cashier's PIN, the frame.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { createServer } from 'node:net';
-import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, iniciarTerminal, buscarBaseDatos } from '../terminal.mjs';
+import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, iniciarTerminal, buscarBaseDatos, sqlite as sql } from '../terminal.mjs';
 
 const puertoLibre = () => new Promise((resolve) => {
   const s = createServer().listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
@@ -16,7 +15,6 @@ const puertoLibre = () => new Promise((resolve) => {
 const anunciados = (salida) => Object.fromEntries(
   salida.split('\n').map((l) => l.trim().match(/^(SUPABASE_URL|DEMO_[A-Z0-9_]+)=(.*)$/)).filter(Boolean).map((m) => [m[1], m[2]]));
 
-const sql = (bd, orden) => execFileSync('sqlite3', [bd, orden], { encoding: 'utf8' }).trim();
 
 export default function ({ prueba }) {
   prueba('de una base nueva: asistente, sede, recarga, PIN de cajero y marco', async () => {

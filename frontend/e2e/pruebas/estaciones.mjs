@@ -5,10 +5,9 @@
 // own print scheduler and the stand-in, from creating a station to deleting
 // it.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
-import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, iniciarTerminal } from '../terminal.mjs';
+import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, iniciarTerminal, sqlite as sql } from '../terminal.mjs';
 import { iniciarNube } from '../nube.mjs';
 import { iniciarProgramadorCups } from '../cups.mjs';
 import { abrirImpresoras, esperarTrabajo, pulsarConAviso, toast } from './impresoras.mjs';
@@ -16,7 +15,6 @@ import { esperar } from '../espera.mjs';
 import { omitir } from '../omitir.mjs';
 import { quieta } from '../quieta.mjs';
 
-const sql = (bd, orden) => execFileSync('sqlite3', [bd, orden], { encoding: 'utf8' }).trim();
 
 // The stand-in's rows of a table, read as any REST caller would.
 async function filas(nube, tabla, filtro = 'sede_id=eq.e2e-sede') {

@@ -3,15 +3,13 @@
 // stand-in, a date range, a search, a selected sale's articles and
 // payments, and a reprint request.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, guardarEnlace, iniciarTerminal } from '../terminal.mjs';
+import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, guardarEnlace, iniciarTerminal, sqlite as sql } from '../terminal.mjs';
 import { iniciarNube } from '../nube.mjs';
 import { entrarAlMarco } from './sesion.mjs';
 import { omitir } from '../omitir.mjs';
 
-const sql = (bd, orden) => execFileSync('sqlite3', [bd, orden], { encoding: 'utf8' }).trim();
 const SEMILLA = path.join(RAIZ_PROYECTO, 'tools/nube_local/semillas/demo.json');
 
 // Company dates in Caracas (-04:00), as the screen's "Hoy" takes them.

@@ -3,10 +3,9 @@
 // fails with the connection's text instead of inventing answers, survives a
 // reload, and takes up the terminal started again.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { readdirSync } from 'node:fs';
 import path from 'node:path';
-import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, ejecutable, iniciarTerminal, puertoLibre } from '../terminal.mjs';
+import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, ejecutable, iniciarTerminal, puertoLibre, sqlite } from '../terminal.mjs';
 
 const LINEA = 'Sin conexión con el terminal. Reintentando…';
 const GERENTE = { id: 'e2e-gerente', nombre: 'Gerente E2E', rol: 'GERENTE', pin: '2468' };
@@ -28,7 +27,7 @@ export default function ({ prueba }) {
       await pagina.waitForFunction(() => window.tarvo?.App?.UpdateConfig, null, { timeout: 10000 });
       await pagina.evaluate(() => window.tarvo.App.UpdateConfig(0, '', 'token-e2e', 'sede-e2e'));
       const bd = buscarBaseDatos(terminal.conf);
-      execFileSync('sqlite3', [bd, `INSERT OR REPLACE INTO Usuarios (id, nombre, pin_hash, rol) VALUES ('${GERENTE.id}', '${GERENTE.nombre}', '${GERENTE.pin}', '${GERENTE.rol}')`]);
+      sqlite(bd, `INSERT OR REPLACE INTO Usuarios (id, nombre, pin_hash, rol) VALUES ('${GERENTE.id}', '${GERENTE.nombre}', '${GERENTE.pin}', '${GERENTE.rol}')`);
       // The page's kept copy is in place before the terminal goes away.
       await pagina.evaluate(() => navigator.serviceWorker.ready.then(() => true));
       await pagina.reload();

@@ -4,11 +4,11 @@
 // whole where they belong, no label breaks a word, and nothing of the tour
 // covers a dialog. Each face is photographed.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, ejecutable, iniciarTerminal } from '../terminal.mjs';
+import { ARTEFACTOS, abrirNavegador, buscarBaseDatos, ejecutable, iniciarTerminal, sqlite } from '../terminal.mjs';
 import { quieta } from '../quieta.mjs';
 
 const TAMANOS = [[1024, 768], [1366, 768]];
@@ -42,7 +42,7 @@ function sembrar(terminal, ...usuarios) {
   const bd = buscarBaseDatos(terminal.conf);
   assert.ok(bd, 'sin base de datos del terminal');
   for (const u of usuarios) {
-    execFileSync('sqlite3', [bd, `INSERT OR REPLACE INTO Usuarios (id, nombre, pin_hash, rol) VALUES ('${u.id}', '${u.nombre}', '${u.pin}', '${u.rol}')`]);
+    sqlite(bd, `INSERT OR REPLACE INTO Usuarios (id, nombre, pin_hash, rol) VALUES ('${u.id}', '${u.nombre}', '${u.pin}', '${u.rol}')`);
   }
 }
 

@@ -2,15 +2,13 @@
 // frame and signing out; by e-mail and password against the cloud stand-in
 // when the terminal can be pointed at it.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import path from 'node:path';
-import { ARTEFACTOS, abrirNavegador, iniciarTerminal, buscarBaseDatos } from '../terminal.mjs';
+import { ARTEFACTOS, abrirNavegador, iniciarTerminal, buscarBaseDatos, sqlite as sql } from '../terminal.mjs';
 import { iniciarNube } from '../nube.mjs';
 import { omitir } from '../omitir.mjs';
 
 const PIN = '1357';
 
-const sql = (bd, orden) => execFileSync('sqlite3', [bd, orden], { encoding: 'utf8' }).trim();
 
 // The terminal with its lock screen up. The lock screen shows for a moment
 // before the settings are read, so its heading proves nothing: a terminal

@@ -3,14 +3,12 @@
 // the cloud gone the sales stay queued, a cashier who never signed in here
 // still enters by PIN and the till keeps its catalogue.
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import path from 'node:path';
-import { ARTEFACTOS, abrirNavegador, entrarConPin, iniciarTerminal, buscarBaseDatos } from '../terminal.mjs';
+import { ARTEFACTOS, abrirNavegador, entrarConPin, iniciarTerminal, buscarBaseDatos, sqlite as sql } from '../terminal.mjs';
 import { configurarSedePrincipal } from '../asistente_nube.mjs';
 import { iniciarNube } from '../nube.mjs';
 import { omitir } from '../omitir.mjs';
 
-const sql = (bd, orden) => execFileSync('sqlite3', [bd, orden], { encoding: 'utf8' }).trim();
 const lineas = (bd, orden) => sql(bd, orden).split('\n').filter(Boolean);
 
 // What "Sede Principal" does not sell: another branch's two and an archived one.

@@ -9,6 +9,7 @@ import { ofrece } from '../core/puente/puente.js';
 import { useOperacion } from '../core/puente/useOperacion.js';
 import { useToasts } from '../core/toasts/useToasts.js';
 import ListaToasts from '../core/toasts/ListaToasts.jsx';
+import Interruptor from '../core/campos/Interruptor.jsx';
 import CajaCodigo from './panel/CajaCodigo.jsx';
 import PersonalSala from './panel/PersonalSala.jsx';
 import { useCodigoTerminal } from './panel/useCodigoTerminal.js';
@@ -50,16 +51,10 @@ export default function PestanaMesero() {
         <p className="text-sm text-suave">Configuración del módulo mesero y código de terminal.</p>
       </header>
 
-      <div className="flex items-center justify-between gap-4 rounded-2xl border border-borde bg-elevado/40 p-5">
-        <div>
-          <p className="font-bold">Módulo de Mesero</p>
-          <p className="text-sm text-suave">Activa la recepción de comandas desde la app del mesero.</p>
-        </div>
-        <button type="button" role="switch" aria-checked={interruptor.encendido} aria-label="Módulo de Mesero"
-          disabled={interruptor.pendiente} onClick={interruptor.cambiar}
-          className={`relative h-11 w-20 shrink-0 rounded-full disabled:opacity-60 ${interruptor.encendido ? 'bg-emerald-500' : 'bg-slate-600'}`}>
-          <span className={`absolute top-1.5 h-8 w-8 rounded-full bg-white shadow ${interruptor.encendido ? 'left-10' : 'left-1.5'}`} />
-        </button>
+      <div className="rounded-2xl border border-borde bg-elevado/40 p-5">
+        <Interruptor etiqueta="Módulo de Mesero" activo={interruptor.encendido} onCambio={interruptor.cambiar}
+          disabled={interruptor.pendiente} />
+        <p className="mt-1 text-sm text-suave">Activa la recepción de comandas desde la app del mesero.</p>
       </div>
 
       {interruptor.encendido && (

@@ -6,6 +6,7 @@ import { useOperacion } from '../puente/useOperacion.js';
 import { aplicarTema, TEMAS } from './temas.js';
 import { anunciarDiseno, leerDiseno, MODOS_INTERFAZ } from './diseno.js';
 import { anunciarZoom } from './zoom.js';
+import Interruptor from '../campos/Interruptor.jsx';
 
 const ORDEN_TEMAS = ['oscuro', 'claro', 'atenuado', 'alto_contraste', 'gris', 'noche'];
 const ZOOMS = Array.from({ length: 11 }, (_, i) => 50 + i * 10);
@@ -125,21 +126,8 @@ export default function PantallaApariencia() {
         </div>
       </fieldset>
 
-      <div className="flex items-center justify-between rounded-xl border border-borde bg-pozo px-4 py-3">
-        <span id="ap-teclado" className="text-sm font-semibold">Habilitar teclado virtual</span>
-        <button
-          type="button"
-          role="switch"
-          aria-checked={v.teclado}
-          aria-labelledby="ap-teclado"
-          onClick={() => poner('teclado')(!v.teclado)}
-          className="flex h-11 w-14 items-center justify-center rounded-full"
-        >
-          {/* The pill is drawn smaller than the 44 px target it sits in. */}
-          <span className={`relative h-7 w-12 rounded-full transition-colors ${v.teclado ? 'bg-indigo-600' : 'bg-zinc-600'}`}>
-            <span className={`absolute top-1 left-1 h-5 w-5 rounded-full bg-white transition-transform ${v.teclado ? 'translate-x-5' : ''}`} />
-          </span>
-        </button>
+      <div className="rounded-xl border border-borde bg-pozo px-4 py-1">
+        <Interruptor etiqueta="Habilitar teclado virtual" activo={v.teclado} onCambio={poner('teclado')} />
       </div>
 
       <Campo etiqueta="Zoom" id="ap-zoom">
