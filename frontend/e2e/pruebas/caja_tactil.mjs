@@ -172,6 +172,10 @@ export default function ({ prueba }) {
     const nav = await abrirNavegador({ ancho: 1024, alto: 768 });
     try {
       const { pagina } = nav;
+      // The page's clock runs as the real one until the stack of notices
+      // below, which it holds still: on a slow machine the first would
+      // expire before the third came.
+      await pagina.clock.install();
       await abrirMostrador(pagina, terminal, SIEMBRA);
       const catalogo = pagina.getByRole('region', { name: 'Catálogo' });
       const carrito = pagina.getByRole('complementary', { name: 'Carrito' });
@@ -204,6 +208,7 @@ export default function ({ prueba }) {
       await cobro.getByRole('button', { name: 'Cobrar' }).click();
       const acciones = pagina.getByRole('dialog', { name: 'Acciones de Venta' });
       await acciones.waitFor({ timeout: 10000 });
+      await pagina.clock.pauseAt(await pagina.evaluate(() => Date.now() + 1000));
       for (let i = 0; i < 3; i++) {
         await acciones.getByRole('button', { name: 'Imprimir Recibo Térmico' }).click();
         await pagina.getByTestId('lista-toasts').getByRole('alert').nth(i).waitFor();
@@ -213,6 +218,7 @@ export default function ({ prueba }) {
       assert.ok(sobreAcciones.flotantes >= 3, `sólo ${sobreAcciones.flotantes} avisos`);
       assert.deepEqual(sobreAcciones.tapados, [], 'avisos sobre controles de "Acciones de Venta"');
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-avisos-sobre-dialogo.png') });
+      await pagina.clock.resume();
       await pagina.keyboard.press('Escape');
       await acciones.waitFor({ state: 'detached' });
 

@@ -2,7 +2,7 @@
 // order's lines on the left, the customer and the button grids on the right,
 // an adjustable split between them. The sale is the counter's; this keeps
 // only its search, highlight, selection, quantity dialog and split.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { hayCapaModal } from '../../core/marco/capas.js';
 import { useOperacion } from '../../core/puente/useOperacion.js';
 import { EVENTO_TEMA, leerTema } from '../../core/temas/temas.js';
@@ -58,12 +58,14 @@ export default function ModoEstandar({
 
   const sugerir = useMemo(() => crearSugeridor(estado.catalogo), [estado.catalogo]);
   const sugerencias = useMemo(() => sugerir(texto), [sugerir, texto]);
-  useEffect(() => {
+  // Set before the browser paints: a key pressed right after the list or a
+  // new line shows must find the highlight and the selection already moved.
+  useLayoutEffect(() => {
     setAbierta(sugerencias.length > 0);
     setResaltado(0);
   }, [sugerencias, texto]);
 
-  useEffect(() => { setSeleccion(carrito.length - 1); }, [carrito.length]);
+  useLayoutEffect(() => { setSeleccion(carrito.length - 1); }, [carrito.length]);
 
   const enfocar = useCallback(() => campo.current?.focus(), [campo]);
   const limpiar = () => {
