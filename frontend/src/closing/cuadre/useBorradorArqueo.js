@@ -37,14 +37,15 @@ export function conMetodosQueFaltan(metodos, extra) {
   return faltan.length === 0 ? metodos : [...metodos, ...faltan];
 }
 
-// `urgente` (a ref) asks the next save to reach the cloud at once; the rows'
-// own hook sets it on a removal and after a synchronisation that changed
-// something. `ultimoCuadre()`: when the date's last count was saved (a Date)
-// or null; the cloud's rows of before it are that count's and stay out.
-export function useBorradorArqueo({
-  puente, leerAjustes, obtenerCliente, sede, fecha, filas, metodos, listo, urgente, editadoEn, setFilas, setMetodos,
-  ultimoCuadre = () => null,
-}) {
+// `fuentes`: the bridge and how to read the settings, the cloud client and
+// `ultimoCuadre()`, when the date's last count was saved (a Date) or null;
+// the cloud's rows of before it are that count's and stay out. `conteo`: the
+// rows' own hook (its rows, `setFilas`, `editadoEn` and `urgente`, a ref that
+// asks the next save to reach the cloud at once, set on a removal and after a
+// synchronisation that changed something).
+export function useBorradorArqueo({ fuentes, conteo, sede, fecha, metodos, setMetodos, listo }) {
+  const { puente, leerAjustes, obtenerCliente, ultimoCuadre = () => null } = fuentes;
+  const { filas, urgente, editadoEn, setFilas } = conteo;
   const llamar = useCallback((op, ...a) => puente[op](...a), [puente]);
   const vivos = useRef({});
   vivos.current = { sede, fecha, filas, metodos, leerAjustes, obtenerCliente, ultimoCuadre };

@@ -29,28 +29,25 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-function montar(inicial) {
+function montar({ filas = [], ...inicial } = {}) {
   const setFilas = vi.fn();
   const setMetodos = vi.fn();
   const urgente = { current: false };
   const editadoEn = { current: 0 };
   const props = {
-    puente,
-    leerAjustes: async () => ({ sede_id: SEDE }),
-    obtenerCliente: async () => cliente,
+    fuentes: { puente, leerAjustes: async () => ({ sede_id: SEDE }), obtenerCliente: async () => cliente },
+    conteo: { filas, urgente, editadoEn, setFilas },
     sede: SEDE,
     fecha: HOY,
-    filas: [],
     metodos: METODOS_BASE,
     listo: true,
-    urgente,
-    editadoEn,
-    setFilas,
     setMetodos,
     ...inicial,
   };
   const h = renderHook((p) => useBorradorArqueo(p), { initialProps: props });
-  return { ...h, props, setFilas, setMetodos, urgente, editadoEn };
+  // The rows typed since: the same hook given new ones.
+  const conFilas = (nuevas) => h.rerender({ ...props, conteo: { ...props.conteo, filas: nuevas } });
+  return { ...h, props, conFilas, setFilas, setMetodos, urgente, editadoEn };
 }
 
 const subidas = () => cliente.escritas('caja_drafts');
@@ -65,7 +62,7 @@ describe('useBorradorArqueo: cuándo llega a la nube', () => {
     await pasar(ESPERA_NUBE_MS);
     const inicio = subidas().length;
     h.urgente.current = urgente;
-    h.rerender({ ...h.props, filas: [fila('a')] });
+    h.conFilas([fila('a')]);
     await pasar(1);
     expect(subidas().length - inicio).toBe(antes);
     await pasar(ESPERA_NUBE_MS);
@@ -78,7 +75,7 @@ describe('useBorradorArqueo: cuándo llega a la nube', () => {
     const h = montar({ filas: [fila('a')] });
     await pasar(ESPERA_NUBE_MS);
     const inicio = subidas().length;
-    h.rerender({ ...h.props, filas: [fila('a'), fila('b')] });
+    h.conFilas([fila('a'), fila('b')]);
     h.unmount();
     await pasar(1);
     expect(subidas().length - inicio).toBe(1);
@@ -131,7 +128,7 @@ describe('useBorradorArqueo: limpiar', () => {
     await pasar(ESPERA_NUBE_MS);
     let fin;
     act(() => { fin = h.result.current.limpiar(); });
-    h.rerender({ ...h.props, filas: [fila('a'), fila('b')] });
+    h.conFilas([fila('a'), fila('b')]);
     await pasar(ESPERA_NUBE_MS);
     await act(async () => { soltar(); await fin; });
     expect(localStorage.getItem(`tarvo_draft_cierre_${SEDE}`)).toBeNull();

@@ -56,19 +56,13 @@ export function useCuadre({ mostrarAviso }) {
   }), [ponerEstado]);
 
   const borrador = useBorradorArqueo({
-    puente,
-    leerAjustes: actuales,
-    obtenerCliente,
+    fuentes: { puente, leerAjustes: actuales, obtenerCliente, ultimoCuadre: leerUltimoCuadre },
+    conteo,
     sede: estado.sede,
     fecha: estado.fecha,
-    filas: conteo.filas,
     metodos: estado.metodos,
-    listo: !cargando,
-    urgente: conteo.urgente,
-    editadoEn: conteo.editadoEn,
-    setFilas: conteo.setFilas,
     setMetodos: ponerMetodos,
-    ultimoCuadre: leerUltimoCuadre,
+    listo: !cargando,
   });
 
   // The collaboration channel needs the client itself, not its promise.
