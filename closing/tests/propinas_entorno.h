@@ -47,7 +47,9 @@ class EntornoPropinas : public EntornoPos {
   std::string conectar(bool conRefresco = true) {
     auto s = nube.emitirSesion("perfil-1");
     EXPECT_TRUE(SetMasterKey(app, s.access_token).has_value());
-    if (conRefresco) EXPECT_TRUE(guardarRefreshToken(app, s.refresh_token).has_value());
+    if (conRefresco) {
+      EXPECT_TRUE(guardarRefreshToken(app, s.refresh_token).has_value());
+    }
     return s.access_token;
   }
 
