@@ -23,7 +23,8 @@ const salida = await new Promise((resolve) => {
 const entradas = new Map();
 for (const m of salida.matchAll(/^\s*\d+\/\d+ Test\s+#\d+: (\S+) \.*\s*(\S.*?)\s+[\d.]+ sec$/gm))
   entradas.set(m[1], m[2] === 'Passed');
-const sinListar = /Errors while running CTest|No tests were found/.test(salida);
+// A suite list that could not be made shows as a CMake error.
+const sinListar = /CMake Error|No tests were found/.test(salida);
 
 // Reports, by suite: the file name is the suite's with "/" as "_".
 const casos = new Map();
