@@ -13,9 +13,10 @@ const informes = path.join(raiz, 'build', preset, 'informes_gtest');
 rmSync(informes, { recursive: true, force: true });
 
 const salida = await new Promise((resolve) => {
-  const hijo = spawn('ctest', ['--preset', preset], { cwd: raiz, stdio: ['ignore', 'pipe', 'inherit'] });
+  const hijo = spawn('ctest', ['--preset', preset], { cwd: raiz, stdio: ['ignore', 'pipe', 'pipe'] });
   let texto = '';
   hijo.stdout.on('data', (d) => { process.stdout.write(d); texto += d; });
+  hijo.stderr.on('data', (d) => { process.stderr.write(d); texto += d; });
   hijo.on('close', () => resolve(texto));
 });
 
