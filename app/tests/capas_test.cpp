@@ -48,7 +48,9 @@ TEST(Capas, NingunIncludeSubeDeCapa) {
       std::string linea;
       std::smatch m;
       while (std::getline(f, linea)) {
-        if (!std::regex_search(linea, m, incluye)) continue;
+        // The regex only on lines that can match: under the sanitizers it
+        // costs seconds over every line of the tree.
+        if (linea.find("include") == std::string::npos || !std::regex_search(linea, m, incluye)) continue;
         const std::string destino = m[1];
         if (destino == carpeta || !kPuedeIncluir.contains(destino) && destino != "tests_comun" && destino != "tools")
           continue;

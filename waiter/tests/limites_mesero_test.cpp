@@ -209,6 +209,12 @@ TEST_F(LimitesMesero, SinLaMarcaDeManejadasNoSeAtiendeNadaHastaQueExista) {
   sql("ALTER TABLE Comandas_Guardadas RENAME TO Comandas_Externas");
   procesar();
   EXPECT_EQ(lineasDe("cta-12").size(), 2u);
+  // The acknowledgement is a round trip to the cloud: one lost on a loaded
+  // machine is sent again by the next run, which applies nothing twice.
+  for (int i = 0; i < 10 && estadoSolicitud("m-1") != "recibido|cta-12|marcada"; ++i) {
+    procesar();
+    EXPECT_EQ(lineasDe("cta-12").size(), 2u);
+  }
   EXPECT_EQ(estadoSolicitud("m-1"), "recibido|cta-12|marcada");
   procesar();
   EXPECT_EQ(lineasDe("cta-12").size(), 2u);

@@ -28,8 +28,10 @@ class OperacionesMesero : public ::testing::Test {
     t.proceso().senal(SIGTERM);
     EXPECT_EQ(t.proceso().esperar(20s), 0) << t.proceso().stderrTexto();
   }
-  std::string llamar(const std::string& op, const Json& args) {
-    auto r = t.llamar(op, args.dump());
+  std::string llamar(const std::string& op, const Json& args) { return enviar(op, args.dump()); }
+  // With the body already written: a body of megabytes is dumped once.
+  std::string enviar(const std::string& op, const std::string& cuerpo) {
+    auto r = t.llamar(op, cuerpo);
     return r ? std::to_string(r->status) + " " + r->body : std::string("sin respuesta");
   }
   pruebas::TerminalSinVentana t;
@@ -80,13 +82,15 @@ TEST_F(OperacionesMesero, LosArgumentosHostilesDanUnErrorClaroYNadaCambia) {
       {"DismissAlertaPago", Json::array({Json::object()}), "500 argumentos inválidos para DismissAlertaPago: el argumento 1 debe ser un texto"},
   };
   for (const auto& c : casos) {
-    SCOPED_TRACE(c.op + (" " + c.args.dump().substr(0, 40)));
-    EXPECT_EQ(llamar(c.op, c.args), c.respuesta);
+    const std::string cuerpo = c.args.dump();
+    SCOPED_TRACE(c.op + (" " + cuerpo.substr(0, 40)));
+    EXPECT_EQ(enviar(c.op, cuerpo), c.respuesta);
   }
   // The operations without arguments ignore whatever comes.
+  const std::string cualquiera = Json::array({grande, nullptr, Json::object()}).dump();
   for (const char* op : {"EstaEnReposo", "ObtenerCodigoTerminal", "GenerarCodigoTerminal", "GetAlertasPagoCount",
                          "ObtenerAlertasPago"})
-    EXPECT_TRUE(llamar(op, Json::array({grande, nullptr, Json::object()})).starts_with("200 ")) << op;
+    EXPECT_TRUE(enviar(op, cualquiera).starts_with("200 ")) << op;
   EXPECT_EQ(llamar("ObtenerCodigoTerminal", Json::array()), codigo);
   const Json cfg = Json::parse(llamar("GetConfig", Json::array()).substr(4));
   EXPECT_EQ(cfg.value("modulo_mesero_activo", false), true) << cfg.dump().substr(0, 200);
