@@ -31,6 +31,7 @@
 #include "closing/resumen/tabla_cierres_caja.h"
 #include "core/app/app.h"
 #include "core/base_datos/base_datos.h"
+#include "platform/bcrypt/bcrypt.h"
 #include "platform/impresion/cola_captura.h"
 #include "printing/cola_app.h"
 #include "tests_comun/carpeta_temporal.h"
@@ -129,6 +130,9 @@ struct ProgramaCierre {
     app->estado<tarvo::ColaDeApp>().cola = cola.get();
     (void)app->db()->ejecutar(
         "UPDATE Configuracion_Local SET impresora_recibo = 'caja', tipo_impresora_recibo = 'escpos' WHERE id = 1");
+    // The Z asks a manager's approval: the installation's fallback PIN.
+    (void)app->db()->ejecutar("UPDATE Configuracion_Local SET pin_gerente_respaldo = ? WHERE id = 1",
+                              {*tarvo::bcrypt::generarHash("4321", 4)});
     puente = std::make_unique<tarvo::bench::PuentePrograma>(
         [this](tarvo::puente::RegistroOperaciones& ops) { tarvo::registrarOperacionesClosing(ops, *app); });
     if (!puente->cliente()) {
@@ -523,7 +527,7 @@ void BM_ProcesarCierreZ(benchmark::State& state) {
   ProgramaCierre p(state);
   if (!p.app) return;
   for (auto _ : state) {
-    if (p.cliente().llamar("ProcesarCierreZ", R"([{}, "ambos"])").empty())
+    if (p.cliente().llamar("ProcesarCierreZ", R"([{}, "ambos", "4321"])").empty())
       return state.SkipWithError("el cierre Z falló");
     state.PauseTiming();
     (void)p.app->db()->ejecutar("DELETE FROM Cierres_Caja WHERE id <> 1");
@@ -537,7 +541,7 @@ void BM_CierreZCApi(benchmark::State& state) {
   r.operacion = "ProcesarCierreZ";
   auto* borrar = r.k.preparar("DELETE FROM Cierres_Caja WHERE id <> 1");
   for (auto _ : state) {
-    if (r.servidor->cliente()->llamar("ProcesarCierreZ", R"([{}, "ambos"])").empty())
+    if (r.servidor->cliente()->llamar("ProcesarCierreZ", R"([{}, "ambos", "4321"])").empty())
       return state.SkipWithError("el cierre Z falló");
     state.PauseTiming();
     paso(borrar);

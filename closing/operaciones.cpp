@@ -28,12 +28,9 @@ Resultado<void> validarModoMoneda(const std::string& moneda) {
 }
 
 // The X reading and the Z closing: the physical count and a known currency.
-auto reporteConMoneda(App& app, Resultado<void> (*fn)(App&, const ConteoFisico&, const std::string&)) {
-  return [&app, fn](puente::Json conteo, std::string moneda) -> Resultado<void> {
-    if (auto v = validarModoMoneda(moneda); !v) return v;
-    auto c = closing::leerConteoFisico(conteo);
-    return c ? fn(app, *c, moneda) : fallo(c.error());
-  };
+Resultado<ConteoFisico> conteoConMoneda(const puente::Json& conteo, const std::string& moneda) {
+  if (auto v = validarModoMoneda(moneda); !v) return fallo(v.error());
+  return closing::leerConteoFisico(conteo);
 }
 
 }  // namespace
@@ -54,8 +51,21 @@ void registrarOperacionesClosing(puente::RegistroOperaciones& ops, App& app) {
   ops.agregar("ObtenerResumenVentasCierre", app, &closing::ObtenerResumenVentasCierre);
 
   // The X reading, the Z closing, the stored Z reports and their reprint.
-  ops.agregar("ImprimirReporteX", reporteConMoneda(app, &closing::ImprimirReporteX), {"conteo", "moneda"});
-  ops.agregar("ProcesarCierreZ", reporteConMoneda(app, &closing::ProcesarCierreZ), {"conteo", "moneda"});
+  ops.agregar(
+      "ImprimirReporteX",
+      [&app](puente::Json conteo, std::string moneda) -> Resultado<void> {
+        auto c = conteoConMoneda(conteo, moneda);
+        return c ? closing::ImprimirReporteX(app, *c, moneda) : fallo(c.error());
+      },
+      {"conteo", "moneda"});
+  // A missing approval is the Z's own refusal, not a malformed call.
+  ops.agregar(
+      "ProcesarCierreZ",
+      [&app](puente::Json conteo, std::string moneda, std::string aprobacion) -> Resultado<void> {
+        auto c = conteoConMoneda(conteo, moneda);
+        return c ? closing::ProcesarCierreZ(app, *c, moneda, aprobacion) : fallo(c.error());
+      },
+      {"conteo", "moneda"});
   ops.agregar("ObtenerHistorialCierresZ", app, &closing::ObtenerHistorialCierresZ);
   ops.agregar("ReimprimirReporteZ", app, &closing::ReimprimirReporteZ);
 

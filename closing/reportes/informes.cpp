@@ -16,6 +16,7 @@
 #include "core/app/app.h"
 #include "core/app/punto_caida.h"
 #include "core/base_datos/pool.h"
+#include "core/sesion/gerente.h"
 #include "core/zona_horaria/reloj.h"
 #include "platform/puente/escritura_json.h"
 #include "platform/registro.h"
@@ -104,8 +105,11 @@ Resultado<void> ImprimirReporteX(App& app, const ConteoFisico& conteo, const std
   return imprimirCierreConConfigRecibo(app, conteo, "X", moneda, *d);
 }
 
-Resultado<void> ProcesarCierreZ(App& app, const ConteoFisico& conteo, const std::string& moneda) {
+Resultado<void> ProcesarCierreZ(App& app, const ConteoFisico& conteo, const std::string& moneda,
+                                const std::string& aprobacion) {
   constexpr std::string_view kContexto = "error registrando Cierre Z";
+  const auto gerente = sesion::ValidarAprobacionGerente(app, aprobacion);
+  if (!gerente.aprobado) return fallo(kZSinAprobacion, TipoError::Autorizacion);
   auto db = pos::baseDatos(app);
   if (!db) return fallo(db.error());
   std::lock_guard candado(app.estado<CandadoCierreZ>().m);
@@ -143,6 +147,7 @@ Resultado<void> ProcesarCierreZ(App& app, const ConteoFisico& conteo, const std:
   dejarPasarSegundo(app, corte.utc);
   if (auto c = tx->confirmar(); !c) return fallo(c.error().envolver(kContexto));
   puntoDeCaida("cierre-z-confirmado");
+  logf("[Cierre] Cierre Z #{} aprobado por {}", numero, gerente.nombre);
 
   if (auto p = imprimirZAnotada(app, id, conteo, moneda, d, aTm(corte.local())); !p)
     logf("[Cierre] Cierre Z #{} guardado; no se pudo imprimir: {}", numero, p.error().mensaje);

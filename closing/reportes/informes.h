@@ -51,9 +51,13 @@ Resultado<ConteoFisico> leerConteoFisico(const nlohmann::json& j);
 std::optional<DetalleCierre> leerDetalleGuardado(const std::string& texto);
 
 Resultado<void> ImprimirReporteX(App& app, const ConteoFisico& conteo, const std::string& moneda);
-// Stored with its pending print, then printed; a failed print is logged,
-// not reported, and a stop before the print leaves it for the next start.
-Resultado<void> ProcesarCierreZ(App& app, const ConteoFisico& conteo, const std::string& moneda);
+// Closes the day for good, so only with a manager's approval (the PIN
+// dialog's text); without one nothing is stored or printed. Stored with its
+// pending print, then printed; a failed print is logged, not reported, and
+// a stop before the print leaves it for the next start.
+inline constexpr const char* kZSinAprobacion = "Se requiere la aprobación de un gerente para procesar el Cierre Z";
+Resultado<void> ProcesarCierreZ(App& app, const ConteoFisico& conteo, const std::string& moneda,
+                                const std::string& aprobacion);
 // The 100 newest, newest first.
 Resultado<std::vector<ResumenInformeZ>> leerHistorialCierresZ(App& app);
 // The same for the page: null when there is none.

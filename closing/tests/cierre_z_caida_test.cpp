@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/bcrypt/bcrypt.h"
 #include "printing/tests/dibujo_entorno.h"
 #include "tests_comun/terminal_sin_ventana.h"
 
@@ -24,7 +25,8 @@ struct Caja {
            {"TARVO_OPERACIONES_PRUEBA", "1"},
            {"TARVO_PRUEBA_CAIDA", caida},
            {"TARVO_PRINT_CAPTURE_DIR", captura.ruta().string()},
-           {"TARVO_PRINT_CAPTURE_PRINTERS", "caja"}}) {
+           {"TARVO_PRINT_CAPTURE_PRINTERS", "caja"},
+           {"PIN_GERENTE_RESPALDO", *bcrypt::generarHash("4321", 4)}}) {
     EXPECT_TRUE(t.listo()) << t.proceso().stderrTexto();
     for (int i = 0; t.listo() && i < 200 && !llamar("GetPrinterConfig", json::array()).starts_with("200 "); ++i)
       std::this_thread::sleep_for(50ms);
@@ -64,7 +66,7 @@ TEST(CierreZCaida, UnCierreZGuardadoSeImprimeTrasMatarElTerminal) {
       pc["tipo_impresora_recibo"] = "escpos";
       ASSERT_EQ(a.llamar("SavePrinterConfig", json::array({pc})), "200 null");
       // The Z's answer never comes: the till dies inside the call.
-      std::thread z([&a] { (void)a.llamar("ProcesarCierreZ", {json::object(), "usd"}); });
+      std::thread z([&a] { (void)a.llamar("ProcesarCierreZ", {json::object(), "usd", "4321"}); });
       const bool llego = a.t.proceso().esperarSalida(std::string("detenido para la prueba de caída en: ") + c.punto, 30s);
       a.t.proceso().senal(SIGKILL);
       z.join();

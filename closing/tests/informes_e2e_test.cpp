@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/bcrypt/bcrypt.h"
 #include "printing/tests/dibujo_entorno.h"
 #include "tests_comun/terminal_sin_ventana.h"
 
@@ -16,8 +17,10 @@ using nlohmann::json;
 
 TEST(InformesE2E, XZYReimpresionPorElPuente) {
   pruebas::CarpetaTemporal captura;
-  pruebas::TerminalSinVentana t(
-      {{"TARVO_PRINT_CAPTURE_DIR", captura.ruta().string()}, {"TARVO_PRINT_CAPTURE_PRINTERS", "caja"}});
+  // The installation's fallback manager PIN approves the Z.
+  pruebas::TerminalSinVentana t({{"TARVO_PRINT_CAPTURE_DIR", captura.ruta().string()},
+                                 {"TARVO_PRINT_CAPTURE_PRINTERS", "caja"},
+                                 {"PIN_GERENTE_RESPALDO", *bcrypt::generarHash("4321", 4)}});
   ASSERT_TRUE(t.listo()) << t.proceso().stderrTexto();
   auto llamar = [&](const std::string& op, const json& args) -> std::pair<int, std::string> {
     auto r = t.llamar(op, args.dump());
@@ -41,7 +44,9 @@ TEST(InformesE2E, XZYReimpresionPorElPuente) {
   EXPECT_NE(x.find("===  REPORTE X  ==="), std::string::npos);
   EXPECT_NE(x.find("  Pago M\xa2vil:"), std::string::npos);  // ó in CP850
 
-  ASSERT_EQ(llamar("ProcesarCierreZ", {json::object(), "ambos"}).first, 200);
+  EXPECT_EQ(llamar("ProcesarCierreZ", {json::object(), "ambos"}),
+            (std::pair<int, std::string>{500, "Se requiere la aprobación de un gerente para procesar el Cierre Z"}));
+  ASSERT_EQ(llamar("ProcesarCierreZ", {json::object(), "ambos", "4321"}).first, 200);
   EXPECT_NE(pruebas::leerArchivo(captura.ruta() / "000002.raw").find("===  REPORTE Z  ==="), std::string::npos);
   const auto detalle = json::parse(llamar("ObtenerDetalleCierre", json::array()).second);
   EXPECT_EQ(detalle["numero_informe"], 2);

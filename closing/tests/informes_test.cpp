@@ -10,6 +10,7 @@
 #include "closing/resumen/detalle_cierre_local.h"
 #include "closing/tests/closing_entorno.h"
 #include "closing/usuarios/usuario_cierre.h"
+#include "platform/bcrypt/bcrypt.h"
 #include "pos/venta/finalizar_venta.h"
 #include "printing/cola_app.h"
 #include "printing/tests/dibujo_entorno.h"
@@ -19,11 +20,14 @@ namespace {
 
 using Json = nlohmann::json;
 
+constexpr const char* kPinGerente = "4321";
+
 class Informes : public pruebas::EntornoClosing {
  public:
   void SetUp() override {
     EntornoClosing::SetUp();
     app.estado<ColaDeApp>().cola = &captura->cola;
+    ajustes("pin_gerente_respaldo = ?", {*bcrypt::generarHash(kPinGerente, 4)});
   }
   void capturar(const std::string& fallos) {
     captura = std::make_unique<pruebas::Captura>(std::vector<std::string>{"caja", "cocina"}, fallos);
@@ -50,8 +54,9 @@ class Informes : public pruebas::EntornoClosing {
     pedido(id, monto);
     pago(id, tipo, monto);
   }
-  Resultado<puente::Json> z(Json conteo = Json::object(), const std::string& moneda = "usd") {
-    return llamar("ProcesarCierreZ", Json::array({conteo, moneda}));
+  Resultado<puente::Json> z(Json conteo = Json::object(), const std::string& moneda = "usd",
+                            const std::string& aprobacion = kPinGerente) {
+    return llamar("ProcesarCierreZ", Json::array({conteo, moneda, aprobacion}));
   }
   int64_t zetas() { return contar("SELECT COUNT(*) FROM Cierres_Caja WHERE tipo_reporte = 'Z'"); }
 
@@ -148,6 +153,45 @@ TEST_F(Informes, ElZGuardaLaFilaYAbreElPeriodoSiguiente) {
   EXPECT_NE(tickets[1].find("Sobrante:"), std::string::npos);
 }
 
+// A Z closes the day for good: without a manager's approval it is refused
+// before anything is stored, printed or left pending.
+TEST_F(Informes, UnZSinAprobacionDeGerenteNoCierraNada) {
+  venta("V1", 10);
+  impresora("caja");
+  sql("UPDATE Usuarios SET pin_hash = ? WHERE id = 'u1'", {*bcrypt::generarHash("2468", 4)});
+  const struct {
+    const char* nombre;
+    Json args;
+  } casos[] = {
+      {"sin aprobación", Json::array({Json::object(), "usd"})},
+      {"aprobación nula", Json::array({Json::object(), "usd", nullptr})},
+      {"aprobación vacía", Json::array({Json::object(), "usd", "  "})},
+      {"PIN de la cajera", Json::array({Json::object(), "usd", "2468"})},
+      {"PIN que nadie tiene", Json::array({Json::object(), "usd", "0000"})},
+      {"solo un motivo", Json::array({Json::object(), "usd", ":::cierre del día"})},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    auto r = llamar("ProcesarCierreZ", c.args);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().mensaje, kZSinAprobacion);
+    EXPECT_EQ(r.error().tipo, TipoError::Autorizacion);
+  }
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM Cierres_Caja"), 0);
+  const bool conPendientes = contar("SELECT COUNT(*) FROM sqlite_master WHERE name = 'Impresiones_Z_Pendientes'") > 0;
+  EXPECT_EQ(conPendientes ? contar("SELECT COUNT(*) FROM Impresiones_Z_Pendientes") : 0, 0);
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM Sync_Outbox"), 0);
+  EXPECT_TRUE(captura->archivos().empty());
+  EXPECT_EQ(ObtenerDetalleCierre(app).value().cantidad_ventas, 1);
+
+  // The manager's PIN, with or without a reason, closes the day.
+  ASSERT_TRUE(z(Json::object(), "usd", std::string(kPinGerente) + ":::fin de jornada").has_value());
+  EXPECT_EQ(zetas(), 1);
+  ASSERT_EQ(crudos().size(), 1u);
+  EXPECT_NE(crudos()[0].find("REPORTE Z"), std::string::npos);
+  EXPECT_EQ(ObtenerDetalleCierre(app).value().cantidad_ventas, 0);
+}
+
 TEST_F(Informes, DosZEnElMismoSegundoElSegundoSeRechaza) {
   venta("V1", 5);
   // Another till's report already holds this second and the next ones.
@@ -159,7 +203,7 @@ TEST_F(Informes, DosZEnElMismoSegundoElSegundoSeRechaza) {
         "'')",
         {ahora + i});
   impresora("caja");
-  auto r = ProcesarCierreZ(app, {}, "usd");
+  auto r = ProcesarCierreZ(app, {}, "usd", kPinGerente);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().mensaje.rfind("error registrando Cierre Z: ", 0), 0u) << r.error().mensaje;
   EXPECT_NE(r.error().mensaje.find("UNIQUE"), std::string::npos) << r.error().mensaje;
@@ -217,7 +261,7 @@ TEST_F(Informes, CadaVentaEnUnSoloInformeMientrasSeCierra) {
   });
   int informes = 0;
   while (!fin) {
-    auto r = ProcesarCierreZ(app, {}, "usd");
+    auto r = ProcesarCierreZ(app, {}, "usd", kPinGerente);
     EXPECT_TRUE(r.has_value()) << (r ? "" : r.error().mensaje);
     ++informes;
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
@@ -332,9 +376,9 @@ TEST_F(Informes, ArgumentosHostilesPorElPuente) {
       {"ImprimirReporteX", Json::array({Json{{"Total", "diez"}}, "usd"})},
       {"ImprimirReporteX", Json::array({Json::object(), 5})},
       {"ImprimirReporteX", Json::array()},
-      {"ProcesarCierreZ", Json::array({"no", "usd"})},
-      {"ProcesarCierreZ", Json::array({Json{{"Total", nullptr}}, "usd"})},
-      {"ProcesarCierreZ", Json::array({Json::object(), Json::object()})},
+      {"ProcesarCierreZ", Json::array({"no", "usd", kPinGerente})},
+      {"ProcesarCierreZ", Json::array({Json{{"Total", nullptr}}, "usd", kPinGerente})},
+      {"ProcesarCierreZ", Json::array({Json::object(), Json::object(), kPinGerente})},
       {"ProcesarCierreZ", Json::array()},
       {"ReimprimirReporteZ", Json::array({"1050", "usd"})},
       {"ReimprimirReporteZ", Json::array({Json::parse("18446744073709551616"), "usd"})},

@@ -69,9 +69,12 @@ Resultado<void> CerrarSesionCajero(App& app, const std::string& usuarioId) {
 AprobacionPin ValidarGerentePin(App& app, const std::string& pin) { return ValidarGerentePin(entornoDe(app), pin); }
 Resultado<bool> VerificarPin(App& app, const std::string& pin) { return ValidarGerentePin(app, pin).aprobado; }
 
+AprobacionPin ValidarAprobacionGerente(App& app, const std::string& aprobacion) {
+  return ValidarGerentePin(app, aprobacion.substr(0, aprobacion.find(":::")));
+}
+
 Resultado<void> DesvincularTerminal(App& app, const std::string& aprobacion) {
-  const std::string pin = aprobacion.substr(0, aprobacion.find(":::"));
-  if (!ValidarGerentePin(app, pin).aprobado)
+  if (!ValidarAprobacionGerente(app, aprobacion).aprobado)
     return fallo("Se requiere la aprobación de un gerente para desvincular el terminal", TipoError::Autorizacion);
   return desvincularTerminal(app);
 }

@@ -27,6 +27,10 @@ bool esRolGerencial(const std::string& rol);
 AprobacionPin ValidarGerentePin(App& app, const std::string& pin);
 Resultado<bool> VerificarPin(App& app, const std::string& pin);
 
+// The approval text the page's PIN dialog sends: the PIN, optionally
+// followed by ":::" and a reason, which plays no part in the check.
+AprobacionPin ValidarAprobacionGerente(App& app, const std::string& aprobacion);
+
 // Unlinks the terminal once the manager's approval the page collected (the
 // PIN, optionally followed by ":::" and a reason) checks out here too.
 Resultado<void> DesvincularTerminal(App& app, const std::string& aprobacion);

@@ -49,6 +49,22 @@ void enviarCorreccion(http::Cliente& cliente, const AccesoCorreccion& a, const c
                                       cuerpo});
 }
 
+// The cloud keys a sale's payments by its own invoice id: the invoice whose
+// id_pos is this sale's, or the sale itself when it came from the cloud.
+// "" when the cloud holds no such invoice or did not answer.
+std::string facturaEnNube(http::Cliente& cliente, const AccesoCorreccion& a, const std::string& pedidoId) {
+  for (const char* filtro : {"id_pos=eq.", "id=eq."}) {
+    auto r = cliente.enviar(http::Peticion{
+        "GET", a.destino.url + "/rest/v1/ventas_facturas?select=id&limit=1&" + filtro + nube::escaparConsulta(pedidoId),
+        nube::cabecerasNube(a.destino, a.token), ""});
+    if (!r || !r->exito()) return {};
+    const auto j = nlohmann::json::parse(r->cuerpo, nullptr, false);
+    if (j.is_array() && !j.empty() && j[0].is_object() && j[0].value("id", nlohmann::json()).is_string())
+      return j[0]["id"].get<std::string>();
+  }
+  return {};
+}
+
 }  // namespace
 
 bool idAptoParaLike(std::string_view id) {
@@ -75,12 +91,16 @@ void reescribirVentaEnNube(App& app, const std::string& pedidoId, std::vector<Pa
     const AccesoCorreccion a = accesoCorreccion(app, cliente);
     if (!a.destino.configurado()) return;
     const std::string id = nube::escaparConsulta(pedidoId);
-    enviarCorreccion(cliente, a, "DELETE", "/rest/v1/ventas_pagos?factura_id=eq." + id);
+    // Payments replaced under an id the cloud does not know would stand
+    // beside the old ones: without the invoice only the invoice is patched.
+    const std::string factura_id = facturaEnNube(cliente, a, pedidoId);
+    if (!factura_id.empty())
+      enviarCorreccion(cliente, a, "DELETE", "/rest/v1/ventas_pagos?factura_id=eq." + nube::escaparConsulta(factura_id));
     if (conLike) enviarCorreccion(cliente, a, "DELETE", "/rest/v1/ventas_pagos?id_pos=" + filtroLikeId(pedidoId));
-    if (!pagos.empty()) {
+    if (!pagos.empty() && !factura_id.empty()) {
       nlohmann::json filas = nlohmann::json::array();
       for (const auto& p : pagos) {
-        nlohmann::json f = {{"factura_id", pedidoId},
+        nlohmann::json f = {{"factura_id", factura_id},
                             {"id_pos", p.id.empty() ? nuevoUUID() : p.id},
                             {"tipo_pago", p.tipo},
                             {"monto", p.monto},
@@ -109,10 +129,12 @@ void cambiarMetodoEnNube(App& app, const std::string& pedidoId, const std::strin
     const AccesoCorreccion a = accesoCorreccion(app, cliente);
     if (!a.destino.configurado()) return;
     const std::string cuerpo = puente::escribirJson(nlohmann::json{{"tipo_pago", metodo}});
-    enviarCorreccion(cliente, a, "PATCH",
-                     pagoId.empty() ? "/rest/v1/ventas_pagos?factura_id=eq." + nube::escaparConsulta(pedidoId)
-                                    : "/rest/v1/ventas_pagos?id_pos=eq." + nube::escaparConsulta(pagoId),
-                     cuerpo);
+    if (!pagoId.empty()) {
+      enviarCorreccion(cliente, a, "PATCH", "/rest/v1/ventas_pagos?id_pos=eq." + nube::escaparConsulta(pagoId), cuerpo);
+    } else if (const std::string factura_id = facturaEnNube(cliente, a, pedidoId); !factura_id.empty()) {
+      enviarCorreccion(cliente, a, "PATCH", "/rest/v1/ventas_pagos?factura_id=eq." + nube::escaparConsulta(factura_id),
+                       cuerpo);
+    }
     if (conLike)
       enviarCorreccion(cliente, a, "PATCH", "/rest/v1/ventas_pagos?id_pos=" + filtroLikeId(pedidoId), cuerpo);
   });

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <thread>
 
 #include "pos/pagos/nube_correccion.h"
@@ -74,6 +75,16 @@ class CorreccionPagos : public pruebas::EntornoCorreccion {
     return texto("SELECT IFNULL(MAX(monto_adeudado || ' ' || estado), '') FROM Cuentas_Por_Cobrar WHERE pedido_id = ?",
                  {id});
   }
+  // The cloud's invoice of a till sale, under an id of the cloud's own: the
+  // one its payments hang from.
+  std::string facturaNube(const std::string& idPos) {
+    const std::string id = "nube-" + idPos;
+    nube.insertar("ventas_facturas", Json{{"id", id}, {"id_pos", idPos}});
+    return id;
+  }
+  static std::string leerFactura(const std::string& filtro) {
+    return "GET /rest/v1/ventas_facturas?select=id&limit=1&" + filtro;
+  }
   Json cola(const std::string& id) {
     return Json::parse(
         texto("SELECT payload_json FROM Sync_Outbox WHERE entidad = ? AND operacion = 'UPDATE' AND "
@@ -137,6 +148,7 @@ TEST_F(CorreccionPagos, LosPagosNuevosReemplazanALosViejos) {
 
 TEST_F(CorreccionPagos, UnPagoQueQuedaComoEstabaConservaSusDatosDeBancoAquiYEnLaNube) {
   nube.crearTabla("ventas_pagos");
+  facturaNube("v1");
   pedido("v1", 30);
   pago("p-bs", "v1", "Efectivo Bs", 10);
   pago("p-pm", "v1", "Pago Móvil", 10);
@@ -187,6 +199,7 @@ TEST_F(CorreccionPagos, UnaVentaDeUnTurnoGuardadoSigueEnEseTurnoYEnSuFecha) {
 }
 
 TEST_F(CorreccionPagos, DejarPendienteBorraLosPagosYDebeElTotal) {
+  const std::string enNube = facturaNube(kVentaCorregida);
   pedido(kVentaCorregida, 30, 2.5);
   pago("p1", kVentaCorregida, "Zelle", 32.5);
   ASSERT_TRUE(DejarFacturaPendiente(app, kVentaCorregida, kPinGerente).has_value());
@@ -198,7 +211,8 @@ TEST_F(CorreccionPagos, DejarPendienteBorraLosPagosYDebeElTotal) {
   EXPECT_EQ(cola(kVentaCorregida), (Json{{"estado_pago", 2}, {"propina", 0}, {"saldo_pendiente", 30}}));
   esperarTareas();
   const std::vector<std::string> esperadas = {
-      std::string("DELETE /rest/v1/ventas_pagos?factura_id=eq.") + kVentaCorregida,
+      leerFactura(std::string("id_pos=eq.") + kVentaCorregida),
+      "DELETE /rest/v1/ventas_pagos?factura_id=eq." + enNube,
       std::string("DELETE /rest/v1/ventas_pagos?id_pos=like.*") + kVentaCorregida + "*",
       std::string("PATCH /rest/v1/ventas_facturas?id_pos=eq.") + kVentaCorregida,
       std::string("PATCH /rest/v1/ventas_facturas?id=eq.") + kVentaCorregida,
@@ -310,17 +324,20 @@ TEST_F(CorreccionPagos, LaNubeSeReescribeTrasElCommitEnSuOrden) {
   ASSERT_TRUE(SetMasterKey(app, token).has_value());
   pedido(kVentaCorregida, 20);
   pago("p1", kVentaCorregida, "Zelle", 20);
+  // The cloud keys the sale's payments by its own invoice id, not the till's.
+  const std::string factura = facturaNube(kVentaCorregida);
   nube.crearTabla("ventas_pagos");
-  nube.insertar("ventas_pagos",
-                Json{{"id", "viejo"}, {"factura_id", kVentaCorregida}, {"tipo_pago", "Zelle"}, {"monto", 20}});
+  nube.insertar("ventas_pagos", Json{{"id", "viejo"}, {"factura_id", factura}, {"tipo_pago", "Zelle"}, {"monto", 20}});
   ASSERT_TRUE(corregir(kVentaCorregida, {{"pago-a", "Zelle", 15}, {"", "", 10}}, -1).has_value());
   esperarTareas();
-  // The stand-in now holds the new payments only.
+  // The stand-in now holds the new payments only, under the cloud's invoice.
   const auto enNube = nube.filas("ventas_pagos");
   ASSERT_EQ(enNube.size(), 2u);
   EXPECT_EQ(enNube[0]["id_pos"], "pago-a");
+  for (const auto& f : enNube) EXPECT_EQ(f["factura_id"], factura);
   const std::vector<std::string> esperadas = {
-      std::string("DELETE /rest/v1/ventas_pagos?factura_id=eq.") + kVentaCorregida,
+      leerFactura(std::string("id_pos=eq.") + kVentaCorregida),
+      "DELETE /rest/v1/ventas_pagos?factura_id=eq." + factura,
       std::string("DELETE /rest/v1/ventas_pagos?id_pos=like.*") + kVentaCorregida + "*",
       "POST /rest/v1/ventas_pagos",
       std::string("PATCH /rest/v1/ventas_facturas?id_pos=eq.") + kVentaCorregida,
@@ -334,7 +351,7 @@ TEST_F(CorreccionPagos, LaNubeSeReescribeTrasElCommitEnSuOrden) {
   const Json cuerpo = post.json();
   ASSERT_EQ(cuerpo.size(), 2u);
   const std::string fecha = texto("SELECT fecha_pago FROM Pagos_Pedido WHERE id = 'pago-a'");
-  EXPECT_EQ(cuerpo[0], (Json{{"factura_id", kVentaCorregida},
+  EXPECT_EQ(cuerpo[0], (Json{{"factura_id", factura},
                              {"id_pos", "pago-a"},
                              {"tipo_pago", "Zelle"},
                              {"monto", 15},
@@ -350,21 +367,69 @@ TEST_F(CorreccionPagos, LaNubeSeReescribeTrasElCommitEnSuOrden) {
     EXPECT_EQ(s.json(), (Json{{"estado_pago", 1}, {"propina", 5}, {"saldo_pendiente", 0}}));
 }
 
+// A correction replaces the payments under the invoice the cloud holds: a
+// till's sale by its id_pos, a sale the till brought from the cloud by the
+// cloud's id; with no invoice there no payment is left hanging from nothing.
+TEST_F(CorreccionPagos, LosPagosVanBajoLaFacturaQueLaNubeTiene) {
+  struct Caso {
+    const char* nombre;
+    std::string venta;
+    std::optional<Json> factura;  // the cloud's invoice of the sale
+    std::string bajo;             // the factura_id the new payment hangs from; "" none sent
+  };
+  const Caso casos[] = {
+      {"venta de esta caja", "v1", Json{{"id", "f-nube"}, {"id_pos", "v1"}}, "f-nube"},
+      {"venta traída de la nube", "v2", Json{{"id", "v2"}, {"id_pos", "otra-caja-7"}}, "v2"},
+      {"la nube no la tiene", "v3", std::nullopt, ""},
+  };
+  nube.crearTabla("ventas_facturas");
+  nube.crearTabla("ventas_pagos");
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    if (c.factura) nube.insertar("ventas_facturas", *c.factura);
+    const std::string viejo = "viejo-" + c.venta;
+    nube.insertar("ventas_pagos", Json{{"id", viejo}, {"factura_id", c.bajo.empty() ? "f-otra" : c.bajo},
+                                       {"tipo_pago", "Zelle"}, {"monto", 20}});
+    pedido(c.venta, 20);
+    pago("p-" + c.venta, c.venta, "Zelle", 20);
+    ASSERT_TRUE(corregir(c.venta, {{"p-" + c.venta, "Pago Móvil", 20}}, 0).has_value());
+    for (int i = 0; i < 1500 && !app.tareas().enCurso().empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(app.tareas().enCurso().empty());
+    std::vector<Json> suyos;
+    for (const auto& f : nube.filas("ventas_pagos"))
+      if (f.value("id", "") == viejo || (!c.bajo.empty() && f.value("factura_id", "") == c.bajo)) suyos.push_back(f);
+    ASSERT_EQ(suyos.size(), 1u);
+    if (c.bajo.empty()) {
+      EXPECT_EQ(suyos[0]["id"], viejo);  // another invoice's payment stays
+    } else {
+      EXPECT_EQ(suyos[0]["id_pos"], "p-" + c.venta);
+      EXPECT_EQ(suyos[0]["tipo_pago"], "Pago Móvil");
+    }
+  }
+}
+
 TEST_F(CorreccionPagos, SinFormaDeIdNoHayPeticionLike) {
+  facturaNube("12*");
+  facturaNube("V_1");
   pedido("12*", 20);
   pago("p1", "12*", "Zelle", 20);
   pedido("V_1", 20);
   ASSERT_TRUE(corregir("12*", montosCorreccion({20}), 0).has_value());
   // The method change comes after the correction has reached the cloud, as at
   // the counter; otherwise the two tasks of one order could interleave.
-  for (int i = 0; i < 1500 && peticionesVentas().size() < 4; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 1500 && peticionesVentas().size() < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_TRUE(CambiarMetodoPagoVenta(app, "12*", "", "Pago Móvil", kPinGerente).has_value());
   ASSERT_TRUE(DejarFacturaPendiente(app, "V_1", kPinGerente).has_value());
   esperarTareas();
   const std::vector<std::string> esperadas = {
-      "DELETE /rest/v1/ventas_pagos?factura_id=eq.12%2A", "POST /rest/v1/ventas_pagos",
-      "PATCH /rest/v1/ventas_facturas?id_pos=eq.12%2A",   "PATCH /rest/v1/ventas_facturas?id=eq.12%2A",
-      "PATCH /rest/v1/ventas_pagos?factura_id=eq.12%2A",
+      leerFactura("id_pos=eq.12%2A"),
+      "DELETE /rest/v1/ventas_pagos?factura_id=eq.nube-12%2A",
+      "POST /rest/v1/ventas_pagos",
+      "PATCH /rest/v1/ventas_facturas?id_pos=eq.12%2A",
+      "PATCH /rest/v1/ventas_facturas?id=eq.12%2A",
+      leerFactura("id_pos=eq.12%2A"),
+      "PATCH /rest/v1/ventas_pagos?factura_id=eq.nube-12%2A",
   };
   // The two orders' tasks may interleave; each keeps its own order.
   auto todas = peticionesVentas();
@@ -373,7 +438,8 @@ TEST_F(CorreccionPagos, SinFormaDeIdNoHayPeticionLike) {
     (p.find("V_1") != std::string::npos || p.find("V%5C_1") != std::string::npos ? deV : de12).push_back(p);
   EXPECT_EQ(de12, esperadas);
   const std::vector<std::string> esperadasV = {
-      "DELETE /rest/v1/ventas_pagos?factura_id=eq.V_1",
+      leerFactura("id_pos=eq.V_1"),
+      "DELETE /rest/v1/ventas_pagos?factura_id=eq.nube-V_1",
       "DELETE /rest/v1/ventas_pagos?id_pos=like.*V%5C_1*",
       "PATCH /rest/v1/ventas_facturas?id_pos=eq.V_1",
       "PATCH /rest/v1/ventas_facturas?id=eq.V_1",
@@ -386,6 +452,7 @@ TEST_F(CorreccionPagos, CambiarMetodoSinPagoCambiaTodosYAuditaConLaHoraDeLaMaqui
   const std::string guardada = tzAntes ? tzAntes : "";
   ::setenv("TZ", "UTC-05:30", 1);  // POSIX: five and a half hours east
   ::tzset();
+  const std::string factura = facturaNube(kVentaCorregida);
   pedido(kVentaCorregida, 20);
   pago("p1", kVentaCorregida, "Zelle", 12);
   pago("p2", kVentaCorregida, "Efectivo Bs", 8);
@@ -410,8 +477,9 @@ TEST_F(CorreccionPagos, CambiarMetodoSinPagoCambiaTodosYAuditaConLaHoraDeLaMaqui
   esperarTareas();
   // Each change's two patches, in order; the two changes may interleave.
   const auto todas = peticionesVentas();
-  ASSERT_EQ(todas.size(), 4u);
-  const std::string porVenta = std::string("PATCH /rest/v1/ventas_pagos?factura_id=eq.") + kVentaCorregida;
+  ASSERT_EQ(todas.size(), 5u);
+  EXPECT_EQ(std::count(todas.begin(), todas.end(), leerFactura(std::string("id_pos=eq.") + kVentaCorregida)), 1);
+  const std::string porVenta = "PATCH /rest/v1/ventas_pagos?factura_id=eq." + factura;
   const std::string porPago = "PATCH /rest/v1/ventas_pagos?id_pos=eq.p2";
   const std::string like = std::string("PATCH /rest/v1/ventas_pagos?id_pos=like.*") + kVentaCorregida + "*";
   EXPECT_EQ(std::count(todas.begin(), todas.end(), like), 2);

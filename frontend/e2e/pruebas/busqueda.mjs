@@ -76,14 +76,14 @@ export default function ({ prueba }) {
       assert.equal(await cocteles.getByRole('listitem').count(), 2, 'el Mojito Grande no se ofrece');
       await promo.getByRole('button', { name: 'Sumar Daiquiri' }).click();
       await promo.getByRole('button', { name: 'Sumar Margarita Blue' }).click();
-      await promo.getByText('¡Ahorras $6.50!').waitFor();
+      await promo.getByText('¡Ahorras $6,50!').waitFor();
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-promo-2x1.png') });
       await promo.getByRole('button', { name: 'Confirmar Promo 2x1 ($8.00 / Bs 320,00)' }).click();
       await promo.waitFor({ state: 'detached' });
       await pagina.getByText('Promo 2x1 Cócteles agregada a la orden').waitFor();
       const nombreLinea = 'Promo Cócteles 2x1 (1x Daiquiri + 1x Margarita Blue)';
       await lineas.getByText(nombreLinea).waitFor();
-      assert.equal(await carrito.getByTestId('total-usd').textContent(), '8.00 USD');
+      assert.equal(await carrito.getByTestId('total-usd').textContent(), '8,00 USD');
 
       // The cart's lines as the page sends them (the pre-bill hands them
       // over), finished as a cash sale.

@@ -54,7 +54,7 @@ export default function ({ prueba }) {
         await catalogo.getByRole('button', { name: nombre }).click({ timeout: 10000 });
         await carrito.getByRole('list', { name: 'Líneas del carrito' }).getByText(nombre).waitFor();
       }
-      assert.equal(await carrito.getByTestId('total-usd').textContent(), '12.00 USD');
+      assert.equal(await carrito.getByTestId('total-usd').textContent(), '12,00 USD');
 
       // The counter's first load fetched the cloud's accounts (and kept them).
       for (let i = 0; i < 500 && sql(bd, 'SELECT count(*) FROM Cuentas_Bancarias') !== '2'; i++) await new Promise((r) => setTimeout(r, 20));
@@ -79,14 +79,14 @@ export default function ({ prueba }) {
       await movil.getByLabel('Nro. Referencia (Bs)').fill('894120');
       const tasa = Number(await movil.getByLabel('Monto Bs (BCV)').inputValue()) / 3;
       assert.ok(tasa > 1, `tasa ${tasa}`);
-      await cobro.getByTestId('vuelto').getByText('1.00 USD').waitFor();
+      await cobro.getByTestId('vuelto').getByText('1,00 USD').waitFor();
       await quieta(pagina);
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-cobro.png') });
 
       await cobro.getByRole('button', { name: 'Cobrar' }).click();
       const acciones = pagina.getByRole('dialog', { name: 'Acciones de Venta' });
       await acciones.waitFor({ timeout: 10000 });
-      assert.equal(await acciones.getByTestId('cambio-usd').textContent(), '$1.00');
+      assert.equal(await acciones.getByTestId('cambio-usd').textContent(), '$1,00');
       assert.equal(await acciones.getByTestId('cambio-bs').textContent(), `= Bs ${tasa.toLocaleString('es-VE', { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`);
       await quieta(pagina);
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-acciones-venta.png') });
@@ -137,7 +137,7 @@ export default function ({ prueba }) {
       await cobro.getByText('Cliente: Carlos Mora').waitFor();
       await lineas.nth(0).getByRole('combobox', { name: 'Método de pago' }).selectOption('Efectivo USD');
       await lineas.nth(0).getByLabel('Monto USD ($)').fill('5');
-      await cobro.getByTestId('credito').getByText('3.00 USD').waitFor();
+      await cobro.getByTestId('credito').getByText('3,00 USD').waitFor();
       await cobro.getByRole('button', { name: 'Crédito' }).click();
       await acciones.waitFor({ timeout: 10000 });
       await acciones.getByRole('button', { name: 'Hecho (Finalizar)' }).click();

@@ -86,8 +86,8 @@ export default function ({ prueba }) {
       await pagina.keyboard.type('10');
       await pagina.keyboard.press('Enter');
       await descuento.waitFor({ state: 'detached' });
-      await filas.nth(1).getByText('Desc: -$0.45 (10%)').waitFor();
-      assert.equal(await pagina.getByTestId('total-usd').textContent(), '$20.05');
+      await filas.nth(1).getByText('Desc: -$0,45 (10%)').waitFor();
+      assert.equal(await pagina.getByTestId('total-usd').textContent(), '$20,05');
       assert.equal(await pagina.getByTestId('total-bs').textContent(), '= Bs 802,00');
       await quieta(pagina);
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-estandar-oscuro.png') });

@@ -63,6 +63,12 @@ export default function ({ prueba }) {
       // manager's PIN approves it; the cashier stays signed in, sees the
       // notice naming the currency, and the screen shows report 2 empty.
       assert.ok(sembrarGerente(terminal), 'sin tabla de usuarios donde sembrar un gerente');
+      // The back end refuses a Z that comes without a manager's approval,
+      // whatever the page asked: nothing is closed or printed.
+      const sinAprobacion = await pagina.evaluate(() => window.tarvo.App.ProcesarCierreZ({}, 'ambos', '')
+        .then(() => 'aceptado', (e) => e?.message ?? String(e)));
+      assert.equal(sinAprobacion, 'Se requiere la aprobación de un gerente para procesar el Cierre Z');
+      assert.equal(sql(bd, "SELECT COUNT(*) FROM Cierres_Caja WHERE tipo_reporte = 'Z'"), '0');
       await pagina.getByRole('button', { name: /Cierre Z/ }).click();
       const dialogoZ = pagina.getByRole('dialog', { name: 'Confirmar Cierre Z' });
       await dialogoZ.getByRole('radio', { name: /Ambas Monedas/ }).click();

@@ -59,7 +59,7 @@ export default function ({ prueba }) {
       await pagina.getByRole('heading', { name: '1 mesa abierta' }).waitFor();
       const mesa9 = pagina.getByRole('listitem').filter({ has: tarjeta('Mesa 9') });
       await mesa9.getByText('0 min').waitFor();
-      await mesa9.getByText('12.50 USD').waitFor();
+      await mesa9.getByText('12,50 USD').waitFor();
       await mesa9.getByText('Luisa').waitFor();
       const primera = await impresos(0, (d) => new Set(d.map((x) => x.impresora)).size >= 2, 'las comandas de las dos estaciones');
       assert.deepEqual([...new Set(primera.map((d) => d.impresora))].sort(), ['Barra', 'Cocina']);

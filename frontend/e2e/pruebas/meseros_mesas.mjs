@@ -112,7 +112,7 @@ export default function ({ prueba }) {
       for (const [nombre, id] of TEMAS) {
         await tema(pagina, nombre, id);
         await linea('Pizza').getByRole('button', { name: 'Cancelar producto en comanda' }).click();
-        await cancelar.getByText('Precio: $12.50 USD').waitFor();
+        await cancelar.getByText('Precio: $12,50 USD').waitFor();
         assert.equal(await cancelar.getByTestId('cantidad-cancelar').textContent(), '3');
         const confirmar = cancelar.getByRole('button', { name: 'Confirmar Cancelación' });
         assert.equal(await confirmar.isDisabled(), true);

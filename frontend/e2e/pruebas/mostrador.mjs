@@ -74,12 +74,12 @@ export default function ({ prueba }) {
       await dialogo.getByPlaceholder('0').fill('10');
       await dialogo.getByPlaceholder('0').press('Enter');
       await dialogo.waitFor({ state: 'detached' });
-      assert.equal(await queso.getByTestId('importe-linea').textContent(), '9.00');
+      assert.equal(await queso.getByTestId('importe-linea').textContent(), '9,00');
 
       // 2.50 + 1.50 + 10.00 − 1.00 at 40 Bs.
-      assert.equal(await carrito.getByTestId('total-usd').textContent(), '13.00 USD');
+      assert.equal(await carrito.getByTestId('total-usd').textContent(), '13,00 USD');
       assert.equal(await carrito.getByTestId('total-bs').textContent(), 'Bs 520,00');
-      await carrito.getByText('-$1.00 Desc.').waitFor();
+      await carrito.getByText('-$1,00 Desc.').waitFor();
 
       await tema(pagina, 'Luz Tarvo (Claro)', 'claro');
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-mostrador-claro.png') });

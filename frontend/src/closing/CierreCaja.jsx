@@ -47,8 +47,14 @@ export default function CierreCaja({ mostrarAviso = SIN_AVISO }) {
   }, [cargarHistorial]);
   const alPestana = useCallback((p) => (p === 'historial' ? verHistorial() : setPestana(p)), [verHistorial]);
 
+  // The cloud's absence shows while the till's own reads still load.
   if (cargando) {
-    return <p className="p-6 text-center text-suave">Cargando datos del cierre...</p>;
+    return (
+      <div className="flex flex-col items-center gap-2 p-6">
+        <p className="text-center text-suave">Cargando datos del cierre...</p>
+        <InsigniaNube estado={cuadre.nube} />
+      </div>
+    );
   }
 
   return (

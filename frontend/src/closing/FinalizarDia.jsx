@@ -96,9 +96,11 @@ export default function FinalizarDia({ mostrarAviso = () => {} }) {
   const op = accion === 'Z' ? opZ : opX;
   const confirmar = async () => {
     if (!accion) return;
-    // A refused or cancelled approval never settles: nothing is closed.
-    if (accion === 'Z') await solicitarAprobacionGerente(DESCRIPCION_Z);
-    const r = await op.ejecutar({}, modo);
+    // A refused or cancelled approval never settles: nothing is closed. The
+    // back end checks the approval again before it closes anything.
+    const r = accion === 'Z'
+      ? await op.ejecutar({}, modo, await solicitarAprobacionGerente(DESCRIPCION_Z))
+      : await op.ejecutar({}, modo);
     if (r.ocupada) return;
     if (!r.ok) {
       mostrarAviso(false, `Error al procesar: ${textoDeError(r.error, String(r.error))}`);

@@ -190,7 +190,7 @@ describe('Finalizar Día', () => {
       puente.ObtenerDetalleCierre.mockResolvedValue({ ...detalle, cantidad_ventas: 0, numero_informe: 4, ventas_brutas: 0, venta_neta: 0 });
       await userEvent.click(within(dialogo).getByRole('button', { name: 'Confirmar Cierre Z' }));
       await waitFor(() => expect(mostrarAviso).toHaveBeenCalledWith(true, 'Cierre Z procesado exitosamente en Dólares ($).'));
-      expect(puente.ProcesarCierreZ).toHaveBeenCalledWith({}, 'usd');
+      expect(puente.ProcesarCierreZ).toHaveBeenCalledWith({}, 'usd', '2468');
       expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
       expect(await screen.findByText('0 ventas')).toBeInTheDocument();
       expect(screen.getByText('#4')).toBeInTheDocument();

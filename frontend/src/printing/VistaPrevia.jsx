@@ -1,5 +1,6 @@
 // The ticket as it would come out, drawn from the screen's state on every
 // render: it never asks the back end for anything.
+import { formatoBs } from '../core/texto/bolivares.js';
 
 const ARTICULOS = [
   { cantidad: 2, nombre: 'Hamburguesa Clásica', monto: 12 },
@@ -9,8 +10,8 @@ const TOTAL_USD = ARTICULOS.reduce((s, a) => s + a.monto, 0);
 const TASA_MUESTRA = 36.5;
 const PROPINAS = [5, 8, 12];
 
-const usd = (n) => `$${n.toFixed(2)}`;
-const bs = (n) => `Bs ${n.toLocaleString('es-VE', { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
+const usd = (n) => `$${formatoBs(n)}`;
+const bs = (n) => `Bs ${formatoBs(n)}`;
 const dosCifras = (n) => String(n).padStart(2, '0');
 
 function Fila({ izquierda, derecha, className = '' }) {

@@ -2,14 +2,18 @@
 // address that answers (whatever its status) within a second, or not. The
 // back-office screens share the last finding, so opening one after another
 // asks once; while the cloud is out of reach it is asked again every few
-// seconds, and the screens hear when it is back.
+// seconds, and the screens hear when it is back. That it answered stands
+// only a second: a cloud stopped since is told within a second of opening
+// the next screen.
 import { useEffect, useRef, useSyncExternalStore } from 'react';
 import { useAjustesSiHay } from '../ajustes/ProveedorAjustes.jsx';
 
 export const ALCANCE = { sinNube: 'sin_nube', comprobando: 'comprobando', alAlcance: 'al_alcance', fuera: 'fuera' };
 export const PLAZO_MS = 1000;
-// A finding this recent is not asked again.
+// A finding this recent is not asked again; one of a cloud that answered,
+// only within VIGENCIA_AL_ALCANCE_MS.
 export const VIGENCIA_MS = 5000;
+export const VIGENCIA_AL_ALCANCE_MS = PLAZO_MS;
 export const REINTENTO_MS = 5000;
 
 let estado = { alcance: ALCANCE.comprobando, url: '', momento: 0 };
@@ -37,7 +41,8 @@ export function comprobarNube(url, { vigencia = VIGENCIA_MS, ...opciones } = {})
     if (estado.alcance !== ALCANCE.sinNube) fijar({ alcance: ALCANCE.sinNube, url: '', momento: Date.now() });
     return Promise.resolve();
   }
-  if (estado.url === url && estado.momento && Date.now() - estado.momento < vigencia) return Promise.resolve();
+  const vale = estado.alcance === ALCANCE.alAlcance ? Math.min(vigencia, VIGENCIA_AL_ALCANCE_MS) : vigencia;
+  if (estado.url === url && estado.momento && Date.now() - estado.momento < vale) return Promise.resolve();
   if (enCurso?.url === url) return enCurso.promesa;
   if (estado.url !== url) fijar({ alcance: ALCANCE.comprobando, url, momento: 0 });
   const promesa = sondear(url, opciones).then((responde) => {

@@ -67,6 +67,23 @@ describe('la línea de las pantallas', () => {
     expect(screen.queryByRole('status')).not.toBeInTheDocument();
   });
 
+  it('una nube que se detuvo tras contestar se dice en cuanto abre la pantalla siguiente', async () => {
+    vi.useFakeTimers();
+    let responde = true;
+    vi.stubGlobal('fetch', vi.fn(() => (responde ? Promise.resolve({}) : Promise.reject(new TypeError('Failed to fetch')))));
+    render(<Pantalla />);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(screen.getByTestId('alcance')).toHaveTextContent(ALCANCE.alAlcance);
+    cleanup();
+    // Stopped two seconds later: the next screen asks again, and the
+    // refused connection shows the line before the probe's time-out.
+    responde = false;
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    render(<Pantalla />);
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(screen.getByRole('status')).toHaveTextContent(TEXTO_NUBE_FUERA);
+  });
+
   it('un terminal sin nube no dice nada', async () => {
     ajustes.current = { ajustes: { supabase_url: '' }, leidos: true };
     const fetchFn = vi.fn();

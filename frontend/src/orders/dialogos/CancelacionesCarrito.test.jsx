@@ -53,7 +53,7 @@ describe('cancelar una línea enviada', () => {
     await userEvent.click(lineas().getByRole('button', { name: 'Cancelar producto en comanda' }));
     const d = dialogo();
     expect(d.getByText('Pizza')).toBeInTheDocument();
-    expect(d.getByText('Precio: $12.50 USD')).toBeInTheDocument();
+    expect(d.getByText('Precio: $12,50 USD')).toBeInTheDocument();
     expect(d.getByText('Enviado')).toBeInTheDocument();
     expect(d.getByText('Cantidad a cancelar:')).toBeInTheDocument();
     expect(d.getByText('⚠️ Se imprimirá un ticket de cancelación en la estación de producción para no preparar este producto.')).toBeInTheDocument();

@@ -2,6 +2,7 @@
 // corner buttons to void and reprint it.
 import { Armchair, Ban, Eye, Printer, Unlock } from 'lucide-react';
 import { colorCuenta, edadCuenta, esDelCanal, esRestaurante } from '../cuentaAbierta.js';
+import { dos } from '../../pos/venta/formato.js';
 
 const COLORES = {
   naranja: '[.light_&]:border-orange-500 dark:bg-orange-500/15 border-orange-500/60',
@@ -35,7 +36,7 @@ export default function TarjetaMesa({ cuenta, rubro, ahora, onAbrir, onLiberar, 
         {pagada && (
           <div className="flex flex-wrap items-center gap-1 text-xs">
             <span className="rounded bg-green-600 px-1.5 py-0.5 font-bold text-white">Pagada en Mesa</span>
-            {pendiente > 0.005 && <span className="font-semibold text-amber-500">+${pendiente.toFixed(2)} pend.</span>}
+            {pendiente > 0.005 && <span className="font-semibold text-amber-500">+${dos(pendiente)} pend.</span>}
             <button type="button" title="Finalizar comanda y liberar mesa de la lista" onClick={detener(onLiberar)}
               className="min-h-11 rounded-lg bg-green-600 px-2 font-semibold text-white"><Unlock size={12} className="inline" /> Liberar Mesa Pagada</button>
             <button type="button" title="Ver detalles y métodos de pago de esta mesa" onClick={detener(onVerDetalle)}
@@ -45,7 +46,7 @@ export default function TarjetaMesa({ cuenta, rubro, ahora, onAbrir, onLiberar, 
         {cuenta.cliente_telefono && <p className="text-xs text-suave">{cuenta.cliente_telefono}</p>}
         {cuenta.mesero_nombre && <p className="text-xs text-suave">{cuenta.mesero_nombre}</p>}
         <p className="text-xs font-semibold" data-testid="edad-cuenta">{edad.texto}</p>
-        <p className="text-xl font-black">{n(cuenta.total).toFixed(2)} USD</p>
+        <p className="text-xl font-black">{dos(n(cuenta.total))} USD</p>
         <p className="mt-auto border-t border-borde pt-2 text-xs font-bold text-suave">{restaurante ? 'Abrir mesa' : 'Recuperar cuenta'}</p>
       </div>
       <div className="absolute right-2 top-2 flex gap-1">

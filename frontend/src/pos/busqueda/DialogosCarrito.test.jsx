@@ -97,7 +97,7 @@ describe('Búsqueda de Productos (F3)', () => {
     expect(panel.getByTestId('stock-producto')).toHaveTextContent('3');
     expect(panel.getByTestId('stock-producto')).toHaveClass('text-green-500');
     const alternativas = panel.getAllByTitle('Clic para agregar esta alternativa a la orden');
-    expect(alternativas.map((b) => b.textContent)).toEqual(['Café con LecheStock: 0$1.50', 'CapuchinoStock: N/A$3.00']);
+    expect(alternativas.map((b) => b.textContent)).toEqual(['Café con LecheStock: 0$1,50', 'CapuchinoStock: N/A$3,00']);
     await userEvent.click(alternativas[1]);
     expect(lineas().getByText('Capuchino')).toBeInTheDocument();
   });
@@ -161,7 +161,7 @@ describe('Cambiar por Producto Similar', () => {
     const d = within(dialogo('Cambiar por Producto Similar'));
     expect(d.getByText('Sustituye en el carrito manteniendo la cantidad (2 unidades)')).toBeInTheDocument();
     expect(d.getByText('(Bs 60,00)')).toBeInTheDocument();
-    expect(d.getAllByTestId('diferencia-precio').map((x) => x.textContent)).toEqual(['Mismo precio', '+$1.50']);
+    expect(d.getAllByTestId('diferencia-precio').map((x) => x.textContent)).toEqual(['Mismo precio', '+$1,50']);
     expect(d.getByText('Agotado')).toBeInTheDocument();
     expect(d.queryByPlaceholderText('Buscar entre alternativas similares...')).not.toBeInTheDocument();
     await userEvent.click(d.getAllByRole('button', { name: 'Cambiar' })[1]);
@@ -177,7 +177,7 @@ describe('Cambiar por Producto Similar', () => {
     act(() => { venta().acciones.abrirSimilares(venta().estado.carrito[0].id); });
     const d = within(dialogo('Cambiar por Producto Similar'));
     expect(d.getByText('Sustituye en el carrito manteniendo la cantidad (1 unidad)')).toBeInTheDocument();
-    expect(d.getAllByTestId('diferencia-precio').at(-1)).toHaveTextContent('Ahorro -$2.25');
+    expect(d.getAllByTestId('diferencia-precio').at(-1)).toHaveTextContent('Ahorro -$2,25');
     await userEvent.type(d.getByPlaceholderText('Buscar entre alternativas similares...'), '882');
     expect(d.getAllByRole('button', { name: 'Cambiar' })).toHaveLength(1);
     await userEvent.type(d.getByPlaceholderText('Buscar entre alternativas similares...'), 'x');
@@ -197,10 +197,10 @@ describe('Cambiar por Producto Similar', () => {
 
 describe('precio tecleado en la línea', () => {
   it.each([
-    ['0', '0.00', 'Precio manual'],
-    ['6.25', '6.25', 'Precio manual'],
-    ['abc', '4.00', null],
-    ['-1', '4.00', null],
+    ['0', '0,00', 'Precio manual'],
+    ['6.25', '6,25', 'Precio manual'],
+    ['abc', '4,00', null],
+    ['-1', '4,00', null],
   ])('%j deja la línea a %s', async (texto, precio, insignia) => {
     const venta = await conLinea('torta', { listasPrecios: [{ id: 'l1', nombre: 'Mayor', porcentaje: 10 }] });
     await userEvent.click(screen.getByRole('button', { name: 'Editar precio' }));

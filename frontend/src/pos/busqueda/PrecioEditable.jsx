@@ -2,14 +2,14 @@
 import { useRef, useState } from 'react';
 import { Pencil } from 'lucide-react';
 import CampoNumerico from '../../core/campos/CampoNumerico.jsx';
-import { dos } from '../venta/formato.js';
+import { dosDecimales } from '../cobro/importes.js';
 
 export default function PrecioEditable({ linea, onFijar }) {
   const [texto, setTexto] = useState(null);
   const hecho = useRef(false);
   if (texto === null) {
     return (
-      <button type="button" title="Editar precio" aria-label="Editar precio" onClick={() => { hecho.current = false; setTexto(dos(linea.precio_unitario)); }}
+      <button type="button" title="Editar precio" aria-label="Editar precio" onClick={() => { hecho.current = false; setTexto(dosDecimales(linea.precio_unitario)); }}
         className="min-h-11 min-w-11 rounded-md p-1 text-suave hover:bg-elevado hover:text-texto"><Pencil size={12} /></button>
     );
   }

@@ -52,9 +52,9 @@ describe('similares y códigos en la búsqueda', () => {
   it.each([
     [5.004, 5, 'Mismo precio'],
     [4.996, 5, 'Mismo precio'],
-    [6.5, 5, '+$1.50'],
-    [4.25, 5, 'Ahorro -$0.75'],
-    [5.006, 5, '+$0.01'],
+    [6.5, 5, '+$1,50'],
+    [4.25, 5, 'Ahorro -$0,75'],
+    [5.006, 5, '+$0,01'],
   ])('%s frente a %s: %j', (precio, actual, texto) => {
     expect(textoDiferencia(precio, actual)).toBe(texto);
   });

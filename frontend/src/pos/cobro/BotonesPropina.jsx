@@ -1,7 +1,8 @@
 // The tip of a restaurant sale: 5, 8 or 12 % of the total (pressed again,
 // back to none) or any amount typed.
 import CampoNumerico from '../../core/campos/CampoNumerico.jsx';
-import { dosDecimales, montoPropina, PORCENTAJES_PROPINA, propinaActiva } from './importes.js';
+import { montoPropina, PORCENTAJES_PROPINA, propinaActiva } from './importes.js';
+import { dos } from '../venta/formato.js';
 
 export default function BotonesPropina({ total, propina, onPropina }) {
   const montos = PORCENTAJES_PROPINA.map((p) => ({ p, monto: montoPropina(total, p) }));
@@ -16,7 +17,7 @@ export default function BotonesPropina({ total, propina, onPropina }) {
           <button key={p} type="button" aria-pressed={activo} onClick={() => onPropina(activo ? 0 : monto)}
             className={`min-h-11 flex-1 rounded-lg px-2 py-1 text-sm font-semibold ${activo ? 'bg-indigo-600 text-white' : 'border border-borde bg-elevado'}`}>
             <span className="block">{p}%</span>
-            <span className="block text-[11px]">${dosDecimales(monto)}</span>
+            <span className="block text-[11px]">${dos(monto)}</span>
           </button>
         );
       })}

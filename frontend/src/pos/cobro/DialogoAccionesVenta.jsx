@@ -4,7 +4,7 @@ import { useId } from 'react';
 import { Mail, Printer, X } from 'lucide-react';
 import { MARCA_CAPA } from '../../core/marco/capas.js';
 import { avisoSistema } from '../../core/dialogos/confirmar.js';
-import { dosDecimales } from './importes.js';
+import { dos } from '../venta/formato.js';
 import { argumentosRecibo } from './finalizar.js';
 import { pedirSiHay } from './apertura.js';
 import { textoDeError } from '../../core/texto/texto.js';
@@ -27,7 +27,7 @@ export default function DialogoAccionesVenta({ resultado, ops, showToast, onCerr
         <h2 id={titulo} className="text-lg font-bold">Acciones de Venta</h2>
         <div className="rounded-xl bg-pozo p-3">
           <p className="text-sm text-suave">Cambio:</p>
-          <p className="text-3xl font-black text-green-500" data-testid="cambio-usd">${dosDecimales(resultado.cambio)}</p>
+          <p className="text-3xl font-black text-green-500" data-testid="cambio-usd">${dos(resultado.cambio)}</p>
           <p className="text-sm text-suave" data-testid="cambio-bs">= Bs {formatoBs(resultado.cambioBs)}</p>
         </div>
         <p className="text-sm">¿Cómo desea entregar el recibo al cliente?</p>

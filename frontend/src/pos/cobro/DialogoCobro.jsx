@@ -12,7 +12,8 @@ import { recortar, textoDeError } from '../../core/texto/texto.js';
 import { useEscapeCierra } from '../venta/useEscapeCierra.js';
 import { pround } from '../precios/redondeo.js';
 import { metodosOfrecidos } from './metodos.js';
-import { calcularCobro, cambioDe, dosDecimales, numero, tasaDeLineas } from './importes.js';
+import { calcularCobro, cambioDe, numero, tasaDeLineas } from './importes.js';
+import { dos } from '../venta/formato.js';
 import * as L from './lineas.js';
 import { abrirCobro, cuentaActual, pedirSiHay, propinaDeApertura } from './apertura.js';
 import { abreCajon, AVISO_CREDITO, AVISO_METODO, motivoParaNoEnviar, prepararVenta } from './finalizar.js';
@@ -94,13 +95,13 @@ function Cobro({ venta, inicio, cajero, restaurante, puente, ops, showToast, onC
         <h2 id={titulo} className="text-lg font-bold">Cobrar Factura</h2>
 
         <section aria-label="Resumen" className="space-y-1 rounded-xl bg-pozo p-3 text-sm">
-          <p className="flex justify-between"><span>Consumo</span><span data-testid="consumo">{dosDecimales(total)} USD / Bs {textoBs(total, tasa)}</span></p>
+          <p className="flex justify-between"><span>Consumo</span><span data-testid="consumo">{dos(total)} USD / Bs {textoBs(total, tasa)}</span></p>
           {recortar(estado.clienteNombre) && <p className="text-suave">Cliente: {estado.clienteNombre}</p>}
           <div className="flex items-end justify-between border-t border-borde pt-1">
             <span className="font-bold">Total a Pagar{propina > 0 && ' (con propina)'}</span>
             <span className="text-right">
               <span className="block text-xs text-suave" data-testid="a-pagar-bs">Bs {textoBs(c.aPagar, tasa)}</span>
-              <span className="block text-2xl font-black" data-testid="a-pagar-usd">{dosDecimales(c.aPagar)} USD</span>
+              <span className="block text-2xl font-black" data-testid="a-pagar-usd">{dos(c.aPagar)} USD</span>
             </span>
           </div>
         </section>
@@ -130,9 +131,9 @@ function Cobro({ venta, inicio, cajero, restaurante, puente, ops, showToast, onC
         {avisos && <p role="alert" className="text-center text-xs font-semibold text-red-500">Por favor, asigna el método de pago antes de procesar la venta.</p>}
 
         <dl className="space-y-1 text-sm">
-          <div className="flex justify-between"><dt>Total Recibido:</dt><dd data-testid="recibido">{dosDecimales(c.recibido)} USD</dd></div>
-          {c.hayCredito && <div className="flex justify-between text-amber-500"><dt>Crédito Pendiente:</dt><dd data-testid="credito">{dosDecimales(c.credito)} USD</dd></div>}
-          {c.vuelto > 0 && <div className="flex justify-between text-green-500"><dt>Vuelto:</dt><dd data-testid="vuelto">{dosDecimales(c.vuelto)} USD</dd></div>}
+          <div className="flex justify-between"><dt>Total Recibido:</dt><dd data-testid="recibido">{dos(c.recibido)} USD</dd></div>
+          {c.hayCredito && <div className="flex justify-between text-amber-500"><dt>Crédito Pendiente:</dt><dd data-testid="credito">{dos(c.credito)} USD</dd></div>}
+          {c.vuelto > 0 && <div className="flex justify-between text-green-500"><dt>Vuelto:</dt><dd data-testid="vuelto">{dos(c.vuelto)} USD</dd></div>}
         </dl>
 
         <div className="grid grid-cols-3 gap-2">

@@ -85,8 +85,8 @@ const metodo = (b, nombre) => userEvent.selectOptions(b.getByRole('combobox', { 
 
 describe('lo que el cobro muestra', () => {
   it.each([
-    ['18 sobre 24', [24], '18', { credito: '6.00 USD', boton: 'Crédito', vuelto: null }],
-    ['30 sobre 27.50', [27.5], '30', { credito: null, boton: 'Cobrar', vuelto: '2.50 USD' }],
+    ['18 sobre 24', [24], '18', { credito: '6,00 USD', boton: 'Crédito', vuelto: null }],
+    ['30 sobre 27.50', [27.5], '30', { credito: null, boton: 'Cobrar', vuelto: '2,50 USD' }],
     ['27.504 sobre 27.50', [27.5], '27.504', { credito: null, boton: 'Cobrar', vuelto: null }],
   ])('%s', async (_, precios, recibido, esperado) => {
     const d = await abrir({ estado: { carrito: precios.map((p, i) => linea(`l${i}`, p)) } });
@@ -99,9 +99,9 @@ describe('lo que el cobro muestra', () => {
 
   it('el resumen en USD y Bs, con el cliente; una línea con todo el monto y el método preseleccionado', async () => {
     const d = await abrir({ estado: { carrito: [linea('a', 10, 2)], clienteNombre: 'María' }, metodo: 'Zelle' });
-    expect(d.getByTestId('consumo')).toHaveTextContent('20.00 USD / Bs 800,00');
+    expect(d.getByTestId('consumo')).toHaveTextContent('20,00 USD / Bs 800,00');
     expect(d.getByText('Cliente: María')).toBeInTheDocument();
-    expect(d.getByTestId('a-pagar-usd')).toHaveTextContent('20.00 USD');
+    expect(d.getByTestId('a-pagar-usd')).toHaveTextContent('20,00 USD');
     expect(d.getByTestId('a-pagar-bs')).toHaveTextContent('Bs 800,00');
     const [b] = bloques();
     expect(b.getByRole('combobox', { name: 'Método de pago' })).toHaveValue('Zelle');
@@ -171,11 +171,11 @@ describe('propina (restaurante)', () => {
   it('5 %, 8 % y 12 % sobre 40; pulsado otra vez vuelve a 0; la única línea sigue en dólares y en Bs; un Bs escrito después queda', async () => {
     const d = await abrir({ estado: { carrito: [linea('a', 40)] }, rubro: 'restaurante' });
     const botones = ['5%', '8%', '12%'].map((p) => d.getByRole('button', { name: new RegExp(`^${p}`) }));
-    expect(botones.map((b) => b.textContent)).toEqual(['5%$2.00', '8%$3.20', '12%$4.80']);
+    expect(botones.map((b) => b.textContent)).toEqual(['5%$2,00', '8%$3,20', '12%$4,80']);
     await userEvent.click(botones[1]);
     expect(botones[1]).toHaveAttribute('aria-pressed', 'true');
     expect(d.getByText(/Total a Pagar \(con propina\)/)).toBeInTheDocument();
-    expect(d.getByTestId('a-pagar-usd')).toHaveTextContent('43.20 USD');
+    expect(d.getByTestId('a-pagar-usd')).toHaveTextContent('43,20 USD');
     expect(montoUsd(bloques()[0])).toHaveValue('43.20');
     expect(montoBs(bloques()[0])).toHaveValue('1728.00');
     await userEvent.click(botones[1]);
@@ -189,7 +189,7 @@ describe('propina (restaurante)', () => {
     expect(montoUsd(bloques()[0])).toHaveValue('25.00');
     await userEvent.click(botones[0]);
     await userEvent.type(d.getByPlaceholderText('Otro'), '1.5');
-    expect(d.getByTestId('a-pagar-usd')).toHaveTextContent('41.50 USD');
+    expect(d.getByTestId('a-pagar-usd')).toHaveTextContent('41,50 USD');
   });
 
   it('en modo general no hay propina', async () => {
@@ -207,7 +207,7 @@ describe('finalizar la venta', () => {
     };
     respuestas.ObtenerCuentasBancarias = () => CUENTAS;
     const d = await abrir({ estado, tasa: 0 });
-    expect(d.getByTestId('consumo')).toHaveTextContent('24.00 USD / Bs 0,00');
+    expect(d.getByTestId('consumo')).toHaveTextContent('24,00 USD / Bs 0,00');
     let [b] = bloques();
     await metodo(b, 'Efectivo USD');
     await escribir(montoUsd(b), '14');
@@ -251,7 +251,7 @@ describe('finalizar la venta', () => {
     await userEvent.click(d.getByRole('button', { name: 'Guardar' }));
     const acciones = within(await screen.findByRole('dialog', { name: 'Acciones de Venta' }));
     expect(acciones.getByText('Cambio:')).toBeInTheDocument();
-    expect(acciones.getByTestId('cambio-usd')).toHaveTextContent('$2.50');
+    expect(acciones.getByTestId('cambio-usd')).toHaveTextContent('$2,50');
     expect(acciones.getByTestId('cambio-bs')).toHaveTextContent('= Bs 100,00');
     expect(acciones.getByText('¿Cómo desea entregar el recibo al cliente?')).toBeInTheDocument();
     await userEvent.click(acciones.getByRole('button', { name: 'Imprimir Recibo Térmico' }));
@@ -381,7 +381,7 @@ describe('al abrir', () => {
       cuentasAbiertas: [{ id: 'o-2', propina: 1.6, total_pagado: 0 }],
     });
     expect(d.getByRole('button', { name: /^8%/ })).toHaveAttribute('aria-pressed', 'true');
-    expect(d.getByTestId('a-pagar-usd')).toHaveTextContent('21.60 USD');
+    expect(d.getByTestId('a-pagar-usd')).toHaveTextContent('21,60 USD');
     await userEvent.click(d.getByRole('button', { name: /^12%/ }));
     await userEvent.click(d.getByRole('button', { name: 'Cerrar' }));
     expect(ventaActual.estado.propina).toBe(1.6);

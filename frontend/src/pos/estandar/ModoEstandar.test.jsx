@@ -83,7 +83,7 @@ describe('teclas en la búsqueda', () => {
     montar();
     await userEvent.type(buscador(), '2x cafe');
     const opciones = screen.getAllByRole('option');
-    expect(opciones.map((o) => o.textContent)).toEqual(['Café NegroCód: 7591$1.50', 'Café con LecheCód: 7592$2.00', 'Té VerdeCód: cafe$4.00']);
+    expect(opciones.map((o) => o.textContent)).toEqual(['Café NegroCód: 7591$1,50', 'Café con LecheCód: 7592$2,00', 'Té VerdeCód: cafe$4,00']);
     expect(opciones[0]).toHaveAttribute('aria-selected', 'true');
     await userEvent.keyboard('{ArrowUp}');
     expect(screen.getAllByRole('option')[2]).toHaveAttribute('aria-selected', 'true');
@@ -242,10 +242,10 @@ describe('columnas', () => {
     cleanup();
     montar({ estado: { carrito: [{ ...linea('A', 2), precio_unitario: 1500, descuento_tipo: 'porcentaje', descuento_valor: 10, codigo_barras: '777' }], clienteNombre: 'Ana', clienteDocumento: 'V1' } });
     expect(filas()[0]).toHaveTextContent('#1 · SKU: 777');
-    expect(filas()[0]).toHaveTextContent('Desc: -$300.00 (10%)');
-    expect(screen.getByText('Subtotal: $3000.00')).toBeInTheDocument();
-    expect(screen.getByText('Descuento: -$300.00')).toBeInTheDocument();
-    expect(screen.getByText('Impuestos: $0.00')).toBeInTheDocument();
+    expect(filas()[0]).toHaveTextContent('Desc: -$300,00 (10%)');
+    expect(screen.getByText('Subtotal: $3.000,00')).toBeInTheDocument();
+    expect(screen.getByText('Descuento: -$300,00')).toBeInTheDocument();
+    expect(screen.getByText('Impuestos: $0,00')).toBeInTheDocument();
     expect(screen.getByText('Cliente: Ana (V1)')).toBeInTheDocument();
     expect(screen.getByTestId('total-bs')).toHaveTextContent('= Bs 108.000,00');
   });

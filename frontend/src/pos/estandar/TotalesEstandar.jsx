@@ -20,7 +20,7 @@ export default function TotalesEstandar({ venta, restaurante }) {
       <div className="text-right">
         <p>Subtotal: ${dos(subtotal)}</p>
         {totales.descuentos > 0 && <p className="text-red-500">Descuento: -${dos(totales.descuentos)}</p>}
-        <p>Impuestos: $0.00</p>
+        <p>Impuestos: ${dos(0)}</p>
         <p className="text-2xl font-black"><span className="mr-2 text-sm">TOTAL</span><span data-testid="total-usd">${dos(totales.total)}</span></p>
         <p className="text-[var(--e-suave)]" data-testid="total-bs">= Bs {textoBs(totales.total, tasa)}</p>
       </div>

@@ -32,13 +32,13 @@ describe('Promo Cócteles 2x1', () => {
       .toEqual(['Daiquiri', 'Margarita Blue', 'Michelada']);
     expect(d.getByText(/Selecciona 2 más para activar el 2x1/)).toBeInTheDocument();
     expect(d.getByRole('button', { name: 'Selecciona 2 Cócteles (0/2)' })).toBeDisabled();
-    expect(d.getByText('Precio ind: $6.50 / Bs 260,00')).toBeInTheDocument();
+    expect(d.getByText('Precio ind: $6,50 / Bs 260,00')).toBeInTheDocument();
 
     await userEvent.click(tarjeta('Daiquiri'));
     expect(d.getByRole('button', { name: 'Selecciona 2 Cócteles (1/2)' })).toBeDisabled();
     await userEvent.click(d.getByRole('button', { name: 'Sumar Margarita Blue' }));
-    expect(d.getByText('Total a pagar: $8.00')).toBeInTheDocument();
-    expect(d.getByText('¡Ahorras $6.50!')).toBeInTheDocument();
+    expect(d.getByText('Total a pagar: $8,00')).toBeInTheDocument();
+    expect(d.getByText('¡Ahorras $6,50!')).toBeInTheDocument();
     expect(d.getByText('(Bs 260,00)')).toBeInTheDocument();
     expect(d.getAllByTestId('ranura-promo').map((r) => r.textContent)).toEqual(['Daiquiri', 'Margarita Blue']);
 
@@ -47,7 +47,7 @@ describe('Promo Cócteles 2x1', () => {
     await userEvent.click(d.getByRole('button', { name: 'Sumar Daiquiri' }));
     expect(d.getAllByTestId('unidades-coctel').map((x) => x.textContent)).toEqual(['1', '1']);
 
-    await userEvent.click(d.getByRole('button', { name: 'Confirmar Promo 2x1 ($8.00 / Bs 320,00)' }));
+    await userEvent.click(d.getByRole('button', { name: 'Confirmar Promo 2x1 ($8,00 / Bs 320,00)' }));
     expect(onConfirmar).toHaveBeenCalledWith({
       producto_id: 'promo',
       nombre: 'Promo Cócteles 2x1 (1x Daiquiri + 1x Margarita Blue)',
@@ -67,11 +67,11 @@ describe('Promo Cócteles 2x1', () => {
     expect(d.getAllByRole('listitem')).toHaveLength(1);
     await userEvent.click(tarjeta('Michelada'));
     await userEvent.click(tarjeta('Michelada'));
-    expect(d.queryByText(/¡Ahorras/)).toHaveTextContent('¡Ahorras $5.00!');
+    expect(d.queryByText(/¡Ahorras/)).toHaveTextContent('¡Ahorras $5,00!');
     await userEvent.click(d.getByRole('button', { name: 'Quitar Michelada' }));
     expect(d.getByRole('button', { name: 'Selecciona 2 Cócteles (1/2)' })).toBeDisabled();
     await userEvent.click(d.getByRole('button', { name: 'Sumar Michelada' }));
-    await userEvent.click(d.getByRole('button', { name: 'Confirmar Promo 2x1 ($5.00)' }));
+    await userEvent.click(d.getByRole('button', { name: 'Confirmar Promo 2x1 ($5,00)' }));
     const linea = onConfirmar.mock.calls[0][0];
     expect(linea).toMatchObject({ nombre: 'Promo Cócteles 2x1 (2x Michelada)', precio_unitario: 5, notas_preparacion: ['2x Michelada'] });
     expect(linea.producto_id).toMatch(/^promo-2x1-\d+$/);

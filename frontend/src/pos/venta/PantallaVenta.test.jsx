@@ -48,7 +48,7 @@ describe('cuadrícula y búsqueda', () => {
     await userEvent.keyboard('{Enter}');
     expect(buscador()).toHaveValue('');
     expect(carrito().getByText('Café con Leche')).toBeInTheDocument();
-    expect(screen.getAllByTestId('total-usd').at(-1)).toHaveTextContent('2.00 USD');
+    expect(screen.getAllByTestId('total-usd').at(-1)).toHaveTextContent('2,00 USD');
     expect(screen.getAllByTestId('total-bs').at(-1)).toHaveTextContent('Bs 80,00');
   });
 
@@ -142,10 +142,10 @@ describe('diálogo de descuento', () => {
     const dialogo = within(screen.getByRole('dialog', { name: 'Aplicar Descuento' }));
     await userEvent.click(dialogo.getByRole('button', { name: 'Monto Fijo ($ USD)' }));
     await userEvent.type(dialogo.getByPlaceholderText('0'), '25');
-    expect(dialogo.getByTestId('descuento-aplicado')).toHaveTextContent('$10.00 USD');
+    expect(dialogo.getByTestId('descuento-aplicado')).toHaveTextContent('$10,00 USD');
     await userEvent.click(dialogo.getByRole('button', { name: 'Aplicar Descuento' }));
     expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
-    expect(screen.getAllByTestId('total-usd').at(-1)).toHaveTextContent('0.00 USD');
+    expect(screen.getAllByTestId('total-usd').at(-1)).toHaveTextContent('0,00 USD');
   });
 
   it('20 % por Enter con la vista previa; Escape cierra sin cambiar', async () => {
@@ -153,9 +153,9 @@ describe('diálogo de descuento', () => {
     await userEvent.click(screen.getAllByRole('button', { name: 'Aplicar descuento a este producto' })[0]);
     let dialogo = within(screen.getByRole('dialog', { name: 'Aplicar Descuento' }));
     await userEvent.click(dialogo.getByRole('button', { name: '20%' }));
-    expect(dialogo.getByTestId('total-resultante')).toHaveTextContent('$8.00 USD');
+    expect(dialogo.getByTestId('total-resultante')).toHaveTextContent('$8,00 USD');
     await userEvent.type(dialogo.getByPlaceholderText('0'), '{Enter}');
-    expect(screen.getAllByTestId('total-usd').at(-1)).toHaveTextContent('8.00 USD');
+    expect(screen.getAllByTestId('total-usd').at(-1)).toHaveTextContent('8,00 USD');
 
     await userEvent.click(screen.getAllByRole('button', { name: 'Aplicar descuento a este producto' })[0]);
     dialogo = within(screen.getByRole('dialog', { name: 'Aplicar Descuento' }));
@@ -163,7 +163,7 @@ describe('diálogo de descuento', () => {
     await userEvent.clear(dialogo.getByPlaceholderText('0'));
     await userEvent.type(dialogo.getByPlaceholderText('0'), '50{Escape}');
     expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
-    expect(screen.getAllByTestId('total-usd').at(-1)).toHaveTextContent('8.00 USD');
+    expect(screen.getAllByTestId('total-usd').at(-1)).toHaveTextContent('8,00 USD');
   });
 
   it('a toda la orden: un porcentaje de más de 100 se guarda 100', async () => {
