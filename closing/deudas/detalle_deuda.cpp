@@ -141,14 +141,14 @@ Json entradaNube(const FilaDetalleNube& f, const std::string& id, const std::str
           {"origen", "nube"}};
 }
 
-// A local debt's products from its order's lines; the cloud is asked only
-// for an order without local lines, and no more once a read brought nothing.
+// A local debt's products from its order's lines (read beforehand); the
+// cloud is asked only for an order without local lines, and no more once a
+// read brought nothing.
 class Productos {
  public:
   Productos(App& app, bool conNube) : app_(app), nubeUtil_(conNube) {}
 
-  Json de(const std::string& pedidoId) {
-    auto lineas = pos::leerLineasPedidoLocal(app_, pedidoId);
+  Json de(const std::string& pedidoId, std::vector<pos::ItemCarrito> lineas) {
     if (lineas.empty() && nubeUtil_ && pos::serviciosPos(app_).allowRequest()) {
       lineas = orders::ObtenerDetallesPedido(app_, pedidoId);
       if (lineas.empty()) nubeUtil_ = false;
@@ -164,6 +164,34 @@ class Productos {
   App& app_;
   bool nubeUtil_;
 };
+
+// The local debts to list, each with its order's local lines when asked
+// for: every read on one connection in one snapshot, given back before
+// anything else runs.
+struct DeudaConLineas {
+  DeudaLocal deuda;
+  std::vector<pos::ItemCarrito> lineas;
+};
+
+template <class Incluir>
+std::vector<DeudaConLineas> leerLocales(bd::Pool& db, const std::string& sede, const Clave& clave, bool conLineas,
+                                        const Incluir& incluir) {
+  std::vector<DeudaConLineas> r;
+  auto con = db.prestar();
+  if (!con) return r;
+  const bool instantanea = con->ejecutar("BEGIN").has_value();
+  // A customer id keeps only that customer's debts (settled or listed):
+  // the others are not read at all.
+  auto locales = leerDeudasAbiertas(*con, sede, clave.clase == ClaseClave::Cliente ? &clave.texto : nullptr);
+  r.reserve(locales.size());
+  for (auto& d : locales) {
+    if (!incluir(d)) continue;
+    auto lineas = conLineas ? pos::leerLineasPedidoLocal(*con, d.pedido_id) : std::vector<pos::ItemCarrito>{};
+    r.push_back({std::move(d), std::move(lineas)});
+  }
+  if (instantanea) (void)con->ejecutar("COMMIT");
+  return r;
+}
 
 Json entradaLocal(const DeudaLocal& d, Json productos) {
   return {{"id", d.id},
@@ -215,19 +243,17 @@ Json detalle(App& app, const SedeYToken& st, const std::string& claveTexto, cons
   }
 
   Productos productos(app, lectura.nube);
-  // A customer id keeps only that customer's debts below (settled or
-  // listed): the others are not read at all.
-  const auto locales = clave.clase == ClaseClave::Cliente ? leerDeudasAbiertasDeCliente(app, st.sede, clave.texto)
-                                                          : leerDeudasAbiertas(app, st.sede);
-  for (const auto& d : locales) {
-    if ((!d.factura_nube_id.empty() && respondidas.contains(d.factura_nube_id)) || respondidas.contains(d.pedido_id))
-      continue;
+  auto locales = leerLocales(*db, st.sede, clave, lectura.productos, [&](const DeudaLocal& d) {
+    return !((!d.factura_nube_id.empty() && respondidas.contains(d.factura_nube_id)) ||
+             respondidas.contains(d.pedido_id)) &&
+           pasaFiltro(d, clave);
+  });
+  for (auto& [d, lineas] : locales) {
     // The cloud no longer lists it as owed.
     if (nube && d.cliente_id == clave.texto && !d.factura_nube_id.empty() &&
         saldarSinAbonoPendiente(*db, d.id, d.factura_nube_id, d.pedido_id))
       continue;
-    if (!pasaFiltro(d, clave)) continue;
-    r.push_back(entradaLocal(d, lectura.productos ? productos.de(d.pedido_id) : Json(nullptr)));
+    r.push_back(entradaLocal(d, lectura.productos ? productos.de(d.pedido_id, std::move(lineas)) : Json(nullptr)));
   }
   return r;
 }

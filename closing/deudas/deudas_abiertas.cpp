@@ -14,17 +14,23 @@ namespace tarvo::closing::deudas {
 namespace {
 
 // Every debtor's rows, or one customer's when `cliente` is given.
-bool recorrer(App& app, const std::string& sede, const std::string* cliente, const bd::PorFila& porFila) {
-  auto db = app.db();
-  if (!db) return true;
+template <class Base>
+bool recorrer(Base& db, const std::string& sede, const std::string* cliente, const bd::PorFila& porFila) {
   const std::string filtro = sedeVinculada(sede) ? sede : std::string();
-  auto q = cliente ? db->consultar(kDeudasAbiertasDeCliente, {filtro, filtro, *cliente}, porFila)
-                   : db->consultar(kDeudasAbiertas, {filtro, filtro}, porFila);
+  auto q = cliente ? db.consultar(kDeudasAbiertasDeCliente, {filtro, filtro, *cliente}, porFila)
+                   : db.consultar(kDeudasAbiertas, {filtro, filtro}, porFila);
   if (!q) logf("[Deudas] Error leyendo cuentas por cobrar: {}", q.error().mensaje);
   return q.has_value();
 }
 
-std::vector<DeudaLocal> leer(App& app, const std::string& sede, const std::string* cliente) {
+}  // namespace
+
+bool recorrerDeudasAbiertas(App& app, const std::string& sede, const bd::PorFila& porFila) {
+  auto db = app.db();
+  return !db || recorrer(*db, sede, nullptr, porFila);
+}
+
+std::vector<DeudaLocal> leerDeudasAbiertas(bd::Enlace& db, const std::string& sede, const std::string* cliente) {
   std::vector<DeudaLocal> r;
   namespace c = col_deuda;
   const auto porFila = [&](const bd::Fila& f) {
@@ -41,20 +47,8 @@ std::vector<DeudaLocal> leer(App& app, const std::string& sede, const std::strin
                  .fecha_venta = f.texto(c::fecha_venta),
                  .fecha_compra = f.texto(c::fecha_compra)});
   };
-  if (!recorrer(app, sede, cliente, porFila)) r.clear();
+  if (!recorrer(db, sede, cliente, porFila)) r.clear();
   return r;
-}
-
-}  // namespace
-
-bool recorrerDeudasAbiertas(App& app, const std::string& sede, const bd::PorFila& porFila) {
-  return recorrer(app, sede, nullptr, porFila);
-}
-
-std::vector<DeudaLocal> leerDeudasAbiertas(App& app, const std::string& sede) { return leer(app, sede, nullptr); }
-
-std::vector<DeudaLocal> leerDeudasAbiertasDeCliente(App& app, const std::string& sede, const std::string& cliente) {
-  return leer(app, sede, &cliente);
 }
 
 SedeYToken sedeYToken(App& app) {

@@ -26,10 +26,10 @@ struct DeudaLocal {
 
 // 'pendiente', above 0.009, not before the cut-over, of this terminal's
 // branch or none (every branch on an unlinked terminal); newest first by
-// text. A failed query gives none.
-std::vector<DeudaLocal> leerDeudasAbiertas(App& app, const std::string& sede);
-// Only those of one customer id (the debt's, else its order's).
-std::vector<DeudaLocal> leerDeudasAbiertasDeCliente(App& app, const std::string& sede, const std::string& cliente);
+// text. A failed query gives none. Only those of one customer id (the
+// debt's, else its order's) when `cliente` is given. Read on a connection
+// the caller holds, so that its reads join the caller's.
+std::vector<DeudaLocal> leerDeudasAbiertas(bd::Enlace& con, const std::string& sede, const std::string* cliente);
 
 // The same rows, each handed to `porFila` while the statement steps (the
 // columns in DeudaLocal's order), for a list that needs only a few of them.

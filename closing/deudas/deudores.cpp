@@ -4,11 +4,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "closing/deudas/deudas_abiertas.h"
 #include "closing/deudas/listas_deudas.h"
 #include "core/texto/minusculas.h"
+#include "platform/puente/escritor_json.h"
 #include "platform/texto.h"
 
 namespace tarvo::closing::deudas {
@@ -26,27 +25,33 @@ struct HashClave {
   size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
 
-// Keys in the object's own (alphabetical) order, appended at the end: no
-// search and no temporary pairs for each of thousands of debtors.
-nlohmann::json aJson(Deudor& e) {
-  nlohmann::json o(nlohmann::json::value_t::object);
-  auto& m = o.get_ref<nlohmann::json::object_t&>();
-  const auto poner = [&m](const char* k, nlohmann::json v) { m.emplace_hint(m.end(), k, std::move(v)); };
-  poner("cliente_id", std::move(e.clave));
-  poner("monto_adeudado", e.monto);
-  poner("nombre_cliente", std::move(e.nombre));
-  poner("nombre_sede", "");
-  poner("origen", "local");
-  poner("rif_cedula", std::move(e.documento));
-  poner("telefono", std::move(e.telefono));
-  poner("total_facturas", e.facturas);
-  poner("ultima_compra", std::move(e.ultima));
-  return o;
+// One debtor written straight as text, members in the dump's (sorted) order.
+void escribir(puente::EscritorJson& w, const Deudor& e) {
+  w.abrirObjeto();
+  w.clave("cliente_id");
+  w.texto(e.clave);
+  w.clave("monto_adeudado");
+  w.numero(e.monto);
+  w.clave("nombre_cliente");
+  w.texto(e.nombre);
+  w.clave("nombre_sede");
+  w.texto("");
+  w.clave("origen");
+  w.texto("local");
+  w.clave("rif_cedula");
+  w.texto(e.documento);
+  w.clave("telefono");
+  w.texto(e.telefono);
+  w.clave("total_facturas");
+  w.entero(e.facturas);
+  w.clave("ultima_compra");
+  w.texto(e.ultima);
+  w.cerrarObjeto();
 }
 
 }  // namespace
 
-nlohmann::json ObtenerClientesConDeudaSede(App& app) {
+puente::TextoJson ObtenerClientesConDeudaSede(App& app) {
   const SedeYToken st = sedeYToken(app);
   lanzarRefrescoDeudas(app, st);
 
@@ -80,10 +85,12 @@ nlohmann::json ObtenerClientesConDeudaSede(App& app) {
   std::stable_sort(deudores.begin(), deudores.end(),
                    [](const Deudor& a, const Deudor& b) { return a.monto > b.monto; });
 
-  nlohmann::json r = nlohmann::json::array();
-  auto& lista = r.get_ref<nlohmann::json::array_t&>();
-  lista.reserve(deudores.size());
-  for (auto& e : deudores) lista.push_back(aJson(e));
+  // A thousand debtors: written as text rather than built as a document.
+  puente::TextoJson r;
+  puente::EscritorJson w(r.texto);
+  w.abrirLista();
+  for (const auto& e : deudores) escribir(w, e);
+  w.cerrarLista();
   return r;
 }
 

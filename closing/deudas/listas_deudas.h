@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/puente/operaciones.h"
+
 namespace tarvo {
 class App;
 }
@@ -14,8 +16,8 @@ class App;
 namespace tarvo::closing::deudas {
 
 // One entry per customer (its id, else "LOCAL_" and the upper-cased name),
-// largest debt first.
-nlohmann::json ObtenerClientesConDeudaSede(App& app);
+// largest debt first; written as text.
+puente::TextoJson ObtenerClientesConDeudaSede(App& app);
 
 // The debts behind a debtor's key ("ALL" or "" every one, "SIN_CLIENTE",
 // "LOCAL_…", "EVENTUAL_…", else a customer id, for which the cloud's own
