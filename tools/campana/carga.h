@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -53,10 +54,24 @@ struct Terminal {
   Disponibilidad* disp;
 };
 
-// Runs the load to its end; client k uses till k modulo their number.
-// `alOperar(n)` runs after the n-th operation (counted over every client):
-// the kills hang from it.
-void ejecutarCarga(const AjustesCarga& a, const std::vector<Terminal>& cajas, Registro& reg,
-                   const std::function<void(int)>& alOperar);
+// The load's clients; client k uses till k modulo their number. They are
+// kept after the load for its late debt payments.
+class Carga {
+ public:
+  Carga(const AjustesCarga& a, const std::vector<Terminal>& cajas, Registro& reg);
+  ~Carga();
+  // Runs the load to its end. `alOperar(n)` runs after the n-th operation
+  // (counted over every client): the kills hang from it.
+  void ejecutar(const std::function<void(int)>& alOperar);
+  // Each client pays up to `n` times on any of its owed sales, and up to `n`
+  // times more on those `enNube` says the cloud holds, under the faults
+  // still on: the first wait for sales still queued, the others go out at
+  // once, not in the drain.
+  void abonarTarde(int n, const std::function<bool(const std::string&)>& enNube);
+
+ private:
+  struct Estado;
+  std::unique_ptr<Estado> e_;
+};
 
 }  // namespace campana
