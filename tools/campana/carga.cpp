@@ -64,11 +64,10 @@ class Cliente {
     }
   }
 
-  void abonarTarde(int n, const std::function<bool(const std::string&)>& enNube) {
-    for (int i = 0; i < n && abonar(); ++i) {
-    }
-    for (int i = 0; i < n && abonar(enNube); ++i) {
-    }
+  void abonarTarde(int n, const std::vector<Carga::FiltroVentas>& filtros) {
+    for (const auto& f : filtros)
+      for (int i = 0; i < n && abonar(f); ++i) {
+      }
   }
 
  private:
@@ -408,8 +407,8 @@ void Carga::ejecutar(const std::function<void(int)>& alOperar) {
   });
 }
 
-void Carga::abonarTarde(int n, const std::function<bool(const std::string&)>& enNube) {
-  enParalelo(e_->clientes, [n, &enNube](Cliente& c, int) { c.abonarTarde(n, enNube); });
+void Carga::abonarTarde(int n, const std::vector<FiltroVentas>& filtros) {
+  enParalelo(e_->clientes, [n, &filtros](Cliente& c, int) { c.abonarTarde(n, filtros); });
 }
 
 }  // namespace campana

@@ -63,11 +63,11 @@ class Carga {
   // Runs the load to its end. `alOperar(n)` runs after the n-th operation
   // (counted over every client): the kills hang from it.
   void ejecutar(const std::function<void(int)>& alOperar);
-  // Each client pays up to `n` times on any of its owed sales, and up to `n`
-  // times more on those `enNube` says the cloud holds, under the faults
-  // still on: the first wait for sales still queued, the others go out at
-  // once, not in the drain.
-  void abonarTarde(int n, const std::function<bool(const std::string&)>& enNube);
+  // For each of `filtros` in turn, each client pays up to `n` times on its
+  // owed sales the filter lets (an empty one lets any), under the faults
+  // still on rather than in the drain.
+  using FiltroVentas = std::function<bool(const std::string&)>;
+  void abonarTarde(int n, const std::vector<FiltroVentas>& filtros);
 
  private:
   struct Estado;

@@ -309,14 +309,21 @@ int main(int argc, char** argv) {
   if (o.tasaCola >= 0) proxy.tasa(o.tasaCola);
   decir(fmt::format("carga terminada; fallas activas {} s más al {:.0f} %", o.cola,
                     (o.tasaCola >= 0 ? o.tasaCola : o.tasa) * 100));
-  // Twice, so that some payments meet a sale whose answer was lost a moment
-  // before and that the outbox will send again.
+  // Late debt payments on any owed sale (most still queued), on sales the
+  // cloud holds whose answer was lost (the outbox will send them again),
+  // and on sales the cloud holds (sent at once). Twice, so that some meet a
+  // sale whose answer was lost a moment before.
   auto abonosTardios = [&] {
     if (o.abonosTardios <= 0) return;
     const int antes = reg.operaciones;
     const auto guardadas = filasGuardadas(nube.url(), clave);
-    const std::set<std::string> ventas = guardadas ? guardadas->at("ventas_facturas") : std::set<std::string>{};
-    carga.abonarTarde(o.abonosTardios, [&ventas](const std::string& v) { return ventas.contains(v); });
+    const std::set<std::string> enNube = guardadas ? guardadas->at("ventas_facturas") : std::set<std::string>{};
+    std::set<std::string> enCola;
+    for (auto& c : cajas) enCola.merge(ventasReintentadas(c->base()));
+    carga.abonarTarde(o.abonosTardios,
+                      {{},
+                       [&](const std::string& v) { return enNube.contains(v) && enCola.contains(v); },
+                       [&](const std::string& v) { return enNube.contains(v); }});
     decir(fmt::format("{} abonos tardíos bajo fallas", reg.operaciones - antes));
   };
   std::this_thread::sleep_for(std::chrono::seconds(o.cola / 2));
