@@ -45,7 +45,7 @@ struct Compartido {
   const AjustesCarga& a;
   const std::vector<Terminal>& cajas;
   Registro& reg;
-  const std::function<void(int)>& alOperar;
+  std::function<void(int)> alOperar;
   std::atomic<int> hechas{0};
   std::atomic<int> ventas{0};
   std::atomic<int> cuadres{0};
@@ -62,6 +62,12 @@ class Cliente {
       operar();
       c_.alOperar(++c_.hechas);
     }
+  }
+
+  void abonarTarde(int n, const std::vector<Carga::FiltroVentas>& filtros) {
+    for (const auto& f : filtros)
+      for (int i = 0; i < n && abonar(f); ++i) {
+      }
   }
 
  private:
@@ -211,7 +217,8 @@ class Cliente {
     return true;
   }
 
-  bool abonar() {
+  // On one of this client's owed sales (only those `admitida` lets, when given).
+  bool abonar(const std::function<bool(const std::string&)>& admitida = {}) {
     size_t i = SIZE_MAX;
     std::string id;
     double saldo = 0;
@@ -220,7 +227,8 @@ class Cliente {
       std::vector<size_t> candidatas;
       for (size_t j : mias_) {
         const auto& v = c_.reg.ventas[j];
-        if (v.credito && !v.anulada && !v.anulacionIncierta && v.abonosInciertos == 0 && v.saldo() >= 0.02)
+        if (v.credito && !v.anulada && !v.anulacionIncierta && v.abonosInciertos == 0 && v.saldo() >= 0.02 &&
+            (!admitida || admitida(v.id)))
           candidatas.push_back(j);
       }
       if (candidatas.empty()) return false;
@@ -367,15 +375,40 @@ class Cliente {
 
 }  // namespace
 
-void ejecutarCarga(const AjustesCarga& a, const std::vector<Terminal>& cajas, Registro& reg,
-                   const std::function<void(int)>& alOperar) {
-  Compartido c{a, cajas, reg, alOperar};
+struct Carga::Estado {
+  Estado(const AjustesCarga& a, const std::vector<Terminal>& cajas, Registro& reg) : c{a, cajas, reg, {}} {}
+  Compartido c;
+  std::vector<std::unique_ptr<Cliente>> clientes;
+};
+
+Carga::Carga(const AjustesCarga& a, const std::vector<Terminal>& cajas, Registro& reg)
+    : e_(std::make_unique<Estado>(a, cajas, reg)) {
+  for (int k = 0; k < a.clientes; ++k) e_->clientes.push_back(std::make_unique<Cliente>(e_->c, k));
+}
+
+Carga::~Carga() = default;
+
+namespace {
+
+void enParalelo(const std::vector<std::unique_ptr<Cliente>>& clientes, const std::function<void(Cliente&, int)>& f) {
   std::vector<std::thread> hilos;
-  for (int k = 0; k < a.clientes; ++k) {
-    const int cuantas = a.operaciones / a.clientes + (k < a.operaciones % a.clientes ? 1 : 0);
-    hilos.emplace_back([&c, k, cuantas] { Cliente(c, k).correr(cuantas); });
-  }
+  for (size_t k = 0; k < clientes.size(); ++k)
+    hilos.emplace_back([&f, &c = *clientes[k], k] { f(c, static_cast<int>(k)); });
   for (auto& h : hilos) h.join();
+}
+
+}  // namespace
+
+void Carga::ejecutar(const std::function<void(int)>& alOperar) {
+  e_->c.alOperar = alOperar;
+  const AjustesCarga& a = e_->c.a;
+  enParalelo(e_->clientes, [&a](Cliente& c, int k) {
+    c.correr(a.operaciones / a.clientes + (k < a.operaciones % a.clientes ? 1 : 0));
+  });
+}
+
+void Carga::abonarTarde(int n, const std::vector<FiltroVentas>& filtros) {
+  enParalelo(e_->clientes, [n, &filtros](Cliente& c, int) { c.abonarTarde(n, filtros); });
 }
 
 }  // namespace campana

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -53,10 +54,24 @@ struct Terminal {
   Disponibilidad* disp;
 };
 
-// Runs the load to its end; client k uses till k modulo their number.
-// `alOperar(n)` runs after the n-th operation (counted over every client):
-// the kills hang from it.
-void ejecutarCarga(const AjustesCarga& a, const std::vector<Terminal>& cajas, Registro& reg,
-                   const std::function<void(int)>& alOperar);
+// The load's clients; client k uses till k modulo their number. They are
+// kept after the load for its late debt payments.
+class Carga {
+ public:
+  Carga(const AjustesCarga& a, const std::vector<Terminal>& cajas, Registro& reg);
+  ~Carga();
+  // Runs the load to its end. `alOperar(n)` runs after the n-th operation
+  // (counted over every client): the kills hang from it.
+  void ejecutar(const std::function<void(int)>& alOperar);
+  // For each of `filtros` in turn, each client pays up to `n` times on its
+  // owed sales the filter lets (an empty one lets any), under the faults
+  // still on rather than in the drain.
+  using FiltroVentas = std::function<bool(const std::string&)>;
+  void abonarTarde(int n, const std::vector<FiltroVentas>& filtros);
+
+ private:
+  struct Estado;
+  std::unique_ptr<Estado> e_;
+};
 
 }  // namespace campana

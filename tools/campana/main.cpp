@@ -42,7 +42,7 @@ struct Opciones {
   int operaciones = 300, clientes = 4, cajas = 2, muertes = 3, cuadreCada = 60, drenaje = 240;
   double tasa = 0.2, credito = 0.05, cuelgues = 0.05, respuestasCortadas = 0, perdidasReuso = 0, mesasAjenas = 0.02;
   double tasaCola = -1;  // below zero: as --tasa-fallas
-  int colgar = 40, cola = 40;
+  int colgar = 40, cola = 40, abonosTardios = 0;
   std::string binarios, carpeta;
   bool conservar = false;
 };
@@ -52,7 +52,7 @@ void uso() {
                "uso: tarvo-campana --binarios DIR [--semilla N] [--operaciones N] [--clientes N] [--cajas N]\n"
                "                   [--muertes N] [--tasa-fallas R] [--cuelgues R] [--credito R] [--cuadre-cada N]\n"
                "                   [--colgar S] [--cola S] [--tasa-cola R] [--drenaje S]\n"
-               "                   [--respuestas-cortadas R] [--perdidas-reuso R] [--mesas-ajenas R]\n"
+               "                   [--respuestas-cortadas R] [--perdidas-reuso R] [--mesas-ajenas R] [--abonos-tardios N]\n"
                "                   [--carpeta DIR] [--conservar]\n"
                "  DIR tiene tarvo-pos y tarvo-nube-local. Sin --carpeta se usa una temporal, borrada al final\n"
                "  salvo con --conservar o cuando algo falla.\n");
@@ -82,6 +82,7 @@ bool leerOpciones(int argc, char** argv, Opciones& o) {
     else if (a == "--colgar") o.colgar = std::stoi(v);
     else if (a == "--drenaje") o.drenaje = std::stoi(v);
     else if (a == "--cola") o.cola = std::stoi(v);
+    else if (a == "--abonos-tardios") o.abonosTardios = std::stoi(v);
     else if (a == "--tasa-cola") o.tasaCola = std::stod(v);
     else if (a == "--binarios") o.binarios = v;
     else if (a == "--carpeta") o.carpeta = v;
@@ -287,7 +288,8 @@ int main(int argc, char** argv) {
   for (auto& c : cajas) terminales.push_back(c->terminal());
   proxy.activar(true);
   decir("carga en marcha");
-  ejecutarCarga(a, terminales, reg, [&](int n) {
+  Carga carga(a, terminales, reg);
+  carga.ejecutar([&](int n) {
     const auto it = muertes.find(n);
     if (it == muertes.end()) return;
     std::lock_guard g(mMuerte);
@@ -307,14 +309,32 @@ int main(int argc, char** argv) {
   if (o.tasaCola >= 0) proxy.tasa(o.tasaCola);
   decir(fmt::format("carga terminada; fallas activas {} s más al {:.0f} %", o.cola,
                     (o.tasaCola >= 0 ? o.tasaCola : o.tasa) * 100));
+  // Late debt payments on any owed sale (most still queued), on sales the
+  // cloud holds whose answer was lost (the outbox will send them again),
+  // and on sales the cloud holds (sent at once). Twice, so that some meet a
+  // sale whose answer was lost a moment before.
+  auto abonosTardios = [&] {
+    if (o.abonosTardios <= 0) return;
+    const int antes = reg.operaciones;
+    const auto guardadas = filasGuardadas(nube.url(), clave);
+    const std::set<std::string> enNube = guardadas ? guardadas->at("ventas_facturas") : std::set<std::string>{};
+    std::set<std::string> enCola;
+    for (auto& c : cajas) enCola.merge(ventasReintentadas(c->base()));
+    carga.abonarTarde(o.abonosTardios,
+                      {{},
+                       [&](const std::string& v) { return enNube.contains(v) && enCola.contains(v); },
+                       [&](const std::string& v) { return enNube.contains(v); }});
+    decir(fmt::format("{} abonos tardíos bajo fallas", reg.operaciones - antes));
+  };
+  std::this_thread::sleep_for(std::chrono::seconds(o.cola / 2));
   if (nubeEnLaCola) {
-    std::this_thread::sleep_for(std::chrono::seconds(o.cola / 2));
     ++muertesHechas;
     matarNube(fmt::format("{} s tras la carga", o.cola / 2));
-    std::this_thread::sleep_for(std::chrono::seconds(o.cola - o.cola / 2));
-  } else {
-    std::this_thread::sleep_for(std::chrono::seconds(o.cola));
   }
+  abonosTardios();
+  std::this_thread::sleep_for(std::chrono::seconds(o.cola / 4));
+  abonosTardios();
+  std::this_thread::sleep_for(std::chrono::seconds(o.cola - o.cola / 2 - o.cola / 4));
 
   // The drain: faults off, one orderly restart of each till (a fresh
   // breaker, the start-up flush), then the sync-now operation until every

@@ -309,6 +309,27 @@ std::vector<std::string> filasSalida(const std::string& baseCaja, bool& leida, b
   return v;
 }
 
+std::set<std::string> ventasReintentadas(const std::string& baseCaja) {
+  std::set<std::string> v;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(baseCaja.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return v;
+  }
+  sqlite3_busy_timeout(db, 10000);
+  sqlite3_stmt* s = nullptr;
+  if (sqlite3_prepare_v2(db,
+                         "SELECT json_extract(payload_json, '$.factura.id_pos') FROM Sync_Outbox "
+                         "WHERE entidad = 'ventas_facturas' AND COALESCE(estado,'pendiente') IN ('pendiente','fallido') "
+                         "AND COALESCE(intentos,0) > 0 AND json_valid(payload_json)",
+                         -1, &s, nullptr) == SQLITE_OK)
+    while (sqlite3_step(s) == SQLITE_ROW)
+      if (const auto* p = sqlite3_column_text(s, 0)) v.insert(reinterpret_cast<const char*>(p));
+  sqlite3_finalize(s);
+  sqlite3_close(db);
+  return v;
+}
+
 Resultado verificar(const FuentesVerificacion& f, Registro& reg) {
   Resultado r;
   const Trazas trazas(f.registroProxy, f.cuerposProxy);

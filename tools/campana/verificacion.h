@@ -58,6 +58,10 @@ std::vector<std::string> perdidas(const FilasGuardadas& antes, const FilasGuarda
 // at once) are done: their change is checked in the cloud like any other.
 std::vector<std::string> filasSalida(const std::string& baseCaja, bool& leida, bool soloPendientes = false);
 
+// The sales still queued at the till that it already tried to send: the
+// cloud may hold them, their answer lost, and they will go again.
+std::set<std::string> ventasReintentadas(const std::string& baseCaja);
+
 // PRAGMA integrity_check: "ok" or what it found.
 std::string integridad(const std::string& baseCaja);
 
