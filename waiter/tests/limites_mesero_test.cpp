@@ -207,14 +207,15 @@ TEST_F(LimitesMesero, SinLaMarcaDeManejadasNoSeAtiendeNadaHastaQueExista) {
 
   sql("DROP VIEW Comandas_Externas");
   sql("ALTER TABLE Comandas_Guardadas RENAME TO Comandas_Externas");
+  // A pooled connection that read the view keeps it in its schema until it
+  // next runs a statement, and a write prepared there first fails as a write
+  // to a view. Nothing swaps a table for a view in a till: the database is
+  // opened afresh, as a start of the program opens it.
+  auto reabierta = bd::InitDB(carpeta / "tarvo.db");
+  ASSERT_TRUE(reabierta.has_value()) << reabierta.error().mensaje;
+  app.fijarDb(*reabierta);
   procesar();
   EXPECT_EQ(lineasDe("cta-12").size(), 2u);
-  // The acknowledgement is a round trip to the cloud: one lost on a loaded
-  // machine is sent again by the next run, which applies nothing twice.
-  for (int i = 0; i < 10 && estadoSolicitud("m-1") != "recibido|cta-12|marcada"; ++i) {
-    procesar();
-    EXPECT_EQ(lineasDe("cta-12").size(), 2u);
-  }
   EXPECT_EQ(estadoSolicitud("m-1"), "recibido|cta-12|marcada");
   procesar();
   EXPECT_EQ(lineasDe("cta-12").size(), 2u);
