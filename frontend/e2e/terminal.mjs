@@ -7,6 +7,12 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 import { esperar } from './espera.mjs';
 
+// A store's machine keeps the company's time (the demo's is Caracas): the
+// screens' "Hoy" and the stand-in's "@hoy" are read on the machine's clock,
+// the till's business day on the company's. Every process a road starts
+// (the till, the stand-in, the browser) inherits it.
+process.env.TZ = 'America/Caracas';
+
 const RAIZ = path.resolve(import.meta.dirname, '../..');
 
 export function ejecutable() {

@@ -20,12 +20,9 @@ function hoyEnCaracas(hora) {
   return `${d.toISOString().slice(0, 10)}T${hora}-04:00`;
 }
 
-// The screen's "Hoy" is the machine's date; the sales sit at its noon.
-function hoyLocal() {
-  const d = new Date();
-  const f = `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
-  return `${f}T12:00:00-04:00`;
-}
+// The screen's "Hoy" is the machine's date, which keeps the company's time;
+// the sales sit at its noon.
+const hoyLocal = () => hoyEnCaracas('12:00:00');
 
 const siembra = (sede) => {
   const hoy = hoyLocal();
