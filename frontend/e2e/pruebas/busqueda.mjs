@@ -78,7 +78,7 @@ export default function ({ prueba }) {
       await promo.getByRole('button', { name: 'Sumar Margarita Blue' }).click();
       await promo.getByText('¡Ahorras $6,50!').waitFor();
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-promo-2x1.png') });
-      await promo.getByRole('button', { name: 'Confirmar Promo 2x1 ($8.00 / Bs 320,00)' }).click();
+      await promo.getByRole('button', { name: 'Confirmar Promo 2x1 ($8,00 / Bs 320,00)' }).click();
       await promo.waitFor({ state: 'detached' });
       await pagina.getByText('Promo 2x1 Cócteles agregada a la orden').waitFor();
       const nombreLinea = 'Promo Cócteles 2x1 (1x Daiquiri + 1x Margarita Blue)';

@@ -157,7 +157,7 @@ export default function ({ prueba }) {
       assert.deepEqual(venta.pequenos, [], 'controles de la venta bajo 44 px');
       assert.deepEqual(venta.tapados, [], 'controles de la venta tapados');
       // The line's own list is still chosen from its line.
-      await lineas.getByLabel('Seleccionar tarifa individual para este producto').last().selectOption({ label: 'Precio Base ($6.00)' });
+      await lineas.getByLabel('Seleccionar tarifa individual para este producto').last().selectOption({ label: 'Precio Base ($6,00)' });
       await lineas.getByText('Base manual').waitFor();
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-mostrador-cinco-lineas-tarifas-notas.png') });
     } finally {

@@ -97,14 +97,14 @@ describe('la vista de mesas', () => {
     expect(await screen.findByRole('heading', { name: '2 mesas abiertas' })).toBeInTheDocument();
     const nueve = within((await tarjeta('Mesa 9')).closest('li'));
     expect(nueve.getByText('1h 15m')).toBeInTheDocument();
-    expect(nueve.getByText('4.00 USD')).toBeInTheDocument();
+    expect(nueve.getByText('4,00 USD')).toBeInTheDocument();
     expect(nueve.getByText('Luisa')).toBeInTheDocument();
     expect(nueve.getByText('0412-555')).toBeInTheDocument();
     expect(nueve.getByText('Abrir mesa')).toBeInTheDocument();
     expect(nueve.getByRole('button', { name: 'Mesa 9' })).toHaveAttribute('data-color', 'rojo');
     const pagada = within((await tarjeta('Mesa 3')).closest('li'));
     expect(pagada.getByText('Pagada en Mesa')).toBeInTheDocument();
-    expect(pagada.getByText('+$2.00 pend.')).toBeInTheDocument();
+    expect(pagada.getByText('+$2,00 pend.')).toBeInTheDocument();
     expect(pagada.getByRole('button', { name: 'Mesa 3' })).toHaveAttribute('data-color', 'verde');
     expect(pagada.getByTitle('Finalizar comanda y liberar mesa de la lista')).toBeInTheDocument();
     expect(pagada.getByTitle('Ver detalles y métodos de pago de esta mesa')).toBeInTheDocument();
