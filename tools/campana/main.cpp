@@ -40,7 +40,8 @@ const char* kSede = "6b2e9d14-3a5f-4c7b-8e1d-2f4a6c8e0b01";  // the demo's "Sede
 struct Opciones {
   uint64_t semilla = 1;
   int operaciones = 300, clientes = 4, cajas = 2, muertes = 3, cuadreCada = 60, drenaje = 240;
-  double tasa = 0.2, credito = 0.05, cuelgues = 0.05, respuestasCortadas = 0, perdidasReuso = 0, mesasAjenas = 0.02;
+  double tasa = 0.2, credito = 0.05, cuelgues = 0.05, respuestasCortadas = 0, perdidasReuso = 0, demoras = 0,
+         mesasAjenas = 0.02;
   double tasaCola = -1;  // below zero: as --tasa-fallas
   int colgar = 40, cola = 40, abonosTardios = 0;
   std::string binarios, carpeta;
@@ -52,8 +53,8 @@ void uso() {
                "uso: tarvo-campana --binarios DIR [--semilla N] [--operaciones N] [--clientes N] [--cajas N]\n"
                "                   [--muertes N] [--tasa-fallas R] [--cuelgues R] [--credito R] [--cuadre-cada N]\n"
                "                   [--colgar S] [--cola S] [--tasa-cola R] [--drenaje S]\n"
-               "                   [--respuestas-cortadas R] [--perdidas-reuso R] [--mesas-ajenas R] [--abonos-tardios N]\n"
-               "                   [--carpeta DIR] [--conservar]\n"
+               "                   [--respuestas-cortadas R] [--perdidas-reuso R] [--demoras R] [--mesas-ajenas R]\n"
+               "                   [--abonos-tardios N] [--carpeta DIR] [--conservar]\n"
                "  DIR tiene tarvo-pos y tarvo-nube-local. Sin --carpeta se usa una temporal, borrada al final\n"
                "  salvo con --conservar o cuando algo falla.\n");
 }
@@ -77,6 +78,7 @@ bool leerOpciones(int argc, char** argv, Opciones& o) {
     else if (a == "--cuelgues") o.cuelgues = std::stod(v);
     else if (a == "--respuestas-cortadas") o.respuestasCortadas = std::stod(v);
     else if (a == "--perdidas-reuso") o.perdidasReuso = std::stod(v);
+    else if (a == "--demoras") o.demoras = std::stod(v);
     else if (a == "--mesas-ajenas") o.mesasAjenas = std::stod(v);
     else if (a == "--cuadre-cada") o.cuadreCada = std::stoi(v);
     else if (a == "--colgar") o.colgar = std::stoi(v);
@@ -165,7 +167,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  ProxyFallas proxy({o.semilla, o.tasa, o.cuelgues, std::chrono::seconds(o.colgar), o.respuestasCortadas, o.perdidasReuso,
+  ProxyFallas proxy({o.semilla, o.tasa, o.cuelgues, std::chrono::seconds(o.colgar), o.respuestasCortadas,
+                     o.perdidasReuso, o.demoras, std::chrono::milliseconds(3000),
                      o.carpeta + "/proxy.log", o.carpeta + "/proxy-cuerpos.log"});
   if (!proxy.iniciar(nube.puerto())) {
     decir("el proxy no arrancó");

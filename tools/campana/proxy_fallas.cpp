@@ -28,6 +28,7 @@ const char* nombreFalla(Falla f) {
     case Falla::Tragar: return "tragar";
     case Falla::TragarReuso: return "tragar-reuso";
     case Falla::RespuestaCortada: return "respuesta-cortada";
+    case Falla::Demora: return "demora";
   }
   return "?";
 }
@@ -289,8 +290,11 @@ void ProxyFallas::atender(int fd) {
     if (f == Falla::Ninguna && activo_ && cab.primera.rfind("POST /rest/v1/rpc/", 0) == 0 &&
         Azar(a_.semilla * 0x9e3779b97f4a7c15ULL ^ n).prob(a_.respuestasCortadas))
       f = Falla::RespuestaCortada;
-    if (f == Falla::Ninguna && activo_ && reusada && Azar(a_.semilla * 0xc2b2ae3d27d4eb4fULL ^ n).prob(a_.perdidasReuso))
+    if (f == Falla::Ninguna && activo_ && reusada &&
+        Azar(a_.semilla * 0xc2b2ae3d27d4eb4fULL ^ n).prob(a_.perdidasReuso))
       f = Falla::TragarReuso;
+    if (f == Falla::Ninguna && activo_ && Azar(a_.semilla * 0x165667b19e3779f9ULL ^ n).prob(a_.demoras))
+      f = Falla::Demora;
     if (f != Falla::Ninguna) ++fallas_;
     const bool cerrarPedido = minusculas(cab.valor("connection")) == "close";
 
@@ -311,6 +315,13 @@ void ProxyFallas::atender(int fd) {
           textoEstado(estado), cuerpoError.size(), cuerpoError);
       if (!enviarTodo(fd, r) || cerrarPedido) break;
       continue;
+    }
+
+    if (f == Falla::Demora) {
+      const int hasta = static_cast<int>(a_.demora.count());
+      const auto espera = std::chrono::milliseconds(Azar(a_.semilla ^ (n << 3)).entre(hasta / 4, hasta));
+      std::unique_lock g(m_);
+      if (cv_.wait_for(g, espera, [this] { return parar_.load(); })) break;
     }
 
     // Forwarded on a connection of its own that closes after the answer.

@@ -19,7 +19,8 @@
 namespace campana {
 
 enum class Falla {
-  Ninguna, Estado500, Estado502, Estado503, Estado429, Estado401, Colgar, Cortar, Tragar, TragarReuso, RespuestaCortada
+  Ninguna, Estado500, Estado502, Estado503, Estado429, Estado401, Colgar, Cortar, Tragar, TragarReuso, RespuestaCortada,
+  Demora
 };
 
 const char* nombreFalla(Falla f);
@@ -39,6 +40,11 @@ struct AjustesProxy {
   // served one forwarded and closed without a byte of the answer: the loss
   // after which an HTTP client may quietly send a request again.
   double perdidasReuso = 0;
+  // And the share of the requests held a while (up to `demora`, well
+  // inside the till's time-out) before they are forwarded as they are: a
+  // slow network, where a later request of the same till can overtake one.
+  double demoras = 0;
+  std::chrono::milliseconds demora{3000};
   std::string registro;             // one line per request
   std::string cuerpos;              // "n<TAB>body" per request, for the traces
 };
