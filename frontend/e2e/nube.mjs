@@ -72,10 +72,11 @@ export function leerNube(nube, ruta) {
   }).then((r) => r.json());
 }
 
-// A sale another till of the branch made, written straight into the cloud
-// with `token`: its invoice, dated `fecha` (now by default), and its payments
-// (`{ tipo_pago, monto }`). Gives the invoice's id.
-export async function ventaDeOtraCaja(nube, token, { empresa, sede, pagos, documento, fecha = new Date().toISOString() }) {
+// A sale the cloud holds, written straight into it with `token`: its
+// invoice, dated `fecha` (now by default), under `idPos` (the till's sale id;
+// none for another till's), and its payments (`{ tipo_pago, monto }`, an
+// `id_pos` each if given). Gives the invoice's cloud id.
+export async function ventaEnNube(nube, token, { empresa, sede, pagos, documento, idPos = '', fecha = new Date().toISOString() }) {
   const escribir = async (tabla, fila) => {
     const r = await fetch(`${nube.SUPABASE_URL}/rest/v1/${tabla}`, {
       method: 'POST',
@@ -88,8 +89,11 @@ export async function ventaDeOtraCaja(nube, token, { empresa, sede, pagos, docum
   const total = pagos.reduce((a, p) => a + p.monto, 0);
   for (const [i, p] of pagos.entries()) await escribir('ventas_pagos', { id: `${id}-p${i}`, factura_id: id, tasa_cambio: 1, ...p });
   await escribir('ventas_facturas', {
-    id, id_pos: '', empresa_id: empresa, sede_id: sede, numero_documento: documento,
+    id, id_pos: idPos, empresa_id: empresa, sede_id: sede, numero_documento: documento,
     fecha_venta: fecha, cliente_nombre: '', total, descuento: 0, propina: 0, estado_activo: true,
   });
   return id;
 }
+
+// A sale another till of the branch made, in the cloud only.
+export const ventaDeOtraCaja = (nube, token, venta) => ventaEnNube(nube, token, { ...venta, idPos: '' });

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, buscarBaseDatos, guardarEnlace, iniciarTerminal, sqlite } from '../terminal.mjs';
-import { iniciarNube } from '../nube.mjs';
+import { iniciarNube, leerNube, ventaEnNube } from '../nube.mjs';
 import { entrarAlMarco } from './sesion.mjs';
 import { esperar } from '../espera.mjs';
 import { omitir } from '../omitir.mjs';
@@ -58,6 +58,11 @@ export default function ({ prueba }) {
       })).json();
       await guardarEnlace(pagina, bd, sesion.access_token, sede);
       sqlite(bd, `UPDATE Configuracion_Local SET empresa_id = '${demo.empresas[0].id}' WHERE id = 1`);
+      // The sale went up before: the cloud holds it under an id of its own.
+      const facturaNube = await ventaEnNube(nube, sesion.access_token, {
+        empresa: demo.empresas[0].id, sede, documento: '', idPos: VENTA,
+        pagos: [{ tipo_pago: 'Efectivo USD', monto: 20, id_pos: 'e2e-pago-1' }],
+      });
 
       await pagina.getByRole('button', { name: 'Menú Principal' }).click();
       await pagina.getByRole('navigation', { name: 'Menú Principal' }).getByRole('button', { name: 'Historial de Ventas' }).click();
@@ -90,12 +95,11 @@ export default function ({ prueba }) {
         '{"estado_pago":2,"propina":0,"saldo_pendiente":5}');
       assert.match(sqlite(bd, "SELECT detalle FROM Auditoria_Local WHERE accion = 'Edición Métodos y Montos de Pago'"),
         /Antes: \[Efectivo USD: 20\.00\] -> Ahora: \[Efectivo USD: 15\.00\] \(Saldo Pendiente: 5\.00 USD\) \| Autorizó: Gabriel Gerente/);
-      // The background rewrite reached the stand-in: the new payment is there.
+      // The background rewrite reached the stand-in: under the cloud's
+      // invoice the new payment stands in place of the old one.
       const enNube = await esperar(async () => {
-        const r = await fetch(`${nube.SUPABASE_URL}/rest/v1/ventas_pagos?factura_id=eq.${VENTA}`,
-          { headers: { apikey: nube.SUPABASE_KEY, Authorization: `Bearer ${nube.SUPABASE_KEY}` } });
-        const j = r.ok ? await r.json() : [];
-        return j.length ? j : null;
+        const j = await leerNube(nube, `ventas_pagos?factura_id=eq.${facturaNube}`);
+        return Array.isArray(j) && j.length === 1 && j[0].monto === 15 ? j : null;
       }, 'el pago en la nube');
       assert.deepEqual(enNube.map((p) => [p.id_pos, p.tipo_pago, p.monto, p.empresa_id]), [['e2e-pago-1', 'Efectivo USD', 15, demo.empresas[0].id]]);
 

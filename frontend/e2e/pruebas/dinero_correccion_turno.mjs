@@ -82,8 +82,10 @@ export default function ({ prueba }) {
       // the correction writes to the cloud.
       const fechaEfectivo = efectivo.split('|')[2];
       assert.equal(pagos(), `Efectivo USD|10.0|${fechaEfectivo}|${cierre};Pago Móvil|5.0|${fechaEfectivo}|${cierre}`);
+      // The cloud keeps the sale's payments under its own invoice id.
+      const [{ id: facturaNube }] = await leerNube(nube, `ventas_facturas?select=id&id_pos=eq.${venta}`);
       const enNube = await esperar(async () => {
-        const p = await leerNube(nube, `ventas_pagos?select=tipo_pago,monto,fecha_pago&factura_id=eq.${venta}`);
+        const p = await leerNube(nube, `ventas_pagos?select=tipo_pago,monto,fecha_pago&factura_id=eq.${facturaNube}`);
         return p.some((x) => x.tipo_pago === 'Pago Móvil') ? p : null;
       }, 'el pago corregido en la nube', 30000, 250);
       for (const p of enNube) assert.equal(Date.parse(p.fecha_pago), Date.parse(fechaEfectivo), JSON.stringify(p));
