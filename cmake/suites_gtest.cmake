@@ -5,7 +5,7 @@
 # The suites are listed when ctest runs, and again only when the executable
 # is newer than the list. Each run writes GoogleTest's JSON report to
 # <build>/informes_gtest/<executable>/<suite>.json, from which
-# scripts/contar-gtest.mjs counts the cases.
+# scripts/ctest-resumen.mjs counts the cases.
 
 set(TARVO_SUITES_LISTAR ${CMAKE_CURRENT_LIST_DIR}/suites_gtest_listar.cmake)
 
