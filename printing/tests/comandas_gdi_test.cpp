@@ -108,7 +108,9 @@ TEST(ComandaGDI, TitulosYEncabezados) {
     EXPECT_EQ(c.doc()["doc_name"], k.titulo);
     const auto t = c.textos();
     EXPECT_EQ(t[k.cancelacion ? 1 : 0], k.encabezado);
-    if (k.cancelacion) EXPECT_EQ(t[0], "=== COMANDA CANCELADA ===");
+    if (k.cancelacion) {
+      EXPECT_EQ(t[0], "=== COMANDA CANCELADA ===");
+    }
   }
 }
 
@@ -136,7 +138,9 @@ TEST(ComandaGDI, BannersYRondas) {
     // The banner is in the banner font (the second made), the heading in the header font.
     const auto textos = opsDe(c.ops(), "text");
     EXPECT_EQ(textos[0]["font"], 4);
-    if (k.cabeza.size() > 1) EXPECT_EQ(textos[1]["font"], 2);
+    if (k.cabeza.size() > 1) {
+      EXPECT_EQ(textos[1]["font"], 2);
+    }
   }
 }
 
@@ -207,8 +211,11 @@ TEST(ComandaGDI, NotasYCancelado) {
   // No QR on a cancellation.
   EXPECT_TRUE(opsDe(c.ops(), "rect").empty());
   // Notes in the notes font, the sixth made.
-  for (const auto& o : opsDe(c.ops(), "text"))
-    if (o["text"].get<std::string>().starts_with(">> ")) EXPECT_EQ(o["font"], 6);
+  for (const auto& o : opsDe(c.ops(), "text")) {
+    if (o["text"].get<std::string>().starts_with(">> ")) {
+      EXPECT_EQ(o["font"], 6);
+    }
+  }
 }
 
 TEST(ComandaGDI, LineasDeCoordinacionConSuAvance) {
@@ -258,10 +265,11 @@ TEST(ComandaGDI, TodoTextoCabeEnElPapel) {
       EXPECT_FALSE(texto.starts_with("1]") || texto.starts_with("PRINCIPALES]")) << texto;
     }
     const auto textos = c.textos();
-    if (!cancelacion)
+    if (!cancelacion) {
       EXPECT_NE(std::find_if(textos.begin(), textos.end(),
                              [](const std::string& x) { return x.find("[PLATOS PRINCIPALES]") != std::string::npos; }),
                 textos.end());
+    }
   }
 }
 
