@@ -169,33 +169,22 @@ std::string textoJson(const ListasTurno& listas) {
     w.abrirLista();
     for (const RegistroTurno& r : registros) {
       w.abrirObjeto();
-      w.clave("cliente");
-      w.texto(r.cliente);
+      w.campoTexto("cliente", r.cliente);
       if (r.esPago) {
-        w.clave("comprobanteUrl");
-        w.texto(r.comprobanteUrl);
-        w.clave("cuentaReceptoraAlias");
-        w.texto(r.cuentaReceptoraAlias);
-        w.clave("esAbono");
-        w.logico(r.esAbono);
-        w.clave("esMontoManual");
-        w.logico(r.esMontoManual);
-        w.clave("esReembolso");
-        w.logico(r.esReembolso);
+        w.campoTexto("comprobanteUrl", r.comprobanteUrl);
+        w.campoTexto("cuentaReceptoraAlias", r.cuentaReceptoraAlias);
+        w.campoLogico("esAbono", r.esAbono);
+        w.campoLogico("esMontoManual", r.esMontoManual);
+        w.campoLogico("esReembolso", r.esReembolso);
       }
-      w.clave("numeroDocumento");
-      w.texto(r.numeroDocumento);
+      w.campoTexto("numeroDocumento", r.numeroDocumento);
       if (r.esPago) {
-        w.clave("pagoId");
-        w.texto(r.pagoId);
-        w.clave("referencia");
-        w.texto(r.referencia);
+        w.campoTexto("pagoId", r.pagoId);
+        w.campoTexto("referencia", r.referencia);
       }
-      w.clave("ventaMonto");
-      w.numero(r.ventaMonto);
+      w.campoNumero("ventaMonto", r.ventaMonto);
       if (r.esPago) {
-        w.clave("verificado");
-        w.logico(r.verificado);
+        w.campoLogico("verificado", r.verificado);
       }
       w.cerrarObjeto();
     }

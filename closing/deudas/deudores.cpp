@@ -28,24 +28,15 @@ struct HashClave {
 // One debtor written straight as text, members in the dump's (sorted) order.
 void escribir(puente::EscritorJson& w, const Deudor& e) {
   w.abrirObjeto();
-  w.clave("cliente_id");
-  w.texto(e.clave);
-  w.clave("monto_adeudado");
-  w.numero(e.monto);
-  w.clave("nombre_cliente");
-  w.texto(e.nombre);
-  w.clave("nombre_sede");
-  w.texto("");
-  w.clave("origen");
-  w.texto("local");
-  w.clave("rif_cedula");
-  w.texto(e.documento);
-  w.clave("telefono");
-  w.texto(e.telefono);
-  w.clave("total_facturas");
-  w.entero(e.facturas);
-  w.clave("ultima_compra");
-  w.texto(e.ultima);
+  w.campoTexto("cliente_id", e.clave);
+  w.campoNumero("monto_adeudado", e.monto);
+  w.campoTexto("nombre_cliente", e.nombre);
+  w.campoTexto("nombre_sede", "");
+  w.campoTexto("origen", "local");
+  w.campoTexto("rif_cedula", e.documento);
+  w.campoTexto("telefono", e.telefono);
+  w.campoEntero("total_facturas", e.facturas);
+  w.campoTexto("ultima_compra", e.ultima);
   w.cerrarObjeto();
 }
 

@@ -31,6 +31,13 @@ class EscritorJson {
   void logico(bool b);
   void nulo();
   void textos(const std::vector<std::string>& lista);
+
+  // A member and its value in one call. Named apart by kind: an overload
+  // would take a literal "" as a bool.
+  void campoTexto(std::string_view k, std::string_view s) { clave(k); texto(s); }
+  void campoNumero(std::string_view k, double d) { clave(k); numero(d); }
+  void campoEntero(std::string_view k, std::int64_t n) { clave(k); entero(n); }
+  void campoLogico(std::string_view k, bool b) { clave(k); logico(b); }
   // A whole document, as the bridge dumps it.
   void valor(const nlohmann::json& j);
 

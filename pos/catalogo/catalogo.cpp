@@ -125,26 +125,19 @@ void escribirProducto(puente::EscritorJson& w, const bd::Fila& f, const PreciosP
     w.cerrarObjeto();
   };
   w.abrirObjeto();
-  w.clave("aplica_listas_precios");
-  w.logico(f.logico(5));
-  w.clave("codigo_barras");
-  w.texto(f.vista(2));
-  w.clave("grupo_similar");
-  w.texto(f.vista(8));
-  w.clave("nombre");
-  w.texto(f.vista(1));
+  w.campoLogico("aplica_listas_precios", f.logico(5));
+  w.campoTexto("codigo_barras", f.vista(2));
+  w.campoTexto("grupo_similar", f.vista(8));
+  w.campoTexto("nombre", f.vista(1));
   w.clave("notas_preparacion");
   w.textos(notasPreparacion(f.vista(6)));
-  w.clave("precio_modificable");
-  w.logico(f.logico(4));
-  w.clave("precio_venta");
-  w.numero(f.real(3));
+  w.campoLogico("precio_modificable", f.logico(4));
+  w.campoNumero("precio_venta", f.real(3));
   if (precios) {
     porLista("precios_listas", precios->listas);
     porLista("precios_minimos", precios->minimos);
   }
-  w.clave("producto_id");
-  w.texto(f.vista(0));
+  w.campoTexto("producto_id", f.vista(0));
   w.clave("stock");
   w.nulo();
   w.cerrarObjeto();

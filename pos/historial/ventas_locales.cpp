@@ -86,49 +86,32 @@ void escribirVentaLocal(puente::EscritorJson& w, const VentaLocal& v, const Zona
                         bool busqueda) {
   const std::string_view nombre = busqueda && v.nombre_eventual.empty() ? kVentaRapida : v.nombre_eventual;
   w.abrirObjeto();
-  w.clave("cajero_nombre");
-  w.texto(v.cajero_nombre);
+  w.campoTexto("cajero_nombre", v.cajero_nombre);
   if (busqueda) {
-    w.clave("cliente_nombre");
-    w.texto(nombre);
+    w.campoTexto("cliente_nombre", nombre);
   } else {
-    w.clave("cliente_cedula");
-    w.texto(v.cliente_cedula);
-    w.clave("cliente_telefono");
-    w.texto(v.cliente_telefono);
+    w.campoTexto("cliente_cedula", v.cliente_cedula);
+    w.campoTexto("cliente_telefono", v.cliente_telefono);
   }
-  w.clave("descuento");
-  w.numero(v.descuento);
-  w.clave("estado_activo");
-  w.logico(v.estado != "anulado");
-  w.clave("estado_mesa");
-  w.texto(v.estado_mesa);
-  w.clave("fecha_creacion");
-  w.texto(normalizarTimestampEmpresa(v.fecha, zona));
-  w.clave("id");
-  w.texto(v.id);
+  w.campoNumero("descuento", v.descuento);
+  w.campoLogico("estado_activo", v.estado != "anulado");
+  w.campoTexto("estado_mesa", v.estado_mesa);
+  w.campoTexto("fecha_creacion", normalizarTimestampEmpresa(v.fecha, zona));
+  w.campoTexto("id", v.id);
   if (busqueda) {
-    w.clave("id_pos");
-    w.texto(v.id);
+    w.campoTexto("id_pos", v.id);
   }
-  w.clave("mesero_nombre");
-  w.texto(v.mesero_nombre);
+  w.campoTexto("mesero_nombre", v.mesero_nombre);
   w.clave("metodos_pago");
   w.textos(v.metodos_pago);
-  w.clave("nombre_eventual");
-  w.texto(nombre);
+  w.campoTexto("nombre_eventual", nombre);
   if (busqueda) {
-    w.clave("numero_documento");
-    w.texto(v.id);
-    w.clave("numero_orden");
-    w.texto(nombre);
+    w.campoTexto("numero_documento", v.id);
+    w.campoTexto("numero_orden", nombre);
   }
-  w.clave("propina");
-  w.numero(v.propina);
-  w.clave("tasa_bcv");
-  w.numero(tasa);
-  w.clave("total");
-  w.numero(v.total);
+  w.campoNumero("propina", v.propina);
+  w.campoNumero("tasa_bcv", tasa);
+  w.campoNumero("total", v.total);
   w.cerrarObjeto();
 }
 
