@@ -14,6 +14,17 @@ try {
   const datos = JSON.parse(readFileSync(informe, 'utf8'));
   pasaron = datos.numPassedTests;
   fallaron = datos.numFailedTests + (datos.numFailedTestSuites || 0);
+  // One line per failure, repeated at the end: a long run's log is often read from its tail.
+  for (const archivo of datos.testResults ?? []) {
+    const nombre = path.relative(frontend, archivo.name);
+    const fallidas = (archivo.assertionResults ?? []).filter((a) => a.status === 'failed');
+    if (!fallidas.length && archivo.status === 'failed') {
+      console.log(`  FALLA ${nombre}: ${String(archivo.message ?? '').split('\n')[0]}`);
+    }
+    for (const a of fallidas) {
+      console.log(`  FALLA ${nombre} › ${a.fullName}: ${String(a.failureMessages?.[0] ?? '').split('\n')[0]}`);
+    }
+  }
   rmSync(informe, { force: true });
 } catch {
   fallaron = 1;
