@@ -73,6 +73,11 @@ class Proceso {
 
   void senal(int s) { if (pid_ > 0 && !codigo_) ::kill(pid_, s); }
 
+  // How long a test waits for a started program's line: a bound against a
+  // hang, not a speed limit. Under the sanitizers, on a loaded machine, a
+  // start takes tens of seconds.
+  static constexpr std::chrono::seconds kEsperaHolgada{90};
+
   // Waits until standard output contains `texto`.
   bool esperarSalida(const std::string& texto, std::chrono::milliseconds limite) {
     auto fin = std::chrono::steady_clock::now() + limite;

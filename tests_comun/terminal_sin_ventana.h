@@ -28,7 +28,7 @@ class TerminalSinVentana {
                                                      {"TARVO_PUERTO", "0"},
                                                      {"TARVO_PUERTO_BLOQUEO", "0"}});
     p_ = std::make_unique<Proceso>(std::vector<std::string>{TARVO_EJECUTABLE}, entorno, salida_.ruta().string());
-    if (!p_->inicio() || !p_->esperarSalida("#secreto=", std::chrono::seconds(20))) return;
+    if (!p_->inicio() || !p_->esperarSalida("#secreto=", pruebas::Proceso::kEsperaHolgada)) return;
     std::smatch m;
     const std::string linea = p_->stdoutTexto();
     if (!std::regex_search(linea, m, std::regex(R"(127\.0\.0\.1:(\d+)/#secreto=([0-9a-f]+))"))) return;

@@ -68,7 +68,7 @@ TEST(EntradaTest, BindingEnCualquierArgumentoSaltaElBloqueo) {
     CarpetaTemporal conf, salida;
     Proceso p(argv, entorno(conf, primera.puerto), salida.ruta().string());
     ASSERT_TRUE(p.inicio());
-    ASSERT_TRUE(p.esperarSalida("Tarvo POS sin ventana: abre http://127.0.0.1:", 20s))
+    ASSERT_TRUE(p.esperarSalida("Tarvo POS sin ventana: abre http://127.0.0.1:", pruebas::Proceso::kEsperaHolgada))
         << argv.back() << "\n" << p.stderrTexto();
     // Start-up put the database in TarvoPOS under the configuration folder.
     for (int i = 0; i < 100 && !fs::exists(conf.ruta() / "TarvoPOS" / "tarvo_pos.db"); ++i)

@@ -67,7 +67,7 @@ TEST(CierreZCaida, UnCierreZGuardadoSeImprimeTrasMatarElTerminal) {
       ASSERT_EQ(a.llamar("SavePrinterConfig", json::array({pc})), "200 null");
       // The Z's answer never comes: the till dies inside the call.
       std::thread z([&a] { (void)a.llamar("ProcesarCierreZ", {json::object(), "usd", "4321"}); });
-      const bool llego = a.t.proceso().esperarSalida(std::string("detenido para la prueba de caída en: ") + c.punto, 30s);
+      const bool llego = a.t.proceso().esperarSalida(std::string("detenido para la prueba de caída en: ") + c.punto, pruebas::Proceso::kEsperaHolgada);
       a.t.proceso().senal(SIGKILL);
       z.join();
       ASSERT_TRUE(llego) << a.t.proceso().stderrTexto();

@@ -221,7 +221,7 @@ TEST(LanzadorTest, ElArranqueAbreLaBaseQueNombraElLanzador) {
                               {"TARVO_PUERTO_BLOQUEO", "0"}},
                              salida.ruta().string());
     ASSERT_TRUE(proceso.inicio());
-    ASSERT_TRUE(proceso.esperarSalida("Tarvo POS sin ventana: abre http://127.0.0.1:", 20s))
+    ASSERT_TRUE(proceso.esperarSalida("Tarvo POS sin ventana: abre http://127.0.0.1:", pruebas::Proceso::kEsperaHolgada))
         << c.nombre << "\n" << proceso.stderrTexto();
     const fs::path esperado = c.valido ? fs::path(enLanzador) : conf.ruta() / "TarvoPOS" / "tarvo_pos.db";
     const fs::path otro = c.valido ? conf.ruta() / "TarvoPOS" / "tarvo_pos.db" : fs::path(enLanzador);

@@ -63,7 +63,7 @@ TEST(PermisosInicioTest, LaCarpetaYLaBaseQuedanSoloParaElUsuarioYSeBorranLosRest
                         {"TARVO_PUERTO_BLOQUEO", "0"}},
                        salida.ruta().string());
     ASSERT_TRUE(p.inicio());
-    ASSERT_TRUE(p.esperarSalida("#secreto=", 20s)) << p.stderrTexto();
+    ASSERT_TRUE(p.esperarSalida("#secreto=", pruebas::Proceso::kEsperaHolgada)) << p.stderrTexto();
     for (int i = 0; i < 200 && !fs::exists(carpeta / "tarvo_pos.db-shm"); ++i) std::this_thread::sleep_for(50ms);
 
     EXPECT_EQ(modo(carpeta), 0700u) << inicio;

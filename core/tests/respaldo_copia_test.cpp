@@ -197,7 +197,7 @@ TEST(RespaldoCopiaTest, ElProgramaTomaElRespaldoAlIniciarCuandoEstaPedido) {
                             {"TARVO_PUERTO_BLOQUEO", "0"}},
                            salida.ruta().string());
   ASSERT_TRUE(proceso.inicio());
-  ASSERT_TRUE(proceso.esperarSalida("Tarvo POS sin ventana: abre http://127.0.0.1:", 20s)) << proceso.stderrTexto();
+  ASSERT_TRUE(proceso.esperarSalida("Tarvo POS sin ventana: abre http://127.0.0.1:", pruebas::Proceso::kEsperaHolgada)) << proceso.stderrTexto();
   std::vector<std::string> hechos;
   for (int i = 0; i < 400 && hechos.empty(); ++i) {
     for (const auto& n : nombresEn(respaldos.ruta()))

@@ -91,7 +91,7 @@ TEST(CocinaCaida, UnaRondaAceptadaSeImprimeTrasMatarElTerminal) {
           a.llamar("GuardarComandaAbierta", {"", "S1", "", "", "Mesa 9", "", "", "ana", {linea("A", false)}, 5, 0});
       ASSERT_TRUE(r.starts_with("200 ")) << r;
       cuenta = Json::parse(r.substr(4)).get<std::string>();
-      ASSERT_TRUE(a.t.proceso().esperarSalida(std::string("trabajo de cocina en pausa: ") + c.punto, 20s))
+      ASSERT_TRUE(a.t.proceso().esperarSalida(std::string("trabajo de cocina en pausa: ") + c.punto, pruebas::Proceso::kEsperaHolgada))
           << a.t.proceso().stderrTexto();
       a.t.proceso().senal(SIGKILL);
       ASSERT_TRUE(a.t.proceso().esperar(10s).has_value());
@@ -119,7 +119,7 @@ TEST(CocinaCaida, AlPararseNoImprimeMasCopiasYTermina) {
   const std::string r = a.llamar("GuardarComandaAbiertaConCopias",
                                  {"", "S1", "", "", "Mesa 9", "", "", "ana", {linea("A", false)}, 5, 0, 10});
   ASSERT_TRUE(r.starts_with("200 ")) << r;
-  ASSERT_TRUE(a.t.proceso().esperarSalida("trabajo de cocina en pausa: espera", 20s)) << a.t.proceso().stderrTexto();
+  ASSERT_TRUE(a.t.proceso().esperarSalida("trabajo de cocina en pausa: espera", pruebas::Proceso::kEsperaHolgada)) << a.t.proceso().stderrTexto();
   EXPECT_EQ(etiquetas(captura), std::vector<std::string>{"[Ronda 1]"});
   a.t.proceso().senal(SIGTERM);
   EXPECT_EQ(a.t.proceso().esperar(20s), 0) << a.t.proceso().stderrTexto();

@@ -119,7 +119,7 @@ class CaidaMesero : public ::testing::Test {
     Caja a(conf, nube, punto);
     ASSERT_TRUE(a.t.listo());
     ASSERT_EQ(a.llamar("ProcesarComandasEnVivo"), "200 null");
-    ASSERT_TRUE(a.t.proceso().esperarSalida("detenido para la prueba de caída en: " + punto, 30s))
+    ASSERT_TRUE(a.t.proceso().esperarSalida("detenido para la prueba de caída en: " + punto, pruebas::Proceso::kEsperaHolgada))
         << a.t.proceso().stderrTexto();
     if (alPunto) alPunto();
     a.t.proceso().senal(SIGKILL);

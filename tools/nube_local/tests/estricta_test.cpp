@@ -138,7 +138,7 @@ struct Anunciada {
   std::string url, clave;
 };
 Anunciada anunciada(pruebas::Proceso& p) {
-  EXPECT_TRUE(p.esperarSalida("DEMO_PIN=", std::chrono::seconds(20))) << p.stderrTexto();
+  EXPECT_TRUE(p.esperarSalida("DEMO_PIN=", pruebas::Proceso::kEsperaHolgada)) << p.stderrTexto();
   const std::string out = p.stdoutTexto();
   const auto u = out.find("SUPABASE_URL=") + 13;
   const auto k = out.find("SUPABASE_KEY=") + 13;

@@ -198,7 +198,7 @@ TEST(OpcionesFalla, ElEjecutableLasAplicaOSeNiega) {
                         "GET /rest/v1/sedes=503x1"},
                        {{"TARVO_NUBE_FALLAS", "GET /rest/v1/empresas=418"}}, carpeta.ruta().string());
     ASSERT_TRUE(p.inicio());
-    ASSERT_TRUE(p.esperarSalida("DEMO_PIN=", std::chrono::seconds(20))) << p.stderrTexto();
+    ASSERT_TRUE(p.esperarSalida("DEMO_PIN=", pruebas::Proceso::kEsperaHolgada)) << p.stderrTexto();
     const std::string out = p.stdoutTexto();
     const auto u = out.find("SUPABASE_URL=") + 13;
     const auto k = out.find("SUPABASE_KEY=") + 13;

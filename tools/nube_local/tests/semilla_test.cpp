@@ -217,7 +217,7 @@ TEST(Semilla, ElEjecutableArrancaConLaDemoOSale) {
   {
     pruebas::Proceso p({TARVO_NUBE_LOCAL, "--puerto", "0"}, {}, carpeta.ruta().string());
     ASSERT_TRUE(p.inicio());
-    ASSERT_TRUE(p.esperarSalida("DEMO_PIN=", std::chrono::seconds(20))) << p.stderrTexto();
+    ASSERT_TRUE(p.esperarSalida("DEMO_PIN=", pruebas::Proceso::kEsperaHolgada)) << p.stderrTexto();
     const Json demo = leerDemo()["anuncio"];
     EXPECT_NE(p.stdoutTexto().find("DEMO_CORREO=" + demo["DEMO_CORREO"].get<std::string>() + "\n"), std::string::npos);
     EXPECT_EQ(p.stdoutTexto().rfind("SUPABASE_URL=http://127.0.0.1:", 0), 0u) << p.stdoutTexto();
