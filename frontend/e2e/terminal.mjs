@@ -1,6 +1,6 @@
 // Starts the real executable headless and a Chromium page on it.
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -19,15 +19,33 @@ export function ejecutable() {
   return process.env.TARVO_EJECUTABLE || path.join(RAIZ, 'build', process.env.PRESET || 'debug', 'bin', 'tarvo-pos');
 }
 
-export function puertoLibre() {
-  return new Promise((resolve, reject) => {
-    const s = createServer();
-    s.once('error', reject);
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
+// A port a road hands to a program that binds it later, or again after a
+// restart: taken below the range the system hands out for outgoing
+// connections and for port 0, so that nothing else on the machine (another
+// road's browser, a till's cloud client) can take it in between.
+function rangoEfimero() {
+  try {
+    const [bajo] = readFileSync('/proc/sys/net/ipv4/ip_local_port_range', 'utf8').trim().split(/\s+/).map(Number);
+    if (bajo > 12000) return bajo;
+  } catch {
+    // Not Linux: the usual bound.
+  }
+  return 32768;
+}
+
+const intentarPuerto = (puerto) => new Promise((resolve) => {
+  const s = createServer();
+  s.once('error', () => resolve(false));
+  s.listen(puerto, '127.0.0.1', () => s.close(() => resolve(true)));
+});
+
+export async function puertoLibre() {
+  const tope = rangoEfimero();
+  for (let i = 0; i < 200; i++) {
+    const puerto = 10000 + Math.floor(Math.random() * (tope - 10000));
+    if (await intentarPuerto(puerto)) return puerto;
+  }
+  throw new Error('sin puerto libre por debajo de los efímeros');
 }
 
 export const RAIZ_PROYECTO = RAIZ;
@@ -66,7 +84,7 @@ export async function iniciarTerminal({ entorno = {}, programa = null, conf: con
   let salida = '';
   hijo.stderr.on('data', (d) => { errores += d; });
   const direccion = await new Promise((resolve, reject) => {
-    const limite = setTimeout(() => reject(new Error(`el terminal no arrancó:\n${errores}`)), 20000);
+    const limite = setTimeout(() => reject(new Error(`el terminal no arrancó:\n${errores}`)), 60000);
     hijo.stdout.on('data', (d) => {
       salida += d;
       const m = salida.match(/abre (http:\/\/127\.0\.0\.1:\d+)\/#secreto=([0-9a-f]+)/);

@@ -4,12 +4,7 @@
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
-import { createServer } from 'node:net';
-import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, iniciarTerminal, buscarBaseDatos, sqlite as sql } from '../terminal.mjs';
-
-const puertoLibre = () => new Promise((resolve) => {
-  const s = createServer().listen(0, '127.0.0.1', () => { const { port } = s.address(); s.close(() => resolve(port)); });
-});
+import { ARTEFACTOS, RAIZ_PROYECTO, abrirNavegador, iniciarTerminal, buscarBaseDatos, puertoLibre, sqlite as sql } from '../terminal.mjs';
 
 // The "NAME=value" lines the script prints about the demo cloud.
 const anunciados = (salida) => Object.fromEntries(
