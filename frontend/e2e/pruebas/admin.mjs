@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
+import { avisosDe, esperarAvisos } from '../avisos.mjs';
 import { servirPaginaPrueba } from '../paginas.mjs';
 import { ARTEFACTOS, abrirNavegador, iniciarTerminal, buscarBaseDatos, sqlite } from '../terminal.mjs';
 import { quieta } from '../quieta.mjs';
@@ -136,18 +137,15 @@ export default function ({ prueba }) {
       await pagina.screenshot({ path: path.join(ARTEFACTOS, 'e2e-admin-enlace-cloud-terminal.png') });
 
       assert.ok(await pagina.evaluate(() => typeof window.tarvo.App.DesvincularTerminal === 'function'), 'el terminal no ofrece DesvincularTerminal');
-      // Every notice the page shows is noted as it comes: on a slow machine
-      // the reload may take it away before a look finds it.
-      const avisos = [];
-      await pagina.exposeBinding('anotarAviso', (_, texto) => { avisos.push(texto); });
-      await pagina.evaluate(() => new MutationObserver(() => {
-        for (const e of document.querySelectorAll('[role="status"]')) window.anotarAviso(e.textContent);
-      }).observe(document.body, { subtree: true, childList: true, characterData: true }));
+      // On a slow machine the reload may take the notice away before a look
+      // finds it.
+      const avisos = await avisosDe(pagina);
+      const desde = avisos.textos.length;
       const recarga = pagina.waitForEvent('load', { timeout: 30000 });
       await ventana.getByRole('button', { name: 'Desvincular este Terminal' }).click();
       assert.ok(await aprobarComoGerente(pagina));
       await recarga;
-      assert.ok(avisos.some((t) => t.includes('Terminal desvinculado. Reiniciando...')), `avisos: ${JSON.stringify(avisos)}`);
+      await esperarAvisos(avisos, ['Terminal desvinculado. Reiniciando...'], desde, 0);
       await pagina.waitForFunction(() => window.tarvo?.App, null, { timeout: 10000 });
       const ajustes = await pagina.evaluate(() => window.tarvo.App.GetConfig?.());
       if (ajustes) {

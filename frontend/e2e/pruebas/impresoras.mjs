@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import path from 'node:path';
 import { promisify } from 'node:util';
+import { avisosDe, esperarAvisos } from '../avisos.mjs';
 import { iniciarProgramadorCups } from '../cups.mjs';
 import { ARTEFACTOS, abrirNavegador, iniciarTerminal } from '../terminal.mjs';
 import { abrirMarco, aprobarComoGerente, sembrarGerente } from './admin.mjs';
@@ -40,11 +41,14 @@ export async function abrirImpresoras(pagina, terminal) {
 
 export const toast = (pagina, texto) => pagina.locator('[aria-live] p').filter({ hasText: texto }).first().waitFor({ timeout: 20000 });
 
-// Clicks after closing the toasts still up, so the one awaited is new.
-export async function pulsarConAviso(pagina, boton, texto) {
+// Clicks after closing the toasts still up, and waits for the notices the
+// click brings, in order: the one awaited is new.
+export async function pulsarConAviso(pagina, boton, ...textos) {
   for (const cerrar of await pagina.getByRole('button', { name: 'Cerrar aviso' }).all()) await cerrar.click().catch(() => {});
+  const registro = await avisosDe(pagina);
+  const desde = registro.textos.length;
   await boton.click();
-  await toast(pagina, texto);
+  await esperarAvisos(registro, textos, desde);
 }
 
 export default function ({ prueba }) {
@@ -105,8 +109,7 @@ export default function ({ prueba }) {
         // 4. The ESC/POS test page reaches the printer.
         const prueba = p.getByTitle('Imprimir página de prueba');
         let antes = caja.trabajos.length;
-        await pulsarConAviso(p, prueba, 'Enviando página de prueba...');
-        await toast(p, 'Página de prueba enviada a "Caja-80mm"');
+        await pulsarConAviso(p, prueba, 'Enviando página de prueba...', 'Página de prueba enviada a "Caja-80mm"');
         const escpos = await esperarTrabajo(caja, antes);
         assert.deepEqual([...escpos.subarray(0, 2)], [0x1b, 0x40], 'la página de prueba no empieza con ESC @');
 
