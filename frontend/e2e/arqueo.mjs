@@ -2,7 +2,9 @@
 // method's card, its figures and its rows.
 import { dinero } from './demo.mjs';
 
-const ESPERA = { timeout: 15000 };
+// A bound, not a speed limit: a row typed at one till reaches the other
+// through the cloud, which a loaded machine slows.
+const ESPERA = { timeout: 30000 };
 
 export const tarjeta = (pagina, id) => pagina.getByRole('region', { name: id, exact: true });
 export const sistema = (pagina, id) => tarjeta(pagina, id).getByText(/^Sistema: /);
