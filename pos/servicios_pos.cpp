@@ -43,6 +43,7 @@ ServiciosPos::ServiciosPos() {
   };
   eliminarCuentaAbiertaEnVivo = [](App&, const std::string&, const std::string&) {};
   sincronizarCuentaAbiertaEnVivo = [](App&, const std::string&) {};
+  enviarDeCola = [](App&, const std::string&) {};
 }
 
 ServiciosPos& serviciosPos(App& app) { return app.estado<ServiciosPos>(); }

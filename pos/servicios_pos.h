@@ -89,6 +89,11 @@ struct ServiciosPos {
   // Sends one open account's full copy to the cloud at once, after each
   // save of it. waiter/ fills it. Default: nothing.
   std::function<void(App&, const std::string& pedidoId)> sincronizarCuentaAbiertaEnVivo;
+
+  // Sends one outbox row now, on a task, as the outbox worker would (held
+  // against it, so the row goes once): for a change the cloud should see at
+  // once. sync/ fills it. Default: nothing; the worker sends it at its pace.
+  std::function<void(App&, const std::string& filaId)> enviarDeCola;
 };
 
 ServiciosPos& serviciosPos(App& app);

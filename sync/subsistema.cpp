@@ -10,6 +10,7 @@
 #include "sync/operaciones.h"
 #include "sync/salida/despacho.h"
 #include "sync/salida/interruptor.h"
+#include "sync/salida/pronto.h"
 #include "sync/salida/reconciliacion.h"
 #include "sync/salida/trabajador.h"
 
@@ -35,6 +36,8 @@ void iniciarSync(App& app, Tareas&) {
   sync::salida::estadoSalida(app).SincronizarVentasPendientes = [](App& a) {
     (void)sync::salida::reconciliarVentas(a);
   };
+  // A writer's row the cloud should see at once (a payment correction).
+  pos::serviciosPos(app).enviarDeCola = &sync::salida::enviarFilaPronto;
   // The outbox's shift closings (rule 1).
   sync::salida::emisoresSalida(app).cuadre = [](App& a, const sync::salida::OutboxItem& f, const nlohmann::json&,
                                                 http::Cliente& c, const std::string& url, const std::string& clave,

@@ -87,11 +87,12 @@ export async function ventaEnNube(nube, token, { empresa, sede, pagos, documento
   };
   const id = `e2e-otra-${Date.now()}-${Math.random().toString(36).slice(2, 8)}`;
   const total = pagos.reduce((a, p) => a + p.monto, 0);
-  for (const [i, p] of pagos.entries()) await escribir('ventas_pagos', { id: `${id}-p${i}`, factura_id: id, tasa_cambio: 1, ...p });
+  // The invoice first: the cloud refuses payments of an invoice it does not hold.
   await escribir('ventas_facturas', {
     id, id_pos: idPos, empresa_id: empresa, sede_id: sede, numero_documento: documento,
     fecha_venta: fecha, cliente_nombre: '', total, descuento: 0, propina: 0, estado_activo: true,
   });
+  for (const [i, p] of pagos.entries()) await escribir('ventas_pagos', { id: `${id}-p${i}`, factura_id: id, tasa_cambio: 1, ...p });
   return id;
 }
 

@@ -12,6 +12,7 @@
 #include "core/texto/utf8.h"
 #include "core/zona_horaria/ahora_empresa.h"
 #include "platform/aleatorio.h"
+#include "platform/puente/escritura_json.h"
 #include "platform/puente/lector_json.h"
 #include "platform/texto.h"
 #include "pos/base_datos_pos.h"
@@ -19,6 +20,7 @@
 #include "pos/pagos/aprobacion.h"
 #include "pos/pagos/nube_correccion.h"
 #include "pos/pagos/sentencias_correccion.h"
+#include "pos/servicios_pos.h"
 
 namespace tarvo::pos {
 
@@ -212,14 +214,20 @@ Resultado<void> ActualizarPagosVentaCompleto(App& app, const std::string& pedido
   if (auto r = tx->ejecutar(kAuditarCorreccion, {nuevoUUID(), fecha, *aprobador, detalle, *aprobador}); !r)
     return fallo(r.error());
 
-  const nlohmann::json factura = {
-      {"estado_pago", c.conSaldo() ? 2 : 1}, {"propina", c.propina}, {"saldo_pendiente", c.saldo}};
-  if (auto r = encolarEnNube(*tx, "ventas_facturas?id_pos=eq." + nube::escaparConsulta(id), "UPDATE", factura); !r)
-    return fallo(r.error());
+  // The row carries the sale's whole payment state: an older correction of
+  // the sale still waiting would only bring back what this one replaced.
+  const std::string entidad = "ventas_facturas?id_pos=eq." + nube::escaparConsulta(id);
+  if (auto r = tx->ejecutar(kSuperarCorreccionEnCola, {entidad}); !r) return fallo(r.error());
+  const nlohmann::json fila = {{"estado_pago", c.conSaldo() ? 2 : 1},
+                               {"propina", c.propina},
+                               {"saldo_pendiente", c.saldo},
+                               {kPagosCorreccion, pagosParaNube(aNube, fecha)}};
+  const std::string filaId = nuevoUUID();
+  if (auto r = encolarConId(*tx, filaId, entidad, "UPDATE", puente::escribirJson(fila)); !r) return fallo(r.error());
 
   if (auto r = tx->confirmar(); !r) return fallo(r.error());
 
-  reescribirVentaEnNube(app, id, std::move(aNube), fecha, factura, idAptoParaLike(id));
+  serviciosPos(app).enviarDeCola(app, filaId);
   return {};
 }
 

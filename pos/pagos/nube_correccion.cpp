@@ -1,13 +1,17 @@
 #include "pos/pagos/nube_correccion.h"
 
+#include <fmt/core.h>
+
 #include <cctype>
 #include <chrono>
+#include <functional>
 
 #include "core/app/app.h"
 #include "core/configuracion/config_local.h"
 #include "core/nube/destino.h"
 #include "core/nube/empresa.h"
 #include "core/nube/peticion.h"
+#include "core/nube/sesion.h"
 #include "platform/aleatorio.h"
 #include "platform/http/cliente.h"
 #include "platform/puente/escritura_json.h"
@@ -23,7 +27,6 @@ constexpr auto kLimiteCorreccion = 10s;
 struct AccesoCorreccion {
   nube::DestinoNube destino;
   std::string token;
-  std::string empresa;
 };
 
 // The resolved session, else the stored one, else the publishable key.
@@ -35,7 +38,6 @@ AccesoCorreccion accesoCorreccion(App& app, http::Cliente& cliente) {
   if (!a.destino.configurado()) return a;
   const std::string guardado = nube::recortar(cfg->master_key);
   auto e = nube::obtenerEmpresaYToken(app, cliente, nube::recortar(cfg->sede_id), guardado);
-  a.empresa = e.empresa_id;
   a.token = !e.token.empty() ? e.token : !guardado.empty() ? guardado : a.destino.clave;
   return a;
 }
@@ -49,20 +51,35 @@ void enviarCorreccion(http::Cliente& cliente, const AccesoCorreccion& a, const c
                                       cuerpo});
 }
 
+// One read of the direct send; a refusal counts as no answer.
+Resultado<http::Respuesta> leer(http::Cliente& cliente, const AccesoCorreccion& a, const std::string& ruta) {
+  auto r = cliente.enviar(http::Peticion{"GET", a.destino.url + ruta, nube::cabecerasNube(a.destino, a.token), ""});
+  if (r && !r->exito()) return fallo("HTTP " + std::to_string(r->estado));
+  return r;
+}
+
+struct FacturaNube {
+  std::string id, empresa;
+};
+
 // The cloud keys a sale's payments by its own invoice id: the invoice whose
 // id_pos is this sale's, or the sale itself when it came from the cloud.
-// "" when the cloud holds no such invoice or did not answer.
-std::string facturaEnNube(http::Cliente& cliente, const AccesoCorreccion& a, const std::string& pedidoId) {
+// Nothing when the cloud holds no such invoice; `consultar(ruta)` sends one
+// read and gives its answer.
+Resultado<std::optional<FacturaNube>> facturaEnNube(
+    const std::string& pedidoId, const std::function<Resultado<http::Respuesta>(const std::string&)>& consultar) {
   for (const char* filtro : {"id_pos=eq.", "id=eq."}) {
-    auto r = cliente.enviar(http::Peticion{
-        "GET", a.destino.url + "/rest/v1/ventas_facturas?select=id&limit=1&" + filtro + nube::escaparConsulta(pedidoId),
-        nube::cabecerasNube(a.destino, a.token), ""});
-    if (!r || !r->exito()) return {};
+    auto r = consultar("/rest/v1/ventas_facturas?select=id,empresa_id&limit=1&" + std::string(filtro) +
+                       nube::escaparConsulta(pedidoId));
+    if (!r) return fallo(r.error());
     const auto j = nlohmann::json::parse(r->cuerpo, nullptr, false);
-    if (j.is_array() && !j.empty() && j[0].is_object() && j[0].value("id", nlohmann::json()).is_string())
-      return j[0]["id"].get<std::string>();
+    if (j.is_array() && !j.empty() && j[0].is_object() && j[0].value("id", nlohmann::json()).is_string()) {
+      const auto empresa = j[0].value("empresa_id", nlohmann::json());
+      return std::optional<FacturaNube>(
+          FacturaNube{j[0]["id"].get<std::string>(), empresa.is_string() ? empresa.get<std::string>() : ""});
+    }
   }
-  return {};
+  return std::optional<FacturaNube>();
 }
 
 }  // namespace
@@ -83,43 +100,73 @@ std::string filtroLikeId(std::string_view id) {
   return "like.*" + nube::escaparConsulta(escapado) + "*";
 }
 
-void reescribirVentaEnNube(App& app, const std::string& pedidoId, std::vector<PagoNube> pagos, const std::string& fecha,
-                           const nlohmann::json& factura, bool conLike) {
-  app.tareas().lanzar("corrección de pagos en la nube", [&app, pedidoId, pagos = std::move(pagos), fecha, factura,
-                                                         conLike](const SenalParada&) {
-    http::Cliente cliente(kLimiteCorreccion);
-    const AccesoCorreccion a = accesoCorreccion(app, cliente);
-    if (!a.destino.configurado()) return;
-    const std::string id = nube::escaparConsulta(pedidoId);
-    // Payments replaced under an id the cloud does not know would stand
-    // beside the old ones: without the invoice only the invoice is patched.
-    const std::string factura_id = facturaEnNube(cliente, a, pedidoId);
-    if (!factura_id.empty())
-      enviarCorreccion(cliente, a, "DELETE", "/rest/v1/ventas_pagos?factura_id=eq." + nube::escaparConsulta(factura_id));
-    if (conLike) enviarCorreccion(cliente, a, "DELETE", "/rest/v1/ventas_pagos?id_pos=" + filtroLikeId(pedidoId));
-    if (!pagos.empty() && !factura_id.empty()) {
-      nlohmann::json filas = nlohmann::json::array();
-      for (const auto& p : pagos) {
-        nlohmann::json f = {{"factura_id", factura_id},
-                            {"id_pos", p.id.empty() ? nuevoUUID() : p.id},
-                            {"tipo_pago", p.tipo},
-                            {"monto", p.monto},
-                            {"fecha_pago", p.fecha.empty() ? fecha : p.fecha}};
-        if (!a.empresa.empty()) f["empresa_id"] = a.empresa;
-        if (p.banco) {
-          f["referencia"] = p.banco->referencia;
-          f["cuenta_receptora_alias"] = p.banco->cuenta;
-          f["comprobante_url"] = p.banco->comprobante;
-          f["verificado"] = p.banco->verificado;
-        }
-        filas.push_back(std::move(f));
-      }
-      enviarCorreccion(cliente, a, "POST", "/rest/v1/ventas_pagos", puente::escribirJson(filas));
+nlohmann::json pagosParaNube(const std::vector<PagoNube>& pagos, const std::string& fecha) {
+  nlohmann::json filas = nlohmann::json::array();
+  for (const auto& p : pagos) {
+    nlohmann::json f = {{"id_pos", p.id.empty() ? nuevoUUID() : p.id},
+                        {"tipo_pago", p.tipo},
+                        {"monto", p.monto},
+                        {"fecha_pago", p.fecha.empty() ? fecha : p.fecha}};
+    if (p.banco) {
+      f["referencia"] = p.banco->referencia;
+      f["cuenta_receptora_alias"] = p.banco->cuenta;
+      f["comprobante_url"] = p.banco->comprobante;
+      f["verificado"] = p.banco->verificado;
     }
-    const std::string cuerpo = puente::escribirJson(factura);
-    enviarCorreccion(cliente, a, "PATCH", "/rest/v1/ventas_facturas?id_pos=eq." + id, cuerpo);
-    enviarCorreccion(cliente, a, "PATCH", "/rest/v1/ventas_facturas?id=eq." + id, cuerpo);
-  });
+    filas.push_back(std::move(f));
+  }
+  return filas;
+}
+
+Resultado<void> enviarCorreccionNube(App& app, http::Cliente& cliente, const nube::DestinoNube& destino,
+                                     std::string& token, const std::string& pedidoId, const nlohmann::json& fila) {
+  auto enviar = [&](const char* metodo, const std::string& ruta, const std::string& cuerpo,
+                    bool repetible) -> Resultado<http::Respuesta> {
+    auto r = nube::enviarRenovando(
+        cliente,
+        [&](const std::string& t) {
+          return http::Peticion{metodo, destino.url + ruta,
+                                cuerpo.empty() ? nube::cabecerasNube(destino, t)
+                                               : nube::cabecerasNube(destino, t, true, "return=minimal"),
+                                cuerpo, repetible};
+        },
+        token, nube::Renueva::En401y403, [&app] { return nube::RenovarSesionSupabase(app); });
+    if (!r) return fallo(fmt::format("error de red: {}", r.error().mensaje), TipoError::Red);
+    if (!r->exito()) return fallo(fmt::format("HTTP {}: {}", r->estado, r->cuerpo), TipoError::Servidor);
+    return r;
+  };
+  auto factura = facturaEnNube(pedidoId, [&](const std::string& ruta) { return enviar("GET", ruta, "", true); });
+  if (!factura) return fallo(factura.error());
+  // Payments under an id the cloud does not know would hang from nothing:
+  // the row waits for the invoice (its sale may still be on its way).
+  if (!*factura) return fallo("la nube aún no tiene la factura de la venta " + pedidoId, TipoError::Servidor);
+  const std::string idFactura = nube::escaparConsulta((*factura)->id);
+
+  // The invoice's payments are replaced whole, so a repeat ends the same.
+  if (auto r = enviar("DELETE", "/rest/v1/ventas_pagos?factura_id=eq." + idFactura, "", true); !r)
+    return fallo(r.error());
+  if (idAptoParaLike(pedidoId))
+    if (auto r = enviar("DELETE", "/rest/v1/ventas_pagos?id_pos=" + filtroLikeId(pedidoId), "", true); !r)
+      return fallo(r.error());
+  const auto pagos = fila.value(kPagosCorreccion, nlohmann::json::array());
+  if (pagos.is_array() && !pagos.empty()) {
+    nlohmann::json filas = nlohmann::json::array();
+    for (auto p : pagos) {
+      if (!p.is_object()) continue;
+      p["factura_id"] = (*factura)->id;
+      if (!(*factura)->empresa.empty()) p["empresa_id"] = (*factura)->empresa;
+      filas.push_back(std::move(p));
+    }
+    // Not repeated by the client: a second post would stand beside the
+    // first; the row's next send deletes before it posts.
+    if (auto r = enviar("POST", "/rest/v1/ventas_pagos", puente::escribirJson(filas), false); !r)
+      return fallo(r.error());
+  }
+  nlohmann::json cifras = fila;
+  cifras.erase(kPagosCorreccion);
+  if (auto r = enviar("PATCH", "/rest/v1/ventas_facturas?id=eq." + idFactura, puente::escribirJson(cifras), true); !r)
+    return fallo(r.error());
+  return {};
 }
 
 void cambiarMetodoEnNube(App& app, const std::string& pedidoId, const std::string& pagoId, const std::string& metodo,
@@ -131,8 +178,9 @@ void cambiarMetodoEnNube(App& app, const std::string& pedidoId, const std::strin
     const std::string cuerpo = puente::escribirJson(nlohmann::json{{"tipo_pago", metodo}});
     if (!pagoId.empty()) {
       enviarCorreccion(cliente, a, "PATCH", "/rest/v1/ventas_pagos?id_pos=eq." + nube::escaparConsulta(pagoId), cuerpo);
-    } else if (const std::string factura_id = facturaEnNube(cliente, a, pedidoId); !factura_id.empty()) {
-      enviarCorreccion(cliente, a, "PATCH", "/rest/v1/ventas_pagos?factura_id=eq." + nube::escaparConsulta(factura_id),
+    } else if (auto f = facturaEnNube(pedidoId, [&](const std::string& ruta) { return leer(cliente, a, ruta); });
+               f && *f) {
+      enviarCorreccion(cliente, a, "PATCH", "/rest/v1/ventas_pagos?factura_id=eq." + nube::escaparConsulta((*f)->id),
                        cuerpo);
     }
     if (conLike)

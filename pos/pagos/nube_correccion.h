@@ -1,12 +1,18 @@
 #pragma once
-// The cloud's copy of a corrected sale, rewritten directly after the local
-// commit. Every answer is ignored: the queued patch catches up later.
+// The cloud's copy of a corrected sale. A full correction goes through the
+// outbox: its row carries the invoice's new figures and the payments that
+// replace the cloud's, and the outbox's sender below applies them. A method
+// change is sent directly after the local commit, its answers ignored.
 #include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/nube/destino.h"
+#include "platform/http/cliente.h"
+#include "platform/resultado.h"
 
 namespace tarvo {
 class App;
@@ -39,11 +45,23 @@ bool idAptoParaLike(std::string_view id);
 // and the id query-escaped.
 std::string filtroLikeId(std::string_view id);
 
-// Deletes the sale's cloud payments, posts `pagos` (none: no post) and
-// patches the invoice with `factura`, on a task of the App. `conLike` says
-// whether the substring delete may be sent.
-void reescribirVentaEnNube(App& app, const std::string& pedidoId, std::vector<PagoNube> pagos, const std::string& fecha,
-                           const nlohmann::json& factura, bool conLike);
+// The member of a correction's outbox row that lists its payments; a row
+// without it only patches the invoice.
+inline constexpr const char* kPagosCorreccion = "pagos";
+
+// The payments as the row carries them, each as the cloud stores it but for
+// its invoice and company, which the sender adds. The ids are drawn here,
+// once, so a row sent twice posts the same payments.
+nlohmann::json pagosParaNube(const std::vector<PagoNube>& pagos, const std::string& fecha);
+
+// Sends a queued correction of the sale `pedidoId`: finds the cloud's
+// invoice (by the till's id, else by its own id for a sale pulled from the
+// cloud), deletes its payments, posts the row's, and patches the invoice with
+// the row's other members. Sent again it leaves the same state. Without that
+// invoice in the cloud it fails and sends nothing else: the row waits.
+// Renews the session once on 401 or 403; the new token is left in `token`.
+Resultado<void> enviarCorreccionNube(App& app, http::Cliente& cliente, const nube::DestinoNube& destino,
+                                     std::string& token, const std::string& pedidoId, const nlohmann::json& fila);
 
 // Patches the method of one cloud payment (or all of the sale's), on a task.
 void cambiarMetodoEnNube(App& app, const std::string& pedidoId, const std::string& pagoId, const std::string& metodo,

@@ -29,6 +29,13 @@ inline constexpr std::string_view kAbrirCuentaCorreccion =
     "cliente_telefono, monto_adeudado, total_original, fecha_venta, estado)"
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'pendiente')";
 
+// The sale's earlier corrections not yet sent, in any state a revival
+// brings back; a row that only patches the invoice's figures stays.
+inline constexpr std::string_view kSuperarCorreccionEnCola =
+    "DELETE FROM Sync_Outbox WHERE entidad = ? AND operacion = 'UPDATE' AND "
+    "estado IN ('pendiente', 'fallido', 'cuarentena') AND json_valid(payload_json) AND "
+    "json_type(payload_json, '$.pagos') = 'array'";
+
 inline constexpr std::string_view kAuditarCorreccion =
     "INSERT INTO Auditoria_Local (id, fecha, usuario_id, accion, detalle, gerente_aprobador_id) VALUES (?, ?, ?, "
     "'Edición Métodos y Montos de Pago', ?, ?)";

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
-#include <thread>
 
 #include "pos/pagos/nube_correccion.h"
 #include "pos/tests/correccion_entorno.h"
@@ -79,17 +78,30 @@ class CorreccionPagos : public pruebas::EntornoCorreccion {
   // one its payments hang from.
   std::string facturaNube(const std::string& idPos) {
     const std::string id = "nube-" + idPos;
-    nube.insertar("ventas_facturas", Json{{"id", id}, {"id_pos", idPos}});
+    nube.insertar("ventas_facturas", Json{{"id", id}, {"id_pos", idPos}, {"empresa_id", "emp-1"}});
     return id;
   }
   static std::string leerFactura(const std::string& filtro) {
-    return "GET /rest/v1/ventas_facturas?select=id&limit=1&" + filtro;
+    return "GET /rest/v1/ventas_facturas?select=id,empresa_id&limit=1&" + filtro;
   }
   Json cola(const std::string& id) {
     return Json::parse(
         texto("SELECT payload_json FROM Sync_Outbox WHERE entidad = ? AND operacion = 'UPDATE' AND "
               "estado = 'pendiente' AND intentos = 0",
-              {"ventas_facturas?id_pos=eq." + id}));
+              {"ventas_facturas?id_pos=eq." + nube::escaparConsulta(id)}));
+  }
+  // The row's figures for the invoice, without its payments.
+  Json cifrasEnCola(const std::string& id) {
+    Json f = cola(id);
+    f.erase("pagos");
+    return f;
+  }
+  // The outbox sending the sale's queued correction, as its worker does;
+  // without a token, with the publishable key.
+  Resultado<void> enviarCola(const std::string& id, std::string token = {}) {
+    if (token.empty()) token = nube.clave();
+    http::Cliente cliente(std::chrono::seconds(10));
+    return enviarCorreccionNube(app, cliente, {nube.url(), nube.clave()}, token, id, cola(id));
   }
 };
 
@@ -125,8 +137,9 @@ TEST_F(CorreccionPagos, CadaCorreccionGuardaPropinaSaldoCuentaYCola) {
                      c.propinaGuardada);
     EXPECT_DOUBLE_EQ(std::stod(texto("SELECT saldo_pendiente FROM Pedidos WHERE id = ?", {id})), c.saldo);
     EXPECT_EQ(cuenta(id), c.cuentaDespues);
-    EXPECT_EQ(cola(id),
+    EXPECT_EQ(cifrasEnCola(id),
               (Json{{"estado_pago", c.estadoPago}, {"propina", c.propinaGuardada}, {"saldo_pendiente", c.saldo}}));
+    EXPECT_EQ(cola(id)["pagos"].size(), c.pagos.size());
     EXPECT_EQ(contar("SELECT COUNT(*) FROM Pagos_Pedido WHERE pedido_id = ?", {id}),
               static_cast<int64_t>(c.pagos.size()));
   }
@@ -162,7 +175,7 @@ TEST_F(CorreccionPagos, UnPagoQueQuedaComoEstabaConservaSusDatosDeBancoAquiYEnLa
   EXPECT_EQ(texto("SELECT group_concat(id || ':' || referencia || ':' || cuenta_receptora_alias || ':' || "
                   "comprobante_url || ':' || verificado, ',') FROM (SELECT * FROM Pagos_Pedido ORDER BY id)"),
             "p-bs::::0,p-pm:884512:PM Banesco:c.png:1,p-ze::::0");
-  esperarTareas();
+  ASSERT_TRUE(enviarCola("v1").has_value());
   const Json filas = nube.solicitudes("POST", "/rest/v1/ventas_pagos").at(0).json();
   ASSERT_EQ(filas.size(), 3u);
   EXPECT_FALSE(filas[0].contains("referencia"));
@@ -175,6 +188,26 @@ TEST_F(CorreccionPagos, UnPagoQueQuedaComoEstabaConservaSusDatosDeBancoAquiYEnLa
 
 // A sale counted in a saved shift: what the correction leaves alone keeps
 // its date, shift and origin; what it changes or adds stays in that shift.
+// Each correction's row carries the sale's whole payments: a newer one takes
+// the place of one still waiting, which would otherwise bring back what it
+// replaced. A row that only patches the invoice stays.
+TEST_F(CorreccionPagos, UnaCorreccionNuevaOcupaElLugarDeLaQueEsperaba) {
+  pedido("v1", 30);
+  pago("p1", "v1", "Zelle", 30);
+  sql("INSERT INTO Sync_Outbox (id, entidad, operacion, payload_json) VALUES ('nota', 'ventas_facturas?id_pos=eq.v1', "
+      "'UPDATE', '{\"notas\":\"sin hielo\"}')");
+  for (const char* estado : {"pendiente", "fallido", "cuarentena"}) {
+    SCOPED_TRACE(estado);
+    ASSERT_TRUE(corregir("v1", {{"", "Zelle", 30}}, 0).has_value());
+    sql("UPDATE Sync_Outbox SET estado = ? WHERE id != 'nota'", {estado});
+    ASSERT_TRUE(corregir("v1", {{"", "Efectivo USD", 10}, {"", "Pago Móvil", 20}}, 0).has_value());
+    EXPECT_EQ(texto("SELECT group_concat(IFNULL(json_extract(payload_json, '$.notas'), '') || ':' || "
+                    "IFNULL(json_array_length(payload_json, '$.pagos'), '-'), ',') FROM "
+                    "(SELECT * FROM Sync_Outbox WHERE entidad = 'ventas_facturas?id_pos=eq.v1' ORDER BY rowid)"),
+              "sin hielo:-,:2");
+  }
+}
+
 TEST_F(CorreccionPagos, UnaVentaDeUnTurnoGuardadoSigueEnEseTurnoYEnSuFecha) {
   pedido("v1", 30);
   sql("UPDATE Pedidos SET cierre_turno_id = 'turno-1' WHERE id = 'v1'");
@@ -199,6 +232,7 @@ TEST_F(CorreccionPagos, UnaVentaDeUnTurnoGuardadoSigueEnEseTurnoYEnSuFecha) {
 }
 
 TEST_F(CorreccionPagos, DejarPendienteBorraLosPagosYDebeElTotal) {
+  nube.crearTabla("ventas_pagos");
   const std::string enNube = facturaNube(kVentaCorregida);
   pedido(kVentaCorregida, 30, 2.5);
   pago("p1", kVentaCorregida, "Zelle", 32.5);
@@ -208,17 +242,17 @@ TEST_F(CorreccionPagos, DejarPendienteBorraLosPagosYDebeElTotal) {
   EXPECT_EQ(texto("SELECT factura_nube_id || '|' || sede_id || '|' || numero_documento || '|' || cliente_id || '|' || "
                   "nombre_eventual || '|' || total_original || '|' || fecha_venta FROM Cuentas_Por_Cobrar"),
             std::string(kVentaCorregida) + "|S1|7c1d2e3f|c-9|Rosa|30.0|2026-03-05T10:30:00-04:00");
-  EXPECT_EQ(cola(kVentaCorregida), (Json{{"estado_pago", 2}, {"propina", 0}, {"saldo_pendiente", 30}}));
-  esperarTareas();
+  EXPECT_EQ(cola(kVentaCorregida),
+            (Json{{"estado_pago", 2}, {"propina", 0}, {"saldo_pendiente", 30}, {"pagos", Json::array()}}));
+  ASSERT_TRUE(enviarCola(kVentaCorregida).has_value());
   const std::vector<std::string> esperadas = {
       leerFactura(std::string("id_pos=eq.") + kVentaCorregida),
       "DELETE /rest/v1/ventas_pagos?factura_id=eq." + enNube,
       std::string("DELETE /rest/v1/ventas_pagos?id_pos=like.*") + kVentaCorregida + "*",
-      std::string("PATCH /rest/v1/ventas_facturas?id_pos=eq.") + kVentaCorregida,
-      std::string("PATCH /rest/v1/ventas_facturas?id=eq.") + kVentaCorregida,
+      "PATCH /rest/v1/ventas_facturas?id=eq." + enNube,
   };
   EXPECT_EQ(peticionesVentas(), esperadas);
-  // Without a session: the publishable key, and no company in the payments.
+  // Without a session: the publishable key.
   for (const auto& s : nube.solicitudes()) EXPECT_EQ(s.cabecera("Authorization"), "Bearer " + nube.clave());
 }
 
@@ -318,10 +352,9 @@ TEST_F(CorreccionPagos, UnaVentaDesconocidaNoSeCorrigeNiSeEnviaNada) {
   EXPECT_TRUE(nube.solicitudes().empty());
 }
 
-TEST_F(CorreccionPagos, LaNubeSeReescribeTrasElCommitEnSuOrden) {
-  // With a session the company is known and the session is the bearer.
+TEST_F(CorreccionPagos, LaColaReescribeLaNubeEnSuOrdenYOtraVezIgual) {
+  // With a session the session is the bearer; the company is the invoice's.
   const std::string token = nube.emitirSesion("u-ger").access_token;
-  ASSERT_TRUE(SetMasterKey(app, token).has_value());
   pedido(kVentaCorregida, 20);
   pago("p1", kVentaCorregida, "Zelle", 20);
   // The cloud keys the sale's payments by its own invoice id, not the till's.
@@ -329,7 +362,10 @@ TEST_F(CorreccionPagos, LaNubeSeReescribeTrasElCommitEnSuOrden) {
   nube.crearTabla("ventas_pagos");
   nube.insertar("ventas_pagos", Json{{"id", "viejo"}, {"factura_id", factura}, {"tipo_pago", "Zelle"}, {"monto", 20}});
   ASSERT_TRUE(corregir(kVentaCorregida, {{"pago-a", "Zelle", 15}, {"", "", 10}}, -1).has_value());
+  // Nothing reaches the cloud until the outbox sends the row.
   esperarTareas();
+  EXPECT_TRUE(peticionesVentas().empty());
+  ASSERT_TRUE(enviarCola(kVentaCorregida, token).has_value());
   // The stand-in now holds the new payments only, under the cloud's invoice.
   const auto enNube = nube.filas("ventas_pagos");
   ASSERT_EQ(enNube.size(), 2u);
@@ -340,10 +376,17 @@ TEST_F(CorreccionPagos, LaNubeSeReescribeTrasElCommitEnSuOrden) {
       "DELETE /rest/v1/ventas_pagos?factura_id=eq." + factura,
       std::string("DELETE /rest/v1/ventas_pagos?id_pos=like.*") + kVentaCorregida + "*",
       "POST /rest/v1/ventas_pagos",
-      std::string("PATCH /rest/v1/ventas_facturas?id_pos=eq.") + kVentaCorregida,
-      std::string("PATCH /rest/v1/ventas_facturas?id=eq.") + kVentaCorregida,
+      "PATCH /rest/v1/ventas_facturas?id=eq." + factura,
   };
   ASSERT_EQ(peticionesVentas(), esperadas);
+  // Sent again (its answer lost), the row leaves the same payments (the
+  // stand-in draws each row's own key anew).
+  auto sinClave = [](std::vector<Json> filas) {
+    for (auto& f : filas) f.erase("id");
+    return filas;
+  };
+  ASSERT_TRUE(enviarCola(kVentaCorregida, token).has_value());
+  EXPECT_EQ(sinClave(nube.filas("ventas_pagos")), sinClave(enNube));
 
   const auto post = nube.solicitudes("POST", "/rest/v1/ventas_pagos").at(0);
   EXPECT_EQ(post.cabecera("Prefer"), "return=minimal");
@@ -365,11 +408,16 @@ TEST_F(CorreccionPagos, LaNubeSeReescribeTrasElCommitEnSuOrden) {
   EXPECT_NE(cuerpo[1]["id_pos"], local);
   for (const auto& s : nube.solicitudes("PATCH", "/rest/v1/ventas_facturas"))
     EXPECT_EQ(s.json(), (Json{{"estado_pago", 1}, {"propina", 5}, {"saldo_pendiente", 0}}));
+  // The new line keeps its cloud id from one send to the next.
+  const auto posts = nube.solicitudes("POST", "/rest/v1/ventas_pagos");
+  ASSERT_EQ(posts.size(), 2u);
+  EXPECT_EQ(posts[1].json(), cuerpo);
 }
 
 // A correction replaces the payments under the invoice the cloud holds: a
 // till's sale by its id_pos, a sale the till brought from the cloud by the
-// cloud's id; with no invoice there no payment is left hanging from nothing.
+// cloud's id; with no invoice there no payment is left hanging from nothing
+// and the row waits in the outbox.
 TEST_F(CorreccionPagos, LosPagosVanBajoLaFacturaQueLaNubeTiene) {
   struct Caso {
     const char* nombre;
@@ -393,9 +441,13 @@ TEST_F(CorreccionPagos, LosPagosVanBajoLaFacturaQueLaNubeTiene) {
     pedido(c.venta, 20);
     pago("p-" + c.venta, c.venta, "Zelle", 20);
     ASSERT_TRUE(corregir(c.venta, {{"p-" + c.venta, "Pago Móvil", 20}}, 0).has_value());
-    for (int i = 0; i < 1500 && !app.tareas().enCurso().empty(); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_TRUE(app.tareas().enCurso().empty());
+    const auto r = enviarCola(c.venta);
+    if (c.bajo.empty()) {
+      ASSERT_FALSE(r.has_value());
+      EXPECT_EQ(r.error().mensaje, "la nube aún no tiene la factura de la venta " + c.venta);
+    } else {
+      ASSERT_TRUE(r.has_value()) << r.error().mensaje;
+    }
     std::vector<Json> suyos;
     for (const auto& f : nube.filas("ventas_pagos"))
       if (f.value("id", "") == viejo || (!c.bajo.empty() && f.value("factura_id", "") == c.bajo)) suyos.push_back(f);
@@ -410,6 +462,7 @@ TEST_F(CorreccionPagos, LosPagosVanBajoLaFacturaQueLaNubeTiene) {
 }
 
 TEST_F(CorreccionPagos, SinFormaDeIdNoHayPeticionLike) {
+  nube.crearTabla("ventas_pagos");
   facturaNube("12*");
   facturaNube("V_1");
   pedido("12*", 20);
@@ -417,17 +470,17 @@ TEST_F(CorreccionPagos, SinFormaDeIdNoHayPeticionLike) {
   pedido("V_1", 20);
   ASSERT_TRUE(corregir("12*", montosCorreccion({20}), 0).has_value());
   // The method change comes after the correction has reached the cloud, as at
-  // the counter; otherwise the two tasks of one order could interleave.
-  for (int i = 0; i < 1500 && peticionesVentas().size() < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // the counter.
+  ASSERT_TRUE(enviarCola("12*").has_value());
   ASSERT_TRUE(CambiarMetodoPagoVenta(app, "12*", "", "Pago Móvil", kPinGerente).has_value());
   ASSERT_TRUE(DejarFacturaPendiente(app, "V_1", kPinGerente).has_value());
+  ASSERT_TRUE(enviarCola("V_1").has_value());
   esperarTareas();
   const std::vector<std::string> esperadas = {
       leerFactura("id_pos=eq.12%2A"),
       "DELETE /rest/v1/ventas_pagos?factura_id=eq.nube-12%2A",
       "POST /rest/v1/ventas_pagos",
-      "PATCH /rest/v1/ventas_facturas?id_pos=eq.12%2A",
-      "PATCH /rest/v1/ventas_facturas?id=eq.12%2A",
+      "PATCH /rest/v1/ventas_facturas?id=eq.nube-12%2A",
       leerFactura("id_pos=eq.12%2A"),
       "PATCH /rest/v1/ventas_pagos?factura_id=eq.nube-12%2A",
   };
@@ -441,8 +494,7 @@ TEST_F(CorreccionPagos, SinFormaDeIdNoHayPeticionLike) {
       leerFactura("id_pos=eq.V_1"),
       "DELETE /rest/v1/ventas_pagos?factura_id=eq.nube-V_1",
       "DELETE /rest/v1/ventas_pagos?id_pos=like.*V%5C_1*",
-      "PATCH /rest/v1/ventas_facturas?id_pos=eq.V_1",
-      "PATCH /rest/v1/ventas_facturas?id=eq.V_1",
+      "PATCH /rest/v1/ventas_facturas?id=eq.nube-V_1",
   };
   EXPECT_EQ(deV, esperadasV);
 }

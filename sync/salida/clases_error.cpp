@@ -15,6 +15,10 @@ constexpr std::array kTransitorios{
     "no such host", "http 429", "http 500",          "http 502",           "http 503",         "http 504",
     "http 520",     "http 521", "http 522",          "http 524",           "http 525"};
 constexpr std::array kAutenticacion{"http 401", "http 403", "expired"};
+// A row that names a parent the cloud does not hold yet (a payment before
+// its invoice) is refused with a foreign-key violation: the parent may still
+// arrive, so the row waits rather than being set aside.
+constexpr std::array kFaltaPadre{"\"23503\""};
 constexpr std::array kPermanentes{"http 400", "http 404", "http 409", "http 422", "payload json inválido",
                                   "error parseando payload"};
 
@@ -33,7 +37,7 @@ Clase claseDe(std::string_view error) {
   const std::string t = minusculasUnicode(error);
   if (contieneAlguno(t, kTransitorios)) return Clase::Transitoria;
   // Authentication problems are never permanent.
-  if (contieneAlguno(t, kAutenticacion)) return Clase::Ninguna;
+  if (contieneAlguno(t, kAutenticacion) || contieneAlguno(t, kFaltaPadre)) return Clase::Ninguna;
   return contieneAlguno(t, kPermanentes) ? Clase::Permanente : Clase::Ninguna;
 }
 

@@ -33,6 +33,9 @@ constexpr const char* kRondaInmediata =
     "WHERE estado = 'pendiente' "
     "AND (proximo_intento IS NULL OR proximo_intento = '' OR datetime(proximo_intento) <= datetime(?)) "
     "ORDER BY CASE WHEN entidad = 'ventas_facturas' THEN 0 ELSE 1 END, creado_en DESC, id LIMIT ?";
+constexpr const char* kFilaPendiente =
+    "SELECT id, entidad, operacion, payload_json, COALESCE(intentos, 0) FROM Sync_Outbox "
+    "WHERE id = ? AND estado = 'pendiente'";
 constexpr const char* kSigue = "SELECT 1 FROM Sync_Outbox WHERE id = ? AND estado = 'pendiente'";
 constexpr const char* kBorrar = "DELETE FROM Sync_Outbox WHERE id = ?";
 // Rows of one entity and id older than (or equal to) a given row, in any
@@ -84,7 +87,8 @@ std::string valorFiltro(const std::string& entidad, std::string_view prefijo) {
   return desescapar(v.substr(0, v.find('&')));
 }
 
-// The sale a row changes, or "" when it changes none.
+}  // namespace
+
 std::string ventaQueCambia(const OutboxItem& f) {
   if (f.Entidad == "anular_venta_rpc" || f.Entidad == "anulacion_pos") {
     auto j = nlohmann::json::parse(f.Payload, nullptr, false);
@@ -103,6 +107,8 @@ std::string ventaQueCambia(const OutboxItem& f) {
   }
   return {};
 }
+
+namespace {
 
 // The entity of a row of a whole-state table: its copies carry the id in
 // the payload, its removals in the filter.
@@ -178,6 +184,15 @@ bool sigueEnCola(bd::Pool& db, const std::string& id) {
   bool hay = false;
   (void)db.consultarFila(kSigue, {id}, [&](const bd::Fila&) { hay = true; });
   return hay;
+}
+
+Resultado<std::optional<OutboxItem>> leerFilaPendiente(bd::Pool& db, const std::string& id) {
+  std::optional<OutboxItem> fila;
+  auto r = db.consultarFila(kFilaPendiente, {id}, [&](const bd::Fila& f) {
+    fila = OutboxItem{f.texto(0), f.texto(1), f.texto(2), f.texto(3), f.entero(4)};
+  });
+  if (!r) return fallo(r.error());
+  return fila;
 }
 
 Resultado<int64_t> lugarEnCola(bd::Pool& db, const std::string& id) {

@@ -72,5 +72,10 @@ bool anotarFallo(bd::Pool& db, const std::string& id, const char* estado, int64_
 bool esperaSuVenta(bd::Pool& db, const OutboxItem& fila);
 // Whether the row is such a change (esperaSuVenta then reads the queue).
 bool cambiaUnaVenta(const OutboxItem& fila);
+// The id of the sale the row changes, as the till wrote it; "" for none.
+std::string ventaQueCambia(const OutboxItem& fila);
+
+// The pending row with this id, if it is still there.
+Resultado<std::optional<OutboxItem>> leerFilaPendiente(bd::Pool& db, const std::string& id);
 
 }  // namespace tarvo::sync::salida

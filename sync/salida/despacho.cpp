@@ -5,7 +5,9 @@
 #include <set>
 
 #include "core/app/app.h"
+#include "core/nube/destino.h"
 #include "platform/registro.h"
+#include "pos/pagos/nube_correccion.h"
 #include "sync/salida/anulacion.h"
 #include "sync/salida/cola.h"
 #include "sync/salida/en_serie.h"
@@ -33,6 +35,10 @@ EmisoresSalida::EmisoresSalida()
                    const std::string& clave, std::string& token) {
         return enviarAnularVentaRPC(app, c, url, clave, token, f.Payload);
       }),
+      correccionPagos([](App& app, const OutboxItem& f, const nlohmann::json& payload, http::Cliente& c,
+                         const std::string& url, const std::string& clave, std::string& token) {
+        return pos::enviarCorreccionNube(app, c, nube::DestinoNube{url, clave}, token, ventaQueCambia(f), payload);
+      }),
       actualizacionVenta([](App& app, const OutboxItem& f, const nlohmann::json&, http::Cliente& c,
                             const std::string& url, const std::string& clave, std::string& token) {
         return enviarAnulacionLegacyRPC(app, c, url, clave, token, f.Entidad, f.Payload);
@@ -53,7 +59,11 @@ Regla reglaDeSalida(const OutboxItem& fila, const nlohmann::json& payload) {
   if (e == "cuadre_detallado" || e == "cierres_caja") return Regla::Cuadre;
   if (e == "abono_credito") return Regla::AbonoCredito;
   if (e == "anular_venta_rpc" || e == "anulacion_pos") return Regla::Anulacion;
-  if (e.find("ventas_facturas?") != std::string::npos && fila.Operacion == "UPDATE") return Regla::ActualizacionVenta;
+  if (e.find("ventas_facturas?") != std::string::npos && fila.Operacion == "UPDATE") {
+    const bool conPagos = payload.is_object() && payload.contains(pos::kPagosCorreccion) &&
+                          payload.at(pos::kPagosCorreccion).is_array();
+    return conPagos ? Regla::CorreccionPagos : Regla::ActualizacionVenta;
+  }
   if ((payload.is_object() && payload.contains("factura")) || e == "ventas_facturas") return Regla::Venta;
   return Regla::Rest;
 }
@@ -109,8 +119,12 @@ Resultado<void> despacharSalida(App& app, bd::Pool& db, const OutboxItem& fila, 
     return r;
   };
   const auto entidad = entidadDeFila(fila);
-  if (!entidad) return enviar();
   Resultado<void> r;
+  if (!entidad) {
+    if (reglaDeSalida(fila, payload) != Regla::CorreccionPagos) return enviar();
+    enSerieEsperando(app, Entidad{"correccion_pagos", ventaQueCambia(fila)}, [&] { r = enviar(); });
+    return r;
+  }
   enSerieEsperando(app, *entidad, [&] {
     // A newer row of the entity decides what the cloud ends up holding.
     if (fila.Operacion == "UPSERT") {
@@ -139,6 +153,7 @@ Resultado<void> despacharUna(App& app, const OutboxItem& fila, const nlohmann::j
     case Regla::Cuadre: e = &t.cuadre; break;
     case Regla::AbonoCredito: e = &t.abonoCredito; break;
     case Regla::Anulacion: e = &t.anulacion; break;
+    case Regla::CorreccionPagos: e = &t.correccionPagos; break;
     case Regla::ActualizacionVenta: e = &t.actualizacionVenta; break;
     case Regla::Venta: e = &t.venta; break;
     case Regla::Rest: e = &t.rest; break;

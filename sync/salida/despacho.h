@@ -7,12 +7,14 @@
 //   1 `cuadre`:             entity "cuadre_detallado" or "cierres_caja"
 //   2 `abonoCredito`:       entity "abono_credito"
 //   3 `anulacion`:          entity "anular_venta_rpc" or "anulacion_pos"
-//   4 `actualizacionVenta`: UPDATE whose entity contains "ventas_facturas?"
-//   5 `venta`:              a top-level "factura" in the payload, or entity "ventas_facturas"
-//   6 `rest`:               anything else (enviarViaREST)
+//   4 `correccionPagos`:    UPDATE whose entity contains "ventas_facturas?" and whose
+//                           payload lists the payments under "pagos" (pos::enviarCorreccionNube)
+//   5 `actualizacionVenta`: UPDATE whose entity contains "ventas_facturas?"
+//   6 `venta`:              a top-level "factura" in the payload, or entity "ventas_facturas"
+//   7 `rest`:               anything else (enviarViaREST)
 //
 // Installing a sender: fill its slot from the start-up of the subsystem that
-// owns it. Sync's own (rules 3 to 6) are the table's defaults. A sender of a subsystem
+// owns it. Sync's own (rules 3 to 7) are the table's defaults. A sender of a subsystem
 // below sync that sync must not include (the debt payment of closing/) is
 // installed by the composition root, app/, after the subsystems have started:
 //
@@ -54,6 +56,7 @@ struct EmisoresSalida {
   Emisor cuadre;
   Emisor abonoCredito;
   Emisor anulacion;
+  Emisor correccionPagos;
   Emisor actualizacionVenta;
   Emisor venta;
   Emisor rest;
@@ -61,7 +64,7 @@ struct EmisoresSalida {
 
 EmisoresSalida& emisoresSalida(App& app);
 
-enum class Regla { Cuadre = 1, AbonoCredito, Anulacion, ActualizacionVenta, Venta, Rest };
+enum class Regla { Cuadre = 1, AbonoCredito, Anulacion, CorreccionPagos, ActualizacionVenta, Venta, Rest };
 
 Regla reglaDeSalida(const OutboxItem& fila, const nlohmann::json& payload);
 
@@ -72,7 +75,9 @@ Regla reglaDeSalida(const OutboxItem& fila, const nlohmann::json& payload);
 // accepted row leaves `db` (with the older rows it supersedes) before it is
 // let go, so no earlier read of it sends it again. A row of a whole-state
 // entity goes in that entity's turn (en_serie.h), and a copy of it with a
-// newer row of the entity queued is dropped unsent, as accepted.
+// newer row of the entity queued is dropped unsent, as accepted. The
+// payment corrections of one sale go one at a time too: two replacements
+// of its payments sent at once would leave both.
 Resultado<void> despacharSalida(App& app, bd::Pool& db, const OutboxItem& fila, const nlohmann::json& payload,
                                 http::Cliente& cliente, const std::string& url, const std::string& clave,
                                 std::string& token);

@@ -25,6 +25,9 @@ TEST(ClasesErrorTest, CadaTextoTieneSuClase) {
       {"error de red: dial tcp 127.0.0.1:9: connect: connection refused", true, false},
       {"HTTP 422: {\"message\":\"statement timeout\"}", true, false},
       {"HTTP 409: duplicate key", false, true},
+      // A payment before its invoice: the invoice may still arrive.
+      {R"(HTTP 409: {"code":"23503","message":"insert or update on table \"ventas_pagos\" violates foreign key)", false,
+       false},
       {"HTTP 409: JWT expired", false, false},
       {"HTTP 500: upstream said HTTP 422", true, false},
       {"HTTP 523: origin unreachable", false, false},

@@ -43,7 +43,7 @@ class EntornoSalida : public EntornoBajada {
       return fallo(e);
     };
     auto& t = sync::salida::emisoresSalida(app);
-    t.cuadre = t.abonoCredito = t.anulacion = t.actualizacionVenta = t.venta = t.rest = falso;
+    t.cuadre = t.abonoCredito = t.anulacion = t.correccionPagos = t.actualizacionVenta = t.venta = t.rest = falso;
   }
 
   // The draw in the middle: every back-off is its base (20, 40, 80 s...).

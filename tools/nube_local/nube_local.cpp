@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "tools/nube_local/almacen.h"
+#include "tools/nube_local/claves_foraneas.h"
 #include "tools/nube_local/cors.h"
 #include "tools/nube_local/filtros.h"
 #include "tools/nube_local/marca.h"
@@ -392,6 +393,17 @@ NubeLocal::Respuesta NubeLocal::rest(const Solicitud& s, const std::string& tabl
   auto it = tablas_.find(tabla);
   if (it == tablas_.end()) return {404, error("42P01", "relation \"public." + tabla + "\" does not exist")};
   Tabla& t = it->second;
+  // The parent rows a written row names, looked up under the same lock.
+  auto existe = [&](const std::string& referida, const std::string& columna, const Json& valor) {
+    auto r = tablas_.find(referida);
+    if (r == tablas_.end()) return false;
+    for (auto pos : r->second.candidatas({columna}, {valor}))
+      if (r->second.fila(pos).value(columna, Json()) == valor) return true;
+    return false;
+  };
+  auto refusarForanea = [](const ClaveForanea& c, const Json& fila) {
+    return Respuesta{409, errorForaneo(c, fila.value(c.columna, Json())).dump()};
+  };
   // Answered only once the data file has it.
   auto hecho = [&](Respuesta r, std::vector<Cambio> cambios) {
     if (!persistir()) return Respuesta{500, error("XX000", "no se pudo guardar en el archivo de datos")};
@@ -462,6 +474,7 @@ NubeLocal::Respuesta NubeLocal::rest(const Solicitud& s, const std::string& tabl
     for (const auto& recibida : cuerpo) {
       Json nueva = recibida;
       completarGeneradas(tabla, nueva, ahora);
+      if (const auto* f = violacionForanea(tabla, nueva, existe)) return refusarForanea(*f, nueva);
       if (auto indice = violacionUnica(unicos, candidatas, nueva, claves); !indice.empty())
         return {409, error("23505", "duplicate key value violates unique constraint \"" + indice + "\"")};
       auto enTabla = buscarPorClave(t, nueva, claves);
@@ -500,6 +513,7 @@ NubeLocal::Respuesta NubeLocal::rest(const Solicitud& s, const std::string& tabl
   if (s.metodo == "PATCH" || s.metodo == "DELETE") {
     Json cambios = s.metodo == "PATCH" ? s.json() : Json::object();
     if (!cambios.is_object()) return {400, error("PGRST102", "cuerpo JSON inválido")};
+    if (const auto* f = violacionForanea(tabla, cambios, existe)) return refusarForanea(*f, cambios);
     Json tocadas = Json::array();
     std::vector<Cambio> avisar;
     std::vector<std::size_t> quitar;

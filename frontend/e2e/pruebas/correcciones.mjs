@@ -91,8 +91,6 @@ export default function ({ prueba }) {
       assert.equal(sqlite(bd, `SELECT group_concat(tipo_pago || ':' || monto) FROM Pagos_Pedido WHERE pedido_id = '${VENTA}'`), 'Efectivo USD:15.0');
       assert.equal(sqlite(bd, `SELECT saldo_pendiente || '|' || total_pagado FROM Pedidos WHERE id = '${VENTA}'`), '5.0|15.0');
       assert.equal(sqlite(bd, `SELECT monto_adeudado || '|' || estado FROM Cuentas_Por_Cobrar WHERE pedido_id = '${VENTA}'`), '5.0|pendiente');
-      assert.equal(sqlite(bd, `SELECT payload_json FROM Sync_Outbox WHERE entidad = 'ventas_facturas?id_pos=eq.${VENTA}' AND operacion = 'UPDATE'`),
-        '{"estado_pago":2,"propina":0,"saldo_pendiente":5}');
       assert.match(sqlite(bd, "SELECT detalle FROM Auditoria_Local WHERE accion = 'Edición Métodos y Montos de Pago'"),
         /Antes: \[Efectivo USD: 20\.00\] -> Ahora: \[Efectivo USD: 15\.00\] \(Saldo Pendiente: 5\.00 USD\) \| Autorizó: Gabriel Gerente/);
       // The background rewrite reached the stand-in: under the cloud's
@@ -102,6 +100,13 @@ export default function ({ prueba }) {
         return Array.isArray(j) && j.length === 1 && j[0].monto === 15 ? j : null;
       }, 'el pago en la nube');
       assert.deepEqual(enNube.map((p) => [p.id_pos, p.tipo_pago, p.monto, p.empresa_id]), [['e2e-pago-1', 'Efectivo USD', 15, demo.empresas[0].id]]);
+      // The outbox carried it, with the invoice's figures, and let the row go.
+      await esperar(async () => {
+        const [f] = await leerNube(nube, `ventas_facturas?id=eq.${facturaNube}&select=estado_pago,propina,saldo_pendiente`);
+        return f?.estado_pago === 2 && f.propina === 0 && f.saldo_pendiente === 5;
+      }, 'las cifras de la factura en la nube');
+      await esperar(() => sqlite(bd, `SELECT COUNT(*) FROM Sync_Outbox WHERE entidad = 'ventas_facturas?id_pos=eq.${VENTA}'`) === '0',
+        'la corrección fuera de la cola');
 
       // The detail, opened by a double click.
       await fila.dblclick();

@@ -1,5 +1,6 @@
 // The stand-in keeps what the cloud keeps: a sale's credit and balance, a
-// debt payment once, a keyless row per POST, its data across a kill.
+// debt payment once, a keyless row per POST, no payment of an invoice it
+// does not hold, its data across a kill.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -106,6 +107,7 @@ TEST_F(VentaEstrictaTest, ElCreditoDaElSaldoYCadaAbonoLoBajaUnaVez) {
 
 TEST_F(VentaEstrictaTest, UnaFilaSinClaveEsOtraFilaEnCadaPost) {
   nube.crearTabla("ventas_pagos");
+  nube.insertar("ventas_facturas", Json{{"id", "f1"}});
   httplib::Client c(nube.url());
   auto h = cabeceras();
   h.emplace("Prefer", "resolution=merge-duplicates,return=minimal");
@@ -117,6 +119,41 @@ TEST_F(VentaEstrictaTest, UnaFilaSinClaveEsOtraFilaEnCadaPost) {
   }
   EXPECT_EQ(nube.filas("ventas_pagos").size(), 2u);
   EXPECT_EQ(nube.filas("delivery_asignaciones_preventivas").size(), 2u);
+}
+
+// A payment hangs from an invoice the cloud holds: one naming another is
+// refused whole, batch and all, as the database's reference refuses it.
+TEST_F(VentaEstrictaTest, UnPagoDeUnaFacturaQueNoEstaSeRechaza) {
+  nube.crearTabla("ventas_pagos");
+  nube.insertar("ventas_facturas", Json{{"id", "f1"}});
+  httplib::Client c(nube.url());
+  const Json bueno{{"factura_id", "f1"}, {"id_pos", "a1"}, {"monto", 3}};
+  const Json huerfano{{"factura_id", "f-ninguna"}, {"id_pos", "a2"}, {"monto", 4}};
+  struct Caso {
+    const char* nombre;
+    std::string metodo, ruta;
+    Json cuerpo;
+  };
+  const Caso casos[] = {
+      {"un pago", "POST", "/rest/v1/ventas_pagos", huerfano},
+      {"un lote con uno huérfano", "POST", "/rest/v1/ventas_pagos", Json::array({bueno, huerfano})},
+      {"un pago llevado a otra factura", "PATCH", "/rest/v1/ventas_pagos?id_pos=eq.a0", Json{{"factura_id", "f-ninguna"}}},
+  };
+  nube.insertar("ventas_pagos", Json{{"id", "p0"}, {"factura_id", "f1"}, {"id_pos", "a0"}});
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    auto r = caso.metodo == "POST" ? c.Post(caso.ruta, cabeceras(), caso.cuerpo.dump(), "application/json")
+                                   : c.Patch(caso.ruta, cabeceras(), caso.cuerpo.dump(), "application/json");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 409);
+    const Json e = Json::parse(r->body, nullptr, false);
+    EXPECT_EQ(e.value("code", ""), "23503") << r->body;
+    EXPECT_EQ(e.value("details", ""), "Key (factura_id)=(f-ninguna) is not present in table \"ventas_facturas\".");
+    ASSERT_EQ(nube.filas("ventas_pagos").size(), 1u);
+    EXPECT_EQ(nube.filas("ventas_pagos")[0]["factura_id"], "f1");
+  }
+  EXPECT_EQ(c.Post("/rest/v1/ventas_pagos", cabeceras(), bueno.dump(), "application/json")->status, 201);
+  EXPECT_EQ(nube.filas("ventas_pagos").size(), 2u);
 }
 
 TEST_F(VentaEstrictaTest, LaClavePublicaNoEscribePerfiles) {
