@@ -317,6 +317,13 @@ const Paso kPasos[] = {
     {"CREATE INDEX IF NOT EXISTS idx_cuentas_cobrar_pedido ON Cuentas_Por_Cobrar(pedido_id)"},
     {"CREATE INDEX IF NOT EXISTS idx_cuentas_cobrar_factura ON Cuentas_Por_Cobrar(factura_nube_id)"},
     {"CREATE INDEX IF NOT EXISTS idx_pedidos_cliente ON Pedidos(cliente_id)"},
+    // 62: a waiter's request finds its table's open account by the table's
+    // and the name's trimmed lower-case forms, instead of reading every
+    // open account for each request.
+    {"CREATE INDEX IF NOT EXISTS idx_pedidos_abiertas_mesa ON Pedidos(lower(trim(mesa_identificador, char(32, 9, 10, "
+     "13, 11, 12)))) WHERE estado = 'abierto' OR estado_mesa = 'PAGADA_EN_MESA'"},
+    {"CREATE INDEX IF NOT EXISTS idx_pedidos_abiertas_nombre ON Pedidos(lower(trim(nombre_eventual, char(32, 9, 10, "
+     "13, 11, 12)))) WHERE estado = 'abierto' OR estado_mesa = 'PAGADA_EN_MESA'"},
 };
 
 }  // namespace

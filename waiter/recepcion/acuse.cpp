@@ -1,9 +1,15 @@
 #include "waiter/recepcion/acuse.h"
 
 #include <chrono>
-#include <memory>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <thread>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "core/app/app.h"
 #include "core/texto/limites.h"
@@ -79,34 +85,100 @@ std::optional<http::Respuesta> parchearFila(App& app, http::Cliente& cliente, co
   return std::move(*r);
 }
 
-void acusarConDestino(App& app, http::Cliente& cliente, const DestinoAcuse& a, const std::string& id) {
+// True once the cloud has taken it; the caller then marks the row 'recibido'.
+bool acusarConDestino(App& app, http::Cliente& cliente, const DestinoAcuse& a, const std::string& id) {
   nlohmann::ordered_json p;
   p["p_comanda_id"] = id;
   p["p_sede_id"] = a.sede;
   p["p_terminal_code"] = a.codigo;
   auto r = cliente.enviar(http::Peticion{"POST", a.d.url + "/rest/v1/rpc/pos_marcar_comanda_recibida",
                                          nube::cabecerasNube(a.d, a.bearer, true), p.dump()});
-  if (!r || r->estado != 200) {
-    if (!parchearFila(app, cliente, a, id, {{"estado", "recibido"}})) return;
-  }
-  if (auto db = app.db()) (void)db->ejecutar(kMarcarRecibido, {id});
+  if (r && r->estado == 200) return true;
+  return parchearFila(app, cliente, a, id, {{"estado", "recibido"}}).has_value();
 }
 
-// The run's destination and connection while an intake run is on.
+// A cloud whose table has no place for the reason refuses the change; the
+// plain acknowledgement then still takes the request off the queue.
+bool rechazarConDestino(App& app, http::Cliente& cliente, const DestinoAcuse& a, const std::string& id,
+                        const std::string& motivo) {
+  auto r = parchearFila(app, cliente, a, id, {{"estado", "rechazado"}, {"motivo_rechazo", motivo}});
+  if (r && r->estado >= 200 && r->estado < 300) return true;
+  return acusarConDestino(app, cliente, a, id);
+}
+
+void marcarRecibidas(App& app, const std::vector<std::string>& ids) {
+  auto db = app.db();
+  if (!db || ids.empty()) return;
+  if (ids.size() > 1)
+    if (auto tx = db->transaccion()) {
+      for (const auto& id : ids) (void)tx->ejecutar(kMarcarRecibido, {id});
+      if (tx->confirmar()) return;
+    }
+  for (const auto& id : ids) (void)db->ejecutar(kMarcarRecibido, {id});
+}
+
+using Acuse = std::function<bool(http::Cliente&, const DestinoAcuse&)>;
+
+// Connections the acknowledgements of one run share at most.
+constexpr std::size_t kEnviosAcuse = 4;
+
+// While an intake run is on, its acknowledgements go out from threads of
+// their own, so that no request waits for the cloud's answer to the one
+// before; the run ends once all have been sent, and marks the ones the
+// cloud took in one write.
 struct AcusesEnCurso {
   std::mutex m;
+  std::condition_variable hay;
+  bool enCurso = false, fin = false;
   std::optional<DestinoAcuse> destino;
-  std::unique_ptr<http::Cliente> cliente;
+  std::deque<std::pair<std::string, Acuse>> cola;
+  std::unordered_set<std::string> encoladas;  // once per request and run
+  std::vector<std::string> recibidas;
+  std::vector<std::thread> envios;
+  std::size_t ociosos = 0;
 };
 
-// With a run on: its destination and connection; otherwise false.
-template <class F>
-bool conVuelta(App& app, F&& f) {
+void enviarAcuses(AcusesEnCurso& v) {
+  http::Cliente cliente(8s);
+  std::unique_lock l(v.m);
+  while (true) {
+    ++v.ociosos;
+    v.hay.wait(l, [&] { return v.fin || !v.cola.empty(); });
+    --v.ociosos;
+    if (v.cola.empty()) return;
+    auto [id, acuse] = std::move(v.cola.front());
+    v.cola.pop_front();
+    l.unlock();
+    const bool tomado = acuse(cliente, *v.destino);
+    l.lock();
+    if (tomado) v.recibidas.push_back(std::move(id));
+  }
+}
+
+// With a run on: queued for its senders (nothing when the run has no
+// cloud), true; otherwise false.
+bool encolarEnVuelta(App& app, const std::string& id, Acuse acuse) {
   auto& v = app.estado<AcusesEnCurso>();
   std::lock_guard l(v.m);
-  if (!v.cliente) return false;
-  if (v.destino) f(*v.cliente, *v.destino);
+  if (!v.enCurso || v.fin) return false;
+  if (!v.destino || !v.encoladas.insert(id).second) return true;
+  v.cola.emplace_back(id, std::move(acuse));
+  if (v.ociosos < v.cola.size() && v.envios.size() < kEnviosAcuse)
+    v.envios.emplace_back([&v] { enviarAcuses(v); });
+  v.hay.notify_one();
   return true;
+}
+
+// Outside a run: at once, on a connection of its own.
+void acusarAhora(App& app, const std::string& id, const Acuse& acuse) {
+  const auto a = destinoAcuse(app);
+  if (!a) return;
+  http::Cliente cliente(8s);
+  if (acuse(cliente, *a)) marcarRecibidas(app, {id});
+}
+
+void acusar(App& app, const std::string& id, Acuse acuse) {
+  if (!encolarEnVuelta(app, id, acuse)) acusarAhora(app, id, acuse);
 }
 
 }  // namespace
@@ -116,14 +188,29 @@ VueltaDeAcuses::VueltaDeAcuses(App& app) : app_(app) {
   auto& v = app.estado<AcusesEnCurso>();
   std::lock_guard l(v.m);
   v.destino = std::move(d);
-  v.cliente = std::make_unique<http::Cliente>(8s);
+  v.enCurso = true;
+  v.fin = false;
 }
 
 VueltaDeAcuses::~VueltaDeAcuses() {
   auto& v = app_.estado<AcusesEnCurso>();
-  std::lock_guard l(v.m);
-  v.cliente.reset();
-  v.destino.reset();
+  {
+    std::lock_guard l(v.m);
+    v.fin = true;
+  }
+  v.hay.notify_all();
+  for (auto& t : v.envios) t.join();
+  std::vector<std::string> recibidas;
+  {
+    std::lock_guard l(v.m);
+    v.envios.clear();
+    recibidas.swap(v.recibidas);
+    v.cola.clear();
+    v.encoladas.clear();
+    v.destino.reset();
+    v.enCurso = false;
+  }
+  marcarRecibidas(app_, recibidas);
 }
 
 Resultado<void> asegurarColumnaManejado(App& app) {
@@ -163,32 +250,16 @@ void marcarComandaRecibida(App& app, const std::string& id) {
 }
 
 void acusarComandaEnNube(App& app, const std::string& id) {
-  if (conVuelta(app, [&](http::Cliente& c, const DestinoAcuse& a) { acusarConDestino(app, c, a, id); })) return;
-  const auto a = destinoAcuse(app);
-  if (!a) return;
-  http::Cliente cliente(8s);
-  acusarConDestino(app, cliente, *a, id);
+  acusar(app, id, [&app, id](http::Cliente& c, const DestinoAcuse& a) { return acusarConDestino(app, c, a, id); });
 }
 
 void rechazarComanda(App& app, const std::string& id, const std::string& motivo) {
   logf("[MeseroSync] Solicitud {} rechazada: {}", id, motivo);
   if (asegurarColumnaManejado(app))
     if (auto db = app.db()) (void)db->ejecutar(kMarcarManejado, {id});
-  // A cloud whose table has no place for the reason refuses the change;
-  // the plain acknowledgement then still takes the request off the queue.
-  auto rechazar = [&](http::Cliente& cliente, const DestinoAcuse& a) {
-    auto r = parchearFila(app, cliente, a, id, {{"estado", "rechazado"}, {"motivo_rechazo", motivo}});
-    if (r && r->estado >= 200 && r->estado < 300) {
-      if (auto db = app.db()) (void)db->ejecutar(kMarcarRecibido, {id});
-      return;
-    }
-    acusarConDestino(app, cliente, a, id);
-  };
-  if (conVuelta(app, rechazar)) return;
-  const auto a = destinoAcuse(app);
-  if (!a) return;
-  http::Cliente cliente(8s);
-  rechazar(cliente, *a);
+  acusar(app, id, [&app, id, motivo](http::Cliente& c, const DestinoAcuse& a) {
+    return rechazarConDestino(app, c, a, id, motivo);
+  });
 }
 
 void emitirAlertaPago(App& app, const std::string& mesa, const std::string& mesero, const std::string& cliente,

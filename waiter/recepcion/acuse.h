@@ -39,8 +39,11 @@ Resultado<bool> reclamarComanda(bd::Enlace& tx, const ComandaRemota& c);
 void acusarComandaEnNube(App& app, const std::string& id);
 
 // For the length of one intake run: every acknowledgement of the run goes
-// where the run's settings say, over one connection, instead of reading the
-// settings and connecting again for each request.
+// where the run's settings say, over a few kept connections, instead of
+// reading the settings and connecting again for each request. They are sent
+// beside the run, so a request's handling never waits for the cloud's
+// answer to the one before; the run ends once every one is sent (each once),
+// and the rows the cloud took are marked 'recibido' together.
 class VueltaDeAcuses {
  public:
   explicit VueltaDeAcuses(App& app);

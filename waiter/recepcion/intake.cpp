@@ -3,6 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "core/app/app.h"
 #include "core/base_datos/pool.h"
@@ -28,6 +31,44 @@ constexpr std::string_view kArchivar =
     "INSERT INTO Comandas_Externas (id, tipo, mesa_identificador, mesero_nombre, mesero_id, cliente_nombre, "
     "comentario_general, metodo_pago_sugerido, items_json, estado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'pendiente') "
     "ON CONFLICT(id) DO UPDATE SET items_json = excluded.items_json";
+
+// On the pool or inside the batch's transaction.
+template <class Db>
+bool yaManejada(Db& db, const std::string& id) {
+  int64_t vistas = 0;
+  (void)db.consultarFila(kYaManejada, {id}, [&](const bd::Fila& f) { vistas = f.entero(0); });
+  return vistas > 0;
+}
+
+template <class Db>
+void archivar(Db& db, const ComandaRemota& c) {
+  (void)db.ejecutar(kArchivar, {c.id, c.tipo, c.mesa_identificador, c.mesero_nombre, c.mesero_id, c.cliente_nombre,
+                                c.comentario_general, c.metodo_pago_sugerido, c.items});
+}
+
+// The first of each id in the batch: filed in one transaction when not yet
+// handled (put in `archivadas`), else returned as seen. Without the
+// transaction each is filed on its own.
+std::unordered_set<std::string> archivarLote(bd::Pool& db, const std::vector<ElementoComanda>& elementos,
+                                             std::unordered_set<std::string>& archivadas) {
+  std::unordered_set<std::string> vistas;
+  auto tx = db.transaccion();
+  if (!tx) return vistas;
+  for (const auto& e : elementos) {
+    if (!e.comanda || archivadas.contains(e.comanda->id) || vistas.contains(e.comanda->id)) continue;
+    if (yaManejada(*tx, e.comanda->id)) {
+      vistas.insert(e.comanda->id);
+    } else {
+      archivar(*tx, *e.comanda);
+      archivadas.insert(e.comanda->id);
+    }
+  }
+  if (!tx->confirmar()) {
+    archivadas.clear();
+    vistas.clear();
+  }
+  return vistas;
+}
 
 // Until a kind's handler is installed its requests stay pending here and in
 // the cloud, which hands them over again.
@@ -84,6 +125,10 @@ void procesarComandasPendientes(App& app) {
   if (!db) return;
   ManejadoresComanda m = manejadoresComanda(app);
   const VueltaDeAcuses acuses(app);
+  // The batch is filed in one write before any request is handled; a
+  // request seen again within the batch is looked at when its turn comes.
+  std::unordered_set<std::string> archivadas;
+  std::unordered_set<std::string> vistas = archivarLote(*db, *elementos, archivadas);
   int rondas = 0;
   for (const auto& e : *elementos) {
     if (!e.comanda) {
@@ -91,14 +136,14 @@ void procesarComandasPendientes(App& app) {
       continue;
     }
     const ComandaRemota& c = *e.comanda;
-    int64_t vistas = 0;
-    (void)db->consultarFila(kYaManejada, {c.id}, [&](const bd::Fila& f) { vistas = f.entero(0); });
-    if (vistas > 0) {
+    if (!archivadas.erase(c.id) && !vistas.contains(c.id)) {
+      if (yaManejada(*db, c.id)) vistas.insert(c.id);
+      else archivar(*db, c);
+    }
+    if (vistas.erase(c.id)) {
       marcarComandaRecibida(app, c.id);
       continue;
     }
-    (void)db->ejecutar(kArchivar, {c.id, c.tipo, c.mesa_identificador, c.mesero_nombre, c.mesero_id, c.cliente_nombre,
-                                   c.comentario_general, c.metodo_pago_sugerido, c.items});
     if (auto exceso = excesoDeComanda(c)) {
       rechazarComanda(app, c.id, *exceso);
     } else if (c.tipo == "alerta_pago") {

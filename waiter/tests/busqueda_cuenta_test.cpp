@@ -26,6 +26,13 @@ TEST_F(BusquedaCuenta, CadaSolicitudEncuentraSuCuenta) {
   const PedidoPrueba mesa50{.id = "P50", .nombre = "Mesa 50 - Ana", .fecha = "-1 hours"};
   const PedidoPrueba pequena{.id = "PP", .mesa = "mesa pequeña", .fecha = "-1 hours"};
   const PedidoPrueba porId{.id = "Barra", .nombre = "Cliente de paso", .fecha = "-1 hours"};
+  // Stored in any letter case and spacing, and with capitals beyond ASCII
+  // (the Kelvin sign folds to k).
+  const PedidoPrueba mayusculas{.id = "PM", .nombre = "MESA 7 - ANA", .fecha = "-1 hours"};
+  const PedidoPrueba sinEspacio{.id = "PG", .nombre = "Mesa 7 -Ana", .fecha = "-1 hours"};
+  const PedidoPrueba setenta{.id = "P70", .nombre = "Mesa 70 - Ana", .fecha = "-1 hours"};
+  const PedidoPrueba kelvin{.id = "PK", .mesa = " \u212A7\t", .fecha = "-1 hours"};
+  const PedidoPrueba muchasFormas{.id = "PI", .mesa = "iiiiiiiiii", .fecha = "-1 hours"};
   const PedidoPrueba cerrada{.id = "PC", .estado = "cerrado", .mesa = "7", .fecha = "-1 hours"};
   const Caso casos[] = {
       {"19 h: no por nombres", vieja19h, "7", "", ClaseSolicitud::ronda, false},
@@ -41,6 +48,11 @@ TEST_F(BusquedaCuenta, CadaSolicitudEncuentraSuCuenta) {
       {"id = texto: liberación", porId, "Barra", "", ClaseSolicitud::liberacion, true},
       {"id = texto: precuenta", porId, "Barra", "", ClaseSolicitud::precuenta, true},
       {"id = texto: no en una ronda", porId, "Barra", "", ClaseSolicitud::ronda, false},
+      {"'MESA 7 - ANA' para '7'", mayusculas, "7", "", ClaseSolicitud::ronda, true},
+      {"'Mesa 7 -Ana' no es de '7'", sinEspacio, "7", "", ClaseSolicitud::ronda, false},
+      {"'Mesa 70 - Ana' no es de '7'", setenta, "7", "", ClaseSolicitud::ronda, false},
+      {"signo Kelvin", kelvin, "Mesa k7", "", ClaseSolicitud::ronda, true},
+      {"un nombre de muchas formas", muchasFormas, "IIIIIIIIII", "", ClaseSolicitud::ronda, true},
       {"cerrada: no", cerrada, "7", "PC", ClaseSolicitud::alerta, false},
       {"sin mesa: ninguna", PedidoPrueba{.id = "PV", .fecha = "-1 hours"}, "", "", ClaseSolicitud::ronda, false},
   };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <set>
 #include <regex>
 #include <thread>
 
@@ -140,6 +141,44 @@ TEST_F(Recepcion, LaRecepcionArchivaDespachaYAcusa) {
   manejadas.clear();
   waiter::procesarComandasPendientes(app);
   EXPECT_TRUE(manejadas.empty());
+}
+
+// A request's handling does not wait for the cloud to answer the one
+// before's acknowledgement: the first one is held in the stand-in until the
+// last round has been handled. The run still returns with every request
+// acknowledged once and marked; the same request twice in one batch is
+// handled once.
+TEST_F(Recepcion, LosAcusesNoFrenanLasRondasSiguientes) {
+  for (const char* id : {"c1", "c2", "c3"}) solicitud(id, "");
+  nube.fallar("POST", kRutaPendientes, {.estado = 200, .cuerpo = [&] {
+                                          Json v = nube.filas("comandas_mesero");
+                                          v.push_back(v[1]);
+                                          return v.dump();
+                                        }()});
+  std::promise<void> ultima;
+  bool acuseRetenidoHastaLaUltima = false;
+  nube.fallar("POST", kRutaAcuse, {.veces = 1, .alLlegar = [&] {
+                                     acuseRetenidoHastaLaUltima =
+                                         ultima.get_future().wait_for(5s) == std::future_status::ready;
+                                   }});
+  auto& ronda = waiter::manejadoresComanda(app).ronda;
+  ronda = [this, &ultima, anterior = ronda](App& a, const waiter::ComandaRemota& c,
+                                            const waiter::ManejadoresComanda::Lineas& items,
+                                            const waiter::ManejadoresComanda::Cuenta& cuenta) {
+    const bool r = anterior(a, c, items, cuenta);
+    if (c.id == "c3") ultima.set_value();
+    return r;
+  };
+  waiter::procesarComandasPendientes(app);
+  EXPECT_TRUE(acuseRetenidoHastaLaUltima);
+  EXPECT_EQ(manejadas, (std::vector<std::string>{"ronda c1 x1", "ronda c2 x1", "ronda c3 x1"}));
+  std::multiset<std::string> acusadas;
+  for (const auto& s : nube.solicitudes("POST", kRutaAcuse)) acusadas.insert(Json::parse(s.cuerpo)["p_comanda_id"]);
+  EXPECT_EQ(acusadas, (std::multiset<std::string>{"c1", "c2", "c3"}));
+  for (const char* id : {"c1", "c2", "c3"}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(estadoLocal(id), "recibido|");
+  }
 }
 
 TEST_F(Recepcion, LasLineasSeGuardanTalCualYUnaSolicitudMalFormadaNoFrenaLasDemas) {
