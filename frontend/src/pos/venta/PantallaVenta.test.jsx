@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
 import { PAUSA_FOCO_MS, useVenta } from './useVenta.js';
@@ -77,8 +77,7 @@ describe('cuadrícula y búsqueda', () => {
     const BuscarClientes = vi.fn().mockResolvedValue([{ id: 'c1', nombre: 'Mariela Rondón', rif_cedula: 'V-12345678' }]);
     render(<Mostrador puente={{ BuscarClientes }} />);
     await userEvent.click(screen.getByRole('button', { name: 'Café Negro' }));
-    await pausa();
-    expect(buscador()).toHaveFocus();
+    await waitFor(() => expect(buscador()).toHaveFocus());
 
     // A code entered, and the customer's name typed at once: every key
     // stays there.
@@ -93,8 +92,10 @@ describe('cuadrícula y búsqueda', () => {
     expect(nombre).toHaveFocus();
     expect(nombre).toHaveValue('Mari');
     expect(buscador()).toHaveValue('');
+    // On a loaded machine the search for "Ma" may have gone out before the
+    // last keys: the one awaited is for what the field holds.
+    await waitFor(() => expect(BuscarClientes).toHaveBeenLastCalledWith('Mari'));
     expect((await screen.findAllByRole('option', { name: /Mariela Rondón/ })).length).toBeGreaterThan(0);
-    expect(BuscarClientes).toHaveBeenLastCalledWith('Mari');
   });
 
   it('las fichas de similares llevan el grupo a la búsqueda; las categorías filtran', async () => {
