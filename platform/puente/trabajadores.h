@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -25,19 +24,11 @@ class Trabajadores {
   void detener();
 
  private:
-  // One worker's own wake-up and the call handed straight to it.
-  struct Hilo {
-    std::condition_variable cv;
-    std::function<void()> trabajo;
-  };
-  void bucle(Hilo& h);
+  void bucle();
 
   std::mutex m_;
-  // Idle workers, the last to finish on top: a call goes to the one whose
-  // caches and allocator are still warm. Calls queue only when none idles.
-  std::vector<Hilo*> ociosos_;
+  std::condition_variable cv_;
   std::deque<std::function<void()>> cola_;
-  std::vector<std::unique_ptr<Hilo>> estados_;
   std::vector<std::thread> hilos_;
   bool parando_ = false;
 };
