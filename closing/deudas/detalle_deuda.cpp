@@ -21,6 +21,7 @@
 #include "core/texto/minusculas.h"
 #include "orders/cuentas/lectura_cuentas.h"
 #include "platform/http/cliente.h"
+#include "platform/puente/escritor_json.h"
 #include "platform/texto.h"
 #include "pos/registros/lineas_pedido.h"
 #include "pos/servicios_pos.h"
@@ -141,23 +142,19 @@ Json entradaNube(const FilaDetalleNube& f, const std::string& id, const std::str
           {"origen", "nube"}};
 }
 
-// A local debt's products from its order's lines (read beforehand); the
-// cloud is asked only for an order without local lines, and no more once a
-// read brought nothing.
+// A local debt's products: its order's lines (read beforehand); the cloud
+// is asked only for an order without local lines, and no more once a read
+// brought nothing. None when neither has any.
 class Productos {
  public:
   Productos(App& app, bool conNube) : app_(app), nubeUtil_(conNube) {}
 
-  Json de(const std::string& pedidoId, std::vector<pos::ItemCarrito> lineas) {
+  std::vector<pos::ItemCarrito> de(const std::string& pedidoId, std::vector<pos::ItemCarrito> lineas) {
     if (lineas.empty() && nubeUtil_ && pos::serviciosPos(app_).allowRequest()) {
       lineas = orders::ObtenerDetallesPedido(app_, pedidoId);
       if (lineas.empty()) nubeUtil_ = false;
     }
-    if (lineas.empty()) return nullptr;
-    Json r = Json::array();
-    for (const auto& l : lineas)
-      r.push_back({{"cantidad", l.cantidad}, {"producto", l.nombre}, {"total", l.cantidad * l.precio_unitario}});
-    return r;
+    return lineas;
   }
 
  private:
@@ -193,6 +190,14 @@ std::vector<DeudaConLineas> leerLocales(bd::Pool& db, const std::string& sede, c
   return r;
 }
 
+Json productosJson(const std::vector<pos::ItemCarrito>& lineas) {
+  if (lineas.empty()) return nullptr;
+  Json r = Json::array();
+  for (const auto& l : lineas)
+    r.push_back({{"cantidad", l.cantidad}, {"producto", l.nombre}, {"total", l.cantidad * l.precio_unitario}});
+  return r;
+}
+
 Json entradaLocal(const DeudaLocal& d, Json productos) {
   return {{"id", d.id},
           {"pedido_id", d.pedido_id},
@@ -210,22 +215,58 @@ Json entradaLocal(const DeudaLocal& d, Json productos) {
           {"origen", d.factura_nube_id.empty() ? "local" : "nube"}};
 }
 
+// The same entry written straight as the text its document dumps to:
+// members in key order.
+void escribirLocal(puente::EscritorJson& w, const DeudaLocal& d, const std::vector<pos::ItemCarrito>* lineas) {
+  w.abrirObjeto();
+  w.campoTexto("cliente_cedula", d.cedula);
+  w.campoTexto("cliente_id", d.cliente_id);
+  w.campoTexto("cliente_telefono", d.telefono);
+  w.campoTexto("factura_nube_id", d.factura_nube_id);
+  w.campoTexto("fecha_venta", d.fecha_venta);
+  w.campoTexto("id", d.id);
+  w.campoNumero("monto_adeudado", d.monto);
+  w.campoTexto("nombre_eventual", d.nombre);
+  w.campoTexto("numero_documento", d.numero_documento);
+  w.campoTexto("numero_orden", "");
+  w.campoTexto("origen", d.factura_nube_id.empty() ? "local" : "nube");
+  w.campoTexto("pedido_id", d.pedido_id);
+  w.clave("productos_detalle");
+  if (!lineas || lineas->empty()) {
+    w.nulo();
+  } else {
+    w.abrirLista();
+    for (const auto& l : *lineas) {
+      w.abrirObjeto();
+      w.campoNumero("cantidad", l.cantidad);
+      w.campoTexto("producto", l.nombre);
+      w.campoNumero("total", l.cantidad * l.precio_unitario);
+      w.cerrarObjeto();
+    }
+    w.cerrarLista();
+  }
+  w.campoNumero("total_original", d.total_original);
+  w.cerrarObjeto();
+}
+
 struct Lectura {
   bool productos = true;
   bool nube = true;  // the cloud's list and the products of orders without local lines
 };
 
-Json detalle(App& app, const SedeYToken& st, const std::string& claveTexto, const std::string& nombre,
-            Lectura lectura = {}) {
-  Json r = Json::array();
+// The cloud's entries go to `nube(entry)`, the local debts to
+// `local(debt, products or null)`, in the list's order.
+template <class Nube, class Local>
+void detalle(App& app, const SedeYToken& st, const std::string& claveTexto, const std::string& nombre, Lectura lectura,
+             Nube&& nube, Local&& local) {
   auto db = app.db();
-  if (!db) return r;
+  if (!db) return;
   const Clave clave = clasificar(claveTexto);
-  const auto nube = lectura.nube ? pedirDetalleNube(app, st, clave) : std::nullopt;
+  const auto filasNube = lectura.nube ? pedirDetalleNube(app, st, clave) : std::nullopt;
 
   std::set<std::string> respondidas;
-  if (nube) {
-    for (const auto& f : *nube) {
+  if (filasNube) {
+    for (const auto& f : *filasNube) {
       if (f.saldo_pendiente <= kSaldoMinimo) continue;
       const std::string nombreFila = nombreParaFila(*db, nombre, f);
       const std::string id = guardarFacturaDeudaLocal(app, {.factura_nube_id = f.id_factura,
@@ -238,7 +279,7 @@ Json detalle(App& app, const SedeYToken& st, const std::string& claveTexto, cons
                                                             .nombre = nombreFila,
                                                             .fecha_venta = f.fecha_venta});
       respondidas.insert(f.id_factura);
-      r.push_back(entradaNube(f, id, clave.texto, nombreFila));
+      nube(entradaNube(f, id, clave.texto, nombreFila));
     }
   }
 
@@ -250,11 +291,26 @@ Json detalle(App& app, const SedeYToken& st, const std::string& claveTexto, cons
   });
   for (auto& [d, lineas] : locales) {
     // The cloud no longer lists it as owed.
-    if (nube && d.cliente_id == clave.texto && !d.factura_nube_id.empty() &&
+    if (filasNube && d.cliente_id == clave.texto && !d.factura_nube_id.empty() &&
         saldarSinAbonoPendiente(*db, d.id, d.factura_nube_id, d.pedido_id))
       continue;
-    r.push_back(entradaLocal(d, lectura.productos ? productos.de(d.pedido_id, std::move(lineas)) : Json(nullptr)));
+    if (!lectura.productos) {
+      local(d, nullptr);
+      continue;
+    }
+    const auto conProductos = productos.de(d.pedido_id, std::move(lineas));
+    local(d, &conProductos);
   }
+}
+
+Json detalleJson(App& app, const SedeYToken& st, const std::string& clave, const std::string& nombre,
+                 Lectura lectura = {}) {
+  Json r = Json::array();
+  detalle(
+      app, st, clave, nombre, lectura, [&](Json entrada) { r.push_back(std::move(entrada)); },
+      [&](const DeudaLocal& d, const std::vector<pos::ItemCarrito>* lineas) {
+        r.push_back(entradaLocal(d, lineas ? productosJson(*lineas) : Json(nullptr)));
+      });
   return r;
 }
 
@@ -262,21 +318,30 @@ Json detalle(App& app, const SedeYToken& st, const std::string& claveTexto, cons
 
 nlohmann::json detalleDeudaClienteSinProductos(App& app, const SedeYToken& st, const std::string& clave,
                                                const std::string& nombre) {
-  return detalle(app, st, clave, nombre, {.productos = false});
+  return detalleJson(app, st, clave, nombre, {.productos = false});
 }
 
-nlohmann::json ObtenerDetalleDeudaClienteSede(App& app, const std::string& clave, const std::string& nombre) {
-  return detalle(app, sedeYToken(app), clave, nombre);
+// The screen's read of one debtor: written as text rather than built as a
+// document.
+puente::TextoJson ObtenerDetalleDeudaClienteSede(App& app, const std::string& clave, const std::string& nombre) {
+  puente::TextoJson r;
+  puente::EscritorJson w(r.texto);
+  w.abrirLista();
+  detalle(
+      app, sedeYToken(app), clave, nombre, {}, [&](const Json& entrada) { w.valor(entrada); },
+      [&](const DeudaLocal& d, const std::vector<pos::ItemCarrito>* lineas) { escribirLocal(w, d, lineas); });
+  w.cerrarLista();
+  return r;
 }
 
 nlohmann::json ObtenerDeudasLocalesCliente(App& app, const std::string& clave) {
-  return detalle(app, sedeYToken(app), clave, "", {.nube = false});
+  return detalleJson(app, sedeYToken(app), clave, "", {.nube = false});
 }
 
 nlohmann::json ObtenerCuentasPorCobrar(App& app) {
   const SedeYToken st = sedeYToken(app);
   lanzarRefrescoDeudas(app, st);
-  return detalle(app, st, "ALL", "");
+  return detalleJson(app, st, "ALL", "");
 }
 
 }  // namespace tarvo::closing::deudas

@@ -21,8 +21,8 @@ puente::TextoJson ObtenerClientesConDeudaSede(App& app);
 
 // The debts behind a debtor's key ("ALL" or "" every one, "SIN_CLIENTE",
 // "LOCAL_…", "EVENTUAL_…", else a customer id, for which the cloud's own
-// list comes first, as "nube" entries).
-nlohmann::json ObtenerDetalleDeudaClienteSede(App& app, const std::string& clave, const std::string& nombre);
+// list comes first, as "nube" entries); written as text.
+puente::TextoJson ObtenerDetalleDeudaClienteSede(App& app, const std::string& clave, const std::string& nombre);
 
 // The same debts from this till's mirror alone, asking the cloud nothing:
 // what a screen shows at once while the cloud's list is on its way.

@@ -47,10 +47,11 @@ class Acumulador {
     d_.por_metodo.try_emplace(metodo, 0.0);
   }
 
+  // An order's rows come one after another: its document is looked up once.
   void documento(std::string_view id) {
-    const std::string_view t = recortarEspacios(id);
-    if (t.empty()) return;
-    std::string doc(t.substr(0, 12));
+    const std::string_view t = recortarEspacios(id).substr(0, 12);
+    if (t.empty() || (!documentos_.empty() && documentos_.back() == t)) return;
+    std::string doc(t);
     if (vistos_.insert(doc).second) documentos_.push_back(std::move(doc));
   }
 
@@ -91,7 +92,10 @@ class Acumulador {
       d_.por_metodo[metodo] -= importe;
       return;
     }
-    ventas_.insert(pedidoId);
+    if (pedidoId != ultimaVenta_) {
+      ventas_.insert(pedidoId);
+      ultimaVenta_ = pedidoId;
+    }
     d_.ventas_brutas += monto;
     d_.ventas_por_metodo[metodo] += monto;
     d_.por_metodo[metodo] += monto;
@@ -112,9 +116,11 @@ class Acumulador {
   CanonMetodos& canon_;
   std::unordered_set<std::string> vistos_, ventas_, devoluciones_;
   std::vector<std::string> documentos_;
+  std::string ultimaVenta_;  // the last id put in ventas_
 };
 
-// The order pass: rows come grouped by order, one per positive payment line.
+// The order pass: rows come grouped by order, one per positive payment line
+// that may be a credit line.
 void leerPedidos(bd::Enlace& c, const ClausulaSede& cl, const std::vector<bd::Valor>& args, Acumulador& acc) {
   struct Pedido {
     std::string id;

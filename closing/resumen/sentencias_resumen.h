@@ -13,19 +13,25 @@ constexpr std::string_view kUltimoZ =
 
 constexpr std::string_view kContarZ = "SELECT COUNT(*) FROM Cierres_Caja WHERE tipo_reporte = 'Z'";
 
-// One row per finished order and positive payment line (one with NULLs when
-// it has none): credit lines are recognised in C++, with Unicode lower case.
+// One row per finished order and positive payment line that may be a credit
+// line (one with NULLs when it has none): the exact test is made in C++, with
+// Unicode lower case. The LIKE patterns let through every line that test
+// accepts ("CRÉDİTO" too: the i may be any letter that folds to it), and
+// leave out the cash and card lines that make most of them. The pending
+// balance is looked up by the receivables' order index, for the period's
+// orders only.
 constexpr std::string_view kPedidosResumen = R"(SELECT o.id, o.total, o.descuento, o.usuario_id,
-  COALESCE(c.pendiente, 0), pg.tipo_pago, pg.monto
+  o.pendiente, pg.tipo_pago, pg.monto
 FROM (SELECT p.id AS id, p.total AS total, COALESCE(p.descuento, 0) AS descuento,
         COALESCE(p.usuario_id, '') AS usuario_id,
-        datetime(COALESCE(NULLIF(p.fecha_cierre, ''), p.fecha_creacion)) AS momento
+        datetime(COALESCE(NULLIF(p.fecha_cierre, ''), p.fecha_creacion)) AS momento,
+        COALESCE((SELECT SUM(c.monto_adeudado) FROM Cuentas_Por_Cobrar c
+                  WHERE c.pedido_id = p.id AND c.estado = 'pendiente' AND c.monto_adeudado > 0.004), 0) AS pendiente
       FROM Pedidos p
       WHERE (p.estado = 'cobrado' OR p.estado_mesa = 'PAGADA_EN_MESA'){sede}
         AND datetime(COALESCE(NULLIF(p.fecha_cierre, ''), p.fecha_creacion)) > datetime(?)) o
-LEFT JOIN (SELECT pedido_id, SUM(monto_adeudado) AS pendiente FROM Cuentas_Por_Cobrar
-           WHERE estado = 'pendiente' AND monto_adeudado > 0.004 GROUP BY pedido_id) c ON c.pedido_id = o.id
 LEFT JOIN Pagos_Pedido pg ON pg.pedido_id = o.id AND pg.monto > 0
+  AND (pg.tipo_pago LIKE '%cr%d%to%' OR pg.tipo_pago LIKE '%cuenta por cobrar%')
 ORDER BY o.momento, o.id, pg.id)";
 
 // An empty, not NULL, fecha_cierre is taken as it is: such a payment without

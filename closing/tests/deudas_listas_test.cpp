@@ -130,6 +130,43 @@ TEST_F(ListasDeudas, ElDetalleDeUnClientePoneLaNubePrimero) {
   EXPECT_EQ(rpc[0].cabecera("Content-Type"), "application/json");
 }
 
+// The debtor's list is written as text: the very bytes its document dumps to
+// (keys in order, the same numbers and escapes), and the same local entries
+// the till's own list gives.
+TEST_F(ListasDeudas, ElDetalleEscritoEsElTextoDeSuDocumento) {
+  deudaLocal("l-con", "p-con", 12.5, "2026-11-05T10:00:00-04:00", "cli-1", "Luis \"Lucho\" Díaz");
+  sql("INSERT INTO Detalles_Pedido (id, pedido_id, producto_id, nombre_producto, cantidad, precio_unitario) "
+      "VALUES ('dc1', 'p-con', 'x', 'Café con leche', 3, 0.1), ('dc2', 'p-con', 'y', 'Tequeños\t', 1, 2)");
+  deudaLocal("l-sin", "p-sin", 1.0 / 3, "", "cli-1", "Luis");
+  Json f = facturaCliente("n-1", "cli-1", 7.25);
+  f["numero_orden"] = " 42 ";
+  nube.insertar("ventas_facturas", f);
+
+  struct Caso {
+    bool conNube;
+  };
+  for (const Caso c : {Caso{true}, Caso{false}}) {
+    SCOPED_TRACE(c.conNube ? "con la factura de la nube" : "solo lo local");
+    if (!c.conNube) sql("DELETE FROM Cuentas_Por_Cobrar WHERE factura_nube_id = 'n-1'");
+    if (!c.conNube) nube.fallar("", kRpcDetalle, Falla{.cortarConexion = true});
+    auto texto = ops.llamarTexto("ObtenerDetalleDeudaClienteSede", Json::array({"cli-1", "Luis"}));
+    ASSERT_TRUE(texto.has_value());
+    const Json doc = Json::parse(*texto);
+    EXPECT_EQ(*texto, doc.dump(-1, ' ', false, Json::error_handler_t::replace));
+    ASSERT_EQ(ids(doc).size(), c.conNube ? 3u : 2u) << doc.dump(2);
+    const auto locales = llamar("ObtenerDeudasLocalesCliente", Json::array({"cli-1"}));
+    ASSERT_TRUE(locales.has_value());
+    const auto soloLocales = [](const Json& lista) {
+      Json r = Json::array();
+      for (const auto& e : lista)
+        if (e["origen"] == "local") r.push_back(e);
+      return r;
+    };
+    EXPECT_EQ(soloLocales(doc), soloLocales(*locales));
+    EXPECT_EQ(soloLocales(doc).size(), 2u);
+  }
+}
+
 TEST_F(ListasDeudas, SinPermisoOSinRespuestaSoloLoLocalYNadaSeSalda) {
   deudaLocal("l-ida", "p-ida", 3, "2026-11-02T10:00:00-04:00", "cli-1", "Luis", "n-ida");
   struct Caso {
