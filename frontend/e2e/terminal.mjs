@@ -118,6 +118,9 @@ export async function iniciarTerminal({ entorno = {}, programa = null, conf: con
 // The last text of every page closed during the current road.
 export const vistasAlCerrar = [];
 
+const sinRelojFalso = () => Object.fromEntries(Object.entries(process.env)
+  .filter(([k, v]) => !k.startsWith('FAKETIME') && !(k === 'LD_PRELOAD' && v.includes('faketime'))));
+
 export async function abrirNavegador({ ancho = 1280, alto = 800, argumentos = [], perfil: perfilDado = null } = {}) {
   const perfil = perfilDado ?? mkdtempSync(path.join(tmpdir(), 'tarvo-chromium-'));
   const contexto = await chromium.launchPersistentContext(perfil, {
@@ -126,7 +129,12 @@ export async function abrirNavegador({ ancho = 1280, alto = 800, argumentos = []
     viewport: { width: ancho, height: alto },
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', ...argumentos],
+    // Under faketime (a road run at another hour of the day) the browser
+    // cannot run with the library loaded: it runs without, on a page clock
+    // set to the roads' time.
+    ...(process.env.FAKETIME ? { env: sinRelojFalso() } : {}),
   });
+  if (process.env.FAKETIME) await contexto.clock.install({ time: Date.now() });
   // What the page said and showed, kept for the runner to print when the
   // road fails: a road's own `finally` closes the browser before that.
   const avisos = [];
