@@ -29,6 +29,10 @@ try {
 } catch {
   fallaron = 1;
 }
-if (r.status !== 0 && fallaron === 0) fallaron = 1;
+if (r.status !== 0 && fallaron === 0) {
+  // An error outside every test (a timer that outlived its test's page).
+  console.log('  FALLA vitest: un error fuera de las pruebas ("Unhandled Errors" en la salida)');
+  fallaron = 1;
+}
 console.log(`vitest: ${pasaron} passed, ${fallaron} failed`);
 process.exit(fallaron ? 1 : 0);

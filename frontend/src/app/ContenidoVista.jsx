@@ -22,7 +22,8 @@ export default function ContenidoVista({ vista, ...props }) {
   useLayoutEffect(() => { dibujado.current = { id: actual?.id, elemento }; });
   useEffect(() => {
     const s = estado.saliente;
-    if (s) trasPintar(() => setEstado((e) => (e.saliente === s ? { ...e, saliente: null } : e)));
+    if (!s) return undefined;
+    return trasPintar(() => setEstado((e) => (e.saliente === s ? { ...e, saliente: null } : e)));
   }, [estado.saliente]);
   return (
     <>

@@ -11,9 +11,7 @@ export function usePorPartes(total, primeras = 30) {
   const partida = !entera && total > primeras;
   useEffect(() => {
     if (!partida) return undefined;
-    let viva = true;
-    trasPintar(() => { if (viva) setEntera(true); });
-    return () => { viva = false; };
+    return trasPintar(() => setEntera(true));
   }, [partida]);
   return partida ? primeras : total;
 }

@@ -2,9 +2,11 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { usePorPartes } from './usePorPartes.js';
 
-vi.mock('./trasPintar.js', () => ({ trasPintar: (fn) => pendientes.push(fn) }));
+vi.mock('./trasPintar.js', () => ({
+  trasPintar: (fn) => { const p = { fn }; pendientes.push(p); return () => { p.fn = null; }; },
+}));
 const pendientes = [];
-const pintar = () => act(() => { for (const fn of pendientes.splice(0)) fn(); });
+const pintar = () => act(() => { for (const p of pendientes.splice(0)) p.fn?.(); });
 
 function Lista({ total }) {
   const n = usePorPartes(total, 3);
