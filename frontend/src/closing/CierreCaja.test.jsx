@@ -588,6 +588,26 @@ describe('CierreCaja: el cuadre que sigue a uno guardado', () => {
     expect(neto()).toBe('Neto Esperado Sistema$16,00');
   });
 
+  it('la lectura de la recarga que responde tarde no pisa la de un cambio en vivo más nuevo', async () => {
+    montar();
+    await cargado();
+    const [c] = nube.clientes;
+    // The reload after the save reads a cloud that does not hold the sale yet
+    // and answers late; the sale lands and its live change reads it first.
+    let responder;
+    nube.tablas.ventas_facturas = new Promise((r) => { responder = r; });
+    await guardarEnPantalla();
+    await waitFor(() => expect(desdeVentas(c).at(-1)).toBe(DESDE));
+    nube.tablas.ventas_facturas = [{ id: 'f3', total: 12.5, ventas_pagos: [{ id: 'p3', tipo_pago: 'Zelle', monto: 12.5 }] }];
+    const canal = c.canales.find((k) => k.nombre === `pos-cierre-realtime-${SEDE}` && !k.quitado);
+    await act(async () => { canal.oyentes[0].fn({ eventType: 'INSERT' }); });
+    await waitFor(() => expect(sistema('Zelle')).toBe('Sistema: $12,50'));
+    await act(async () => { responder([]); });
+    await waitFor(() => expect(c.leidas('ventas_facturas')).toBeGreaterThan(2));
+    await act(async () => {});
+    expect(sistema('Zelle')).toBe('Sistema: $12,50');
+  });
+
   it('las filas que otra caja envía de antes del guardado no entran; las de después sí', async () => {
     montar();
     await cargado();

@@ -95,9 +95,11 @@ export const esperadoDe = (esperados, nombre, kit) => {
 export const renovar = (f, cambios, ahora) => ({ ...f, ...cambios, updated_at: ahora });
 
 // The rows last changed after `instante` (a Date): a row of before the last
-// saved count belongs to that count, not to the next one.
+// saved count belongs to that count, not to the next one. The count's stamp
+// keeps whole seconds, and a row another till typed in that second was on
+// the screen that saved it: the count ends with its second.
 export function posterioresA(filas, instante) {
-  const t = instante instanceof Date ? instante.getTime() : NaN;
+  const t = instante instanceof Date ? Math.floor(instante.getTime() / 1000) * 1000 + 999 : NaN;
   if (!Number.isFinite(t)) return filas;
   return filas.filter((f) => typeof f?.updated_at === 'number' && f.updated_at > t);
 }

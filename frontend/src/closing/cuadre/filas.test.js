@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   agregarFila, autollenarMetodo, bancosMetodo, editarFila, fisicoMetodo, idBase36, leerFila, normalizarFilas, nuevoId,
-  quitarFila, totalDeclarado,
+  posterioresA, quitarFila, totalDeclarado,
 } from './filas.js';
 import { METODOS_BASE } from './metodosArqueo.js';
 import { kitArqueo as kit } from './kitArqueo.js';
@@ -35,6 +35,16 @@ describe('filas del arqueo', () => {
     expect(quitada.editadoEn).toBe(40);
     expect(editarFila(quitada.filas, una[0].id, 'monto', '9', 50).filas).toBe(quitada.filas);
     expect(totalDeclarado(quitada.filas, 36.5)).toBe(0);
+  });
+
+  it.each([
+    ['antes del guardado', '20:05:37.999Z', false],
+    ['en el segundo del guardado, que la sella sin milésimas', '20:05:38.900Z', false],
+    ['en el segundo siguiente', '20:05:39.000Z', true],
+  ])('tras un cuadre guardado a las 20:05:38, una fila de %s %s', (_, hora, entra) => {
+    const f = fila({ updated_at: Date.parse(`2026-03-07T${hora}`) });
+    expect(posterioresA([f], new Date('2026-03-07T20:05:38Z'))).toEqual(entra ? [f] : []);
+    expect(posterioresA([f], null)).toEqual([f]);
   });
 
   it('totales: bolívares entre la tasa, por método con su canon y por banco', () => {

@@ -117,10 +117,10 @@ describe('useCajaSync', () => {
   });
 
   it('las filas de otra caja anteriores al último conteo guardado no vuelven', async () => {
-    const canal = await conectado({ filas: [], ultimoCuadre: () => new Date(100) });
-    await llega(canal, 'state_update', { transacciones: [fila('viejo', { updated_at: 90 }), fila('nuevo', { updated_at: 150 })] });
+    const canal = await conectado({ filas: [], ultimoCuadre: () => new Date(100000) });
+    await llega(canal, 'state_update', { transacciones: [fila('viejo', { updated_at: 90000 }), fila('nuevo', { updated_at: 150000 })] });
     expect(pantalla.filas.map((f) => f.id)).toEqual(['nuevo']);
-    await llega(canal, 'state_update', { transacciones: [fila('viejo2', { updated_at: 100 })] });
+    await llega(canal, 'state_update', { transacciones: [fila('viejo2', { updated_at: 100000 })] });
     expect(pantalla.filas.map((f) => f.id)).toEqual(['nuevo']);
   });
 

@@ -48,6 +48,15 @@ export function useCuadre({ mostrarAviso }) {
   const leerUltimoCuadre = useCallback(() => ultimoCuadre.current, []);
   // The date's expenses the saved counts already took.
   const gastosContados = useRef(0);
+  // Cloud reads land in the order they were asked: an answer older than one
+  // already shown (a reload's read overtaken by a live change's) is dropped.
+  const lecturasNube = useRef({ pedidas: 0, mostrada: 0 });
+  const pedirLecturaNube = useCallback(() => ++lecturasNube.current.pedidas, []);
+  const mostrarLecturaNube = useCallback((n) => {
+    if (n < lecturasNube.current.mostrada) return false;
+    lecturasNube.current.mostrada = n;
+    return true;
+  }, []);
   const avisar = useEffectEvent((ok, texto) => mostrarAviso(ok, texto));
 
   const ponerMetodos = useCallback((cambiar) => ponerEstado((prev) => {
@@ -121,6 +130,7 @@ export function useCuadre({ mostrarAviso }) {
     marcarNube(!sedeReal(base.sede) ? '' : conNube ? 'leyendo' : 'sin-conexion', vigente);
     // The back end's reads and the cloud's go out together.
     let respuesta = null;
+    const pedida = conNube ? pedirLecturaNube() : 0;
     const lecturaNube = conNube ? (async () => {
       try {
         const [cliente, previos] = await Promise.all([clientePara(config), lecturaPrevios]);
@@ -140,7 +150,8 @@ export function useCuadre({ mostrarAviso }) {
     if (!vigente()) return;
     ({ ultimo: ultimoCuadre.current, gastos: gastosContados.current } = await lecturaPrevios);
     const cambios = cambiosLocales(base, fecha, local, conNube);
-    const yaLeida = respuesta && respuesta !== SIN_CLIENTE && respuesta !== FALLIDA ? respuesta : null;
+    const yaLeida = respuesta && respuesta !== SIN_CLIENTE && respuesta !== FALLIDA && mostrarLecturaNube(pedida)
+      ? respuesta : null;
     let siguiente = recalcular(leerEstado(), yaLeida ? { ...cambios, ...cambiosNube(yaLeida, cambios) } : cambios);
     ponerEstado(siguiente);
     const cargado = await cargarBorrador(siguiente, SIN_NUBE_BORRADOR);
@@ -170,6 +181,7 @@ export function useCuadre({ mostrarAviso }) {
           marcarNube(r === SIN_CLIENTE ? '' : 'en-linea', vigente);
         }
         if (r === yaLeida) return;
+        if (!sinRespuesta && !mostrarLecturaNube(pedida)) return;
         ponerEstado((prev) => {
           if (prev.fecha !== fecha) return prev;
           return sinRespuesta ? { ...prev, nubePendiente: false } : recalcular(prev, cambiosNube(r, prev));
@@ -196,6 +208,7 @@ export function useCuadre({ mostrarAviso }) {
   const alCambio = useCallback(async (cliente) => {
     const e = leerEstado();
     if (!cliente || !enLinea()) return;
+    const pedida = pedirLecturaNube();
     try {
       const [r, clientes] = await Promise.all([
         leerNube(cliente, {
@@ -204,6 +217,7 @@ export function useCuadre({ mostrarAviso }) {
         }),
         leerClientesLocales(puente, e.fecha),
       ]);
+      if (!mostrarLecturaNube(pedida)) return;
       ponerEstado((prev) => (prev.fecha !== e.fecha ? prev : recalcular(prev, {
         tasa: r.tasa, autoValidados: r.autoValidados, nube: deNube(r),
         locales: { esperados: prev.locales.esperados, clientes },
@@ -213,7 +227,7 @@ export function useCuadre({ mostrarAviso }) {
       console.error(TEXTO_FALLO_NUBE, err);
       marcarNube('sin-conexion');
     }
-  }, [puente, leerEstado, ponerEstado, marcarNube]);
+  }, [puente, leerEstado, ponerEstado, marcarNube, pedirLecturaNube, mostrarLecturaNube]);
   useCanalCierre({ obtenerCliente, sede: estado.sede, fecha: estado.fecha, zona: estado.zona, tasa: estado.tasa, alCambio });
 
   // Each new figure (refresh, realtime, a new method) reconciles the rows.
