@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "core/app/app.h"
+#include "core/zona_horaria/ahora_empresa.h"
 #include "platform/aleatorio.h"
 #include "platform/texto.h"
 #include "pos/base_datos_pos.h"
@@ -13,6 +14,7 @@
 #include "pos/pagos/correccion_pagos.h"
 #include "pos/pagos/nube_correccion.h"
 #include "pos/pagos/sentencias_correccion.h"
+#include "pos/servicios_pos.h"
 
 namespace tarvo::pos {
 
@@ -67,17 +69,45 @@ Resultado<void> CambiarMetodoPagoVenta(App& app, const std::string& pedidoId, co
   if (!leido) return fallo(leido.error());
   if (!*leido) return fallo("pedido no encontrado: " + id, TipoError::NoEncontrado);
 
-  auto r =
-      pagoId.empty() ? db.ejecutar(kCambiarMetodoPagos, {nuevo, id}) : db.ejecutar(kCambiarMetodoPago, {nuevo, pagoId});
+  auto tx = db.transaccion();
+  if (!tx) return fallo(tx.error());
+  auto r = pagoId.empty() ? tx->ejecutar(kCambiarMetodoPagos, {nuevo, id})
+                          : tx->ejecutar(kCambiarMetodoPago, {nuevo, pagoId});
   if (!r) return fallo(r.error());
 
   const std::string detalle = fmt::format("Venta: {} | Pago: {} -> {} | Autorizó: {}", id, anterior, nuevo, *aprobador);
-  (void)db.ejecutar(kAuditarCambioMetodo, {nuevoUUID(), marcaMaquinaLocal(), *aprobador, detalle, *aprobador});
+  if (auto a = tx->ejecutar(kAuditarCambioMetodo, {nuevoUUID(), marcaMaquinaLocal(), *aprobador, detalle, *aprobador});
+      !a)
+    return fallo(a.error());
 
-  // The substring patch only for a sale stored here.
-  bool local = false;
-  (void)db.consultarFila(kPedidoExiste, {id}, [&](const bd::Fila&) { local = true; });
-  cambiarMetodoEnNube(app, id, pagoId, nuevo, local && idAptoParaLike(id));
+  // The cloud learns the sale's payments as they now stand, through the
+  // outbox like every other correction: only the method moved, so each keeps
+  // its amount, date and bank data.
+  nlohmann::json cifras = nlohmann::json::object();
+  if (auto f = tx->consultarFila(kCifrasPedido, {id},
+                                 [&](const bd::Fila& f) {
+                                   cifras = {{"estado_pago", f.real(1) > 0.005 ? 2 : 1},
+                                             {"propina", f.real(0)},
+                                             {"saldo_pendiente", f.real(1)}};
+                                 });
+      !f)
+    return fallo(f.error());
+  else if (!*f)
+    return fallo("pedido no encontrado: " + id, TipoError::NoEncontrado);
+  std::vector<PagoNube> pagos;
+  if (auto p = tx->consultar(kPagosAntes, {id},
+                             [&](const bd::Fila& f) {
+                               pagos.push_back({f.texto(2), f.texto(0), f.real(1),
+                                                DatosBancoPago{f.texto(3), f.texto(4), f.texto(5), f.logico(6)},
+                                                f.texto(7)});
+                             });
+      !p)
+    return fallo(p.error());
+  const auto filaId = encolarPagosVenta(*tx, id, std::move(cifras), pagos, ahoraEmpresaRFC3339(app));
+  if (!filaId) return fallo(filaId.error());
+  if (auto c = tx->confirmar(); !c) return fallo(c.error());
+
+  serviciosPos(app).enviarDeCola(app, *filaId);
   return {};
 }
 

@@ -7,16 +7,13 @@
 
 #include "core/app/app.h"
 #include "core/dinero/dinero.h"
-#include "core/nube/destino.h"
 #include "core/sesion/gerente.h"
 #include "core/texto/utf8.h"
 #include "core/zona_horaria/ahora_empresa.h"
 #include "platform/aleatorio.h"
-#include "platform/puente/escritura_json.h"
 #include "platform/puente/lector_json.h"
 #include "platform/texto.h"
 #include "pos/base_datos_pos.h"
-#include "pos/cola_nube.h"
 #include "pos/pagos/aprobacion.h"
 #include "pos/pagos/nube_correccion.h"
 #include "pos/pagos/sentencias_correccion.h"
@@ -214,20 +211,14 @@ Resultado<void> ActualizarPagosVentaCompleto(App& app, const std::string& pedido
   if (auto r = tx->ejecutar(kAuditarCorreccion, {nuevoUUID(), fecha, *aprobador, detalle, *aprobador}); !r)
     return fallo(r.error());
 
-  // The row carries the sale's whole payment state: an older correction of
-  // the sale still waiting would only bring back what this one replaced.
-  const std::string entidad = "ventas_facturas?id_pos=eq." + nube::escaparConsulta(id);
-  if (auto r = tx->ejecutar(kSuperarCorreccionEnCola, {entidad}); !r) return fallo(r.error());
-  const nlohmann::json fila = {{"estado_pago", c.conSaldo() ? 2 : 1},
-                               {"propina", c.propina},
-                               {"saldo_pendiente", c.saldo},
-                               {kPagosCorreccion, pagosParaNube(aNube, fecha)}};
-  const std::string filaId = nuevoUUID();
-  if (auto r = encolarConId(*tx, filaId, entidad, "UPDATE", puente::escribirJson(fila)); !r) return fallo(r.error());
+  const auto filaId = encolarPagosVenta(
+      *tx, id, {{"estado_pago", c.conSaldo() ? 2 : 1}, {"propina", c.propina}, {"saldo_pendiente", c.saldo}}, aNube,
+      fecha);
+  if (!filaId) return fallo(filaId.error());
 
   if (auto r = tx->confirmar(); !r) return fallo(r.error());
 
-  serviciosPos(app).enviarDeCola(app, filaId);
+  serviciosPos(app).enviarDeCola(app, *filaId);
   return {};
 }
 

@@ -3,60 +3,21 @@
 #include <fmt/core.h>
 
 #include <cctype>
-#include <chrono>
 #include <functional>
 
 #include "core/app/app.h"
-#include "core/configuracion/config_local.h"
 #include "core/nube/destino.h"
-#include "core/nube/empresa.h"
 #include "core/nube/peticion.h"
 #include "core/nube/sesion.h"
 #include "platform/aleatorio.h"
 #include "platform/http/cliente.h"
 #include "platform/puente/escritura_json.h"
+#include "pos/cola_nube.h"
+#include "pos/pagos/sentencias_correccion.h"
 
 namespace tarvo::pos {
 
 namespace {
-
-using namespace std::chrono_literals;
-
-constexpr auto kLimiteCorreccion = 10s;
-
-struct AccesoCorreccion {
-  nube::DestinoNube destino;
-  std::string token;
-};
-
-// The resolved session, else the stored one, else the publishable key.
-AccesoCorreccion accesoCorreccion(App& app, http::Cliente& cliente) {
-  AccesoCorreccion a;
-  auto cfg = GetConfig(app);
-  if (!cfg) return a;
-  a.destino = nube::destinoNube(cfg->supabase_url, cfg->supabase_key);
-  if (!a.destino.configurado()) return a;
-  const std::string guardado = nube::recortar(cfg->master_key);
-  auto e = nube::obtenerEmpresaYToken(app, cliente, nube::recortar(cfg->sede_id), guardado);
-  a.token = !e.token.empty() ? e.token : !guardado.empty() ? guardado : a.destino.clave;
-  return a;
-}
-
-void enviarCorreccion(http::Cliente& cliente, const AccesoCorreccion& a, const char* metodo, const std::string& ruta,
-                      const std::string& cuerpo = {}) {
-  const bool conCuerpo = !cuerpo.empty();
-  (void)cliente.enviar(http::Peticion{metodo, a.destino.url + ruta,
-                                      conCuerpo ? nube::cabecerasNube(a.destino, a.token, true, "return=minimal")
-                                                : nube::cabecerasNube(a.destino, a.token),
-                                      cuerpo});
-}
-
-// One read of the direct send; a refusal counts as no answer.
-Resultado<http::Respuesta> leer(http::Cliente& cliente, const AccesoCorreccion& a, const std::string& ruta) {
-  auto r = cliente.enviar(http::Peticion{"GET", a.destino.url + ruta, nube::cabecerasNube(a.destino, a.token), ""});
-  if (r && !r->exito()) return fallo("HTTP " + std::to_string(r->estado));
-  return r;
-}
 
 struct FacturaNube {
   std::string id, empresa;
@@ -169,23 +130,14 @@ Resultado<void> enviarCorreccionNube(App& app, http::Cliente& cliente, const nub
   return {};
 }
 
-void cambiarMetodoEnNube(App& app, const std::string& pedidoId, const std::string& pagoId, const std::string& metodo,
-                         bool conLike) {
-  app.tareas().lanzar("cambio de método en la nube", [&app, pedidoId, pagoId, metodo, conLike](const SenalParada&) {
-    http::Cliente cliente(kLimiteCorreccion);
-    const AccesoCorreccion a = accesoCorreccion(app, cliente);
-    if (!a.destino.configurado()) return;
-    const std::string cuerpo = puente::escribirJson(nlohmann::json{{"tipo_pago", metodo}});
-    if (!pagoId.empty()) {
-      enviarCorreccion(cliente, a, "PATCH", "/rest/v1/ventas_pagos?id_pos=eq." + nube::escaparConsulta(pagoId), cuerpo);
-    } else if (auto f = facturaEnNube(pedidoId, [&](const std::string& ruta) { return leer(cliente, a, ruta); });
-               f && *f) {
-      enviarCorreccion(cliente, a, "PATCH", "/rest/v1/ventas_pagos?factura_id=eq." + nube::escaparConsulta((*f)->id),
-                       cuerpo);
-    }
-    if (conLike)
-      enviarCorreccion(cliente, a, "PATCH", "/rest/v1/ventas_pagos?id_pos=" + filtroLikeId(pedidoId), cuerpo);
-  });
+Resultado<std::string> encolarPagosVenta(bd::Enlace& tx, const std::string& pedidoId, nlohmann::json cifras,
+                                         const std::vector<PagoNube>& pagos, const std::string& fecha) {
+  const std::string entidad = "ventas_facturas?id_pos=eq." + nube::escaparConsulta(pedidoId);
+  if (auto r = tx.ejecutar(kSuperarCorreccionEnCola, {entidad}); !r) return fallo(r.error());
+  cifras[kPagosCorreccion] = pagosParaNube(pagos, fecha);
+  std::string id = nuevoUUID();
+  if (auto r = encolarConId(tx, id, entidad, "UPDATE", puente::escribirJson(cifras)); !r) return fallo(r.error());
+  return id;
 }
 
 }  // namespace tarvo::pos

@@ -1,8 +1,7 @@
 #pragma once
-// The cloud's copy of a corrected sale. A full correction goes through the
+// The cloud's copy of a corrected sale. Every correction goes through the
 // outbox: its row carries the invoice's new figures and the payments that
-// replace the cloud's, and the outbox's sender below applies them. A method
-// change is sent directly after the local commit, its answers ignored.
+// replace the cloud's, and the outbox's sender below applies them.
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -10,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base_datos/pool.h"
 #include "core/nube/destino.h"
 #include "platform/http/cliente.h"
 #include "platform/resultado.h"
@@ -63,8 +63,11 @@ nlohmann::json pagosParaNube(const std::vector<PagoNube>& pagos, const std::stri
 Resultado<void> enviarCorreccionNube(App& app, http::Cliente& cliente, const nube::DestinoNube& destino,
                                      std::string& token, const std::string& pedidoId, const nlohmann::json& fila);
 
-// Patches the method of one cloud payment (or all of the sale's), on a task.
-void cambiarMetodoEnNube(App& app, const std::string& pedidoId, const std::string& pagoId, const std::string& metodo,
-                         bool conLike);
+// Queues on `tx` the sale's whole payment state for the cloud: `cifras`, the
+// invoice's figures, and `pagos`, every payment it now has. Its earlier rows
+// still waiting go: they would only bring back what this one replaced.
+// Gives the row's id, for an immediate send once `tx` is confirmed.
+Resultado<std::string> encolarPagosVenta(bd::Enlace& tx, const std::string& pedidoId, nlohmann::json cifras,
+                                         const std::vector<PagoNube>& pagos, const std::string& fecha);
 
 }  // namespace tarvo::pos

@@ -40,7 +40,8 @@ inline constexpr std::string_view kAuditarCorreccion =
     "INSERT INTO Auditoria_Local (id, fecha, usuario_id, accion, detalle, gerente_aprobador_id) VALUES (?, ?, ?, "
     "'Edición Métodos y Montos de Pago', ?, ?)";
 
-inline constexpr std::string_view kPedidoExiste = "SELECT 1 FROM Pedidos WHERE id = ?";
+inline constexpr std::string_view kCifrasPedido =
+    "SELECT IFNULL(propina, 0), IFNULL(saldo_pendiente, 0) FROM Pedidos WHERE id = ?";
 inline constexpr std::string_view kMetodoDePago =
     "SELECT IFNULL(tipo_pago, '') FROM Pagos_Pedido WHERE id = ? AND pedido_id = ?";
 inline constexpr std::string_view kMetodoDePrimerPago =

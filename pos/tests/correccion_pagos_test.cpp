@@ -3,6 +3,7 @@
 // rewrite after the commit and a failing statement undoing the correction.
 #include "pos/pagos/correccion_pagos.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -473,18 +474,17 @@ TEST_F(CorreccionPagos, SinFormaDeIdNoHayPeticionLike) {
   // the counter.
   ASSERT_TRUE(enviarCola("12*").has_value());
   ASSERT_TRUE(CambiarMetodoPagoVenta(app, "12*", "", "Pago Móvil", kPinGerente).has_value());
+  ASSERT_TRUE(enviarCola("12*").has_value());
   ASSERT_TRUE(DejarFacturaPendiente(app, "V_1", kPinGerente).has_value());
   ASSERT_TRUE(enviarCola("V_1").has_value());
-  esperarTareas();
-  const std::vector<std::string> esperadas = {
+  const std::vector<std::string> una = {
       leerFactura("id_pos=eq.12%2A"),
       "DELETE /rest/v1/ventas_pagos?factura_id=eq.nube-12%2A",
       "POST /rest/v1/ventas_pagos",
       "PATCH /rest/v1/ventas_facturas?id=eq.nube-12%2A",
-      leerFactura("id_pos=eq.12%2A"),
-      "PATCH /rest/v1/ventas_pagos?factura_id=eq.nube-12%2A",
   };
-  // The two orders' tasks may interleave; each keeps its own order.
+  std::vector<std::string> esperadas = una;
+  esperadas.insert(esperadas.end(), una.begin(), una.end());
   auto todas = peticionesVentas();
   std::vector<std::string> de12, deV;
   for (const auto& p : todas)
@@ -521,27 +521,28 @@ TEST_F(CorreccionPagos, CambiarMetodoSinPagoCambiaTodosYAuditaConLaHoraDeLaMaqui
   const std::string fecha = texto("SELECT fecha FROM Auditoria_Local WHERE accion = 'Cambio Metodo de Pago'");
   EXPECT_TRUE(fecha.ends_with("+05:30")) << fecha;
   EXPECT_EQ(fecha.size(), 25u) << fecha;
-  EXPECT_EQ(contar("SELECT COUNT(*) FROM Sync_Outbox"), 0);
 
+  // The change goes through the outbox, and a second one takes the place of
+  // the first still waiting: one row, the sale's payments as they now stand.
+  sql("UPDATE Pagos_Pedido SET referencia = 'REF-9', verificado = 1 WHERE id = 'p1'");
   ASSERT_TRUE(CambiarMetodoPagoVenta(app, kVentaCorregida, "p2", "Zelle", kPinGerente).has_value());
   EXPECT_EQ(texto("SELECT tipo_pago FROM Pagos_Pedido WHERE id = 'p1'"), "Pago Móvil");
   EXPECT_EQ(texto("SELECT tipo_pago FROM Pagos_Pedido WHERE id = 'p2'"), "Zelle");
+  EXPECT_EQ(contar("SELECT COUNT(*) FROM Sync_Outbox"), 1);
   esperarTareas();
-  // Each change's two patches, in order; the two changes may interleave.
-  const auto todas = peticionesVentas();
-  ASSERT_EQ(todas.size(), 5u);
-  EXPECT_EQ(std::count(todas.begin(), todas.end(), leerFactura(std::string("id_pos=eq.") + kVentaCorregida)), 1);
-  const std::string porVenta = "PATCH /rest/v1/ventas_pagos?factura_id=eq." + factura;
-  const std::string porPago = "PATCH /rest/v1/ventas_pagos?id_pos=eq.p2";
-  const std::string like = std::string("PATCH /rest/v1/ventas_pagos?id_pos=like.*") + kVentaCorregida + "*";
-  EXPECT_EQ(std::count(todas.begin(), todas.end(), like), 2);
-  EXPECT_LT(std::find(todas.begin(), todas.end(), porVenta) - todas.begin(),
-            std::find(todas.begin(), todas.end(), like) - todas.begin());
-  EXPECT_NE(std::find(todas.begin(), todas.end(), porPago), todas.end());
-  for (const auto& s : nube.solicitudes()) {
-    if (s.metodo != "PATCH") continue;
-    EXPECT_TRUE(s.json() == Json({{"tipo_pago", "Pago Móvil"}}) || s.json() == Json({{"tipo_pago", "Zelle"}}));
-  }
+  EXPECT_TRUE(peticionesVentas().empty());
+  nube.crearTabla("ventas_pagos");
+  nube.insertar("ventas_pagos", Json{{"id", "viejo"}, {"factura_id", factura}, {"tipo_pago", "Zelle"}, {"monto", 20}});
+  ASSERT_TRUE(enviarCola(kVentaCorregida).has_value());
+  // Each payment keeps its amount, date and bank data; only its method moved.
+  std::vector<std::string> enNube;
+  for (const auto& f : nube.filas("ventas_pagos"))
+    enNube.push_back(fmt::format("{} {} {} {} {}", f.value("id_pos", ""), f.value("tipo_pago", ""),
+                                 f.value("monto", 0.0), f.value("referencia", ""), f.value("verificado", false)));
+  std::sort(enNube.begin(), enNube.end());
+  EXPECT_EQ(enNube, (std::vector<std::string>{"p1 Pago Móvil 12 REF-9 true", "p2 Zelle 8 ref false"}));
+  EXPECT_EQ(nube.solicitudes("PATCH", "/rest/v1/ventas_facturas").at(0).json(),
+            (Json{{"estado_pago", 1}, {"propina", 0.0}, {"saldo_pendiente", 0.0}}));
 }
 
 TEST_F(CorreccionPagos, UnFalloDeCuentaOAuditoriaDeshaceLaCorreccion) {
@@ -567,6 +568,15 @@ TEST_F(CorreccionPagos, UnFalloDeCuentaOAuditoriaDeshaceLaCorreccion) {
     const auto r = corregir("v1", montosCorreccion({18}), 0);
     ASSERT_FALSE(r.has_value());
     EXPECT_NE(r.error().mensaje.find("bloqueada"), std::string::npos) << r.error().mensaje;
+    EXPECT_EQ(instantanea(), antes);
+    // A method change touches no receivable; without its audit or its outbox
+    // row it is not made either.
+    const auto m = CambiarMetodoPagoVenta(app, "v1", "p1", "Pago Móvil", kPinGerente);
+    EXPECT_EQ(m.has_value(), c.disparador.find("Cuentas_Por_Cobrar") != std::string::npos);
+    if (m)
+      for (const char* q : {"UPDATE Pagos_Pedido SET tipo_pago = 'Zelle'", "DELETE FROM Sync_Outbox",
+                            "DELETE FROM Auditoria_Local"})
+        sql(q);
     EXPECT_EQ(instantanea(), antes);
     sql("DROP TRIGGER falla");
   }
