@@ -192,6 +192,10 @@ void Oyente::servir(const std::shared_ptr<Conexion>& c) {
     res.version(req.version());
     res.result(static_cast<unsigned>(o.estado));
     res.keep_alive(req.keep_alive() && !esMejora);
+    // Said as servers say it: a client that reads it (Node's) does not pick
+    // a connection this side is closing. libcurl ignores it, so the till
+    // still meets that race.
+    if (res.keep_alive()) res.set(http::field::keep_alive, "timeout=" + std::to_string(kEsperaInactivaMs / 1000));
     for (const auto& [n, v] : o.cabeceras) res.set(n, v);
     if (!o.cuerpo.empty() || o.estado != 204) res.set(http::field::content_type, o.tipo);
     res.body() = std::move(o.cuerpo);
