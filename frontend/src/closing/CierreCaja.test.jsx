@@ -269,7 +269,46 @@ describe('CierreCaja: al día', () => {
     expect(c.leidas('ventas_facturas')).toBe(2);
     expect(c.leidas('cierres_transacciones')).toBe(1);
     unmount();
-    expect(canal.quitado).toBe(true);
+    await waitFor(() => expect(canal.quitado).toBe(true));
+  });
+
+  it('al unirse el canal relee la nube: lo que entró antes de unirse no se pierde', async () => {
+    montar();
+    await cargado();
+    const [c] = nube.clientes;
+    const canal = await waitFor(() => {
+      const k = c.canales.find((x) => !x.quitado && x.nombre === `pos-cierre-realtime-${SEDE}`);
+      expect(k?.alEstado).toBeTypeOf('function');
+      return k;
+    });
+    nube.tablas.ventas_facturas = [{ id: 'f8', total: 9, ventas_pagos: [{ id: 'p8', tipo_pago: 'Zelle', monto: 9 }] }];
+    await act(async () => { canal.alEstado('SUBSCRIBED'); });
+    await waitFor(() => expect(sistema('Zelle')).toBe('Sistema: $9,00'));
+  });
+
+  it.each([
+    ['otra fecha', {}],
+    ['otra fecha, con la tasa y la zona de la empresa leídas tarde', { tipo_tasa: 'MANUAL', tasa_manual: 45, zona_horaria: 'America/Bogota' }],
+  ])('%s no deja la pantalla sin el canal en vivo', async (_, empresa) => {
+    montar();
+    await cargado();
+    const [c] = nube.clientes;
+    const vivo = () => c.canales.find((k) => !k.quitado && k.nombre === `pos-cierre-realtime-${SEDE}`);
+    await waitFor(() => expect(vivo()).toBeDefined());
+    nube.tablas.sedes = [{ modo_cierre: 'TURNOS', empresas: { metodos_pago: [], catalogo_config: {}, ...empresa } }];
+    fireEvent.change(screen.getByLabelText('Fecha del Cierre:'), { target: { value: '2026-03-07' } });
+    await waitFor(() => expect(App.ObtenerCierreMulticuentaPorFecha).toHaveBeenLastCalledWith('2026-03-07'));
+    await cargado();
+    await waitFor(() => expect(nube.clientes.flatMap((k) => k.consultas).filter((q) => q.tabla === 'sedes').length).toBeGreaterThan(1));
+    const antes = c.leidas('ventas_facturas');
+    nube.tablas.ventas_facturas = [{ id: 'f9', total: 30, ventas_pagos: [{ id: 'p9', tipo_pago: 'Zelle', monto: 30 }] }];
+    await waitFor(() => expect(vivo()).toBeDefined());
+    // Each channel the screen joined holds its own three listeners: none was
+    // one on its way out.
+    for (const k of c.canales.filter((x) => x.nombre.startsWith('pos-cierre-realtime-'))) expect(k.oyentes).toHaveLength(3);
+    await act(async () => { vivo().oyentes[0].fn({ eventType: 'INSERT' }); });
+    await waitFor(() => expect(sistema('Zelle')).toBe('Sistema: $30,00'));
+    expect(c.leidas('ventas_facturas')).toBe(antes + 1);
   });
 });
 

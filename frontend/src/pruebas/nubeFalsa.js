@@ -4,6 +4,7 @@
 export function nubeFalsa(tablas = {}) {
   const consultas = [];
   const canales = [];
+  const vivos = new Map();
   const cliente = {
     consultas,
     canales,
@@ -31,17 +32,29 @@ export function nubeFalsa(tablas = {}) {
       }
       return b;
     },
+    // As the real client: a channel of a name still being removed (its
+    // removal waits for the server's answer) is handed back as it is.
     channel(nombre) {
+      const vivo = vivos.get(nombre);
+      if (vivo) return vivo;
       const c = { nombre, oyentes: [], quitado: false };
       canales.push(c);
       const k = {
         on(tipo, filtro, fn) { c.oyentes.push({ tipo, filtro, fn }); return k; },
-        subscribe() { return k; },
+        // The client's status calls ("SUBSCRIBED"…) are the test's to make.
+        subscribe(alEstado) { c.alEstado = alEstado; return k; },
         c,
       };
+      vivos.set(nombre, k);
       return k;
     },
-    removeChannel(k) { k.c.quitado = true; return Promise.resolve('ok'); },
+    removeChannel(k) {
+      return new Promise((r) => setTimeout(r, 0)).then(() => {
+        k.c.quitado = true;
+        if (vivos.get(k.c.nombre) === k) vivos.delete(k.c.nombre);
+        return 'ok';
+      });
+    },
     leidas: (tabla) => consultas.filter((q) => q.tabla === tabla).length,
     escritas: (tabla) => consultas.filter((q) => q.tabla === tabla && q.upsert).map((q) => q.upsert),
   };

@@ -228,7 +228,7 @@ export function useCuadre({ mostrarAviso }) {
       marcarNube('sin-conexion');
     }
   }, [puente, leerEstado, ponerEstado, marcarNube, pedirLecturaNube, mostrarLecturaNube]);
-  useCanalCierre({ obtenerCliente, sede: estado.sede, fecha: estado.fecha, zona: estado.zona, tasa: estado.tasa, alCambio });
+  useCanalCierre({ obtenerCliente, sede: estado.sede, alCambio });
 
   // Each new figure (refresh, realtime, a new method) reconciles the rows.
   const { alCambiarCifras } = conteo;
