@@ -177,12 +177,18 @@ NubeLocal::NubeLocal(std::string clavePublica)
                   },
                   [this](const std::string&, const Json& fila) {
                     if (!fila.is_object()) return std::string();
-                    if (auto e = fila.find("empresa_id"); e != fila.end() && e->is_string() && !e->get_ref<const std::string&>().empty())
-                      return e->get<std::string>();
-                    auto sede = fila.find("sede_id");
-                    if (sede == fila.end() || !sede->is_string()) return std::string();
+                    const auto texto = [&](const char* columna) {
+                      auto c = fila.find(columna);
+                      return c != fila.end() && c->is_string() ? c->get<std::string>() : std::string();
+                    };
+                    if (auto e = texto("empresa_id"); !e.empty()) return e;
                     std::lock_guard lk(m_);
-                    return campoDe("sedes", sede->get<std::string>(), "empresa_id");
+                    if (auto sede = texto("sede_id"); !sede.empty()) return campoDe("sedes", sede, "empresa_id");
+                    // A payment is its invoice's, as the cloud's row policy reads it.
+                    const std::string factura = texto("factura_id");
+                    if (factura.empty()) return std::string();
+                    if (auto e = campoDe("ventas_facturas", factura, "empresa_id"); !e.empty()) return e;
+                    return campoDe("sedes", campoDe("ventas_facturas", factura, "sede_id"), "empresa_id");
                   }};
   tiempoReal_ = std::make_unique<TiempoReal>(std::move(portero));
   oyente_ = std::make_unique<Oyente>(Oyente::Manejo{

@@ -23,6 +23,7 @@ class TiempoRealTest : public ::testing::Test {
     nube.insertar("perfiles", Json::array({{{"id", "u-1"}, {"empresa_id", "emp-1"}},
                                            {{"id", "u-2"}, {"empresa_id", "emp-2"}}}));
     nube.crearTabla("ventas_facturas");
+    nube.crearTabla("ventas_pagos");
     nube.crearTabla("comandas_mesero");
     token1 = nube.emitirSesion("u-1").access_token;
     token2 = nube.emitirSesion("u-2").access_token;
@@ -180,10 +181,11 @@ TEST_F(TiempoRealTest, EscriturasRestLleganComoCambiosFiltrados) {
 }
 
 // A session hears only the rows of its own company, by the row's company or
-// its branch's; a row of no company reaches nobody.
+// its branch's, a payment by its invoice's; a row of no company reaches nobody.
 TEST_F(TiempoRealTest, CadaSesionOyeSoloLasFilasDeSuEmpresa) {
   auto c = conectado();
-  Json cambios = Json::array({{{"event", "INSERT"}, {"schema", "public"}, {"table", "ventas_facturas"}}});
+  Json cambios = Json::array({{{"event", "INSERT"}, {"schema", "public"}, {"table", "ventas_facturas"}},
+                              {{"event", "INSERT"}, {"schema", "public"}, {"table", "ventas_pagos"}}});
   ASSERT_EQ(unir(*c, "pos-cierre-realtime-sede-2", configuracion(cambios), token2)["status"], "ok");
   struct Caso {
     const char* nombre;
@@ -195,10 +197,13 @@ TEST_F(TiempoRealTest, CadaSesionOyeSoloLasFilasDeSuEmpresa) {
       {"sin empresa", {{"id", "f3"}}, false},
       {"sede propia", {{"id", "f4"}, {"sede_id", "sede-2"}}, true},
       {"empresa propia", {{"id", "f5"}, {"empresa_id", "emp-2"}}, true},
+      {"pago de una factura de otra empresa", {{"id", "p1"}, {"factura_id", "f1"}}, false},
+      {"pago de una factura de la sede propia", {{"id", "p4"}, {"factura_id", "f4"}}, true},
+      {"pago de una factura de la empresa propia", {{"id", "p5"}, {"factura_id", "f5"}}, true},
   };
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nombre);
-    EXPECT_EQ(post("ventas_facturas", caso.fila), 201);
+    EXPECT_EQ(post(caso.fila.contains("factura_id") ? "ventas_pagos" : "ventas_facturas", caso.fila), 201);
     if (!caso.llega) {
       nadaMasQueLatido(*c);
       continue;
