@@ -5,10 +5,10 @@
 // of 50, and a backlog of 10,000 drained under the worker's pause rule.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <utility>
 #include <memory>
@@ -254,33 +254,20 @@ BENCHMARK(BM_RefRondaVentasCurlYCApi)->UseRealTime()->Unit(benchmark::kMicroseco
 // The worker's pause after a round that was not a whole, clean batch.
 constexpr auto kPausa = std::chrono::seconds(10);
 
-// A stop that ends a pause at once.
-class Parada {
- public:
-  // True when stopped, at once or during the wait.
-  bool esperar(std::chrono::steady_clock::duration d) {
-    std::unique_lock lk(m_);
-    return cv_.wait_for(lk, d, [&] { return parada_; });
-  }
-  void parar() {
-    {
-      std::lock_guard lk(m_);
-      parada_ = true;
-    }
-    cv_.notify_all();
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool parada_ = false;
-};
+// The process's CPU (every thread: the sender's and the stand-in's), in µs.
+double cpuProceso() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e6 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
+}
 
 // 10,000 queued sales drained by the worker's own loop, from its first
 // round to the empty outbox: rows per second. A round that sent a whole
 // batch goes on at once; any other waits the pause, as on the till (its
-// start-up pause aside).
+// start-up pause aside). The worker stops at the first pause that finds the
+// outbox empty, as the bare sender stops at its first empty look.
 void BM_DrenajeVentasNubeLocal(benchmark::State& state) {
+  double cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto n = std::make_unique<Nube>();
@@ -288,19 +275,21 @@ void BM_DrenajeVentasNubeLocal(benchmark::State& state) {
     if (!n->lista || !caja->db) return state.SkipWithError("no se pudo preparar la caja o la nube local");
     caja->encolar(0, kDrenaje);
     RemitenteCrudo mirada(caja->ruta, n->nube);
-    Parada parada;
     auto a = ajustes();
     a.pausa = kPausa;
-    a.pausar = [&parada, primera = true](std::chrono::steady_clock::duration d) mutable {
-      return std::exchange(primera, false) ? false : parada.esperar(d);
+    a.pausar = [&mirada, primera = true](std::chrono::steady_clock::duration d) mutable {
+      if (std::exchange(primera, false)) return false;
+      if (mirada.vacia()) return true;
+      std::this_thread::sleep_for(d);
+      return false;
     };
     tarvo::sync::salida::TrabajadorSalida t(caja->app, tarvo::nube::destinoNube(n->nube.url(), n->nube.clave()), a);
+    const double antes = cpuProceso();
     state.ResumeTiming();
     std::thread hilo([&] { t.correr(); });
-    while (!mirada.vacia()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    state.PauseTiming();
-    parada.parar();
     hilo.join();
+    state.PauseTiming();
+    cpu += cpuProceso() - antes;
     const bool completa = n->nube.filas("ventas_facturas").size() == static_cast<std::size_t>(kDrenaje);
     caja.reset();
     n.reset();
@@ -308,11 +297,21 @@ void BM_DrenajeVentasNubeLocal(benchmark::State& state) {
     if (!completa) return state.SkipWithError("la nube no recibió las 10.000 ventas");
   }
   state.SetItemsProcessed(state.iterations() * kDrenaje);
+  state.counters["us_cpu_venta"] = cpu / (state.iterations() * kDrenaje);
 }
 BENCHMARK(BM_DrenajeVentasNubeLocal)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
+double mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
 // The same backlog through the bare sender under the same rule.
 void BM_RefDrenajeVentasCurl(benchmark::State& state) {
+  // µs per sale in the fastest round of that thousand: a loaded machine only
+  // ever adds to a round, a look-up that scans a table adds to every one.
+  std::vector<double> primero, decimo;
+  double cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto n = std::make_unique<Nube>();
@@ -321,10 +320,24 @@ void BM_RefDrenajeVentasCurl(benchmark::State& state) {
     caja->encolar(0, kDrenaje);
     auto r = std::make_unique<RemitenteCrudo>(caja->ruta, n->nube);
     if (!r->listo()) return state.SkipWithError("no se pudo abrir la cola");
+    // Each round's time, to weigh the stand-in's first thousand sales
+    // against its tenth.
+    std::vector<double> rondas;
+    const double antes = cpuProceso();
     state.ResumeTiming();
-    while (!r->vacia())
-      if (!r->ronda() && !r->vacia()) std::this_thread::sleep_for(kPausa);
+    while (!r->vacia()) {
+      const auto inicio = std::chrono::steady_clock::now();
+      const bool seguida = r->ronda();
+      rondas.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count());
+      if (!seguida && !r->vacia()) std::this_thread::sleep_for(kPausa);
+    }
     state.PauseTiming();
+    cpu += cpuProceso() - antes;
+    const std::size_t porMillar = 1000 / kRonda;
+    if (rondas.size() >= 10 * porMillar) {
+      primero.push_back(*std::min_element(rondas.begin(), rondas.begin() + porMillar) / kRonda);
+      decimo.push_back(*std::min_element(rondas.begin() + 9 * porMillar, rondas.begin() + 10 * porMillar) / kRonda);
+    }
     const bool completa = n->nube.filas("ventas_facturas").size() == static_cast<std::size_t>(kDrenaje);
     r.reset();
     caja.reset();
@@ -333,6 +346,11 @@ void BM_RefDrenajeVentasCurl(benchmark::State& state) {
     if (!completa) return state.SkipWithError("la nube no recibió las 10.000 ventas");
   }
   state.SetItemsProcessed(state.iterations() * kDrenaje);
+  const double p = mediana(primero), d = mediana(decimo);
+  state.counters["us_venta_millar_1"] = p;
+  state.counters["us_venta_millar_10"] = d;
+  state.counters["millar_10_sobre_1"] = p > 0 ? d / p : 0;
+  state.counters["us_cpu_venta"] = cpu / (state.iterations() * kDrenaje);
 }
 BENCHMARK(BM_RefDrenajeVentasCurl)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
