@@ -2,7 +2,9 @@
 // function and one payment PATCH each), beside a bare sender written apart:
 // its own statements on the same file and the same requests with the same
 // bodies from bare libcurl to the same stand-in, in the same run. One round
-// of 50, and a backlog of 10,000 drained under the worker's pause rule.
+// of 50, and a backlog of 10,000 drained under the worker's pause rule, with
+// the process's CPU per sale beside each and the stand-in's cost per sale in
+// its first and tenth thousand.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
