@@ -176,8 +176,12 @@ class RemitenteCrudo {
  public:
   RemitenteCrudo(const std::string& ruta, const tarvo::nube_local::NubeLocal& n) : emisor_(n) {
     if (!k_.abrir(ruta)) return;
+    // Through the partial index that holds the order: without statistics
+    // the planner takes the one on (estado, proximo_intento) and sorts every
+    // pending row, a cost that shrinks with the backlog.
     lote_ = k_.preparar(
-        "SELECT id, payload_json FROM Sync_Outbox WHERE estado = 'pendiente' ORDER BY creado_en LIMIT ?");
+        "SELECT id, payload_json FROM Sync_Outbox INDEXED BY idx_outbox_orden WHERE estado = 'pendiente' "
+        "ORDER BY creado_en LIMIT ?");
     borrar_ = k_.preparar("DELETE FROM Sync_Outbox WHERE id = ?");
     quedan_ = k_.preparar("SELECT EXISTS (SELECT 1 FROM Sync_Outbox WHERE estado = 'pendiente')");
     empezar_ = k_.preparar("BEGIN IMMEDIATE");
