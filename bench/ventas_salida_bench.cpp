@@ -14,6 +14,7 @@
 #include <thread>
 #include <utility>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -317,6 +318,10 @@ void BM_RefDrenajeVentasCurl(benchmark::State& state) {
   // µs per sale in the fastest round of that thousand: a loaded machine only
   // ever adds to a round, a look-up that scans a table adds to every one.
   std::vector<double> primero, decimo;
+  // The process's CPU (the stand-in's and the sender's) over the tenth
+  // thousand's rounds against the first's: what a loaded machine's waits
+  // leave out.
+  std::vector<double> cpuDecimoSobrePrimero;
   double cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -328,12 +333,14 @@ void BM_RefDrenajeVentasCurl(benchmark::State& state) {
     if (!r->listo()) return state.SkipWithError("no se pudo abrir la cola");
     // Each round's time, to weigh the stand-in's first thousand sales
     // against its tenth.
-    std::vector<double> rondas;
+    std::vector<double> rondas, cpuRondas;
     const double antes = cpuProceso();
     state.ResumeTiming();
     while (!r->vacia()) {
       const auto inicio = std::chrono::steady_clock::now();
+      const double cpuInicio = cpuProceso();
       const bool seguida = r->ronda();
+      cpuRondas.push_back(cpuProceso() - cpuInicio);
       rondas.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count());
       if (!seguida && !r->vacia()) std::this_thread::sleep_for(kPausa);
     }
@@ -343,6 +350,10 @@ void BM_RefDrenajeVentasCurl(benchmark::State& state) {
     if (rondas.size() >= 10 * porMillar) {
       primero.push_back(*std::min_element(rondas.begin(), rondas.begin() + porMillar) / kRonda);
       decimo.push_back(*std::min_element(rondas.begin() + 9 * porMillar, rondas.begin() + 10 * porMillar) / kRonda);
+      const double cpuPrimero = std::accumulate(cpuRondas.begin(), cpuRondas.begin() + porMillar, 0.0);
+      const double cpuDecimo =
+          std::accumulate(cpuRondas.begin() + 9 * porMillar, cpuRondas.begin() + 10 * porMillar, 0.0);
+      if (cpuPrimero > 0) cpuDecimoSobrePrimero.push_back(cpuDecimo / cpuPrimero);
     }
     const bool completa = n->nube.filas("ventas_facturas").size() == static_cast<std::size_t>(kDrenaje);
     r.reset();
@@ -356,6 +367,7 @@ void BM_RefDrenajeVentasCurl(benchmark::State& state) {
   state.counters["us_venta_millar_1"] = p;
   state.counters["us_venta_millar_10"] = d;
   state.counters["millar_10_sobre_1"] = p > 0 ? d / p : 0;
+  state.counters["cpu_millar_10_sobre_1"] = mediana(cpuDecimoSobrePrimero);
   state.counters["us_cpu_venta"] = cpu / (state.iterations() * kDrenaje);
 }
 BENCHMARK(BM_RefDrenajeVentasCurl)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
