@@ -2,16 +2,19 @@
 // function and one payment PATCH each), beside a bare sender written apart:
 // its own statements on the same file and the same requests with the same
 // bodies from bare libcurl to the same stand-in, in the same run. One round
-// of 50, and a backlog of 10,000 drained under the worker's pause rule.
+// of 50, and a backlog of 10,000 drained under the worker's pause rule, with
+// the process's CPU per sale beside each and the stand-in's cost per sale in
+// its first and tenth thousand.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 #include <utility>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -174,8 +177,12 @@ class RemitenteCrudo {
  public:
   RemitenteCrudo(const std::string& ruta, const tarvo::nube_local::NubeLocal& n) : emisor_(n) {
     if (!k_.abrir(ruta)) return;
+    // Through the partial index that holds the order: without statistics
+    // the planner takes the one on (estado, proximo_intento) and sorts every
+    // pending row, a cost that shrinks with the backlog.
     lote_ = k_.preparar(
-        "SELECT id, payload_json FROM Sync_Outbox WHERE estado = 'pendiente' ORDER BY creado_en LIMIT ?");
+        "SELECT id, payload_json FROM Sync_Outbox INDEXED BY idx_outbox_orden WHERE estado = 'pendiente' "
+        "ORDER BY creado_en LIMIT ?");
     borrar_ = k_.preparar("DELETE FROM Sync_Outbox WHERE id = ?");
     quedan_ = k_.preparar("SELECT EXISTS (SELECT 1 FROM Sync_Outbox WHERE estado = 'pendiente')");
     empezar_ = k_.preparar("BEGIN IMMEDIATE");
@@ -254,33 +261,20 @@ BENCHMARK(BM_RefRondaVentasCurlYCApi)->UseRealTime()->Unit(benchmark::kMicroseco
 // The worker's pause after a round that was not a whole, clean batch.
 constexpr auto kPausa = std::chrono::seconds(10);
 
-// A stop that ends a pause at once.
-class Parada {
- public:
-  // True when stopped, at once or during the wait.
-  bool esperar(std::chrono::steady_clock::duration d) {
-    std::unique_lock lk(m_);
-    return cv_.wait_for(lk, d, [&] { return parada_; });
-  }
-  void parar() {
-    {
-      std::lock_guard lk(m_);
-      parada_ = true;
-    }
-    cv_.notify_all();
-  }
-
- private:
-  std::mutex m_;
-  std::condition_variable cv_;
-  bool parada_ = false;
-};
+// The process's CPU (every thread: the sender's and the stand-in's), in µs.
+double cpuProceso() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e6 + u.ru_utime.tv_usec + u.ru_stime.tv_usec;
+}
 
 // 10,000 queued sales drained by the worker's own loop, from its first
 // round to the empty outbox: rows per second. A round that sent a whole
 // batch goes on at once; any other waits the pause, as on the till (its
-// start-up pause aside).
+// start-up pause aside). The worker stops at the first pause that finds the
+// outbox empty, as the bare sender stops at its first empty look.
 void BM_DrenajeVentasNubeLocal(benchmark::State& state) {
+  double cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto n = std::make_unique<Nube>();
@@ -288,19 +282,21 @@ void BM_DrenajeVentasNubeLocal(benchmark::State& state) {
     if (!n->lista || !caja->db) return state.SkipWithError("no se pudo preparar la caja o la nube local");
     caja->encolar(0, kDrenaje);
     RemitenteCrudo mirada(caja->ruta, n->nube);
-    Parada parada;
     auto a = ajustes();
     a.pausa = kPausa;
-    a.pausar = [&parada, primera = true](std::chrono::steady_clock::duration d) mutable {
-      return std::exchange(primera, false) ? false : parada.esperar(d);
+    a.pausar = [&mirada, primera = true](std::chrono::steady_clock::duration d) mutable {
+      if (std::exchange(primera, false)) return false;
+      if (mirada.vacia()) return true;
+      std::this_thread::sleep_for(d);
+      return false;
     };
     tarvo::sync::salida::TrabajadorSalida t(caja->app, tarvo::nube::destinoNube(n->nube.url(), n->nube.clave()), a);
+    const double antes = cpuProceso();
     state.ResumeTiming();
     std::thread hilo([&] { t.correr(); });
-    while (!mirada.vacia()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    state.PauseTiming();
-    parada.parar();
     hilo.join();
+    state.PauseTiming();
+    cpu += cpuProceso() - antes;
     const bool completa = n->nube.filas("ventas_facturas").size() == static_cast<std::size_t>(kDrenaje);
     caja.reset();
     n.reset();
@@ -308,11 +304,25 @@ void BM_DrenajeVentasNubeLocal(benchmark::State& state) {
     if (!completa) return state.SkipWithError("la nube no recibió las 10.000 ventas");
   }
   state.SetItemsProcessed(state.iterations() * kDrenaje);
+  state.counters["us_cpu_venta"] = cpu / (state.iterations() * kDrenaje);
 }
 BENCHMARK(BM_DrenajeVentasNubeLocal)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
+double mediana(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
 // The same backlog through the bare sender under the same rule.
 void BM_RefDrenajeVentasCurl(benchmark::State& state) {
+  // µs per sale in the fastest round of that thousand: a loaded machine only
+  // ever adds to a round, a look-up that scans a table adds to every one.
+  std::vector<double> primero, decimo;
+  // The process's CPU (the stand-in's and the sender's) over the tenth
+  // thousand's rounds against the first's: what a loaded machine's waits
+  // leave out.
+  std::vector<double> cpuDecimoSobrePrimero;
+  double cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto n = std::make_unique<Nube>();
@@ -321,10 +331,30 @@ void BM_RefDrenajeVentasCurl(benchmark::State& state) {
     caja->encolar(0, kDrenaje);
     auto r = std::make_unique<RemitenteCrudo>(caja->ruta, n->nube);
     if (!r->listo()) return state.SkipWithError("no se pudo abrir la cola");
+    // Each round's time, to weigh the stand-in's first thousand sales
+    // against its tenth.
+    std::vector<double> rondas, cpuRondas;
+    const double antes = cpuProceso();
     state.ResumeTiming();
-    while (!r->vacia())
-      if (!r->ronda() && !r->vacia()) std::this_thread::sleep_for(kPausa);
+    while (!r->vacia()) {
+      const auto inicio = std::chrono::steady_clock::now();
+      const double cpuInicio = cpuProceso();
+      const bool seguida = r->ronda();
+      cpuRondas.push_back(cpuProceso() - cpuInicio);
+      rondas.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - inicio).count());
+      if (!seguida && !r->vacia()) std::this_thread::sleep_for(kPausa);
+    }
     state.PauseTiming();
+    cpu += cpuProceso() - antes;
+    const std::size_t porMillar = 1000 / kRonda;
+    if (rondas.size() >= 10 * porMillar) {
+      primero.push_back(*std::min_element(rondas.begin(), rondas.begin() + porMillar) / kRonda);
+      decimo.push_back(*std::min_element(rondas.begin() + 9 * porMillar, rondas.begin() + 10 * porMillar) / kRonda);
+      const double cpuPrimero = std::accumulate(cpuRondas.begin(), cpuRondas.begin() + porMillar, 0.0);
+      const double cpuDecimo =
+          std::accumulate(cpuRondas.begin() + 9 * porMillar, cpuRondas.begin() + 10 * porMillar, 0.0);
+      if (cpuPrimero > 0) cpuDecimoSobrePrimero.push_back(cpuDecimo / cpuPrimero);
+    }
     const bool completa = n->nube.filas("ventas_facturas").size() == static_cast<std::size_t>(kDrenaje);
     r.reset();
     caja.reset();
@@ -333,6 +363,12 @@ void BM_RefDrenajeVentasCurl(benchmark::State& state) {
     if (!completa) return state.SkipWithError("la nube no recibió las 10.000 ventas");
   }
   state.SetItemsProcessed(state.iterations() * kDrenaje);
+  const double p = mediana(primero), d = mediana(decimo);
+  state.counters["us_venta_millar_1"] = p;
+  state.counters["us_venta_millar_10"] = d;
+  state.counters["millar_10_sobre_1"] = p > 0 ? d / p : 0;
+  state.counters["cpu_millar_10_sobre_1"] = mediana(cpuDecimoSobrePrimero);
+  state.counters["us_cpu_venta"] = cpu / (state.iterations() * kDrenaje);
 }
 BENCHMARK(BM_RefDrenajeVentasCurl)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 

@@ -9,6 +9,7 @@
 #include "platform/registro.h"
 #include "pos/pagos/nube_correccion.h"
 #include "sync/salida/anulacion.h"
+#include "sync/salida/bajas_ronda.h"
 #include "sync/salida/cola.h"
 #include "sync/salida/en_serie.h"
 #include "sync/salida/clases_error.h"
@@ -108,20 +109,28 @@ Resultado<void> despacharUna(App& app, const OutboxItem& fila, const nlohmann::j
 
 Resultado<void> despacharSalida(App& app, bd::Pool& db, const OutboxItem& fila, const nlohmann::json& payload,
                                 http::Cliente& cliente, const std::string& url, const std::string& clave,
-                                std::string& token) {
+                                std::string& token, BajasDeRonda* bajas) {
   Retenida retenida(app.estado<FilasEnEnvio>(), fila.ID);
+  const Regla regla = reglaDeSalida(fila, payload);
   auto enviar = [&]() -> Resultado<void> {
+    if (bajaPendiente(app, fila.ID)) return {};
     auto lugar = lugarEnCola(db, fila.ID);
     if (!lugar) return fallo("no se pudo leer la cola: " + lugar.error().mensaje);
     if (*lugar == 0) return {};
     auto r = despacharUna(app, fila, payload, cliente, url, clave, token);
-    if (r) borrarEnviada(db, fila);
+    if (!r) return r;
+    // A sale's removal may wait for its round's: nothing else in the outbox
+    // depends on its row but the changes to it, which the round lets through.
+    if (bajas && regla == Regla::Venta)
+      bajas->anotar(fila);
+    else
+      borrarEnviada(db, fila);
     return r;
   };
   const auto entidad = entidadDeFila(fila);
   Resultado<void> r;
   if (!entidad) {
-    if (reglaDeSalida(fila, payload) != Regla::CorreccionPagos) return enviar();
+    if (regla != Regla::CorreccionPagos) return enviar();
     enSerieEsperando(app, Entidad{"correccion_pagos", ventaQueCambia(fila)}, [&] { r = enviar(); });
     return r;
   }
@@ -165,10 +174,10 @@ Resultado<void> despacharUna(App& app, const OutboxItem& fila, const nlohmann::j
 }  // namespace
 
 Resultado<void> enviarFila(App& app, bd::Pool& db, const OutboxItem& fila, http::Cliente& cliente,
-                           const std::string& url, const std::string& clave, std::string& token) {
+                           const std::string& url, const std::string& clave, std::string& token, BajasDeRonda* bajas) {
   auto payload = nlohmann::json::parse(fila.Payload, nullptr, false);
   if (!payload.is_object()) return fallo(clasificarFallo(Error{"payload JSON inválido"}));
-  auto r = despacharSalida(app, db, fila, payload, cliente, url, clave, token);
+  auto r = despacharSalida(app, db, fila, payload, cliente, url, clave, token, bajas);
   if (r) return {};
   Error e = std::move(r.error());
   if (e.mensaje.empty()) e.mensaje = "error sin texto";

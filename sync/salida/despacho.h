@@ -45,6 +45,8 @@ class Pool;
 
 namespace tarvo::sync::salida {
 
+class BajasDeRonda;
+
 // A sender sends one row with `token` as bearer and returns nothing only when
 // the cloud accepted it. A renewal it makes leaves the new token in `token`.
 using Emisor = std::function<Resultado<void>(App& app, const OutboxItem& fila, const nlohmann::json& payload,
@@ -77,16 +79,19 @@ Regla reglaDeSalida(const OutboxItem& fila, const nlohmann::json& payload);
 // entity goes in that entity's turn (en_serie.h), and a copy of it with a
 // newer row of the entity queued is dropped unsent, as accepted. The
 // payment corrections of one sale go one at a time too: two replacements
-// of its payments sent at once would leave both.
+// of its payments sent at once would leave both. With `bajas`, an accepted
+// sale's removal joins them instead (bajas_ronda.h); a row noted there
+// counts as gone too.
 Resultado<void> despacharSalida(App& app, bd::Pool& db, const OutboxItem& fila, const nlohmann::json& payload,
                                 http::Cliente& cliente, const std::string& url, const std::string& clave,
-                                std::string& token);
+                                std::string& token, BajasDeRonda* bajas = nullptr);
 
 // One row as the worker and the immediate flush send it: its payload read
 // as a JSON object (else "payload JSON inválido"), sent by despacharSalida,
 // and a failure classed by clasificarFallo. A failure always has a text
 // ("error sin texto" at least): the row keeps it as its last error.
 Resultado<void> enviarFila(App& app, bd::Pool& db, const OutboxItem& fila, http::Cliente& cliente,
-                           const std::string& url, const std::string& clave, std::string& token);
+                           const std::string& url, const std::string& clave, std::string& token,
+                           BajasDeRonda* bajas = nullptr);
 
 }  // namespace tarvo::sync::salida

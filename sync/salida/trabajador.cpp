@@ -9,6 +9,7 @@
 #include "core/nube/sesion.h"
 #include "platform/http/cliente.h"
 #include "platform/registro.h"
+#include "sync/salida/bajas_ronda.h"
 #include "sync/salida/cola.h"
 #include "sync/salida/despacho.h"
 #include "sync/salida/espera.h"
@@ -115,27 +116,33 @@ bool TrabajadorSalida::ronda(bd::Pool& db) {
   // Every token this batch sent, so that none is stored or logged.
   std::vector<std::string> tokens{token};
   logf("[SyncWorker] {} items pendientes encontrados.", lote->size());
-  // The dispatch takes each accepted row out as the cloud confirms it; what
-  // is left here are the rows dropped after a refusal, which the cloud
-  // would refuse again, so losing their removal to a stop costs one more
-  // try: one commit for them all.
+  // The dispatch takes each accepted row out as the cloud confirms it, a
+  // sale with the round's removals; what is left here are the rows dropped
+  // after a refusal, which the cloud would refuse again, so losing their
+  // removal to a stop costs one more try: one commit for them all.
   std::vector<OutboxItem> aceptadas;
+  BajasDeRonda bajas(app_, db);
   std::size_t enviadas = 0;
   bool limpio = true;
   for (const OutboxItem& fila : *lote) {
-    // A sale accepted earlier in this batch has already gone: its changes go now.
-    if (cambiaUnaVenta(fila) && esperaSuVenta(db, fila)) {
-      limpio = false;
-      continue;
+    // A sale accepted earlier in this batch leaves the outbox first: its
+    // changes go now.
+    if (cambiaUnaVenta(fila)) {
+      bajas.escribir();
+      if (esperaSuVenta(db, fila)) {
+        limpio = false;
+        continue;
+      }
     }
     std::string tokenFila = token;
-    const Resultado<void> envio = enviarFila(app_, db, fila, cliente_, destino_.url, destino_.clave, tokenFila);
+    const Resultado<void> envio =
+        enviarFila(app_, db, fila, cliente_, destino_.url, destino_.clave, tokenFila, &bajas);
     if (tokenFila != token) tokens.push_back(tokenFila);
     if (!envio) limpio = false;
     if (!resolver(db, fila, envio, tokens, aceptadas)) break;
     ++enviadas;
   }
-  borrarEnviadas(db, aceptadas);
+  bajas.escribir(aceptadas);
   return limpio && enviadas == lote->size() && static_cast<int>(enviadas) >= a_.limiteLote;
 }
 

@@ -58,11 +58,12 @@ Resultado<void> enviarViaRPC(App& app, http::Cliente& cliente, const std::string
 
   const nube::DestinoNube destino{url, clave};
   auto construir = [&](const std::string& t) {
-    Doc cuerpo = doc;
-    cuerpo["master_key"] = t;
+    // In place, without copying the document: a second call (a renewed
+    // token) only replaces the key where the first put it.
+    doc["master_key"] = t;
     // An upsert by the sale's id: a repeat stores the same invoice.
     return http::Peticion{"POST", url + "/rest/v1/rpc/upsert_venta_pos", nube::cabecerasNube(destino, t, true),
-                          Doc{{"p_payload", std::move(cuerpo)}}.dump(), true};
+                          R"({"p_payload":)" + doc.dump() + "}", true};
   };
   auto r = llamarRenovando(app, cliente, clave, construir, token);
   if (!r) return fallo(fmt::format("error de red: {}", r.error().mensaje), TipoError::Red);

@@ -184,6 +184,35 @@ TEST_F(TrabajadorSalidaTest, LosCambiosDeUnaVentaEsperanAQueLaVentaSeVaya) {
   EXPECT_EQ(porRonda[1], (std::vector<std::string>{"otra-venta", "venta", "anulacion", "nota"}));
 }
 
+// A round writes its sales' removals together at its end: a sale accepted
+// earlier in the round is not sent again meanwhile by another path (the
+// immediate flush), though its row is still in the file.
+TEST_F(TrabajadorSalidaTest, UnaVentaAceptadaEnLaRondaNoSeEnviaOtraVezAntesDeSuBaja) {
+  const salida::OutboxItem primera{"v1", "ventas_facturas", "UPSERT", R"({"factura":{"id_pos":"v1"}})", 0};
+  encolar(primera.ID, primera.Entidad, primera.Operacion, primera.Payload, 300);
+  encolar("v2", "ventas_facturas", "UPSERT", R"({"factura":{"id_pos":"v2"}})", 200);
+  auto& t = salida::emisoresSalida(app);
+  const salida::Emisor falso = t.venta;
+  std::string filaDuranteLaRonda;
+  bool otraVezAceptada = false;
+  t.venta = [&, falso](App& a, const salida::OutboxItem& f, const nlohmann::json& p, http::Cliente& cl,
+                       const std::string& url, const std::string& clave, std::string& tok) {
+    if (f.ID == "v2") {
+      filaDuranteLaRonda = estadoFila(primera.ID);
+      std::string token = tok;
+      otraVezAceptada = salida::enviarFila(a, db(), primera, cl, url, clave, token).has_value();
+    }
+    return falso(a, f, p, cl, url, clave, tok);
+  };
+  correr(1, 1s);
+  t.venta = falso;
+  EXPECT_NE(filaDuranteLaRonda, "borrada");
+  EXPECT_TRUE(otraVezAceptada);
+  EXPECT_EQ(enviadosHastaAhora(), (std::vector<std::string>{"v1", "v2"}));
+  EXPECT_EQ(estadoFila("v1"), "borrada");
+  EXPECT_EQ(estadoFila("v2"), "borrada");
+}
+
 TEST_F(TrabajadorSalidaTest, UnaVentaRetenidaNoCuentaIntentosYUnaEnCuarentenaNoRetieneNada) {
   encolar("venta", "ventas_facturas", "UPSERT", R"({"factura":{"id_pos":"v1"}})", 300, "pendiente", 1,
           haceSegundos(-600));
