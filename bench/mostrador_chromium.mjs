@@ -276,6 +276,21 @@ try {
   if (process.env.TARVO_BENCH_TRAZA) {
     const lineas = await trazarPaso(contexto, pagina, () => cargarMostrador(pagina), { desde: 'catalogo-recibido', hasta: 'primera-tarjeta-pintada' });
     console.log(lineas.join('\n'));
+    // The driver keeps DevTools' network domain on, which copies and decodes
+    // every answer's body at its end; the bare page gets its text by
+    // evaluate and pays none of it. What one such session costs this load:
+    // loads in turn with and without a second one.
+    const con = [];
+    const sin = [];
+    for (let i = 0; i < CARGAS; i++) {
+      const red = await contexto.newCDPSession(pagina);
+      await red.send('Network.enable');
+      con.push((await cargarMostrador(pagina)).desdeRed);
+      await red.detach();
+      sin.push((await cargarMostrador(pagina)).desdeRed);
+    }
+    console.log(`la misma carga con una segunda sesión de DevTools que observa la red: ${mediana(con).toFixed(0)} ms frente a ${mediana(sin).toFixed(0)} ms ` +
+      `con solo la del conductor: cada sesión cuesta unos ${(mediana(con) - mediana(sin)).toFixed(0)} ms de esta carga`);
   }
 } finally {
   await nav.cerrar();

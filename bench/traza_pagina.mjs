@@ -32,9 +32,13 @@ export async function trazarPaso(contexto, pagina, paso, { desde, hasta, primero
   const hilo = eventos.filter(enVentana).sort((x, y) => x.ts - y.ts || y.dur - x.dur);
   const propio = new Map();
   const abiertos = [];
+  // Text decoded where a body's load ends: DevTools' own copy of the body
+  // (the page's read decodes as the bytes come).
+  let decodificadoAlFinal = 0;
   for (const e of hilo) {
     while (abiertos.length && abiertos.at(-1).fin <= e.ts) abiertos.pop();
     const padre = abiertos.at(-1);
+    if (e.name === 'TextResourceDecoder::Decode' && abiertos.some((x) => x.nombre === 'ResponseBodyLoader::DidFinishLoadingBody')) decodificadoAlFinal += e.dur;
     if (padre) propio.set(padre.nombre, (propio.get(padre.nombre) ?? 0) - e.dur);
     propio.set(e.name, (propio.get(e.name) ?? 0) + e.dur);
     abiertos.push({ nombre: e.name, fin: e.ts + e.dur });
@@ -42,6 +46,7 @@ export async function trazarPaso(contexto, pagina, paso, { desde, hasta, primero
   const ms = (us) => (us / 1000).toFixed(1);
   const lineas = [`traza de ${desde} a ${hasta}: ${ms(b.ts - a.ts)} ms; tiempo propio del hilo principal por evento:`];
   for (const [nombre, us] of [...propio].sort((x, y) => y[1] - x[1]).slice(0, primeros)) lineas.push(`  ${ms(us).padStart(8)} ms  ${nombre}`);
+  lineas.push(`  de ello, texto decodificado al terminar de cargar un cuerpo: ${ms(decodificadoAlFinal)} ms`);
 
   // The profile's samples between the marks, by function (own time).
   const nodos = new Map(profile.nodes.map((n) => [n.id, n]));
