@@ -12,6 +12,7 @@ import path from 'node:path';
 import { abrirConBase, abrirNavegador, iniciarTerminal, RAIZ_PROYECTO, sqlite } from '../frontend/e2e/terminal.mjs';
 import { entrarAlMarco } from '../frontend/e2e/pruebas/sesion.mjs';
 import { sembrarCatalogo } from './teclas_pagina.mjs';
+import { trazarPaso } from './traza_pagina.mjs';
 
 const PRODUCTOS = 50000;
 const CARGAS = 7;
@@ -67,6 +68,10 @@ const MEDIDOR = () => {
     trasPintar(() => {
       const red = performance.getEntriesByType('resource').filter((r) => r.name.endsWith('/api/ObtenerCatalogo')).at(-1);
       if (red && respuesta) window.__medidas.carga.push({ desdeRed: performance.now() - red.responseEnd, desdeRespuesta: performance.now() - respuesta });
+      // For a trace of the load: the last byte of the answer and the painted card.
+      if (red) performance.mark('catalogo-recibido', { startTime: red.responseEnd });
+      if (respuesta) performance.mark('catalogo-entregado', { startTime: respuesta });
+      performance.mark('primera-tarjeta-pintada');
     });
   };
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', esperar);
@@ -191,6 +196,16 @@ async function cobrarMidiendo(pagina) {
   return { cobro: mediana(await pagina.evaluate(() => window.__cobros)), piso: mediana(pisos) };
 }
 
+// A reload and the PIN's entry, until the first grid is painted.
+async function cargarMostrador(pagina) {
+  await pagina.reload();
+  await pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' }).click();
+  await pagina.getByPlaceholder('****').fill('1357');
+  await pagina.getByPlaceholder('****').press('Enter');
+  await pagina.waitForFunction(() => window.__medidas.carga.length > 0, null, { timeout: 30000 });
+  return pagina.evaluate(() => window.__medidas.carga[0]);
+}
+
 const terminal = await iniciarTerminal();
 const nav = await abrirNavegador({ argumentos: SIN_TOPE_DE_CUADROS });
 try {
@@ -237,12 +252,7 @@ try {
   const cargas = [];
   const cargasBase = [];
   for (let i = 0; i <= CARGAS; i++) {
-    await pagina.reload();
-    await pagina.getByRole('radio', { name: 'PIN (Offline Seguro)' }).click();
-    await pagina.getByPlaceholder('****').fill('1357');
-    await pagina.getByPlaceholder('****').press('Enter');
-    await pagina.waitForFunction(() => window.__medidas.carga.length > 0, null, { timeout: 30000 });
-    const c = await pagina.evaluate(() => window.__medidas.carga[0]);
+    const c = await cargarMostrador(pagina);
     const base = await minima.evaluate((x) => window.__cartas(x), cuerpo);
     if (i > 0) {
       cargas.push(c);
@@ -261,6 +271,27 @@ try {
     `${(cargaRed / cargaBase).toFixed(2)} (desde la respuesta entregada: ${(carga / cargaBase).toFixed(2)})`);
   console.log(`cobro de 10 líneas y 2 pagos, de "Cobrar" a "Acciones de Venta" pintado: ${cobro.cobro.toFixed(1)} ms (mediana de ${VENTAS}) ` +
     `frente a ${cobro.piso.toFixed(1)} ms de la misma venta por el puente y un elemento pintado: ${(cobro.cobro / cobro.piso).toFixed(2)}`);
+  // With TARVO_BENCH_TRAZA=1, one more load under a trace: where the main
+  // thread's time goes from the answer's last byte to the painted card.
+  if (process.env.TARVO_BENCH_TRAZA) {
+    const lineas = await trazarPaso(contexto, pagina, () => cargarMostrador(pagina), { desde: 'catalogo-recibido', hasta: 'primera-tarjeta-pintada' });
+    console.log(lineas.join('\n'));
+    // The driver keeps DevTools' network domain on, which copies and decodes
+    // every answer's body at its end; the bare page gets its text by
+    // evaluate and pays none of it. What one such session costs this load:
+    // loads in turn with and without a second one.
+    const con = [];
+    const sin = [];
+    for (let i = 0; i < CARGAS; i++) {
+      const red = await contexto.newCDPSession(pagina);
+      await red.send('Network.enable');
+      con.push((await cargarMostrador(pagina)).desdeRed);
+      await red.detach();
+      sin.push((await cargarMostrador(pagina)).desdeRed);
+    }
+    console.log(`la misma carga con una segunda sesión de DevTools que observa la red: ${mediana(con).toFixed(0)} ms frente a ${mediana(sin).toFixed(0)} ms ` +
+      `con solo la del conductor: cada sesión cuesta unos ${(mediana(con) - mediana(sin)).toFixed(0)} ms de esta carga`);
+  }
 } finally {
   await nav.cerrar();
   await terminal.cerrar();
