@@ -155,6 +155,11 @@ function desplazable(el) {
   return null;
 }
 
+// Each block is a form of its own: after every key the browser's form
+// tracking reads all the fields of the changed one's form, and fields in no
+// form are read together across the whole page. Enter sends nothing.
+const sinEnviar = (e) => e.preventDefault();
+
 // Until its watcher first reports, a block has fields if it is among the
 // first ones of a card just opened, or is a new last one (a row added beside
 // the button that added it).
@@ -178,9 +183,9 @@ const BloqueFilas = memo(function BloqueFilas({ filas, desde, vigia, tardio, ...
     if (!e.currentTarget.contains(e.relatedTarget)) setEnUso(false);
   };
   return (
-    <div ref={caja} role="presentation" style={FUERA_DE_VISTA} onFocus={alEnfocar} onBlur={alSalir}>
+    <form ref={caja} role="presentation" style={FUERA_DE_VISTA} onFocus={alEnfocar} onBlur={alSalir} onSubmit={sinEnviar}>
       {filas.map((f, i) => <FilaArqueo key={f.id} fila={f} n={desde + i + 1} campos={campos} {...resto} />)}
-    </div>
+    </form>
   );
 }, (a, b) => a.desde === b.desde && a.vigia === b.vigia && a.guias === b.guias && a.bloqueada === b.bloqueada && a.tasa === b.tasa
   && a.listaBancos === b.listaBancos && a.onEditar === b.onEditar && a.onQuitar === b.onQuitar && mismos(a.filas, b.filas));
