@@ -69,14 +69,20 @@ function Campo({ campos, etiqueta, valor, guia, onEditar, ...resto }) {
     : <Sustituto etiqueta={etiqueta} valor={valor} guia={guia} className={`${CAMPO} ${COMO_TEXTO}`} />;
 }
 
+// Each row's fields are a form of their own (laid out as if it were not
+// there): after every key the browser's form tracking reads all the fields of
+// the changed one's form, and fields in no form are read together across the
+// whole page. Enter sends nothing.
+const sinEnviar = (e) => e.preventDefault();
+
 const FilaArqueo = memo(function FilaArqueo({ fila, n, campos, guias, bloqueada, tasa, listaBancos, onEditar, onQuitar }) {
   const campo = (nombre, etiqueta, guia) => ({
     campos, guia, etiqueta: `${etiqueta} de la fila ${n}`, valor: texto(fila[nombre]), onEditar: (v) => onEditar(fila.id, nombre, v),
   });
   const enBs = fila.moneda === 'VES' && texto(fila.monto).trim() !== '';
   const moneda = { etiqueta: `Moneda de la fila ${n}`, titulo: bloqueada ? PISTA_BLOQUEADA : 'Seleccionar moneda' };
-  return (
-    <div role="row" data-fila-id={fila.id} className={`${COLUMNAS} items-start border-t border-borde py-1`}>
+  const celdas = (
+    <>
       <div role="cell" className="pt-3 text-sm text-suave tabular-nums">{n}</div>
       <div role="cell" className="min-w-0">
         <div className="flex gap-1">
@@ -126,6 +132,11 @@ const FilaArqueo = memo(function FilaArqueo({ fila, n, campos, guias, bloqueada,
           </button>
         ) : <Sustituto etiqueta={`Eliminar la fila ${n}`} valor={PAPELERA} className={QUITAR} />}
       </div>
+    </>
+  );
+  return (
+    <div role="row" data-fila-id={fila.id} className={`${COLUMNAS} items-start border-t border-borde py-1`}>
+      {campos ? <form role="presentation" className="contents" onSubmit={sinEnviar}>{celdas}</form> : celdas}
     </div>
   );
 });
@@ -155,11 +166,6 @@ function desplazable(el) {
   return null;
 }
 
-// Each block is a form of its own: after every key the browser's form
-// tracking reads all the fields of the changed one's form, and fields in no
-// form are read together across the whole page. Enter sends nothing.
-const sinEnviar = (e) => e.preventDefault();
-
 // Until its watcher first reports, a block has fields if it is among the
 // first ones of a card just opened, or is a new last one (a row added beside
 // the button that added it).
@@ -183,9 +189,9 @@ const BloqueFilas = memo(function BloqueFilas({ filas, desde, vigia, tardio, ...
     if (!e.currentTarget.contains(e.relatedTarget)) setEnUso(false);
   };
   return (
-    <form ref={caja} role="presentation" style={FUERA_DE_VISTA} onFocus={alEnfocar} onBlur={alSalir} onSubmit={sinEnviar}>
+    <div ref={caja} role="presentation" style={FUERA_DE_VISTA} onFocus={alEnfocar} onBlur={alSalir}>
       {filas.map((f, i) => <FilaArqueo key={f.id} fila={f} n={desde + i + 1} campos={campos} {...resto} />)}
-    </form>
+    </div>
   );
 }, (a, b) => a.desde === b.desde && a.vigia === b.vigia && a.guias === b.guias && a.bloqueada === b.bloqueada && a.tasa === b.tasa
   && a.listaBancos === b.listaBancos && a.onEditar === b.onEditar && a.onQuitar === b.onQuitar && mismos(a.filas, b.filas));
