@@ -19,10 +19,10 @@ const MAS = <Plus size={16} aria-hidden="true" />;
 const PAPELERA = <Trash2 size={18} aria-hidden="true" />;
 const FUERA_DE_VISTA = { contentVisibility: 'auto', containIntrinsicSize: `auto ${POR_BLOQUE * 3.25}rem` };
 const FLECHA = <ChevronDown size={14} aria-hidden="true" className="ml-auto shrink-0" />;
-// The browser's form tracking walks every field of the page after each key,
-// so a long card draws fields only in the blocks near the screen (one screen
-// above and below) and in the one being used; the others show the same
-// values as text. A short card keeps all its fields.
+// Every field costs the browser something after each key (its form cache,
+// layout, paint), so a long card draws fields only in the blocks near the
+// screen (one screen above and below) and in the one being used; the others
+// show the same values as text. A short card keeps all its fields.
 const VIGILAR_DESDE = 12 * POR_BLOQUE;
 const LISTOS_AL_ABRIR = 2;
 const MARGEN_VISTA = '100% 0px';
