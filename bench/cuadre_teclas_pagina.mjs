@@ -14,6 +14,7 @@ import { CRONOMETRO, escribirMidiendo, mediana } from './teclas_pagina.mjs';
 const FILAS = 2000;
 const TEXTOS = ['1234', '56.78', '901', '2345', '6789'];
 const TURNOS = 4;
+const p90 = (xs) => [...xs].sort((x, y) => x - y)[Math.floor(xs.length * 0.9)];
 const DIA = new Date(Date.now() - 10 * 3600 * 1000).toISOString().slice(0, 10);
 const SELLO = `${DIA}T12:00:00-04:00`;
 
@@ -80,9 +81,11 @@ try {
     }
   }
   const [a, b] = [mediana(pantalla), mediana(piso)];
+  const [a90, b90] = [p90(pantalla), p90(piso)];
   console.log(`Cierre de Caja, una tecla en el monto de una fila con ${vivas} filas vivas en la tarjeta abierta, de la tecla al cuadro ` +
     `pintado: ${a.toFixed(1)} ms (mediana de ${pantalla.length} teclas) frente a ${b.toFixed(1)} ms de la misma ` +
-    `tecla en una entrada sobre ${FILAS} filas llanas en la página mínima: ${(a / b).toFixed(2)}`);
+    `tecla en una entrada sobre ${FILAS} filas llanas en la página mínima: ${(a / b).toFixed(2)}; percentil 90: ` +
+    `${a90.toFixed(1)} ms frente a ${b90.toFixed(1)} ms: ${(a90 / b90).toFixed(2)} (tope de un cuadro: 16 ms)`);
 } finally {
   await nav.cerrar();
   await terminal.cerrar();

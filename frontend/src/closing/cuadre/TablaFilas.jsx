@@ -19,10 +19,10 @@ const MAS = <Plus size={16} aria-hidden="true" />;
 const PAPELERA = <Trash2 size={18} aria-hidden="true" />;
 const FUERA_DE_VISTA = { contentVisibility: 'auto', containIntrinsicSize: `auto ${POR_BLOQUE * 3.25}rem` };
 const FLECHA = <ChevronDown size={14} aria-hidden="true" className="ml-auto shrink-0" />;
-// The browser's form tracking walks every field of the page after each key,
-// so a long card draws fields only in the blocks near the screen (one screen
-// above and below) and in the one being used; the others show the same
-// values as text. A short card keeps all its fields.
+// Every field costs the browser something after each key (its form cache,
+// layout, paint), so a long card draws fields only in the blocks near the
+// screen (one screen above and below) and in the one being used; the others
+// show the same values as text. A short card keeps all its fields.
 const VIGILAR_DESDE = 12 * POR_BLOQUE;
 const LISTOS_AL_ABRIR = 2;
 const MARGEN_VISTA = '100% 0px';
@@ -69,14 +69,20 @@ function Campo({ campos, etiqueta, valor, guia, onEditar, ...resto }) {
     : <Sustituto etiqueta={etiqueta} valor={valor} guia={guia} className={`${CAMPO} ${COMO_TEXTO}`} />;
 }
 
+// Each row's fields are a form of their own (laid out as if it were not
+// there): after every key the browser's form tracking reads all the fields of
+// the changed one's form, and fields in no form are read together across the
+// whole page. Enter sends nothing.
+const sinEnviar = (e) => e.preventDefault();
+
 const FilaArqueo = memo(function FilaArqueo({ fila, n, campos, guias, bloqueada, tasa, listaBancos, onEditar, onQuitar }) {
   const campo = (nombre, etiqueta, guia) => ({
     campos, guia, etiqueta: `${etiqueta} de la fila ${n}`, valor: texto(fila[nombre]), onEditar: (v) => onEditar(fila.id, nombre, v),
   });
   const enBs = fila.moneda === 'VES' && texto(fila.monto).trim() !== '';
   const moneda = { etiqueta: `Moneda de la fila ${n}`, titulo: bloqueada ? PISTA_BLOQUEADA : 'Seleccionar moneda' };
-  return (
-    <div role="row" data-fila-id={fila.id} className={`${COLUMNAS} items-start border-t border-borde py-1`}>
+  const celdas = (
+    <>
       <div role="cell" className="pt-3 text-sm text-suave tabular-nums">{n}</div>
       <div role="cell" className="min-w-0">
         <div className="flex gap-1">
@@ -126,6 +132,11 @@ const FilaArqueo = memo(function FilaArqueo({ fila, n, campos, guias, bloqueada,
           </button>
         ) : <Sustituto etiqueta={`Eliminar la fila ${n}`} valor={PAPELERA} className={QUITAR} />}
       </div>
+    </>
+  );
+  return (
+    <div role="row" data-fila-id={fila.id} className={`${COLUMNAS} items-start border-t border-borde py-1`}>
+      {campos ? <form role="presentation" className="contents" onSubmit={sinEnviar}>{celdas}</form> : celdas}
     </div>
   );
 });

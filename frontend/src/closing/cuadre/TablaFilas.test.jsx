@@ -2,7 +2,7 @@
 // rows follow every change, though unchanged parts are reused; a refresh
 // that changes nothing draws nothing again.
 import { describe, expect, it, vi } from 'vitest';
-import { render, screen } from '@testing-library/react';
+import { fireEvent, render, screen, within } from '@testing-library/react';
 import TablaFilas, { mismaTabla } from './TablaFilas.jsx';
 import { METODOS_BASE } from './metodosArqueo.js';
 
@@ -62,5 +62,25 @@ describe('TablaFilas', () => {
     expect(screen.getByLabelText('Moneda de la fila 1')).toBeDisabled();
     expect(screen.getByLabelText('Moneda de la fila 1')).toHaveAttribute('title', 'Moneda definida históricamente para este método');
     expect(screen.getByText('🔒 Moneda definida históricamente para este método')).toBeInTheDocument();
+  });
+
+  // The browser's form tracking reads, after each key, every field of the
+  // changed one's form: a row's fields share theirs with no other row.
+  it('los campos de cada fila forman un formulario propio que Enter no envía', () => {
+    render(<TablaFilas metodo={METODO} filas={BASE.slice(0, 3)} tasa={40} onAgregar={nada} onEditar={nada} onQuitar={nada} onAlternarModo={nada} onAutollenar={nada} />);
+    const filas = screen.getAllByRole('row').slice(1);
+    expect(filas).toHaveLength(3);
+    const formularios = filas.map((f, i) => {
+      const campos = [...f.querySelectorAll('input, select, button')];
+      expect(within(f).getAllByRole('cell'), `fila ${i + 1}`).toHaveLength(6);
+      expect(campos[0].form, `fila ${i + 1}`).toBeInstanceOf(HTMLFormElement);
+      expect(new Set(campos.map((c) => c.form)).size, `fila ${i + 1}`).toBe(1);
+      expect(campos[0].form.elements, `fila ${i + 1}`).toHaveLength(campos.length);
+      return campos[0].form;
+    });
+    expect(new Set(formularios).size).toBe(3);
+    const envio = new Event('submit', { bubbles: true, cancelable: true });
+    fireEvent(formularios[0], envio);
+    expect(envio.defaultPrevented).toBe(true);
   });
 });
