@@ -72,11 +72,13 @@ void Tareas::bucle(std::list<Obrero>::iterator it) {
 
 bool Tareas::lanzar(std::string nombre, std::function<void(const SenalParada&)> f) {
   std::unique_lock lk(m_);
+  // Joining the ended threads lets the lock go, and the close may begin
+  // meanwhile: a thread started after it would outlive the owner's wait.
+  recogerSalidos(lk);
   if (cerrada_) {
     logf("[Tareas] {} no se inicia: el programa se está cerrando", nombre);
     return false;
   }
-  recogerSalidos(lk);
   auto libre = std::find_if(obreros_.begin(), obreros_.end(),
                             [](const Obrero& o) { return !o.ocupado && !o.salio; });
   const bool nuevo = libre == obreros_.end();

@@ -212,5 +212,26 @@ TEST(TareasTest, QuienDetieneDesdeUnHiloReusadoNoSeEsperaASiMismo) {
   EXPECT_TRUE(todas);
 }
 
+// A task that launches while its owner closes: the launch either starts a
+// thread the owner waits for or says no; none is left for the end to find
+// running (which ends the program).
+TEST(TareasTest, UnLanzamientoQueCruzaElCierreNoDejaUnHiloSinEsperar) {
+  testing::internal::CaptureStderr();
+  for (int vuelta = 0; vuelta < 300; ++vuelta) {
+    // No idle wait: each launch finds an ended thread to join, with the lock let go.
+    auto tareas = std::make_unique<Tareas>(nullptr, 0ms);
+    Tareas* propias = tareas.get();
+    std::promise<void> empezo;
+    tareas->lanzar("lanzadora", [&empezo, propias](const SenalParada&) {
+      empezo.set_value();
+      while (propias->lanzar("breve", [](const SenalParada&) {})) {
+      }
+    });
+    empezo.get_future().wait();
+    tareas.reset();
+  }
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("breve no se inicia"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tarvo
